@@ -1,0 +1,17 @@
+#include "services/ShareDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("MIREVO_SHARE_DIR"))
+        qputenv("MIREVO_SHARE_DIR", MIREVO_SHARE_BUILD_DIR);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    mirevo::registerThaanaFonts();
+    return RUN_ALL_TESTS();
+}
