@@ -29,6 +29,7 @@ TEST(ThaanaFont, RegisteredAndShapesThaanaWithoutMissingGlyphs)
         ASSERT_FALSE(runs.isEmpty());
         int glyphs = 0;
         for (const QGlyphRun &run : runs) {
+            ASSERT_TRUE(run.rawFont().isValid()) << "no font for Thaana text";
             EXPECT_EQ(run.rawFont().familyName(), QString::fromLatin1(mirevo::ThaanaFontFamily));
             for (quint32 index : run.glyphIndexes()) {
                 EXPECT_NE(index, 0u) << word.toStdString();
