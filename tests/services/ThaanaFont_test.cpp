@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 
 // Regression guard for Dhivehi display: Thaana words must shape to real
@@ -29,8 +30,11 @@ TEST(ThaanaFont, RegisteredAndShapesThaanaWithoutMissingGlyphs)
         ASSERT_FALSE(runs.isEmpty());
         int glyphs = 0;
         for (const QGlyphRun &run : runs) {
-            ASSERT_TRUE(run.rawFont().isValid()) << "no font for Thaana text";
-            EXPECT_EQ(run.rawFont().familyName(), QString::fromLatin1(mirevo::ThaanaFontFamily));
+            // Without a usable font Qt falls back to its box engine, whose
+            // raw font has no family (and draws empty boxes).
+            const QRawFont raw = run.rawFont();
+            ASSERT_TRUE(raw.isValid() && raw.fontTable("name").size() > 0) << "no font for Thaana text";
+            EXPECT_EQ(raw.familyName(), QString::fromLatin1(mirevo::ThaanaFontFamily));
             for (quint32 index : run.glyphIndexes()) {
                 EXPECT_NE(index, 0u) << word.toStdString();
                 ++glyphs;
