@@ -1,15 +1,44 @@
+#include "services/CommandLine.h"
 #include "services/ShareDir.h"
+#include "services/Tqwresoshare.h"
+#include "shell/QWAppInstance.h"
+#include "shell/StartupHooks.h"
+#include "shell/TQWHost.h"
+#include "shell/Tqwsplashfrm.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirevo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvol"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(mirevo::HostCaption));
+
+    // A second start only hands its arguments over; nothing of it is shown.
+    mirevo::QWAppInstance instance;
+    {
+        QStringList args;
+        for (int i = 1; i <= mirevo::CommandLineArgCount(); ++i)
+            args << mirevo::GetCommandLineArg(i);
+        if (instance.handOver(args))
+            return 0;
+    }
+    instance.listen();
+
     mirevo::registerThaanaFonts();
-    QLabel label(QStringLiteral("Tarvol Mirevo 2011"));
-    label.show();
+    mirevo::InstallStartupHooks(mirevo::startupHooks());
+
+    auto *splash = new mirevo::Tqwsplashfrm;
+    splash->FadeIn();
+
+    mirevo::TQWHost host(mirevo::startupHooks());
+    QObject::connect(&instance, &mirevo::QWAppInstance::cmdLineReceived, &host,
+                     &mirevo::TQWHost::QWAppInstanceCmdLineReceived);
+    mirevo::Tqwresoshare resoshare;
+    for (const auto &create : mirevo::startupHooks().createStartupObjects)
+        create();
+
+    host.showMaximized();
     return app.exec();
 }

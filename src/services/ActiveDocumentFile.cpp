@@ -1,0 +1,7 @@
+#include "services/ActiveDocumentFile.h"
+
+namespace mirevo {
+
+QString ActiveDocumentFile;
+
+} // namespace mirevo

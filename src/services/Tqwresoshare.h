@@ -1,0 +1,43 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace mirevo {
+
+class ConnectivityProbe;
+
+// Setting rows of the shared services (table settings of SettingsFile).
+inline constexpr int SettingCipherPassPhrase = 121; // default "Tarvol"
+inline constexpr int SettingProbeHost = 122;        // "host" or "host:port"
+
+// The shared data module: the connectivity probe, the stored page texts and
+// the lists every document frame shares. One instance, qwresoshare, created
+// right after the main window.
+class Tqwresoshare : public QObject {
+    Q_OBJECT
+public:
+    explicit Tqwresoshare(QObject *parent = nullptr);
+    ~Tqwresoshare() override;
+
+    ConnectivityProbe *probe() const { return m_probe; }
+
+    // Characters the document frame keeps for its accent list.
+    QStringList accentchars;
+
+    // The page-margin editor block of the layout page (qwdocmarginrtlcode
+    // and qwdocmarginltrcode).
+    static QString qwdocmarginrtlcode();
+    static QString qwdocmarginltrcode();
+
+private:
+    ConnectivityProbe *m_probe = nullptr;
+};
+
+extern Tqwresoshare *qwresoshare;
+
+// Reads the pass phrase of the text cipher and the probe host from the
+// settings database; rows that are missing keep the defaults.
+void ApplyServiceSettings(const QString &settingsFile);
+
+} // namespace mirevo

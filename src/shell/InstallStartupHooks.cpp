@@ -1,0 +1,13 @@
+#include "shell/StartupHooks.h"
+
+// Each feature that plugs into start-up declares its install function here
+// and calls it below, one line each.
+
+namespace mirevo {
+
+void InstallStartupHooks(StartupHooks &hooks)
+{
+    (void)hooks;
+}
+
+} // namespace mirevo

@@ -1,0 +1,81 @@
+#include "shell/Tqwsplashfrm.h"
+
+#include "services/ShareDir.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+namespace mirevo {
+
+static QPixmap splashPicture()
+{
+    QPixmap pm(450, 250);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0.5, 0.5, 449, 249), 14, 14);
+    p.fillPath(card, Qt::white);
+    p.setPen(QPen(QColor(0x2A, 0x66, 0xC9), 2));
+    p.drawPath(card);
+    QFont title(QStringLiteral("Trebuchet MS"), 40, QFont::Bold);
+    p.setFont(title);
+    p.setPen(QColor(0x2A, 0x66, 0xC9));
+    p.drawText(QRect(0, 50, 450, 80), Qt::AlignCenter, QStringLiteral("Mirevo"));
+    QFont thaana(QString::fromLatin1(ThaanaFontFamily), 22);
+    p.setFont(thaana);
+    p.drawText(QRect(0, 125, 450, 50), Qt::AlignCenter, QStringLiteral(u"\u0789\u07A8\u0783\u07AC\u0788\u07AF"));
+    p.setFont(QFont(QStringLiteral("Trebuchet MS"), 11));
+    p.setPen(Qt::darkGray);
+    p.drawText(QRect(0, 190, 450, 30), Qt::AlignCenter, QStringLiteral("Tarvol Mirevo 2011"));
+    return pm;
+}
+
+Tqwsplashfrm::Tqwsplashfrm(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_picture = splashPicture();
+    setFixedSize(m_picture.size());
+    // Counts from creation; fires at the first dispatch after 2 seconds.
+    QTimer::singleShot(2000, this, &QWidget::close);
+}
+
+void Tqwsplashfrm::FadeIn()
+{
+    if (QScreen *s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        move(area.right() - 100 - width(), area.bottom() - 100 - height());
+    }
+    // Platforms without window opacity (offscreen, minimal) show it at once.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal")) {
+        show();
+        return;
+    }
+    setWindowOpacity(0.0);
+    show();
+    int opacity = 0;
+    while (opacity < 255) {
+        QThread::msleep(10);
+        opacity += (255 - opacity) / 32 + 1;
+        setWindowOpacity(opacity / 255.0);
+        repaint();
+        // Paint only; the rest waits until the fade is done.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+}
+
+void Tqwsplashfrm::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+} // namespace mirevo
