@@ -120,7 +120,7 @@ void TQWHost::fail(const QString &message)
 {
     m_failed = true;
     QMessageBox::critical(nullptr, QString::fromLatin1(HostCaption), message);
-    QCoreApplication::exit(1);
+    emit terminateRequested(1);
 }
 
 void TQWHost::qwhostldrTimer()

@@ -72,6 +72,11 @@ public:
     int tabToClose = -1;
     QString helpFile;
 
+signals:
+    // Start-up found the installation unusable and told the user; the
+    // program should end with this exit code.
+    void terminateRequested(int exitCode);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -35,6 +35,8 @@ int main(int argc, char **argv)
     mirevo::TQWHost host(mirevo::startupHooks());
     QObject::connect(&instance, &mirevo::QWAppInstance::cmdLineReceived, &host,
                      &mirevo::TQWHost::QWAppInstanceCmdLineReceived);
+    QObject::connect(&host, &mirevo::TQWHost::terminateRequested, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
     mirevo::Tqwresoshare resoshare;
     for (const auto &create : mirevo::startupHooks().createStartupObjects)
         create();

@@ -1,0 +1,141 @@
+#include "services/FileTextHelpers.h"
+
+#include "services/InternalHost.h"
+#include "services/SqliteDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <malloc.h>
+
+namespace mirevo {
+
+QString FilterTextChars(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.category()) {
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_Other:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ContainsThaana(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0780 && c.unicode() <= 0x07B1)
+            return true;
+    return false;
+}
+
+QString TitleToFileName(const QString &title)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\t\\n\\r \"*/:?\\\\|]+"));
+    QString name = title;
+    name.replace(unsafe, QStringLiteral(" "));
+    return name.trimmed();
+}
+
+QString PathToFileUrl(const QString &path)
+{
+    // A network path ("//server/share") stays as it is.
+    if (!path.startsWith(u'/') || path.startsWith(QStringLiteral("//")))
+        return path;
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+QString UrlFileName(const QString &address)
+{
+    return address.mid(address.lastIndexOf(u'/') + 1);
+}
+
+QString ConverterTypeOfExt(const QString &extension)
+{
+    static const struct {
+        const char *ext, *type;
+    } types[] = {{".docx", "docx"}, {".doc", "doc"}, {".odt", "odt"},
+                 {".sxw", "sxw"},   {".latex", "tex"}, {".wpd", "wpd"}};
+    for (const auto &t : types)
+        if (extension == QLatin1String(t.ext))
+            return QString::fromLatin1(t.type);
+    return {};
+}
+
+void ShellDeleteFile(const QString &folder, const QString &name, bool alsoFolders)
+{
+    if (folder.isEmpty() || name.isEmpty() || name.contains(u'/') || name == QStringLiteral("..")
+        || name == QStringLiteral("."))
+        return;
+    // "*.*" means every entry, as on the system these masks come from.
+    const QString mask = name == QStringLiteral("*.*") ? QStringLiteral("*") : name;
+    QDir dir(folder);
+    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (alsoFolders)
+        filters |= QDir::Dirs;
+    for (const QFileInfo &fi : dir.entryInfoList({mask}, filters)) {
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+void TrimWorkingSet()
+{
+    ::malloc_trim(0);
+    QCoreApplication::processEvents();
+}
+
+bool ExtractDocResource(const QString &address, const QString &targetFile, const QString &documentFile)
+{
+    const QString prefix = QStringLiteral("http://") + QLatin1String(InternalHost) + u'/';
+    if (!address.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QString rest = address.mid(prefix.size());
+    const int slash = rest.indexOf(u'/');
+    if (slash < 0 || rest.left(slash) != QStringLiteral("resources"))
+        return false;
+    bool isNumber = false;
+    qint64 id = rest.mid(slash + 1).toLongLong(&isNumber);
+    if (!isNumber || id < 0)
+        return false;
+    int rectype = 1;
+    if (id >= 2000) {
+        id -= 2000;
+        rectype = 2;
+    }
+
+    QFile target(targetFile);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    try {
+        SqliteDatabase db(documentFile, SqliteDatabase::ReadOnly);
+        SqliteStatement q(db, QStringLiteral("select data from resources where rowid=? and rectype=%1;").arg(rectype));
+        q.bind(1, id);
+        if (!q.step())
+            return false;
+        const QByteArray data = q.blob(0);
+        return target.write(data) == data.size() && target.flush();
+    } catch (const SqliteError &) {
+        return false;
+    }
+}
+
+} // namespace mirevo
