@@ -11,6 +11,16 @@ static QString errorText(int code, const QString &text)
     return QStringLiteral("SQLite Error %1 - %2").arg(code).arg(text);
 }
 
+// SQLite's own text for a failure; a file that is not a database may also be
+// one enciphered under another key, and says so.
+static QString sqliteMessage(sqlite3 *db, int rc)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_NOTADB && msg == QLatin1String("file is not a database"))
+        return QStringLiteral("file is encrypted or is not a database");
+    return msg;
+}
+
 SqliteError::SqliteError(int code, const QString &text)
     : std::runtime_error(errorText(code, text).toStdString()), m_code(code), m_message(errorText(code, text))
 {
@@ -62,7 +72,7 @@ void SqliteDatabase::open(const QString &path, OpenMode mode, const char *vfs)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg = sqliteMessage(db, rc);
         sqlite3_close_v2(db);
         throw SqliteError(rc, msg);
     }
@@ -83,8 +93,7 @@ void SqliteDatabase::check(int rc) const
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw SqliteError(rc, msg);
+    throw SqliteError(rc, sqliteMessage(m_db, rc));
 }
 
 void SqliteDatabase::exec(const QString &sql)
@@ -205,7 +214,7 @@ bool SqliteStatement::step()
         return false;
     const int code = rc;
     sqlite3_reset(m_stmt);
-    throw SqliteError(code, QString::fromUtf8(sqlite3_errmsg(m_db.handle())));
+    throw SqliteError(code, sqliteMessage(m_db.handle(), code));
 }
 
 void SqliteStatement::exec()

@@ -1,0 +1,154 @@
+#include "services/codec/EncipheredDatabase.h"
+
+#include "services/codec/CodecVfs.h"
+#include "services/codec/PageCipher.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirevo {
+
+namespace {
+
+QByteArray windows1252(const QString &text)
+{
+    // The code points 0x80-0x9F of Windows-1252, in order.
+    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i) {
+            if (high[i] == u && u != 0) {
+                b = char(0x80 + i);
+                break;
+            }
+        }
+        out.append(b);
+    }
+    return out;
+}
+
+[[noreturn]] void fail(int code, const QString &text) { throw SqliteError(code, text); }
+
+void syncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        fail(SQLITE_IOERR, QStringLiteral("Cannot open file %1").arg(path));
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0 && !directory)
+        fail(SQLITE_IOERR, QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void removeCopy(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+SqliteDatabase openEnciphered(const QString &path, const QByteArray &password, SqliteDatabase::OpenMode mode)
+{
+    if (mode != SqliteDatabase::ReadWriteCreate && !QFileInfo(path).isFile())
+        fail(SQLITE_CANTOPEN, QStringLiteral("Cannot open file %1").arg(path));
+    if (password.isEmpty())
+        return SqliteDatabase(path, mode);
+    CodecVfs::OpenScope scope(PageCipher::fromPassword(password));
+    SqliteDatabase db(path, mode, CodecVfs::name());
+    if (!scope.consumed())
+        fail(SQLITE_CANTOPEN, QStringLiteral("Cannot open file %1").arg(path));
+    // Statement journals and temporary tables stay in memory, so no page of
+    // this database spills in plain text to a temporary file.
+    db.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    return db;
+}
+
+SqliteDatabase openEnciphered(const QString &path, const QString &password, SqliteDatabase::OpenMode mode)
+{
+    return openEnciphered(path, windows1252(password), mode);
+}
+
+void copyDatabaseFile(const QString &source, const QByteArray &sourcePassword, const QString &target,
+                      const QByteArray &targetPassword)
+{
+    // Read-write when possible, so that a hot journal is rolled back first.
+    SqliteDatabase from = openEnciphered(source, sourcePassword,
+                                         QFileInfo(source).isWritable() ? SqliteDatabase::ReadWrite
+                                                                         : SqliteDatabase::ReadOnly);
+    // Reading the schema proves the password before anything is written.
+    from.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+
+    const QFileInfo targetInfo(target);
+    QString copyPath;
+    {
+        QTemporaryFile reserve(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
+                               + QStringLiteral(".XXXXXX"));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            fail(SQLITE_CANTOPEN, QStringLiteral("Cannot create file %1 in %2: %3")
+                                      .arg(targetInfo.fileName(), targetInfo.absolutePath(), reserve.errorString()));
+        copyPath = reserve.fileName();
+    }
+    try {
+        {
+            SqliteDatabase to = openEnciphered(copyPath, targetPassword, SqliteDatabase::ReadWriteCreate);
+            sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+            if (!backup)
+                to.check(sqlite3_errcode(to.handle()));
+            int rc;
+            do {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(10);
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                throw SqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+            const QString check = to.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != QLatin1String("ok"))
+                fail(SQLITE_CORRUPT, QStringLiteral("The copy of %1 failed its check: %2").arg(source, check));
+        }
+        syncPath(copyPath, false);
+        from.close();
+        if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
+            fail(SQLITE_IOERR, QStringLiteral("Cannot replace file %1: %2")
+                                   .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        syncPath(targetInfo.absolutePath(), true);
+    } catch (...) {
+        removeCopy(copyPath);
+        throw;
+    }
+}
+
+void changeDatabasePassword(const QString &path, const QByteArray &oldPassword, const QByteArray &newPassword)
+{
+    if (oldPassword.isEmpty() && newPassword.isEmpty())
+        return;
+    if (!oldPassword.isEmpty() && !newPassword.isEmpty()
+        && PageCipher::deriveKeyMaterial(oldPassword) == PageCipher::deriveKeyMaterial(newPassword))
+        return;
+    copyDatabaseFile(path, oldPassword, path, newPassword);
+}
+
+} // namespace mirevo
