@@ -132,10 +132,13 @@ QString GetFileVersionDigits()
 
 QString WelcomeProgramPath()
 {
-    for (const QString &folder : {ExeFolder, CommonDataFolder}) {
-        if (folder.isEmpty())
-            continue;
-        const QFileInfo fi(folder + QStringLiteral("mirevowelcome"));
+    if (CommonDataFolder.isEmpty())
+        return {};
+    // In the shared data folder, or in bin/ beside share/mirevo/ (the
+    // installed and the build-tree layout).
+    for (const QString &candidate : {CommonDataFolder + QStringLiteral("mirevowelcome"),
+                                     CommonDataFolder + QStringLiteral("../../bin/mirevowelcome")}) {
+        const QFileInfo fi(candidate);
         if (fi.isFile() && fi.isExecutable())
             return fi.absoluteFilePath();
     }

@@ -48,7 +48,8 @@ bool CopyFolderTree(const QString &source, const QString &target);
 // version stamp.
 QString GetFileVersionDigits();
 
-// Absolute path of the welcome centre program, or empty when not installed.
+// Absolute path of the welcome centre program (in the shared data folder or
+// in bin/ beside it), or empty when it is not installed.
 QString WelcomeProgramPath();
 
 // Copies the type-assist files of every language pack (*.lang in the shared

@@ -1,0 +1,280 @@
+#include "services/FoundationFixture.h"
+
+#include "services/ActiveDocumentFile.h"
+#include "services/ConnectivityProbe.h"
+#include "services/TextCipher.h"
+#include "shell/StartupHooks.h"
+#include "shell/TQWHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Bullet = QString(QChar(0x25CF)) + u' ';
+
+// Answers the next modal message box with the given button and keeps its texts.
+struct ModalAnswer {
+    QString text, informative, title;
+    bool seen = false;
+    explicit ModalAnswer(QMessageBox::StandardButton button)
+    {
+        QTimer::singleShot(0, [this, button] { poll(button); });
+    }
+    void poll(QMessageBox::StandardButton button)
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, [this, button] { poll(button); });
+            return;
+        }
+        seen = true;
+        text = box->text();
+        informative = box->informativeText();
+        title = box->windowTitle();
+        box->button(button)->click();
+    }
+};
+
+struct ServiceDefaults {
+    ~ServiceDefaults()
+    {
+        SetTextCipherPassPhrase(QString());
+        ConnectivityProbe::setHost(QString());
+    }
+};
+
+} // namespace
+
+TEST(TQWHostStartup, LoaderRunsItsStepsInOrderAndEndsReady)
+{
+    FoundationFolders f;
+    ServiceDefaults defaults;
+    writeSettingsDb(f.share + QStringLiteral("qwdefault.set"),
+                    {{100, QStringLiteral("1")}, {121, QStringLiteral("another word")},
+                     {122, QStringLiteral("127.0.0.1:9")}});
+    QStringList calls;
+    StartupHooks hooks;
+    hooks.loadSettings = [&] {
+        EXPECT_TRUE(QFileInfo::exists(SettingsFile));
+        calls << QStringLiteral("settings");
+    };
+    hooks.applySkin = [&] { calls << QStringLiteral("skin"); };
+    hooks.buildStartPageSideBar = [&](TQWHost &host) {
+        EXPECT_NE(host.startPageSideBar(), nullptr);
+        calls << QStringLiteral("sidebar");
+    };
+    hooks.registerNamespaceHandler = [&] { calls << QStringLiteral("namespace"); };
+    hooks.detectDictionaries = [&] { calls << QStringLiteral("dictionaries"); };
+
+    TQWHost host(hooks);
+    EXPECT_EQ(host.windowTitle(), QStringLiteral("Tarvol Mirevo 2011"));
+    EXPECT_EQ(host.documentTabs()->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(host.documentTabs()->widget(0), host.startPage());
+    EXPECT_FALSE(host.isLoaded());
+
+    // The loader starts by itself about 250 ms after the window was made.
+    QTRY_VERIFY_WITH_TIMEOUT(host.isLoaded(), 5000);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("settings"), QStringLiteral("skin"), QStringLiteral("sidebar"),
+                                  QStringLiteral("namespace"), QStringLiteral("dictionaries")}));
+    EXPECT_EQ(host.hostMessages(),
+              (QStringList{Bullet + QStringLiteral("Open blank documents to start a new document"),
+                           Bullet + QStringLiteral("Ready!")}));
+    EXPECT_EQ(TextCipherPassPhrase(), QStringLiteral("another word"));
+    EXPECT_EQ(ConnectivityProbe::host(), QStringLiteral("127.0.0.1:9"));
+    EXPECT_TRUE(host.documentTabs()->tabsClosable());
+    EXPECT_EQ(host.documentTabs()->tabBar()->tabButton(0, QTabBar::RightSide), nullptr);
+
+    // It runs once.
+    host.RunLoader();
+    QTest::qWait(300);
+    EXPECT_EQ(calls.size(), 5);
+    EXPECT_EQ(host.hostMessages().size(), 2);
+}
+
+TEST(TQWHostStartup, MissingSettingsDatabaseComesBackFromTheSpareCopy)
+{
+    FoundationFolders f;
+    ASSERT_TRUE(SetUpAppFolders());
+    ASSERT_TRUE(QFile::remove(SettingsFile));
+    writeSettingsDb(f.share + QStringLiteral("qwd.configbak"), {{116, QStringLiteral("spare")}});
+
+    StartupHooks hooks;
+    TQWHost host(hooks);
+    host.RunLoader();
+    EXPECT_TRUE(host.isLoaded());
+    EXPECT_FALSE(host.startupFailed());
+    EXPECT_EQ(readSettingsDb(SettingsFile).value(116), QStringLiteral("spare"));
+}
+
+TEST(TQWHostStartup, WithoutSettingsOrSpareCopyTheProgramEndsAndCreatesNothing)
+{
+    FoundationFolders f;
+    QFile::remove(f.share + QStringLiteral("qwdefault.set"));
+    QFile::remove(f.share + QStringLiteral("qwd.configbak"));
+    bool loaded = false;
+    StartupHooks hooks;
+    hooks.loadSettings = [&] { loaded = true; };
+
+    TQWHost host(hooks);
+    QSignalSpy terminate(&host, &TQWHost::terminateRequested);
+    ModalAnswer answer(QMessageBox::Ok);
+    host.RunLoader();
+
+    EXPECT_TRUE(answer.seen);
+    EXPECT_EQ(answer.text, QStringLiteral("Important data files are missing from the installation. "
+                                          "Please reinstall Tarvol Mirevo."));
+    EXPECT_TRUE(host.startupFailed());
+    EXPECT_FALSE(host.isLoaded());
+    ASSERT_EQ(terminate.size(), 1);
+    EXPECT_EQ(terminate.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(QFileInfo::exists(f.user() + QStringLiteral("qwdefault.set")));
+    EXPECT_FALSE(host.hostMessages().contains(Bullet + QStringLiteral("Ready!")));
+}
+
+TEST(TQWHostStartup, NewLanguagePacksOfferTheSettingsPage)
+{
+    FoundationFolders f;
+    writeFile(f.share + QStringLiteral("dhivehi.lang"), "Dhivehi\n");
+    writeFile(f.share + QStringLiteral("arabic.lang"), "Arabic\n");
+    int settingsShown = 0;
+    StartupHooks hooks;
+    hooks.showSettingsPage = [&] { ++settingsShown; };
+
+    {
+        TQWHost host(hooks);
+        ModalAnswer answer(QMessageBox::Yes);
+        host.RunLoader();
+        EXPECT_EQ(answer.title, QStringLiteral("New Language Pack Detected"));
+        EXPECT_EQ(answer.text, QStringLiteral("You have recently installed the Arabic ,Dhivehi language packs"));
+        EXPECT_EQ(answer.informative, QStringLiteral("Would you like to change your default dictionary now?"));
+        EXPECT_EQ(settingsShown, 1);
+        EXPECT_EQ(host.hostMessages(),
+                  (QStringList{Bullet + QStringLiteral("Open blank documents to start a new document"),
+                               Bullet + QStringLiteral("Opening Application Settings"),
+                               Bullet + QStringLiteral("You can change the dictionary now"),
+                               Bullet + QStringLiteral("Ready!")}));
+    }
+    {
+        // One new pack, answered No; the old ones are not asked about again.
+        writeFile(f.share + QStringLiteral("english.lang"), "English\n");
+        TQWHost host(hooks);
+        ModalAnswer answer(QMessageBox::No);
+        host.RunLoader();
+        EXPECT_EQ(answer.text, QStringLiteral("You have recently installed the English language pack"));
+        EXPECT_EQ(settingsShown, 1);
+        EXPECT_EQ(host.hostMessages().size(), 2);
+    }
+}
+
+TEST(TQWHostStartup, WelcomeCentreStartsOnlyWhenItsSwitchSaysSo)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"WC on", true}, {"  WC on \r\n", true}, {"wc on", false}, {"WC off", false},
+    };
+    for (const auto &[text, starts] : cases) {
+        FoundationFolders f;
+        writeFile(f.share + QStringLiteral("mirevowelcome"), "#!/bin/sh\ntouch \"$HOME/welcomed\"\n");
+        QFile::setPermissions(f.share + QStringLiteral("mirevowelcome"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(SetUpAppFolders());
+        writeFile(f.user() + QStringLiteral("wc.txt"), text);
+        StartupHooks hooks;
+        TQWHost host(hooks);
+        host.RunLoader();
+        const QString marker = f.home + QStringLiteral("/welcomed");
+        if (starts)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 5000);
+        else {
+            QTest::qWait(300); // a started program would have made its mark by now
+            EXPECT_FALSE(QFileInfo::exists(marker)) << text.toStdString();
+        }
+    }
+}
+
+TEST(TQWHostCommandLine, DocumentsAndTemplatesOpenOnceLoadedEachLineByItself)
+{
+    FoundationFolders f;
+    const QString doc = f.scratch.file(QStringLiteral("My Essay.QWDoc"));
+    const QString plate = f.scratch.file(QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8 letter.qwplate"));
+    const QString other = f.scratch.file(QStringLiteral("notes.txt"));
+    for (const QString &p : {doc, plate, other})
+        writeFile(p, "x");
+    QList<std::pair<QString, char>> opened;
+    StartupHooks hooks;
+    hooks.openDocumentTab = [&](const QString &path, char kind, bool recovered) {
+        EXPECT_FALSE(recovered);
+        opened.append({path, kind});
+    };
+
+    TQWHost host(hooks);
+    host.OpenFromCommandLine(doc);
+    EXPECT_TRUE(opened.isEmpty()); // waits for the loader
+    host.RunLoader();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0), std::make_pair(doc, 'e'));
+
+    opened.clear();
+    host.QWAppInstanceCmdLineReceived(
+        {plate, other, f.scratch.file(QStringLiteral("gone.QWDoc")), doc + u'\n' + plate, doc});
+    EXPECT_EQ(opened, (QList<std::pair<QString, char>>{{plate, 'f'}, {doc, 'e'}}));
+}
+
+TEST(TQWHostDeferred, EveryRequestRunsOnceWithItsOwnTarget)
+{
+    FoundationFolders f;
+    StartupHooks hooks;
+    int refreshed = 0;
+    hooks.refreshUnsavedFiles = [&] { ++refreshed; };
+    TQWHost host(hooks);
+    host.RunLoader();
+    host.unsavedFilesItem = true;
+    QPointer<QWidget> a = new QWidget, b = new QWidget, c = new QWidget;
+    host.documentTabs()->addTab(a, QStringLiteral("a"));
+    host.documentTabs()->addTab(b, QStringLiteral("b"));
+    host.documentTabs()->addTab(c, QStringLiteral("c"));
+
+    int ran = 0;
+    host.CloseTabDeferred(b);
+    host.CloseTabDeferred(a);
+    host.DeferAction([&] { ++ran; });
+    host.DeferAction([&] { ++ran; });
+    EXPECT_EQ(host.documentTabs()->count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(ran, 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(host.documentTabs()->count(), 2, 2000);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(host.documentTabs()->widget(1), c.data());
+    EXPECT_EQ(refreshed, 2);
+    QTest::qWait(300);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(TQWHostTabs, SwitchingToADocumentTabNamesItsFile)
+{
+    FoundationFolders f;
+    StartupHooks hooks;
+    hooks.documentPathOfTab = [](QWidget *page) { return page->objectName(); };
+    TQWHost host(hooks);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("/docs/one.QWDoc"));
+    host.documentTabs()->addTab(page, QStringLiteral("one"));
+    ActiveDocumentFile.clear();
+    host.documentTabs()->setCurrentIndex(1);
+    EXPECT_EQ(ActiveDocumentFile, QStringLiteral("/docs/one.QWDoc"));
+    host.documentTabs()->setCurrentIndex(0);
+    EXPECT_EQ(ActiveDocumentFile, QStringLiteral("/docs/one.QWDoc"));
+    ActiveDocumentFile.clear();
+}
