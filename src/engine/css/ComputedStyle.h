@@ -1,0 +1,119 @@
+#pragma once
+
+#include "engine/css/CssLength.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace mirevo::engine {
+
+enum class Display : unsigned char {
+    None, Inline, Block, InlineBlock, ListItem, Table, InlineTable,
+    TableRowGroup, TableHeaderGroup, TableFooterGroup, TableRow,
+    TableColumnGroup, TableColumn, TableCell, TableCaption
+};
+enum class Position : unsigned char { Static, Relative, Absolute, Fixed };
+enum class FloatSide : unsigned char { None, Left, Right };
+enum class ClearSide : unsigned char { None, Left, Right, Both };
+enum class TextAlign : unsigned char { Left, Right, Center, Justify };
+enum class Direction : unsigned char { Ltr, Rtl };
+enum class UnicodeBidi : unsigned char { Normal, Embed, BidiOverride };
+enum class WhiteSpace : unsigned char { Normal, Pre, NoWrap, PreWrap, PreLine };
+enum class BorderStyle : unsigned char { None, Hidden, Dotted, Dashed, Solid, Double, Groove, Ridge, Inset, Outset };
+enum class BackgroundRepeat : unsigned char { Repeat, RepeatX, RepeatY, NoRepeat };
+enum class VerticalAlign : unsigned char { Baseline, Sub, Super, Top, TextTop, Middle, Bottom, TextBottom, Length };
+enum class Visibility : unsigned char { Visible, Hidden, Collapse };
+enum class Overflow : unsigned char { Visible, Hidden, Scroll, Auto };
+enum class ListStyleType : unsigned char { None, Disc, Circle, Square, Decimal, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha };
+
+enum Edge { EdgeTop = 0, EdgeRight = 1, EdgeBottom = 2, EdgeLeft = 3 };
+
+enum TextDecorationFlag : unsigned char {
+    DecorationNone = 0, DecorationUnderline = 1, DecorationOverline = 2, DecorationLineThrough = 4
+};
+
+struct BorderEdge {
+    float width = 0; // px; 0 when the style is none/hidden
+    BorderStyle style = BorderStyle::None;
+    QColor color;
+};
+
+// Used values of one element (or of its ::before/::after box), for layout
+// and painting. Lengths are CSS pixels (96 per inch); percentages are left
+// for layout, which knows the containing block. Defaults of the tags (the
+// margins of P, the indent of lists, ...) are applied here, though the
+// as-written view (currentStyle) does not show them.
+struct ComputedStyle {
+    Display display = Display::Inline;
+    Position position = Position::Static;
+    FloatSide floating = FloatSide::None;
+    ClearSide clear = ClearSide::None;
+
+    CssLength width, height;               // Auto, Px or Percent
+    CssLength minWidth = CssLength::px(0), minHeight = CssLength::px(0);
+    CssLength maxWidth{CssLength::None, 0}, maxHeight{CssLength::None, 0};
+    CssLength top, right, bottom, left;    // offsets, Auto by default
+    CssLength margin[4] = {CssLength::px(0), CssLength::px(0), CssLength::px(0), CssLength::px(0)};
+    CssLength padding[4] = {CssLength::px(0), CssLength::px(0), CssLength::px(0), CssLength::px(0)};
+    BorderEdge border[4];
+
+    QColor color = Qt::black;
+    QColor backgroundColor = Qt::transparent;
+    QString backgroundImage;               // absolute address, empty for none
+    BackgroundRepeat backgroundRepeat = BackgroundRepeat::Repeat;
+    CssLength backgroundPositionX = CssLength::percent(0);
+    CssLength backgroundPositionY = CssLength::percent(0);
+
+    QStringList fontFamilies;              // as listed, quotes removed
+    float fontSize = 16;                   // px
+    int fontWeight = 400;
+    bool italic = false;
+    bool smallCaps = false;
+    CssLength lineHeight{CssLength::Normal, 0}; // Normal, Px or Number (factor)
+    float letterSpacing = 0;               // px
+    float wordSpacing = 0;                 // px
+    CssLength textIndent = CssLength::px(0);
+    TextAlign textAlign = TextAlign::Left;
+    bool textAlignSet = false;             // false: follows the direction
+    unsigned char textDecoration = DecorationNone; // flags, own and inherited
+    VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    CssLength verticalAlignLength;         // with VerticalAlign::Length
+    Direction direction = Direction::Ltr;
+    UnicodeBidi unicodeBidi = UnicodeBidi::Normal;
+    WhiteSpace whiteSpace = WhiteSpace::Normal;
+    Visibility visibility = Visibility::Visible;
+    Overflow overflowX = Overflow::Visible;
+    Overflow overflowY = Overflow::Visible;
+    bool zIndexAuto = true;
+    int zIndex = 0;
+    ListStyleType listStyleType = ListStyleType::Disc;
+    bool listStyleInside = false;
+    QString listStyleImage;                // absolute address or empty
+    bool borderCollapse = false;
+    float borderSpacing = 0;               // px (CELLSPACING or border-spacing)
+    bool tableLayoutFixed = false;
+    float opacity = 1;                     // opacity, or an Alpha filter's opacity/100
+    QString filter;                        // filter text as written
+    QString writingMode;                   // as written ("lr-tb", "tb-rl"), empty when unset
+    QString content;                       // ::before/::after text, resolved
+    bool hasContent = false;
+
+    // Effective alignment with the direction taken into account.
+    TextAlign effectiveTextAlign() const
+    {
+        if (textAlignSet)
+            return textAlign;
+        return direction == Direction::Rtl ? TextAlign::Right : TextAlign::Left;
+    }
+    bool isFloating() const { return floating != FloatSide::None; }
+    bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
+    bool isBlockLevel() const;
+    // Line height in px for this font (normal = 1.2 x the font size).
+    float lineHeightPx() const;
+    // The font for QTextLayout, pixel size set, families in order.
+    QFont font() const;
+};
+
+} // namespace mirevo::engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/css/Selector.h"
+
+#include <QHash>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace mirevo::engine {
+
+class Document;
+class Element;
+class StyleRule;
+struct ComputedStyle;
+
+// Declared values of one element after the cascade: the winners among the
+// matching rules, the element's presentational attributes and its style
+// attribute (!important included), longhands only, sorted by property id.
+struct CascadedStyle {
+    std::vector<std::pair<int, QString>> values;
+    const QString *find(int property) const;
+};
+
+// Runs the cascade of one document. Rules are indexed by the id, class or
+// tag of their rightmost compound, so an element only tests the rules that
+// can match it.
+class StyleResolver {
+public:
+    explicit StyleResolver(Document *document);
+    ~StyleResolver();
+
+    const CascadedStyle &cascaded(Element *element);
+    const ComputedStyle &computed(Element *element);
+    // nullptr when no ::before/::after rule gives the element a content.
+    const ComputedStyle *pseudo(Element *element, PseudoElement which);
+    // The as-written value of one property (see CurrentStyle).
+    QString currentValue(Element *element, int property);
+    bool isSet(Element *element, int property);
+
+    // Rules matching an element, in cascade order (for tests and tools).
+    std::vector<const StyleRule *> matchingRules(Element *element, PseudoElement which = PseudoElement::None);
+
+private:
+    struct IndexedRule {
+        const StyleRule *rule;
+        const Selector *selector;
+        int order;
+    };
+    void ensureIndex();
+    void ensureFresh(Element *element);
+    void collect(Element *element, PseudoElement which, std::vector<IndexedRule> &out);
+    void cascade(Element *element, PseudoElement which, CascadedStyle &out);
+    void compute(Element *element, const CascadedStyle &cascaded, const ComputedStyle *parent, ComputedStyle &out, bool pseudo);
+    QString currentValueRaw(Element *element, int property);
+
+    Document *m_document;
+    quint64 m_indexGeneration = 0;
+    QHash<QString, std::vector<IndexedRule>> m_byId, m_byClass, m_byTag;
+    std::vector<IndexedRule> m_universal;
+    bool m_hasPseudoRules = false;
+};
+
+} // namespace mirevo::engine

@@ -1,0 +1,151 @@
+#include "engine/css/StyleSheet.h"
+
+#include "engine/css/CssParser.h"
+#include "engine/dom/Document.h"
+
+namespace mirevo::engine {
+
+StyleSheet::StyleSheet(Element *owner) : m_owner(owner) {}
+
+StyleSheet::~StyleSheet() = default;
+
+StyleRule *StyleSheet::rule(int index) const
+{
+    return index >= 0 && index < ruleCount() ? m_rules[size_t(index)].get() : nullptr;
+}
+
+QList<StyleRule *> StyleSheet::rules() const
+{
+    QList<StyleRule *> out;
+    out.reserve(ruleCount());
+    for (const auto &r : m_rules)
+        out.append(r.get());
+    return out;
+}
+
+void StyleSheet::parse(const QString &text)
+{
+    m_rules.clear();
+    CssParser::SheetText parsed = CssParser::parseSheet(text);
+    m_otherRules = parsed.otherRules;
+    m_rules.reserve(parsed.rules.size());
+    for (const CssParser::Rule &r : parsed.rules) {
+        auto rule = std::make_unique<StyleRule>(r.selectorText, r.declarations);
+        rule->m_sheet = this;
+        m_rules.push_back(std::move(rule));
+    }
+}
+
+int StyleSheet::addRule(const QString &selector, const QString &declarations, int index)
+{
+    const QStringList selectors = CssParser::splitSelectorGroup(selector);
+    if (selectors.isEmpty())
+        return -1;
+    const QString old = cssText();
+    if (index < 0 || index > ruleCount())
+        index = ruleCount();
+    int at = index;
+    for (const QString &s : selectors) {
+        auto rule = std::make_unique<StyleRule>(s, declarations);
+        rule->m_sheet = this;
+        m_rules.insert(m_rules.begin() + at, std::move(rule));
+        ++at;
+    }
+    sheetChanged(old);
+    return index;
+}
+
+bool StyleSheet::removeRule(int index)
+{
+    if (index < 0 || index >= ruleCount())
+        return false;
+    const QString old = cssText();
+    m_rules.erase(m_rules.begin() + index);
+    sheetChanged(old);
+    return true;
+}
+
+QString StyleSheet::cssText() const
+{
+    QString out;
+    for (const QString &o : m_otherRules) {
+        out += o;
+        out += QLatin1Char('\n');
+    }
+    for (const auto &r : m_rules) {
+        out += r->selectorText();
+        out += QLatin1String(" {");
+        out += r->style()->cssText();
+        out += QLatin1String("}\n");
+    }
+    return out;
+}
+
+void StyleSheet::setCssText(const QString &text)
+{
+    const QString old = cssText();
+    parse(text);
+    sheetChanged(old);
+}
+
+void StyleSheet::sourceTextChanged(const QString &text)
+{
+    if (!m_textDirty && text == cssText() && !m_rules.empty())
+        return; // the text is what this sheet wrote: keep the rule objects
+    parse(text);
+}
+
+void StyleSheet::takeOverText()
+{
+    StyleSheet *sheet = this;
+    Element *owner = m_owner;
+    // The sheet writes its text into a single text child of its STYLE
+    // element, read lazily (see Text::data).
+    Node *first = owner->firstChild();
+    if (first && first->isText() && !first->nextSibling()) {
+        Text *t = static_cast<Text *>(first);
+        if (!t->m_sheetSource) {
+            (void)t->data();
+            t->m_sheetSource = sheet;
+        }
+        return;
+    }
+    while (Node *c = owner->firstChild())
+        c->unlink();
+    Text *t = owner->ownerDocument()->createTextNode(QString());
+    owner->linkBefore(t, nullptr);
+    t->m_sheetSource = sheet;
+}
+
+void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText)
+{
+    m_textDirty = true;
+    if (!m_owner)
+        return;
+    takeOverText();
+    MutationRecord r{MutationRecord::StyleSheetChanged};
+    r.element = m_owner;
+    r.node = m_owner;
+    r.sheet = this;
+    r.rule = rule;
+    r.oldValue = oldText;
+    r.hadOldValue = true;
+    m_owner->ownerDocument()->styleSheetChanged(r);
+}
+
+void StyleSheet::sheetChanged(const QString &oldText)
+{
+    m_textDirty = true;
+    if (!m_owner)
+        return;
+    takeOverText();
+    MutationRecord r{MutationRecord::StyleSheetChanged};
+    r.element = m_owner;
+    r.node = m_owner;
+    r.sheet = this;
+    r.oldValue = oldText;
+    r.hadOldValue = true;
+    m_owner->ownerDocument()->styleSheetChanged(r);
+}
+
+} // namespace mirevo::engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/css/StyleRule.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace mirevo::engine {
+
+class Element;
+
+// The sheet of a STYLE element: its rules in order. Changes made here are
+// written back into the STYLE element's text when it is next read or
+// saved; changing that text re-reads the rules (this object stays).
+class StyleSheet {
+public:
+    explicit StyleSheet(Element *owner = nullptr);
+    ~StyleSheet();
+
+    Element *ownerElement() const { return m_owner; }
+
+    int ruleCount() const { return int(m_rules.size()); }
+    StyleRule *rule(int index) const;
+    QList<StyleRule *> rules() const;
+
+    // Appends (index -1) or inserts one rule per selector of a comma group;
+    // returns the index of the first rule added, -1 when the selector text
+    // is empty.
+    int addRule(const QString &selector, const QString &declarations, int index = -1);
+    bool removeRule(int index);
+
+    // The whole text: each rule as "selector {declarations}" on its own line.
+    QString cssText() const;
+    void setCssText(const QString &text);
+
+    // Media and @-rules that are not style rules are kept as text here so
+    // that a rewrite of the sheet does not lose them.
+    const QStringList &otherRules() const { return m_otherRules; }
+
+private:
+    friend class CssStyleDeclaration;
+    friend class StyleRule;
+    friend class Element;
+    friend class Text;
+    friend class Document;
+    void parse(const QString &text);
+    void ruleChanged(StyleRule *rule, const QString &oldText);
+    void sheetChanged(const QString &oldText);
+    void sourceTextChanged(const QString &text); // from the STYLE element
+    bool textDirty() const { return m_textDirty; }
+    void takeOverText();
+
+    Element *m_owner;
+    std::vector<std::unique_ptr<StyleRule>> m_rules;
+    QStringList m_otherRules;
+    bool m_textDirty = false;
+};
+
+} // namespace mirevo::engine

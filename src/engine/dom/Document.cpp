@@ -1,0 +1,228 @@
+#include "engine/dom/Document.h"
+
+#include "engine/css/StyleResolver.h"
+#include "engine/css/StyleSheet.h"
+#include "engine/dom/HtmlParser.h"
+#include "engine/dom/HtmlSerializer.h"
+
+namespace mirevo::engine {
+
+Document::Document() { load(QString()); }
+
+Document::~Document()
+{
+    m_resolver.reset();
+    m_nodes.clear(); // flat: no recursion however deep the tree
+}
+
+std::unique_ptr<Document> Document::fromHtml(const QString &html, const QUrl &url)
+{
+    auto doc = std::make_unique<Document>();
+    doc->setUrl(url);
+    doc->load(html);
+    return doc;
+}
+
+template <typename T> T *Document::adopt(T *node)
+{
+    m_nodes.emplace_back(node);
+    if constexpr (std::is_same_v<T, Element>) {
+        m_byUniqueNumber.push_back(node);
+        node->m_uniqueNumber = int(m_byUniqueNumber.size());
+    }
+    return node;
+}
+
+Element *Document::createElement(const QString &tagName)
+{
+    QString name = tagName.trimmed().toLower();
+    if (name.startsWith(QLatin1Char('<'))) // createElement("<p dir=rtl>") as old engines allowed
+        name = name.mid(1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('>'));
+    if (name.isEmpty())
+        name = QStringLiteral("span");
+    return adopt(new Element(this, name));
+}
+
+Text *Document::createTextNode(const QString &data) { return adopt(new Text(this, data)); }
+
+Comment *Document::createComment(const QString &data) { return adopt(new Comment(this, data)); }
+
+void Document::load(const QString &html)
+{
+    m_root = nullptr;
+    HtmlParser::parseDocument(this, html);
+    ++m_treeVersion;
+    ++m_styleGeneration;
+    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+        o->documentReloaded();
+}
+
+QString Document::toHtml() const
+{
+    QString out;
+    out.reserve(int(m_nodes.size()) * 24);
+    if (!m_doctype.isEmpty())
+        out += m_doctype;
+    if (m_root)
+        HtmlSerializer::appendNode(m_root, out);
+    return out;
+}
+
+QString Document::resolveUrl(const QString &relative) const
+{
+    if (relative.isEmpty())
+        return relative;
+    const QUrl rel(relative);
+    if (!m_url.isValid() || m_url.isEmpty())
+        return rel.toString();
+    return m_url.resolved(rel).toString();
+}
+
+Element *Document::head() const
+{
+    if (!m_root)
+        return nullptr;
+    for (Element *c : m_root->children())
+        if (c->hasTagName(QLatin1StringView("head")))
+            return c;
+    return nullptr;
+}
+
+Element *Document::body() const
+{
+    if (!m_root)
+        return nullptr;
+    for (Element *c : m_root->children())
+        if (c->hasTagName(QLatin1StringView("body")) || c->hasTagName(QLatin1StringView("frameset")))
+            return c;
+    return nullptr;
+}
+
+NodeList Document::parseFragment(const QString &html, const QString &contextTag)
+{
+    return HtmlParser::parseFragment(this, html, contextTag.toLower());
+}
+
+Element *Document::getElementById(QStringView id) const
+{
+    if (!m_root || id.isEmpty())
+        return nullptr;
+    for (Node *n = m_root; n; n = n->nextInPreOrder())
+        if (n->isElement()) {
+            const QString *v = static_cast<Element *>(n)->attributeValue(u"id");
+            if (v && *v == id)
+                return static_cast<Element *>(n);
+        }
+    return nullptr;
+}
+
+ElementList Document::getElementsByTagName(QStringView tag) const
+{
+    if (!m_root)
+        return {};
+    ElementList out;
+    const QString lower = tag.toString().toLower();
+    if (lower == u"*" || m_root->localName() == lower)
+        out.append(m_root);
+    out += m_root->getElementsByTagName(lower);
+    return out;
+}
+
+ElementList Document::getElementsByName(QStringView name) const
+{
+    ElementList out;
+    if (!m_root || name.isEmpty())
+        return out;
+    for (Node *n = m_root; n; n = n->nextInPreOrder())
+        if (n->isElement()) {
+            Element *e = static_cast<Element *>(n);
+            const QString *nm = e->attributeValue(u"name");
+            const QString *id = e->attributeValue(u"id");
+            if ((nm && *nm == name) || (id && *id == name))
+                out.append(e);
+        }
+    return out;
+}
+
+ElementList Document::all() const { return getElementsByTagName(u"*"); }
+
+Element *Document::elementByUniqueNumber(int number) const
+{
+    if (number < 1 || number > int(m_byUniqueNumber.size()))
+        return nullptr;
+    return m_byUniqueNumber[size_t(number - 1)];
+}
+
+QList<StyleSheet *> Document::styleSheets() const
+{
+    if (m_sheetsVersion != m_treeVersion) {
+        m_sheets.clear();
+        for (Node *n = m_root; n; n = n->nextInPreOrder())
+            if (n->isElement() && static_cast<Element *>(n)->hasTagName(QLatin1StringView("style")))
+                m_sheets.append(static_cast<Element *>(n)->sheet());
+        m_sheetsVersion = m_treeVersion;
+    }
+    return m_sheets;
+}
+
+void Document::addObserver(MutationObserver *observer)
+{
+    if (observer && !m_observers.contains(observer))
+        m_observers.append(observer);
+}
+
+void Document::removeObserver(MutationObserver *observer) { m_observers.removeAll(observer); }
+
+StyleResolver &Document::styleResolver()
+{
+    if (!m_resolver)
+        m_resolver = std::make_unique<StyleResolver>(this);
+    return *m_resolver;
+}
+
+void Document::notify(const MutationRecord &record)
+{
+    if (m_observers.isEmpty())
+        return;
+    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+        o->documentMutated(record);
+}
+
+void Document::styleSheetChanged(const MutationRecord &record)
+{
+    ++m_styleGeneration;
+    notify(record);
+}
+
+void Document::childListChanged(Element *parent, Node *child)
+{
+    ++m_treeVersion;
+    if (child && child->isElement()) {
+        Element *e = static_cast<Element *>(child);
+        e->invalidateStyle();
+        for (Node *n = e; n; n = n->nextInPreOrder(e))
+            if (n->isElement() && static_cast<Element *>(n)->hasTagName(QLatin1StringView("style"))) {
+                ++m_styleGeneration; // the list of sheets changed
+                break;
+            }
+    }
+    if (parent && parent->hasTagName(QLatin1StringView("style")) && parent->m_sheet) {
+        StyleSheet *sheet = parent->m_sheet.get();
+        // Whatever text child held the sheet's text before, the new text is
+        // the element's text content now.
+        for (Node *c = parent->firstChild(); c; c = c->nextSibling())
+            if (c->isText()) {
+                (void)static_cast<Text *>(c)->data(); // brings in changes made through the sheet
+                static_cast<Text *>(c)->m_sheetSource = nullptr;
+            }
+        if (child && child->isText())
+            static_cast<Text *>(child)->m_sheetSource = nullptr;
+        sheet->m_textDirty = false;
+        sheet->sourceTextChanged(parent->textContent());
+        if (Node *t = parent->firstChild(); t && t->isText() && !t->nextSibling())
+            static_cast<Text *>(t)->m_sheetSource = sheet;
+        ++m_styleGeneration;
+    }
+}
+
+} // namespace mirevo::engine

@@ -1,0 +1,133 @@
+#pragma once
+
+// The document model of Mirevo's HTML engine.
+//
+// A Document owns a tree of Element, Text and Comment nodes built from HTML
+// (parsed with gumbo under HTML5 rules, so tables get their TBODY and
+// fragments are parsed in their context). Every node is owned by its
+// document and stays valid, attached or detached, until the document is
+// destroyed, so callers may keep plain pointers. All calls are synchronous
+// and belong to one thread (the GUI thread in practice).
+//
+//   auto doc = Document::fromHtml(html, QUrl("http://mirevo.invalid/docstreams/1"));
+//   Element *p = doc->getElementById(u"intro");
+//   p->setInnerHTML("<b>Hello</b>");
+//   QString out = doc->toHtml();          // parse -> serialise -> parse is stable
+//
+// Lookup: getElementById, getElementsByTagName (document order),
+// getElementsByName (matches name or id), Element::children/all.
+// Changes: Node::appendChild/insertBefore/removeNode/replaceNode,
+// Element::setAttribute, set{Inner,Outer}HTML, setInnerText, the table
+// model (insertRow, insertCell, ...). Each change is reported to every
+// MutationObserver (addObserver) right after it happened.
+//
+// Styles: styleSheets() lists the sheets of the STYLE elements in document
+// order (see css/StyleSheet.h for rules and declarations). Per element:
+//   element->style()            the inline style object (as written)
+//   element->currentStyle()     cascaded values as written ("12pt", "auto")
+//   element->computedStyle()    used values for layout (px, QColor, QFont)
+// Styles are cached and recomputed after any change that can affect them;
+// styleGeneration() grows whenever a sheet changes.
+//
+// Nothing in a document is ever executed: scripts and event attributes are
+// kept as text only.
+
+#include "engine/dom/Comment.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/MutationObserver.h"
+#include "engine/dom/Node.h"
+#include "engine/dom/Text.h"
+
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+namespace mirevo::engine {
+
+class StyleSheet;
+class StyleResolver;
+
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    static std::unique_ptr<Document> fromHtml(const QString &html, const QUrl &url = {});
+
+    // Replaces the whole content with the parsed `html`. Earlier nodes stay
+    // allocated (detached) until the document dies.
+    void load(const QString &html);
+    // The whole document as HTML (doctype, HTML element and all).
+    QString toHtml() const;
+
+    // Address the document was loaded from; relative URLs resolve against it.
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl &url) { m_url = url; }
+    QString resolveUrl(const QString &relative) const;
+
+    // Document type as written ("<!DOCTYPE html>"), empty when none.
+    QString doctype() const { return m_doctype; }
+    bool isQuirksMode() const { return m_quirks; }
+
+    Element *documentElement() const { return m_root; }
+    Element *head() const;
+    Element *body() const;
+
+    // New, detached nodes of this document.
+    Element *createElement(const QString &tagName);
+    Text *createTextNode(const QString &data);
+    Comment *createComment(const QString &data);
+    // Nodes parsed from `html` in the context of an element with the given
+    // tag name (e.g. "div", "tbody"); detached, in order.
+    NodeList parseFragment(const QString &html, const QString &contextTag = QStringLiteral("div"));
+
+    Element *getElementById(QStringView id) const;
+    ElementList getElementsByTagName(QStringView tag) const; // "*" for all
+    ElementList getElementsByName(QStringView name) const;   // name or id
+    ElementList all() const;
+    Element *elementByUniqueNumber(int number) const;
+
+    // Sheets of the STYLE elements in document order.
+    QList<StyleSheet *> styleSheets() const;
+
+    void addObserver(MutationObserver *observer);
+    void removeObserver(MutationObserver *observer);
+
+    quint64 styleGeneration() const { return m_styleGeneration; }
+    StyleResolver &styleResolver();
+
+    // Counts every change of the tree's structure (insertions, removals).
+    quint64 treeVersion() const { return m_treeVersion; }
+
+private:
+    friend class Node;
+    friend class Element;
+    friend class Text;
+    friend class Comment;
+    friend class HtmlParser;
+    friend class StyleSheet;
+    friend class CssStyleDeclaration;
+    friend class StyleResolver;
+
+    template <typename T> T *adopt(T *node);
+    void notify(const MutationRecord &record);
+    void styleSheetChanged(const MutationRecord &record);
+    void childListChanged(Element *parent, Node *child);
+
+    QUrl m_url;
+    QString m_doctype;
+    bool m_quirks = true;
+    Element *m_root = nullptr;
+    std::vector<std::unique_ptr<Node>> m_nodes;
+    std::vector<Element *> m_byUniqueNumber;
+    QList<MutationObserver *> m_observers;
+    quint64 m_styleGeneration = 1;
+    quint64 m_treeVersion = 0;
+    mutable quint64 m_sheetsVersion = ~0ull;
+    mutable QList<StyleSheet *> m_sheets;
+    std::unique_ptr<StyleResolver> m_resolver;
+};
+
+} // namespace mirevo::engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace mirevo::engine {
+
+class Node;
+
+// Writes nodes as HTML: tag names in lower case, attribute names as
+// written, values in double quotes; text and values escaped so that
+// parsing the output gives the same tree again.
+class HtmlSerializer {
+public:
+    static void appendNode(const Node *node, QString &out);
+    static void appendChildren(const Node *node, QString &out);
+    static void appendEscapedText(QStringView text, QString &out, bool attribute);
+    static bool isVoidTag(const QString &lowerTag);
+    static bool isRawTextTag(const QString &lowerTag);
+};
+
+} // namespace mirevo::engine

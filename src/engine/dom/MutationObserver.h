@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+namespace mirevo::engine {
+
+class Node;
+class Element;
+class StyleSheet;
+class StyleRule;
+
+// One change of a document, reported after it happened.
+struct MutationRecord {
+    enum Type {
+        // `node` was inserted into `parent` between `previousSibling` and
+        // `nextSibling` (its whole subtree came with it).
+        ChildInserted,
+        // `node` (with its subtree) was taken out of `parent`, where it stood
+        // between `previousSibling` and `nextSibling`.
+        ChildRemoved,
+        // Attribute `name` of `element` changed; `oldValue` is its former
+        // value, `hadOldValue` false when it did not exist before. The new
+        // value is on the element (absent when removed).
+        AttributeChanged,
+        // Data of the text or comment node `node` changed from `oldValue`.
+        TextChanged,
+        // A style sheet changed through its object model (rule added or
+        // removed, a declaration set, the sheet's text replaced). `element`
+        // is the sheet's STYLE element, `rule` the rule when one rule
+        // changed, `oldValue` that rule's former declaration text, or the
+        // sheet's former text when `rule` is null.
+        StyleSheetChanged,
+    };
+    Type type;
+    Element *parent = nullptr;
+    Node *node = nullptr;
+    Node *previousSibling = nullptr;
+    Node *nextSibling = nullptr;
+    Element *element = nullptr;
+    QString name;
+    QString oldValue;
+    bool hadOldValue = false;
+    StyleSheet *sheet = nullptr;
+    StyleRule *rule = nullptr;
+};
+
+// Receives every change of a document (Document::addObserver). Called
+// synchronously on the thread that made the change; an observer must not
+// change the document from inside the call.
+class MutationObserver {
+public:
+    virtual ~MutationObserver() = default;
+    virtual void documentMutated(const MutationRecord &record) = 0;
+    // The whole content was replaced (Document::load); every earlier node is
+    // detached and no ChildRemoved/ChildInserted records are sent for it.
+    virtual void documentReloaded() {}
+};
+
+} // namespace mirevo::engine

@@ -1,0 +1,284 @@
+#include "engine/dom/Node.h"
+
+#include "engine/dom/Document.h"
+
+namespace mirevo::engine {
+
+Node::Node(Document *document, NodeType type) : m_document(document), m_type(type) {}
+
+Node::~Node() = default;
+
+Element *Node::asElement() { return isElement() ? static_cast<Element *>(this) : nullptr; }
+const Element *Node::asElement() const { return isElement() ? static_cast<const Element *>(this) : nullptr; }
+Text *Node::asText() { return isText() ? static_cast<Text *>(this) : nullptr; }
+const Text *Node::asText() const { return isText() ? static_cast<const Text *>(this) : nullptr; }
+
+QList<Node *> Node::childNodes() const
+{
+    QList<Node *> out;
+    for (Node *c = m_firstChild; c; c = c->m_next)
+        out.append(c);
+    return out;
+}
+
+int Node::childNodeCount() const
+{
+    int n = 0;
+    for (Node *c = m_firstChild; c; c = c->m_next)
+        ++n;
+    return n;
+}
+
+int Node::indexInParent() const
+{
+    if (!m_parent)
+        return -1;
+    int i = 0;
+    for (Node *c = m_prev; c; c = c->m_prev)
+        ++i;
+    return i;
+}
+
+bool Node::contains(const Node *other) const
+{
+    for (const Node *n = other; n; n = n->m_parent)
+        if (n == this)
+            return true;
+    return false;
+}
+
+bool Node::isConnected() const
+{
+    const Node *n = this;
+    while (n->m_parent)
+        n = n->m_parent;
+    return n == m_document->documentElement();
+}
+
+Node *Node::nextInPreOrder(const Node *within) const
+{
+    if (m_firstChild)
+        return m_firstChild;
+    return nextSkippingChildren(within);
+}
+
+Node *Node::nextSkippingChildren(const Node *within) const
+{
+    for (const Node *n = this; n && n != within; n = n->m_parent) {
+        if (n->m_next)
+            return n->m_next;
+    }
+    return nullptr;
+}
+
+Node *Node::previousInPreOrder() const
+{
+    if (!m_prev)
+        return m_parent;
+    Node *n = m_prev;
+    while (n->m_lastChild)
+        n = n->m_lastChild;
+    return n;
+}
+
+bool Node::canInsert(const Node *child, const Node *reference) const
+{
+    if (!child || !isElement() || child->m_document != m_document)
+        return false;
+    if (static_cast<const Element *>(this)->isVoidElement())
+        return false;
+    if (child->contains(this))
+        return false; // into itself or its own descendant
+    if (reference && (reference->m_parent != this || reference == child))
+        return false;
+    return true;
+}
+
+void Node::linkBefore(Node *child, Node *reference)
+{
+    child->m_parent = static_cast<Element *>(this);
+    if (reference) {
+        child->m_next = reference;
+        child->m_prev = reference->m_prev;
+        if (reference->m_prev)
+            reference->m_prev->m_next = child;
+        else
+            m_firstChild = child;
+        reference->m_prev = child;
+    } else {
+        child->m_prev = m_lastChild;
+        child->m_next = nullptr;
+        if (m_lastChild)
+            m_lastChild->m_next = child;
+        else
+            m_firstChild = child;
+        m_lastChild = child;
+    }
+}
+
+void Node::unlink()
+{
+    Node *parent = m_parent;
+    if (!parent)
+        return;
+    if (m_prev)
+        m_prev->m_next = m_next;
+    else
+        parent->m_firstChild = m_next;
+    if (m_next)
+        m_next->m_prev = m_prev;
+    else
+        parent->m_lastChild = m_prev;
+    m_prev = m_next = nullptr;
+    m_parent = nullptr;
+}
+
+Node *Node::appendChild(Node *child) { return insertBefore(child, nullptr); }
+
+Node *Node::insertBefore(Node *child, Node *reference)
+{
+    if (!canInsert(child, reference))
+        return nullptr;
+    if (reference == child)
+        return child;
+    if (child->m_parent)
+        child->m_parent->removeChild(child);
+    linkBefore(child, reference);
+    m_document->childListChanged(static_cast<Element *>(this), child);
+    MutationRecord r{MutationRecord::ChildInserted};
+    r.parent = static_cast<Element *>(this);
+    r.node = child;
+    r.previousSibling = child->m_prev;
+    r.nextSibling = child->m_next;
+    m_document->notify(r);
+    return child;
+}
+
+Node *Node::removeChild(Node *child)
+{
+    if (!child || child->m_parent != this)
+        return nullptr;
+    MutationRecord r{MutationRecord::ChildRemoved};
+    r.parent = static_cast<Element *>(this);
+    r.node = child;
+    r.previousSibling = child->m_prev;
+    r.nextSibling = child->m_next;
+    child->unlink();
+    m_document->childListChanged(static_cast<Element *>(this), child);
+    m_document->notify(r);
+    return child;
+}
+
+Node *Node::replaceChild(Node *newChild, Node *oldChild)
+{
+    if (!oldChild || oldChild->m_parent != this || !canInsert(newChild, nullptr))
+        return nullptr;
+    if (newChild == oldChild)
+        return oldChild;
+    if (newChild->m_parent)
+        newChild->m_parent->removeChild(newChild);
+    Node *next = oldChild->m_next;
+    removeChild(oldChild);
+    insertBefore(newChild, next);
+    return oldChild;
+}
+
+Node *Node::removeNode(bool deep)
+{
+    Element *parent = m_parent;
+    if (!parent)
+        return this;
+    if (!deep) {
+        // The children take the node's place, in order.
+        while (Node *c = m_firstChild) {
+            removeChild(c);
+            parent->insertBefore(c, this);
+        }
+    }
+    parent->removeChild(this);
+    return this;
+}
+
+Node *Node::replaceNode(Node *replacement)
+{
+    if (!m_parent || !replacement || replacement == this)
+        return this;
+    if (!m_parent->canInsert(replacement, nullptr))
+        return nullptr;
+    m_parent->replaceChild(replacement, this);
+    return this;
+}
+
+Node *Node::cloneNode(bool deep) const
+{
+    Document *doc = m_document;
+    auto cloneOne = [doc](const Node *n) -> Node * {
+        switch (n->m_type) {
+        case NodeType::Text:
+            return doc->createTextNode(static_cast<const Text *>(n)->data());
+        case NodeType::Comment:
+            return doc->createComment(static_cast<const Comment *>(n)->data());
+        case NodeType::Element: {
+            const Element *e = static_cast<const Element *>(n);
+            Element *c = doc->createElement(e->localName());
+            c->m_attributes = e->m_attributes;
+            return c;
+        }
+        }
+        return nullptr;
+    };
+    Node *root = cloneOne(this);
+    if (!deep)
+        return root;
+    // Iterative copy: the source walk and the copy walk move together.
+    const Node *src = m_firstChild;
+    Node *dstParent = root;
+    while (src) {
+        Node *copy = cloneOne(src);
+        dstParent->linkBefore(copy, nullptr);
+        if (src->m_firstChild) {
+            src = src->m_firstChild;
+            dstParent = copy;
+            continue;
+        }
+        while (src && !src->m_next) {
+            src = src->m_parent;
+            if (src == this) {
+                src = nullptr;
+                break;
+            }
+            dstParent = dstParent->m_parent;
+        }
+        if (src)
+            src = src->m_next;
+    }
+    return root;
+}
+
+QString Node::nodeName() const
+{
+    switch (m_type) {
+    case NodeType::Element:
+        return static_cast<const Element *>(this)->tagName();
+    case NodeType::Text:
+        return QStringLiteral("#text");
+    case NodeType::Comment:
+        return QStringLiteral("#comment");
+    }
+    return {};
+}
+
+QString Node::textContent() const
+{
+    if (isText())
+        return static_cast<const Text *>(this)->data();
+    if (isComment())
+        return static_cast<const Comment *>(this)->data();
+    QString out;
+    for (const Node *n = m_firstChild; n; n = n->nextInPreOrder(this))
+        if (n->isText())
+            out += static_cast<const Text *>(n)->data();
+    return out;
+}
+
+} // namespace mirevo::engine

@@ -1,0 +1,163 @@
+#include "engine/css/ComputedStyle.h"
+#include "engine/css/CssStyleDeclaration.h"
+#include "engine/css/CurrentStyle.h"
+#include "engine/css/StyleSheet.h"
+#include "engine/dom/Document.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirevo::engine;
+
+namespace {
+
+// The tree as a compact outline: tags, attributes, text; for comparing the
+// trees of two parses.
+QString outline(const Node *n)
+{
+    QString out;
+    for (const Node *c = n; c; c = c->nextInPreOrder(n)) {
+        int depth = 0;
+        for (const Node *p = c; p != n; p = p->parentElement())
+            ++depth;
+        out += QString(depth, u' ');
+        if (const Element *e = c->asElement()) {
+            out += e->tagName();
+            for (const Attribute &a : e->attributes())
+                out += u' ' + a.name + u'=' + a.value;
+        } else if (const Text *t = c->asText()) {
+            out += u'"' + t->data() + u'"';
+        } else {
+            out += QStringLiteral("<!--") + c->textContent() + QStringLiteral("-->");
+        }
+        out += u'\n';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DomTree, RoundTripKeepsTheTree)
+{
+    const char *cases[] = {
+        "<p>plain</p>",
+        "<table><tr><td>a</td><td colspan=2>b</td></tr></table>",
+        "<FONT face=\"MV Boli\" size=4 color=#ff0000>ދިވެހި text</FONT>",
+        "<div id=listcover olist><p listitem class=QW_ABCDEFGHIJK>item</p></div>",
+        "<span unselectable=\"on\" bval=\"1\" toc FP=yes>x</span>",
+        "<img src=\"res://x.png\" DefaultWidth=210 DefaultHeight=150 border=0>",
+        "<p dir=rtl>ހެލޯ &amp; &lt;tag&gt; &quot;q&quot; a&nbsp;b</p>",
+        "<p title='a \"quoted\" &amp; value'>t</p>",
+        "<style>.QW_A { color: red } DIV[dir=ltr]>P {margin:0}</style><p class=QW_A>x</p>",
+        "<!-- note --><p>after<br>break</p>",
+        "<ul><li>one<li>two</ul><pre>\n  keep  spaces</pre>",
+        "<script>if (a < b) alert('x')</script><p onclick=\"evil()\">c</p>",
+    };
+    for (const char *html : cases) {
+        auto d1 = Document::fromHtml(QString::fromUtf8(html));
+        const QString once = d1->toHtml();
+        auto d2 = Document::fromHtml(once);
+        EXPECT_EQ(outline(d1->documentElement()), outline(d2->documentElement())) << html;
+        EXPECT_EQ(once, d2->toHtml()) << html;
+    }
+}
+
+TEST(DomTree, ParsesLegacyMarkupAsWritten)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<table><tr><td>x</td></tr></table>"
+        "<img src=a.png DefaultWidth=210><span FP=yes unselectable=on>s</span>"));
+    // HTML5 rules give the table its TBODY.
+    Element *table = doc->getElementsByTagName(u"table").value(0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->firstElementChild()->tagName(), u"TBODY");
+    Element *img = doc->getElementsByTagName(u"IMG").value(0);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->attributes()[1].name, u"DefaultWidth");
+    EXPECT_EQ(img->getAttribute(u"defaultwidth"), u"210");
+    EXPECT_TRUE(img->outerHTML().contains(u"DefaultWidth=\"210\""));
+    Element *span = doc->getElementsByTagName(u"span").value(0);
+    EXPECT_EQ(span->getAttribute(u"fp"), u"yes");
+    EXPECT_EQ(span->getAttribute(u"UNSELECTABLE"), u"on");
+}
+
+TEST(DomTree, LookupByIdTagAndName)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<span id=qwpno>1</span><p name=parablock>a</p><div><span name=qwpno>2</span></div>"
+        "<p id=x>b</p>"));
+    EXPECT_EQ(doc->getElementById(u"x")->innerText(), u"b");
+    EXPECT_EQ(doc->getElementById(u"none"), nullptr);
+    // By name also finds ids, in document order.
+    const ElementList named = doc->getElementsByName(u"qwpno");
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0]->innerText(), u"1");
+    EXPECT_EQ(named[1]->innerText(), u"2");
+    const ElementList ps = doc->getElementsByTagName(u"P");
+    ASSERT_EQ(ps.size(), 2);
+    EXPECT_EQ(ps[1]->id(), u"x");
+    EXPECT_EQ(doc->body()->children().size(), 4);
+}
+
+TEST(DomTree, UniqueNumberSurvivesRemovalAndIsNeverReused)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<p id=a>a</p><p id=b>b</p>"));
+    Element *a = doc->getElementById(u"a");
+    const int n = a->uniqueNumber();
+    EXPECT_NE(n, doc->getElementById(u"b")->uniqueNumber());
+    a->removeNode(true);
+    Element *fresh = doc->createElement(QStringLiteral("p"));
+    EXPECT_NE(fresh->uniqueNumber(), n);
+    doc->body()->appendChild(a);
+    EXPECT_EQ(a->uniqueNumber(), n);
+    EXPECT_EQ(doc->elementByUniqueNumber(n), a);
+}
+
+TEST(DomTree, InnerHtmlParsesInContextAndOuterHtmlReplaces)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<table><tbody id=tb></tbody></table><div id=d></div>"));
+    Element *tb = doc->getElementById(u"tb");
+    ASSERT_TRUE(tb->setInnerHTML(QStringLiteral("<tr><td>1</td></tr>")));
+    ASSERT_EQ(tb->rows().size(), 1);
+    EXPECT_EQ(tb->rows()[0]->cells().size(), 1);
+
+    Element *d = doc->getElementById(u"d");
+    d->setInnerHTML(QStringLiteral("<b>bold</b> and <i>it</i>"));
+    EXPECT_EQ(d->innerHTML(), u"<b>bold</b> and <i>it</i>");
+    EXPECT_EQ(d->innerText(), u"bold and it");
+    d->firstElementChild()->setOuterHTML(QStringLiteral("<u>under</u>"));
+    EXPECT_EQ(d->innerHTML(), u"<u>under</u> and <i>it</i>");
+}
+
+TEST(DomTree, InnerTextSetMakesLineBreaks)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<p id=p>x</p>"));
+    Element *p = doc->getElementById(u"p");
+    p->setInnerText(QStringLiteral("one\r\ntwo <b>"));
+    EXPECT_EQ(p->innerHTML(), u"one<br>two &lt;b&gt;");
+    EXPECT_EQ(p->innerText(), u"one\r\ntwo <b>");
+}
+
+TEST(DomTree, RemoveNodeShallowKeepsChildren)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<p id=p>a<span id=s>b<i>c</i></span>d</p>"));
+    doc->getElementById(u"s")->removeNode(false);
+    EXPECT_EQ(doc->getElementById(u"p")->innerHTML(), u"ab<i>c</i>d");
+    Element *p = doc->getElementById(u"p");
+    Element *h = doc->createElement(QStringLiteral("h1"));
+    p->replaceNode(h);
+    EXPECT_EQ(doc->body()->innerHTML(), u"<h1></h1>");
+    EXPECT_FALSE(p->isConnected());
+}
+
+TEST(DomCascade, ImportantClassBeatsDefaultRuleOtherwiseDefaultWins)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style id=qwdefaults>DIV[dir=ltr]>P {margin-top: 3pt; color: green}</style>"
+        "<style>.QW_A {margin-top: 9pt !important; color: red}</style>"
+        "<div dir=ltr><p id=a class=QW_A>a</p><p id=b>b</p></div>"));
+    Element *a = doc->getElementById(u"a");
+    EXPECT_EQ(a->currentStyle()[u"marginTop"], u"9pt");
+    EXPECT_EQ(a->currentStyle()[u"color"], u"green"); // higher specificity wins without !important
+    EXPECT_EQ(doc->getElementById(u"b")->currentStyle()[u"marginTop"], u"3pt");
+    EXPECT_NEAR(a->computedStyle().margin[EdgeTop].value, 12.0f, 0.01f); // 9pt = 12px
+}
