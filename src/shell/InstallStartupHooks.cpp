@@ -1,3 +1,4 @@
+#include "shell/InstallSettingsHooks.h"
 #include "shell/StartupHooks.h"
 
 // Each feature that plugs into start-up declares its install function here
@@ -7,7 +8,7 @@ namespace mirevo {
 
 void InstallStartupHooks(StartupHooks &hooks)
 {
-    (void)hooks;
+    InstallSettingsHooks(hooks);
 }
 
 } // namespace mirevo

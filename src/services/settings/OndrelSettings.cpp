@@ -84,9 +84,16 @@ bool *flagField(TOndrelSettings &s, int id)
 
 } // namespace
 
+TOndrelSettings &HostSettings()
+{
+    static TOndrelSettings settings;
+    return settings;
+}
+
 bool isValidSettingValue(int id, const QString &text)
 {
-    if (id < FirstSettingId || id > LastSettingId)
+    // Rows above the record's ids belong to other services and hold free text.
+    if (id < FirstSettingId)
         return false;
     switch (kindOf(id)) {
     case Kind::Flag: return text == QLatin1String("0") || text == QLatin1String("1");

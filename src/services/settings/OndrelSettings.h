@@ -72,9 +72,13 @@ struct TOndrelSettings {
     bool setFromStored(int id, const QString &text);
 };
 
+// The host's one settings record: filled at start-up and whenever the settings
+// page is shown, changed only by the settings page, read by everyone else.
+TOndrelSettings &HostSettings();
+
 // True when text is an acceptable stored value for the setting id:
 // flags are "0" or "1", numbers lie in the page's ranges, colours are six
-// hexadecimal digits, keyboard layouts eight.
+// hexadecimal digits, keyboard layouts eight. Ids above 120 hold free text.
 bool isValidSettingValue(int id, const QString &text);
 
 // Fills the record from the settings table. Rows with unknown ids or bad

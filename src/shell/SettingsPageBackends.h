@@ -1,0 +1,36 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace mirevo {
+
+// One keyboard layout the system offers.
+struct tkeylayout {
+    QString name;   // display name
+    QString id;     // layout id, 8 hexadecimal digits
+    qint64 handle = 0;
+};
+
+// One installed dictionary: its language and its file.
+struct AvailableDictionary {
+    QString language;
+    QString file;
+};
+
+// Work the settings page shows but other parts of the program provide. A
+// member left empty hides the controls that depend on it.
+struct SettingsPageBackends {
+    // The system's input layouts, in the system's order (keyboard lists).
+    std::function<QList<tkeylayout>()> listKeyboardLayouts;
+    // Opens the system's input-language settings; false when it could not
+    // be started ("Add new Keyboards").
+    std::function<bool()> addKeyboards;
+    // The installed dictionaries (dictionary lists).
+    std::function<QList<AvailableDictionary>()> availableDictionaries;
+};
+
+SettingsPageBackends &settingsPageBackends();
+
+} // namespace mirevo
