@@ -1,0 +1,13 @@
+#pragma once
+#include "docframe/docdb/DocumentContent.h"
+
+namespace mirevo {
+
+// The content of the blank left-to-right or right-to-left template: a
+// compose document with its text element "qwd_comtmplt" and composer sheet
+// "mastercomposersheet", a layout document with the sheets "qwdefaults" and
+// "masterlayoutsheet", four margin documents each with "masterlayoutsheet",
+// and an A4 page template.
+DocumentContent BlankDocumentContent(bool rightToLeft);
+
+} // namespace mirevo

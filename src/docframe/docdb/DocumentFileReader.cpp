@@ -1,0 +1,176 @@
+#include "docframe/docdb/DocumentFileReader.h"
+
+#include "docframe/docdb/BookmarkCodec.h"
+#include "docframe/docdb/DocFileFormat.h"
+#include "docframe/docdb/ResearchAddressCodec.h"
+#include "services/ActiveDocumentFile.h"
+#include "services/SqliteDb.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace mirevo {
+
+namespace {
+
+// Opens an existing file without creating one; reading never writes.
+SqliteDatabase openExisting(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        throw DocFileError(QString::fromLatin1(CorruptFileMessage), QStringLiteral("%1 is not a file").arg(path));
+    // Read-write (never create) so that a journal left by a crash can be
+    // rolled back; a file we may not write is read as it is.
+    SqliteDatabase db;
+    try {
+        db.open(path, SqliteDatabase::ReadWrite);
+    } catch (const SqliteError &) {
+        db.open(path, SqliteDatabase::ReadOnly);
+    }
+    // Touch the schema now, so a file that is no database fails here.
+    db.scalar(QStringLiteral("select count(*) from sqlite_master;"));
+    return db;
+}
+
+QString streamText(SqliteDatabase &db, int rectype)
+{
+    SqliteStatement st(db, QStringLiteral("select content from docstreams where rectype=?;"));
+    st.bind(1, rectype);
+    if (!st.step() || st.isNull(0))
+        return {};
+    return st.text(0);
+}
+
+QByteArray streamBytes(SqliteDatabase &db, int rectype)
+{
+    SqliteStatement st(db, QStringLiteral("select content from docstreams where rectype=?;"));
+    st.bind(1, rectype);
+    if (!st.step() || st.isNull(0))
+        return {};
+    if (st.columnType(0) == SQLITE_TEXT) {
+        // A count written as text: give its UTF-16LE bytes, as a blob would hold.
+        const QString t = st.text(0);
+        return QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
+    }
+    return st.blob(0);
+}
+
+DocumentProperties readProperties(SqliteDatabase &db)
+{
+    DocumentProperties p;
+    SqliteStatement st(db, QStringLiteral("select author,company,version,doctitle,docver,summary,keyword from properties;"));
+    if (!st.step())
+        return p;
+    p.author = st.text(0);
+    p.company = st.text(1);
+    p.version = st.text(2);
+    p.docTitle = st.text(3);
+    p.isRtl = st.text(4) == QLatin1String("RTL");
+    p.summary = st.text(5);
+    p.keyword = st.text(6);
+    return p;
+}
+
+template <typename Fn>
+auto guarded(const QString &path, Fn fn)
+{
+    try {
+        return fn();
+    } catch (const DocFileError &) {
+        throw;
+    } catch (const SqliteError &e) {
+        throw DocFileError(QString::fromLatin1(CorruptFileMessage), QStringLiteral("%1: %2").arg(path, e.message()));
+    } catch (const std::exception &e) {
+        throw DocFileError(QString::fromLatin1(CorruptFileMessage),
+                           QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+} // namespace
+
+DocumentReadResult ReadDocumentFile(const QString &path)
+{
+    return guarded(path, [&] {
+        DocumentReadResult r;
+        DocumentContent &c = r.content;
+        SqliteDatabase db = openExisting(path);
+        for (int i = 0; i < 6; ++i)
+            c.editorHtml[size_t(i)] = streamText(db, i + 1);
+
+        c.passwordText = streamText(db, DocStream::Password);
+        c.topMarginNote = streamText(db, DocStream::TopMarginNote);
+        c.bottomMarginNote = streamText(db, DocStream::BottomMarginNote);
+        c.rightMarginNote = streamText(db, DocStream::RightMarginNote);
+        c.leftMarginNote = streamText(db, DocStream::LeftMarginNote);
+        const int bookmarkCount = DecodeCountStream(streamBytes(db, DocStream::BookmarkCount));
+
+        QString problem;
+        const auto page = DecodeLayoutPage(streamBytes(db, DocStream::PageTemplate), &problem);
+        if (page) {
+            c.pageTemplate = *page;
+        } else {
+            c.pageTemplate = DefaultLayoutPage();
+            r.problems.append(QStringLiteral("The page setup of the file is damaged (%1); the default page is used")
+                                  .arg(problem));
+        }
+
+        c.bookmarks = DecodeBookmarks(streamBytes(db, DocStream::Bookmarks), bookmarkCount);
+        c.outlineCount = DecodeCountStream(streamBytes(db, DocStream::OutlineCount));
+        c.researchAddresses = DecodeResearchAddresses(streamBytes(db, DocStream::ResearchAddresses));
+        c.reservedText18 = streamText(db, DocStream::Reserved18);
+        c.reservedText19 = streamText(db, DocStream::Reserved19);
+        c.planData = streamText(db, DocStream::PlanData);
+
+        c.properties = readProperties(db);
+        SqliteStatement view(db, QStringLiteral("select curview from properties;"));
+        if (view.step() && !view.isNull(0))
+            c.properties.curView = view.int32(0);
+        // The resources table must be there too, or no picture can be served.
+        db.scalar(QStringLiteral("select count(*) from resources;"));
+        return r;
+    });
+}
+
+DocumentReadResult LoadDocumentFile(const QString &path)
+{
+    ActiveDocumentFile = path;
+    return ReadDocumentFile(path);
+}
+
+QString ReadDocStreamText(const QString &path, int rectype)
+{
+    return guarded(path, [&] {
+        SqliteDatabase db = openExisting(path);
+        return streamText(db, rectype);
+    });
+}
+
+QByteArray ReadDocStreamBytes(const QString &path, int rectype)
+{
+    return guarded(path, [&] {
+        SqliteDatabase db = openExisting(path);
+        return streamBytes(db, rectype);
+    });
+}
+
+DocumentProperties ReadDocumentProperties(const QString &path)
+{
+    return guarded(path, [&] {
+        SqliteDatabase db = openExisting(path);
+        return readProperties(db);
+    });
+}
+
+QByteArray ReadDocumentThumbnail(const QString &path)
+{
+    return guarded(path, [&] {
+        SqliteDatabase db = openExisting(path);
+        SqliteStatement st(db, QStringLiteral("select thumb from properties;"));
+        if (!st.step() || st.isNull(0))
+            return QByteArray();
+        return st.blob(0);
+    });
+}
+
+} // namespace mirevo

@@ -1,0 +1,303 @@
+#include "docframe/docdb/DocumentFileWriter.h"
+
+#include "docframe/docdb/BookmarkCodec.h"
+#include "docframe/docdb/DocFileFormat.h"
+#include "docframe/docdb/ResearchAddressCodec.h"
+#include "services/SqliteDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mirevo {
+
+namespace {
+
+const QString CreationError = QStringLiteral("File creation error");
+const QString SaveFailed = QStringLiteral("Save failed");
+
+QString osError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The file a save really replaces: a symbolic link is followed, so the
+// link stays and the file it names gets the new content.
+QString resolveTarget(const QString &target)
+{
+    const QFileInfo fi(target);
+    if (fi.isSymLink()) {
+        const QString canonical = fi.canonicalFilePath();
+        return canonical.isEmpty() ? fi.symLinkTarget() : canonical;
+    }
+    return fi.absoluteFilePath();
+}
+
+bool syncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Makes the new file beside the target, exclusively, holding plate.dat.
+QString createFromPlate(const QString &finalTarget, const QString &platePath)
+{
+    QFile plate(platePath);
+    if (!plate.open(QIODevice::ReadOnly))
+        throw DocFileError(CreationError, QStringLiteral("The empty document database %1 can't be read: %2")
+                                              .arg(platePath, plate.errorString()));
+    const QByteArray plateBytes = plate.readAll();
+    plate.close();
+
+    const QFileInfo fi(finalTarget);
+    const QString dir = fi.absolutePath();
+    struct stat targetStat {};
+    const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
+
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QString name = dir + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".~save-")
+                             + QString::number(QRandomGenerator::global()->generate(), 16);
+        // 0666 less the umask, as any new document would get.
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            throw DocFileError(CreationError,
+                               QStringLiteral("A new file can't be made in %1: %2").arg(dir, osError(errno)));
+        }
+        if (targetExists)
+            ::fchmod(fd, targetStat.st_mode & 07777);
+        qsizetype done = 0;
+        while (done < plateBytes.size()) {
+            const ssize_t n = ::write(fd, plateBytes.constData() + done, size_t(plateBytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int err = errno;
+                ::close(fd);
+                ::unlink(QFile::encodeName(name).constData());
+                throw DocFileError(CreationError, QStringLiteral("Writing %1 failed: %2").arg(name, osError(err)));
+            }
+            done += n;
+        }
+        ::close(fd);
+        return name;
+    }
+    throw DocFileError(CreationError, QStringLiteral("No free file name in %1").arg(dir));
+}
+
+void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stamp,
+          const std::function<void(const QString &)> &hook)
+{
+    const DocumentContent &c = data.content;
+    SqliteTransaction tx(db, "BEGIN DEFERRED TRANSACTION");
+
+    {
+        SqliteStatement ins(db, QStringLiteral("insert into resources (rectype,sdate,data) values (?,?,?);"));
+        for (int i = 0; i < data.resources.size(); ++i) {
+            ins.reset();
+            ins.bind(1, data.resources.at(i).rectype).bind(2, stamp).bindBlob(3, data.resources.at(i).data);
+            ins.exec();
+            if (db.lastInsertRowId() != i + 1)
+                throw DocFileError(SaveFailed, QStringLiteral("Picture %1 got row %2").arg(i + 1).arg(db.lastInsertRowId()));
+        }
+    }
+    if (!data.binderFiles.isEmpty()) {
+        if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")))
+            db.exec(QStringLiteral("alter table resources add column comment text"));
+        if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("filename")))
+            db.exec(QStringLiteral("alter table resources add column filename varchar(100)"));
+        SqliteStatement ins(db, QStringLiteral(
+                                    "insert into resources (filename,rectype,sdate,data,comment) values (?,?,?,?,?);"));
+        for (const BinderFile &f : data.binderFiles) {
+            ins.reset();
+            ins.bind(1, f.filename).bind(2, ResourceType::BinderFile).bind(3, f.sdate).bindBlob(4, f.data);
+            ins.bind(5, f.comment);
+            ins.exec();
+        }
+    }
+    if (hook)
+        hook(QStringLiteral("resources"));
+
+    {
+        SqliteStatement ins(db, QStringLiteral("insert into docstreams (rectype,content,sdate) values (?,?,?);"));
+        auto text = [&](int rectype, const QString &value) {
+            ins.reset();
+            ins.bind(1, rectype).bind(2, value).bind(3, stamp);
+            ins.exec();
+        };
+        auto blob = [&](int rectype, const QByteArray &value) {
+            ins.reset();
+            ins.bind(1, rectype);
+            if (value.isEmpty())
+                ins.bindNull(2);
+            else
+                ins.bindBlob(2, value);
+            ins.bind(3, stamp);
+            ins.exec();
+        };
+        for (int i = 0; i < 6; ++i)
+            text(i + 1, c.editorHtml[size_t(i)]);
+        text(DocStream::TopMarginNote, c.topMarginNote);
+        text(DocStream::BottomMarginNote, c.bottomMarginNote);
+        text(DocStream::RightMarginNote, c.rightMarginNote);
+        text(DocStream::LeftMarginNote, c.leftMarginNote);
+        blob(DocStream::PageTemplate, EncodeLayoutPage(c.pageTemplate));
+        blob(DocStream::BookmarkCount, EncodeCountStream(int(c.bookmarks.size())));
+        blob(DocStream::Bookmarks, EncodeBookmarks(c.bookmarks));
+        blob(DocStream::OutlineCount, EncodeCountStream(c.outlineCount));
+        blob(DocStream::Unused15, QByteArray());
+        blob(DocStream::ResearchAddresses, EncodeResearchAddresses(c.researchAddresses));
+        text(DocStream::Password, c.passwordText);
+        text(DocStream::Reserved18, c.reservedText18);
+        text(DocStream::Reserved19, c.reservedText19);
+        text(DocStream::PlanData, c.planData);
+    }
+    if (hook)
+        hook(QStringLiteral("streams"));
+
+    const DocumentProperties &p = c.properties;
+    if (!data.thumbnailJpeg.isEmpty()) {
+        SqliteStatement ins(db, QStringLiteral("insert into properties (author,company,version,authorid,generator,"
+                                               "doctitle,docver,summary,keyword,curview,thumb) values "
+                                               "(?,?,?,?,?,?,?,?,?,?,?);"));
+        ins.bind(1, p.author).bind(2, p.company).bind(3, p.version).bind(4, QString(""));
+        ins.bind(5, QString::fromLatin1(GeneratorWithThumbnail)).bind(6, p.docTitle);
+        ins.bind(7, p.isRtl ? QStringLiteral("RTL") : QStringLiteral("LTR"));
+        ins.bind(8, p.summary).bind(9, p.keyword).bind(10, p.curView).bindBlob(11, data.thumbnailJpeg);
+        ins.exec();
+    } else {
+        SqliteStatement ins(db, QStringLiteral("insert into properties (author,company,version,authorid,generator,"
+                                               "doctitle,docver,summary,keyword,curview) values "
+                                               "(?,?,?,?,?,?,?,?,?,?);"));
+        ins.bind(1, p.author).bind(2, p.company).bind(3, p.version).bind(4, QString(""));
+        ins.bind(5, QString::fromLatin1(GeneratorPlain)).bind(6, p.docTitle).bind(7, p.version);
+        ins.bind(8, p.summary).bind(9, p.keyword).bind(10, p.curView);
+        ins.exec();
+    }
+    if (hook)
+        hook(QStringLiteral("properties"));
+    tx.commit();
+}
+
+void check(const QString &path, const DocumentWriteData &data)
+{
+    SqliteDatabase db(path, SqliteDatabase::ReadOnly);
+    const QVariant ok = db.scalar(QStringLiteral("PRAGMA quick_check"));
+    if (ok.toString() != QLatin1String("ok"))
+        throw DocFileError(SaveFailed, QStringLiteral("The new file fails its check: %1").arg(ok.toString()));
+    {
+        SqliteStatement st(db, QStringLiteral("select rowid, rectype from docstreams order by rowid;"));
+        int expected = 1;
+        while (st.step()) {
+            if (st.int64(0) != expected || st.int64(1) != expected)
+                throw DocFileError(SaveFailed, QStringLiteral("Docstream row %1 holds rectype %2")
+                                                   .arg(st.int64(0))
+                                                   .arg(st.int64(1)));
+            ++expected;
+        }
+        if (expected != DocStream::Count + 1)
+            throw DocFileError(SaveFailed, QStringLiteral("The new file holds %1 docstreams").arg(expected - 1));
+    }
+    if (db.scalar(QStringLiteral("select count(*) from properties;")).toLongLong() != 1)
+        throw DocFileError(SaveFailed, QStringLiteral("The new file does not hold one properties row"));
+    {
+        SqliteStatement st(db, QStringLiteral("select rowid, rectype, length(data) from resources order by rowid;"));
+        qsizetype pictures = 0;
+        qsizetype binder = 0;
+        while (st.step()) {
+            const int rectype = st.int32(1);
+            if (rectype == ResourceType::BinderFile) {
+                ++binder;
+                continue;
+            }
+            if (pictures >= data.resources.size() || st.int64(0) != pictures + 1
+                || rectype != data.resources.at(pictures).rectype
+                || st.int64(2) != data.resources.at(pictures).data.size())
+                throw DocFileError(SaveFailed, QStringLiteral("Picture row %1 does not match").arg(st.int64(0)));
+            ++pictures;
+        }
+        if (pictures != data.resources.size() || binder != data.binderFiles.size())
+            throw DocFileError(SaveFailed, QStringLiteral("The new file holds %1 of %2 pictures and %3 of %4 attached files")
+                                               .arg(pictures)
+                                               .arg(data.resources.size())
+                                               .arg(binder)
+                                               .arg(data.binderFiles.size()));
+    }
+}
+
+} // namespace
+
+void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data, const DocumentWriteOptions &options)
+{
+    if (target.isEmpty())
+        throw DocFileError(CreationError, QStringLiteral("No file name"));
+    const QString finalTarget = resolveTarget(target);
+    const QString platePath = options.platePath.isEmpty() ? PlateDatPath() : options.platePath;
+    const QString stamp = DocTimeStamp(options.stamp.isValid() ? options.stamp : QDateTime::currentDateTime());
+    const auto &hook = options.stageHook;
+
+    const QString fresh = createFromPlate(finalTarget, platePath);
+    auto discard = [&fresh] {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(fresh + QLatin1String(suffix));
+    };
+    try {
+        if (hook)
+            hook(QStringLiteral("created"));
+        {
+            SqliteDatabase db(fresh, SqliteDatabase::ReadWrite);
+            // The file is new and thrown away on failure, so the journal can
+            // stay in memory; durability comes from the fsync below.
+            db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"));
+            if (!db.tableExists(QStringLiteral("docstreams")) || !db.tableExists(QStringLiteral("resources"))
+                || !db.tableExists(QStringLiteral("properties")))
+                throw DocFileError(SaveFailed, QStringLiteral("%1 is not an empty document database").arg(platePath));
+            if (db.scalar(QStringLiteral("select count(*) from docstreams;")).toLongLong() != 0
+                || db.scalar(QStringLiteral("select count(*) from resources;")).toLongLong() != 0
+                || db.scalar(QStringLiteral("select count(*) from properties;")).toLongLong() != 0)
+                throw DocFileError(SaveFailed, QStringLiteral("%1 is not empty").arg(platePath));
+            fill(db, data, stamp, hook);
+            if (hook)
+                hook(QStringLiteral("committed"));
+        }
+        if (!syncPath(fresh, false))
+            throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));
+        if (hook)
+            hook(QStringLiteral("synced"));
+        check(fresh, data);
+        if (hook)
+            hook(QStringLiteral("checked"));
+
+        // A journal left by an earlier crash belongs to the old content; it
+        // must not be rolled into the new file once that has the name.
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(finalTarget + QLatin1String(suffix));
+        if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(finalTarget).constData()) != 0)
+            throw DocFileError(SaveFailed, QStringLiteral("%1 can't be replaced: %2").arg(finalTarget, osError(errno)));
+    } catch (const DocFileError &) {
+        discard();
+        throw;
+    } catch (const SqliteError &e) {
+        discard();
+        throw DocFileError(SaveFailed, e.message());
+    } catch (const std::exception &e) {
+        discard();
+        throw DocFileError(SaveFailed, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        discard();
+        throw;
+    }
+    syncPath(QFileInfo(finalTarget).absolutePath(), true);
+}
+
+} // namespace mirevo

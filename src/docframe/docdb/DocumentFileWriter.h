@@ -1,0 +1,60 @@
+#pragma once
+#include "docframe/docdb/DocumentContent.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace mirevo {
+
+// A picture (rectype 1) or background picture (rectype 2). Row ids are
+// given by position: the first resource becomes row 1, and so on.
+struct DocResource {
+    int rectype = 1;
+    QByteArray data;
+};
+
+// An attached file of the binder (resources rectype 3).
+struct BinderFile {
+    qint64 resid = 0; // row id in the file it was read from
+    QString filename;
+    QString comment;
+    QString sdate; // when it was attached
+    QByteArray data;
+
+    bool operator==(const BinderFile &) const = default;
+};
+
+struct DocumentWriteData {
+    DocumentContent content;
+    QList<DocResource> resources; // pictures first, then background pictures
+    QList<BinderFile> binderFiles;
+    // JPEG of the first page; when empty the properties row is written
+    // without a thumbnail (generator "Ondrel version 2011", docver = version).
+    QByteArray thumbnailJpeg;
+};
+
+struct DocumentWriteOptions {
+    QString platePath;          // empty: the shared data folder's plate.dat
+    QDateTime stamp;            // invalid: now
+    // Called at each stage of the write ("created", "resources", "streams",
+    // "properties", "committed", "synced", "checked"); a throw there fails
+    // the write as any other error would. For tests.
+    std::function<void(const QString &stage)> stageHook;
+};
+
+// Writes a whole document database to target, all or nothing: the new
+// database is made in a new file beside the target from a copy of
+// plate.dat, filled in one transaction, closed, synced to disk, checked
+// (twenty docstreams with row id = rectype, one properties row, every
+// resource row), and only then renamed over the target. On any failure the
+// new file is deleted, the target is left as it was, and DocFileError is
+// raised ("File creation error" when the new file could not be made,
+// "Save failed" otherwise; detail() says why).
+void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
+                           const DocumentWriteOptions &options = {});
+
+} // namespace mirevo
