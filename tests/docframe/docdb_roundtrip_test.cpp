@@ -157,9 +157,9 @@ TEST(DocumentFile, LoadingMakesTheFileActive)
     ScratchDir dir;
     const QString path = dir.file(QStringLiteral("a.QWDoc"));
     WriteDocumentDatabase(path, DocumentWriteData{}, stamped());
-    SetActiveDocumentFile(QString());
+    ActiveDocumentFile.clear();
     LoadDocumentFile(path);
-    EXPECT_EQ(ActiveDocumentFile(), path);
+    EXPECT_EQ(ActiveDocumentFile, path);
 }
 
 TEST(DocumentFile, DamagedPageTemplateFallsBackAndIsReported)
