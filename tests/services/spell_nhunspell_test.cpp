@@ -124,6 +124,15 @@ TEST(NHunspell, ThaanaPairCheckSuggestAdd)
     EXPECT_TRUE(h.Spell(QStringLiteral("ގެތައް")));
     EXPECT_TRUE(h.Remove(QStringLiteral("މިރެވޯ")));
     EXPECT_FALSE(h.Spell(QStringLiteral("މިރެވޯ")));
+
+    // Characters beyond the basic plane survive the trip to UTF-8 and back.
+    const QString astral = QStringLiteral("ފޮ\U0001D538ތް");
+    EXPECT_TRUE(h.Add(astral));
+    EXPECT_TRUE(h.Spell(astral));
+    list.clear();
+    h.Suggest(QStringLiteral("ފޮ\U0001D538ތ"), list);
+    EXPECT_TRUE(list.contains(astral)) << qPrintable(list.join(','));
+    EXPECT_FALSE(h.Spell(QString(QChar(0xD835)) + QStringLiteral("ފޮތް"))); // a lone surrogate
 }
 
 // Dictionaries in 8-bit charsets: words are converted both ways, and a word

@@ -124,11 +124,40 @@ QString CharsetConverter::toUnicode(const char *data, qsizetype size) const
 
 bool CharsetConverter::fromUnicode(const QString &text, std::string &out) const
 {
-    if (m_utf8 || !m_valid) {
-        if (!m_valid)
-            return false;
-        const QByteArray u = text.toUtf8();
-        out.assign(u.constData(), size_t(u.size()));
+    if (!m_valid)
+        return false;
+    if (m_utf8) {
+        // Encoded in place: out keeps its capacity between calls, so checking
+        // word after word allocates nothing.
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+        const char16_t *end = p + text.size();
+        out.resize(size_t(text.size()) * 3);
+        char *d = out.data();
+        for (; p < end; ++p) {
+            char32_t c = *p;
+            if (c < 0x80) {
+                *d++ = char(c);
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDBFF && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+                ++p; // two UTF-16 units give four bytes: within the 3 per unit
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD; // a lone surrogate
+            }
+            if (c < 0x800) {
+                *d++ = char(0xC0 | (c >> 6));
+            } else if (c < 0x10000) {
+                *d++ = char(0xE0 | (c >> 12));
+                *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            } else {
+                *d++ = char(0xF0 | (c >> 18));
+                *d++ = char(0x80 | ((c >> 12) & 0x3F));
+                *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            *d++ = char(0x80 | (c & 0x3F));
+        }
+        out.resize(size_t(d - out.data()));
         return true;
     }
     out.clear();
