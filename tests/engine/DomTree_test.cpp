@@ -4,6 +4,8 @@
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirevo::engine;

@@ -93,6 +93,14 @@ const Info kInfo[KnownCount] = {
     {"clip", false, "auto"},
     {"page-break-before", false, "auto"},
     {"page-break-after", false, "auto"},
+    {"outline", false, ""},
+    {"zoom", false, "normal"},
+    {"box-sizing", false, "content-box"},
+    {"text-overflow", false, "clip"},
+    {"word-wrap", true, "normal"},
+    {"word-break", true, "normal"},
+    {"text-justify", true, "auto"},
+    {"text-shadow", true, "none"},
     // shorthands
     {"margin", false, ""},
     {"padding", false, ""},
@@ -113,11 +121,17 @@ const Info kInfo[KnownCount] = {
 struct Registry {
     QMutex mutex;
     QHash<QString, int> ids;
-    QStringList names; // unknown ids, from KnownCount
+    QHash<QString, int> compact; // "margintop" -> margin-top, for names written without case
+    QStringList names;           // unknown ids, from KnownCount
     Registry()
     {
-        for (int i = 0; i < KnownCount; ++i)
-            ids.insert(QString::fromLatin1(kInfo[i].name), i);
+        for (int i = 0; i < KnownCount; ++i) {
+            const QString name = QString::fromLatin1(kInfo[i].name);
+            ids.insert(name, i);
+            compact.insert(QString(name).remove(u'-'), i);
+        }
+        compact.insert(QStringLiteral("stylefloat"), Float);
+        compact.insert(QStringLiteral("cssfloat"), Float);
     }
 };
 
@@ -164,6 +178,12 @@ int idOfNormalized(const QString &normalized)
     const auto it = r.ids.constFind(normalized);
     if (it != r.ids.constEnd())
         return it.value();
+    if (!normalized.contains(u'-')) {
+        // "MARGINTOP", "margintop": a DOM name whose case was lost.
+        const auto c = r.compact.constFind(normalized);
+        if (c != r.compact.constEnd())
+            return c.value();
+    }
     const int id = KnownCount + int(r.names.size());
     r.names.append(normalized);
     r.ids.insert(normalized, id);

@@ -26,6 +26,7 @@ enum Id : int {
     ZIndex, OverflowX, OverflowY, Filter, Opacity, Content,
     TableLayout, BorderCollapse, BorderSpacing, CaptionSide, EmptyCells, Clip,
     PageBreakBefore, PageBreakAfter,
+    Outline, Zoom, BoxSizing, TextOverflow, WordWrap, WordBreak, TextJustify, TextShadow,
     LonghandCount,
     // Shorthands.
     Margin = LonghandCount, Padding, Border, BorderTop, BorderRight, BorderBottom, BorderLeft,

@@ -1,0 +1,188 @@
+#include "EngineTestSupport.h"
+
+#include "engine/css/ComputedStyle.h"
+#include "engine/css/CurrentStyle.h"
+#include "engine/css/Selector.h"
+#include "engine/css/StyleSheet.h"
+#include "engine/dom/Document.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirevo::engine;
+
+TEST(Selectors, MatchAndSpecificity)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<div id=Cover dir=LTR class='listcover Big'><p id=p listitem class=QW_ab lang=en-GB>x"
+        "<span id=s name=xilsob>y</span></p></div><p id=q>z</p>"));
+    Element *p = doc->getElementById(u"p");
+    Element *s = doc->getElementById(u"s");
+    Element *q = doc->getElementById(u"q");
+    struct Case {
+        const char *selector;
+        Element *element;
+        bool matches;
+        int specificity;
+    };
+    const Case cases[] = {
+        {"p", p, true, 1},
+        {"P", p, true, 1},
+        {"*", q, true, 0},
+        {".qw_AB", p, true, 100}, // class names without regard to case
+        {"#cover p", p, true, 10001},
+        {"#cover > p", p, true, 10001},
+        {"#cover > span", s, false, 10001},
+        {"div span", s, true, 2},
+        {"DIV[dir=ltr]>P", p, true, 102},
+        {"DIV[dir=rtl]>P", p, false, 102},
+        {"p[listitem]", p, true, 101},
+        {"p[listitem]", q, false, 101},
+        {"span[name=\"xilsob\"]", s, true, 101},
+        {"p[lang|=en]", p, true, 101},
+        {"div.listcover.big p", p, true, 202},
+        {"div + p", q, true, 2},
+        {"p + p", q, false, 2},
+        {"div ~ p", q, true, 2},
+        {".QW_ab:before", p, true, 101},
+        {".QW_ab::before", p, true, 101},
+        {"p:first-child", p, true, 101},
+        {"p:hover", p, false, 101},
+        {"p:nth-child(2)", p, false, 0}, // unsupported: never matches
+        {"p..x", p, false, 0},
+    };
+    for (const Case &c : cases) {
+        const Selector sel = Selector::parse(QString::fromUtf8(c.selector));
+        EXPECT_EQ(sel.matches(c.element), c.matches) << c.selector;
+        EXPECT_EQ(sel.specificity(), c.specificity) << c.selector;
+    }
+}
+
+TEST(Cascade, CurrentStyleReadsValuesAsWritten)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style>"
+        ".a {font-size: 12pt; margin-top: 1cm; border-width: 1px 2px 1px 2px; border-style: solid;"
+        "    font-weight: bold; line-height: 1.5; text-indent: -20pt; float: left; bgfx: 1}"
+        ".b {border: 3px solid red; padding: 4px}"
+        ".c {font-weight: normal}"
+        "</style>"
+        "<div id=a class=a><span id=inner>x</span></div><p id=b class=b>y</p><b id=bold>z</b>"
+        "<b><span id=c class=c>w</span></b><p id=plain>q</p>"));
+    struct Case {
+        const char *id;
+        const char *property;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"a", "fontSize", "12pt"},
+        {"inner", "fontSize", "12pt"}, // inherited as written
+        {"a", "marginTop", "1cm"},
+        {"a", "marginBottom", "auto"}, // unset margins
+        {"a", "borderWidth", "1px 2px 1px 2px"},
+        {"a", "borderLeftWidth", "2px"},
+        {"a", "fontWeight", "700"},
+        {"inner", "fontWeight", "700"},
+        {"a", "lineHeight", "1.5"},
+        {"a", "textIndent", "-20pt"},
+        {"a", "styleFloat", "left"},
+        {"a", "bgfx", "1"},
+        {"inner", "bgfx", ""}, // unknown properties are not inherited
+        {"b", "borderWidth", "3px"},
+        {"b", "borderTopColor", "red"},
+        {"b", "padding", "4px"},
+        {"b", "paddingLeft", "4px"},
+        {"bold", "fontWeight", "700"},
+        {"c", "fontWeight", "400"},
+        {"plain", "lineHeight", "normal"},
+        {"plain", "borderWidth", "medium"},
+        {"plain", "borderStyle", "none"},
+        {"plain", "fontWeight", "400"},
+        {"plain", "width", "auto"},
+        {"plain", "position", "static"},
+        {"plain", "zIndex", "auto"},
+        {"plain", "verticalAlign", "auto"},
+        {"plain", "display", "block"},
+        {"plain", "backgroundColor", "transparent"},
+        {"plain", "backgroundImage", "none"},
+        {"plain", "color", "#000000"},
+        {"plain", "textAlign", "left"},
+        {"inner", "display", "inline"},
+    };
+    for (const Case &c : cases) {
+        Element *e = doc->getElementById(QString::fromUtf8(c.id));
+        ASSERT_TRUE(e) << c.id;
+        EXPECT_EQ(e->currentStyle()[QString::fromUtf8(c.property)], QString::fromUtf8(c.value))
+            << c.id << " " << c.property;
+    }
+}
+
+TEST(Cascade, UsedValuesInPixels)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style>"
+        "#a {font-size: 12pt; margin-left: 2.54cm; width: 1in; padding-top: 10; text-indent: 2em;"
+        "    border-top: 2px solid #FF0000; background: #00ff00 url('pic.png') no-repeat; color: 0000FF}"
+        "#b {font-size: 150%; line-height: 2; margin: 0 auto; width: 50%}"
+        "</style>"
+        "<div id=a dir=rtl><p id=b>x</p></div><font id=f size=5 color=red face='MV Boli'>f</font>"),
+        QUrl(QStringLiteral("http://mirevo.invalid/docstreams/2")));
+    const ComputedStyle &a = doc->getElementById(u"a")->computedStyle();
+    EXPECT_FLOAT_EQ(a.fontSize, 16);
+    EXPECT_NEAR(a.margin[EdgeLeft].value, 96, 0.01);
+    EXPECT_EQ(a.width, CssLength::px(96));
+    EXPECT_EQ(a.padding[EdgeTop], CssLength::px(10)); // unitless is pixels
+    EXPECT_EQ(a.textIndent, CssLength::px(32));
+    EXPECT_EQ(a.border[EdgeTop].width, 2);
+    EXPECT_EQ(a.border[EdgeTop].color, QColor(255, 0, 0));
+    EXPECT_EQ(a.border[EdgeBottom].width, 0);
+    EXPECT_EQ(a.backgroundColor, QColor(0, 255, 0));
+    EXPECT_EQ(a.backgroundImage, u"http://mirevo.invalid/docstreams/pic.png");
+    EXPECT_EQ(a.backgroundRepeat, BackgroundRepeat::NoRepeat);
+    EXPECT_EQ(a.color, QColor(0, 0, 255));
+    EXPECT_EQ(a.direction, Direction::Rtl);
+    EXPECT_EQ(a.effectiveTextAlign(), TextAlign::Right);
+    EXPECT_EQ(a.display, Display::Block);
+
+    const ComputedStyle &b = doc->getElementById(u"b")->computedStyle();
+    EXPECT_FLOAT_EQ(b.fontSize, 24);
+    EXPECT_FLOAT_EQ(b.lineHeightPx(), 48);
+    EXPECT_TRUE(b.margin[EdgeLeft].isAuto());
+    EXPECT_EQ(b.margin[EdgeTop], CssLength::px(0));
+    EXPECT_EQ(b.width, CssLength::percent(50));
+    EXPECT_EQ(b.direction, Direction::Rtl);
+
+    const ComputedStyle &f = doc->getElementById(u"f")->computedStyle();
+    EXPECT_FLOAT_EQ(f.fontSize, 24); // size 5 = 18pt
+    EXPECT_EQ(f.color, QColor(255, 0, 0));
+    EXPECT_EQ(f.fontFamilies.value(0), u"MV Boli");
+    EXPECT_EQ(doc->getElementById(u"f")->currentStyle()[u"fontFamily"], u"MV Boli");
+}
+
+TEST(Cascade, StylesFollowChanges)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style id=s>.x {color: red} .x span {color: blue}</style><p id=p><span id=sp>t</span></p>"));
+    Element *p = doc->getElementById(u"p");
+    Element *sp = doc->getElementById(u"sp");
+    EXPECT_EQ(sp->computedStyle().color, QColor(Qt::black));
+    p->setClassName(QStringLiteral("x"));
+    EXPECT_EQ(p->computedStyle().color, QColor(Qt::red));
+    EXPECT_EQ(sp->computedStyle().color, QColor(Qt::blue));
+    doc->getElementById(u"s")->sheet()->rule(1)->style()->setProperty(u"color", QStringLiteral("green"));
+    EXPECT_EQ(sp->computedStyle().color, QColor(0, 128, 0));
+    p->removeAttribute(u"class");
+    EXPECT_EQ(sp->computedStyle().color, QColor(Qt::black));
+}
+
+TEST(Cascade, BeforeBoxCarriesListMarker)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style>.QW_A:before {content: '\\2022 '; margin-right: 12pt; color: #FF0000; font-size: 8pt}</style>"
+        "<p id=p class=QW_A listitem>item</p><p id=q>no marker</p>"));
+    const ComputedStyle *m = doc->getElementById(u"p")->beforeStyle();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->content, QString(QChar(0x2022)));
+    EXPECT_EQ(m->margin[EdgeRight], CssLength::px(16));
+    EXPECT_EQ(m->color, QColor(255, 0, 0));
+    EXPECT_EQ(doc->getElementById(u"q")->beforeStyle(), nullptr);
+}
