@@ -198,6 +198,14 @@ TEST_F(SettingsPageFixture, BackedChoicesAreHiddenWithoutTheirBackend)
     EXPECT_TRUE(child<QPushButton>("updbtn")->isVisibleTo(page));
 }
 
+TEST(KeyboardLayoutId, PlainAndVariantLayouts)
+{
+    EXPECT_EQ(tkeylayout::idFromHandle(0x04090409), QStringLiteral("00000409"));
+    EXPECT_EQ(tkeylayout::idFromHandle(0x04650465), QStringLiteral("00000465"));
+    EXPECT_EQ(tkeylayout::idFromHandle(0xF0A80465), QStringLiteral("00010465"));
+    EXPECT_EQ(tkeylayout::idFromHandle(0x08090409), QStringLiteral("00010409"));
+}
+
 TEST_F(SettingsPageFixture, KeyboardAndDictionaryChoicesWriteIdsAndFiles)
 {
     settingsPageBackends().listKeyboardLayouts = [] {
