@@ -49,8 +49,9 @@ public:
     // The lines a second instance sent: one absolute path per line.
     void QWAppInstanceCmdLineReceived(const QStringList &lines);
 
-    // Posted by the document frame after it saved a document (not a template).
-    void DocumentSaved(QObject *frame);
+    // Called (queued) by the document frame after it saved a document that
+    // is not a template.
+    Q_INVOKABLE void DocumentSaved(QObject *frame);
 
     void ShowHelpIndex(const QString &keyword);
     void ShowHelpContents();

@@ -1,5 +1,6 @@
 #include "FoundationFixture.h"
 
+#include "services/DesktopAlert.h"
 #include "services/FileTextHelpers.h"
 #include "services/Vocabulary.h"
 
@@ -122,4 +123,25 @@ TEST(Vocabulary, TablesHoldTheirEntries)
         tl += l.code == QStringLiteral("tl");
     EXPECT_EQ(tl, 2);
     EXPECT_EQ(TranslitLanguages.at(5).code, QStringLiteral("dv"));
+}
+
+TEST(DesktopAlert, ShowsTheTipAndLeavesItsMarker)
+{
+    FoundationFolders f;
+    ASSERT_TRUE(SetUpAppFolders());
+    DesktopAlert *alert = ShowDesktopAlert(0, 0, 300, 75,
+                                           QStringLiteral("This is the first time you have visited the File View"),
+                                           QStringLiteral("Click this message to view a short tutorial video"),
+                                           QStringLiteral("https://example.org/fileview"), QStringLiteral("file.mrk"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->geometry(), QRect(0, 0, 300, 75));
+    EXPECT_EQ(AlertTarget, QStringLiteral("https://example.org/fileview"));
+    EXPECT_EQ(readFile(f.user() + QStringLiteral("file.mrk")), "file.mrk\n");
+    alert->close();
+
+    // A marker name never reaches outside the user data folder.
+    ShowDesktopAlert(0, 0, 300, 75, QStringLiteral("h"), QStringLiteral("m"), QString(), QStringLiteral("../out.mrk"))
+        ->close();
+    EXPECT_FALSE(QFileInfo::exists(f.user() + QStringLiteral("../out.mrk")));
 }

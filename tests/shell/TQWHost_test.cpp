@@ -144,6 +144,21 @@ TEST(TQWHostStartup, WithoutSettingsOrSpareCopyTheProgramEndsAndCreatesNothing)
     EXPECT_FALSE(host.hostMessages().contains(Bullet + QStringLiteral("Ready!")));
 }
 
+TEST(TQWHostStartup, UnreadableSettingsAreReportedAndStartUpGoesOn)
+{
+    FoundationFolders f;
+    StartupHooks hooks;
+    hooks.loadSettings = [] { throw SqliteError(26, QStringLiteral("file is not a database")); };
+    TQWHost host(hooks);
+    ModalAnswer answer(QMessageBox::Ok);
+    host.RunLoader();
+    EXPECT_TRUE(answer.seen);
+    EXPECT_TRUE(answer.text.contains(QStringLiteral("SQLite Error 26 - file is not a database")))
+        << answer.text.toStdString();
+    EXPECT_TRUE(host.isLoaded());
+    EXPECT_EQ(host.hostMessages().last(), Bullet + QStringLiteral("Ready!"));
+}
+
 TEST(TQWHostStartup, NewLanguagePacksOfferTheSettingsPage)
 {
     FoundationFolders f;
