@@ -2,20 +2,68 @@
 
 #include <QStringView>
 
+#include <algorithm>
+#include <array>
+
 namespace mirevo {
 
 namespace {
 
-constexpr QStringView VowelSet = u"eiouEIOUwWc";
-constexpr QStringView ConsonantSet = u"hsnrblkvmfdgjCzTDtpyN'";
-constexpr QStringView BreakSet = u" .,?!";
+// The three sets of the rules, as literal strings.
+enum CharSet { VowelSet, ConsonantSet, BreakSet };
+constexpr const char16_t *SetText[] = {u"eiouEIOUwWc", u"hsnrblkvmfdgjCzTDtpyN'", u" .,?!"};
 
-// A missing character is QChar(0), which is blank and in no set.
-bool isBlank(QChar c) { return c.unicode() <= 32; }
-bool inSet(QStringView set, QChar c) { return c.unicode() != 0 && set.contains(c); }
-bool inSet(QStringView set, const QString &piece) { return piece.size() == 1 && set.contains(piece.at(0)); }
+// A missing character is 0, which is blank and in no set.
+bool isBlank(char16_t c) { return c <= 32; }
 
-QChar fromEnd(const QString &s, int n) { return s.size() >= n ? s.at(s.size() - n) : QChar(0); }
+bool inSet(CharSet set, char16_t c)
+{
+    // The sets hold ASCII only; a table answers without a search.
+    static const auto tables = [] {
+        std::array<std::array<bool, 128>, 3> t{};
+        for (int s = 0; s < 3; ++s)
+            for (const char16_t *p = SetText[s]; *p; ++p)
+                t[s][*p] = true;
+        return t;
+    }();
+    return c != 0 && c < 128 && tables[set][c];
+}
+
+// The piece that one input character appends: a few characters at most,
+// kept on the stack.
+class Piece {
+public:
+    explicit Piece(char16_t c) : m_size(1) { m_text[0] = c; }
+    bool is(char16_t c) const { return m_size == 1 && m_text[0] == c; }
+    bool isIn(CharSet set) const { return m_size == 1 && inSet(set, m_text[0]); }
+    // The piece as a whole is not the one character c.
+    bool differsFrom(char16_t c) const { return !is(c); }
+    void set(QStringView s)
+    {
+        m_size = int(s.size());
+        std::copy(s.utf16(), s.utf16() + s.size(), m_text);
+    }
+    void prepend(QStringView s)
+    {
+        std::move_backward(m_text, m_text + m_size, m_text + m_size + s.size());
+        std::copy(s.utf16(), s.utf16() + s.size(), m_text);
+        m_size += int(s.size());
+    }
+    bool contains(QStringView s) const { return view().contains(s); }
+    bool contains(char16_t c) const { return view().contains(QChar(c)); }
+    void replaceAll(char16_t from, char16_t to)
+    {
+        std::replace(m_text, m_text + m_size, from, to);
+    }
+    void removeAll(char16_t c) { m_size = int(std::remove(m_text, m_text + m_size, c) - m_text); }
+    QStringView view() const { return QStringView(m_text, m_size); }
+
+private:
+    char16_t m_text[16];
+    int m_size;
+};
+
+char16_t fromEnd(const QString &s, int n) { return s.size() >= n ? s.at(s.size() - n).unicode() : 0; }
 
 void dropOne(QString &out)
 {
@@ -28,13 +76,13 @@ void dropOne(QString &out)
 QString LatinToPhonetic(const QString &latin)
 {
     QString out;
-    out.reserve(latin.size() + latin.size() / 2);
+    out.reserve(latin.size() + latin.size() / 2 + 4);
     for (qsizetype i = 0; i < latin.size(); ++i) {
-        QChar ch = latin.at(i);
-        const QChar last = fromEnd(out, 1);
-        const QChar second = fromEnd(out, 2);
-        const QChar third = fromEnd(out, 3);
-        const QChar previousInput = i > 0 ? latin.at(i - 1) : QChar(0);
+        char16_t ch = latin.at(i).unicode();
+        const char16_t last = fromEnd(out, 1);
+        const char16_t second = fromEnd(out, 2);
+        const char16_t third = fromEnd(out, 3);
+        const char16_t previousInput = i > 0 ? latin.at(i - 1).unicode() : 0;
         bool marked = false;
 
         // 1. "c" only marks a following "h".
@@ -42,180 +90,180 @@ QString LatinToPhonetic(const QString &latin)
             continue;
         // 2.
         if (ch >= u'A' && ch <= u'Z')
-            ch = QChar(ch.unicode() + 32);
+            ch = char16_t(ch + 32);
         // 3.
         if (ch == u'w')
             ch = u'V';
         else if (ch == u'x')
             ch = u'R';
-        QString piece(ch);
+        Piece piece(ch);
         // 4. Vowel at word start: ALIFU carrying the vowel sign.
         if (isBlank(last)) {
-            if (piece == u"a")
-                piece = QStringLiteral("aw");
-            else if (piece == u"e")
-                piece = QStringLiteral("ae");
-            else if (piece == u"u")
-                piece = QStringLiteral("au");
-            else if (piece == u"i")
-                piece = QStringLiteral("ai");
-            else if (piece == u"o")
-                piece = QStringLiteral("ao");
+            if (piece.is(u'a'))
+                piece.set(u"aw");
+            else if (piece.is(u'e'))
+                piece.set(u"ae");
+            else if (piece.is(u'u'))
+                piece.set(u"au");
+            else if (piece.is(u'i'))
+                piece.set(u"ai");
+            else if (piece.is(u'o'))
+                piece.set(u"ao");
         }
         // 5.
-        if (piece == u"a" && !isBlank(last))
-            piece = QStringLiteral("w");
+        if (piece.is(u'a') && !isBlank(last))
+            piece.set(u"w");
         // 6., 7.
         const bool afterAnything = isBlank(last) || inSet(VowelSet, last) || inSet(ConsonantSet, last);
-        if (piece == u"d" && afterAnything)
-            piece = QStringLiteral("D");
-        if (piece == u"t" && afterAnything)
-            piece = QStringLiteral("T");
+        if (piece.is(u'd') && afterAnything)
+            piece.set(u"D");
+        if (piece.is(u't') && afterAnything)
+            piece.set(u"T");
         // 8.
-        if (piece == u"h" && last == u's' && !isBlank(second)) {
+        if (piece.is(u'h') && last == u's' && !isBlank(second)) {
             dropOne(out);
-            piece = QStringLiteral("S");
+            piece.set(u"S");
             marked = true;
         }
         // 9.
-        if (piece == u"h" && last == u's' && isBlank(second)) {
+        if (piece.is(u'h') && last == u's' && isBlank(second)) {
             dropOne(out);
-            piece = QStringLiteral("x");
+            piece.set(u"x");
             marked = true;
         }
         // 10.
-        if (piece == u"h" && last == u'l') {
+        if (piece.is(u'h') && last == u'l') {
             dropOne(out);
-            piece = QStringLiteral("L");
+            piece.set(u"L");
             marked = true;
         }
         // 11.
-        if (piece == u"h" && (last == u't' || last == u'T')) {
+        if (piece.is(u'h') && (last == u't' || last == u'T')) {
             dropOne(out);
-            piece = QStringLiteral("t");
+            piece.set(u"t");
             marked = true;
         }
         // 12.
-        if (piece == u"h" && previousInput == u'c') {
-            piece = QStringLiteral("C");
+        if (piece.is(u'h') && previousInput == u'c') {
+            piece.set(u"C");
             marked = true;
         }
         // 13.
-        if (piece == u"n" && last == u'g') {
+        if (piece.is(u'n') && last == u'g') {
             dropOne(out);
-            piece = QStringLiteral("N");
+            piece.set(u"N");
             marked = true;
         }
         // 14.
-        if (piece == u"h" && (last == u'd' || last == u'D')) {
+        if (piece.is(u'h') && (last == u'd' || last == u'D')) {
             dropOne(out);
-            piece = QStringLiteral("d");
+            piece.set(u"d");
             marked = true;
         }
         // 15.
-        if (piece == u"h" && last == u'k') {
+        if (piece.is(u'h') && last == u'k') {
             dropOne(out);
-            piece = QStringLiteral("K");
+            piece.set(u"K");
             marked = true;
         }
         // 16.
-        if (piece == u"h" && last == u'g') {
+        if (piece.is(u'h') && last == u'g') {
             dropOne(out);
-            piece = QStringLiteral("G");
+            piece.set(u"G");
             marked = true;
         }
         // 17. - 21. Long vowels.
-        if (piece == u"w" && last == u'w') {
+        if (piece.is(u'w') && last == u'w') {
             dropOne(out);
-            piece = QStringLiteral("W");
+            piece.set(u"W");
         }
-        if (piece == u"y" && last == u'e') {
+        if (piece.is(u'y') && last == u'e') {
             dropOne(out);
-            piece = QStringLiteral("E");
+            piece.set(u"E");
         }
-        if (piece == u"e" && last == u'e') {
+        if (piece.is(u'e') && last == u'e') {
             dropOne(out);
-            piece = QStringLiteral("I");
+            piece.set(u"I");
         }
-        if (piece == u"o" && last == u'o') {
+        if (piece.is(u'o') && last == u'o') {
             dropOne(out);
-            piece = QStringLiteral("U");
+            piece.set(u"U");
         }
-        if (piece == u"w" && last == u'o') {
+        if (piece.is(u'w') && last == u'o') {
             dropOne(out);
-            piece = QStringLiteral("O");
+            piece.set(u"O");
         }
         // 22.
-        if ((last == u's' || last == u'n' || last == u't') && (inSet(ConsonantSet, piece) || inSet(BreakSet, piece)))
-            piece.prepend(u'c');
+        if ((last == u's' || last == u'n' || last == u't') && (piece.isIn(ConsonantSet) || piece.isIn(BreakSet)))
+            piece.prepend(u"c");
         // 23.
-        if (piece == u"i" && last == u'w') {
+        if (piece.is(u'i') && last == u'w') {
             dropOne(out);
-            piece = QStringLiteral("wtc");
+            piece.set(u"wtc");
         }
         // 24. Doubled consonant.
-        if (piece.size() == 1 && piece.at(0) == last && inSet(ConsonantSet, last)) {
+        if (piece.is(last) && inSet(ConsonantSet, last)) {
             dropOne(out);
-            piece.prepend(QStringLiteral("ac"));
+            piece.prepend(u"ac");
         }
         // 25.
-        if (piece.contains(QStringLiteral("ac")) && inSet(ConsonantSet, last) && second == u'c') {
+        if (piece.contains(u"ac") && inSet(ConsonantSet, last) && second == u'c') {
             dropOne(out);
             dropOne(out);
-            piece = QStringLiteral("Sc");
+            piece.set(u"Sc");
         }
         // 26.
-        if (inSet(BreakSet, piece) && last == u'h' && inSet(VowelSet, second)) {
+        if (piece.isIn(BreakSet) && last == u'h' && inSet(VowelSet, second)) {
             dropOne(out);
-            piece.prepend(QStringLiteral("ac"));
+            piece.prepend(u"ac");
         }
         // 27. Vowel after a different vowel gets its own ALIFU.
-        if (inSet(VowelSet, last) && piece != QString(last)) {
-            if (piece == u"w")
-                piece = QStringLiteral("aw");
-            else if (piece == u"i")
-                piece = QStringLiteral("ai");
-            else if (piece == u"e")
-                piece = QStringLiteral("ae");
-            else if (piece == u"u")
-                piece = QStringLiteral("au");
-            else if (piece == u"o")
-                piece = QStringLiteral("ao");
+        if (inSet(VowelSet, last) && piece.differsFrom(last)) {
+            if (piece.is(u'w'))
+                piece.set(u"aw");
+            else if (piece.is(u'i'))
+                piece.set(u"ai");
+            else if (piece.is(u'e'))
+                piece.set(u"ae");
+            else if (piece.is(u'u'))
+                piece.set(u"au");
+            else if (piece.is(u'o'))
+                piece.set(u"ao");
         }
         // 28.
-        if (piece == u"y" && last == u'w')
-            piece = QStringLiteral("ai");
+        if (piece.is(u'y') && last == u'w')
+            piece.set(u"ai");
         // 29.
-        if (piece == u"i" && last == u'i') {
+        if (piece.is(u'i') && last == u'i') {
             dropOne(out);
-            piece = QStringLiteral("I");
+            piece.set(u"I");
         }
         // 30.
-        if (inSet(BreakSet, piece) && last == u'e' && second == u'v' && third == u'I') {
+        if (piece.isIn(BreakSet) && last == u'e' && second == u'v' && third == u'I') {
             dropOne(out);
-            out.append(QStringLiteral("eae"));
+            out.append(u"eae");
         }
         // 31.
         if (piece.contains(u'\'')) {
             if (!inSet(VowelSet, last))
-                piece.replace(u'\'', u'c');
+                piece.replaceAll(u'\'', u'c');
             else
-                piece.remove(u'\'');
+                piece.removeAll(u'\'');
         }
         // 32.
-        if (inSet(ConsonantSet, piece) && last == u'c' && second == u'c' && third == u'n') {
+        if (piece.isIn(ConsonantSet) && last == u'c' && second == u'c' && third == u'n') {
             dropOne(out);
             dropOne(out);
         }
         // 33. Sukun between two consonants.
-        if (inSet(ConsonantSet, piece) && inSet(ConsonantSet, last) && piece != QString(last) && last != u'r'
+        if (piece.isIn(ConsonantSet) && inSet(ConsonantSet, last) && piece.differsFrom(last) && last != u'r'
             && !marked)
-            piece.prepend(u'c');
+            piece.prepend(u"c");
         // 34. Sukun on a word-final consonant.
-        if (inSet(BreakSet, piece) && inSet(ConsonantSet, last) && last != u'r')
-            piece.prepend(u'c');
+        if (piece.isIn(BreakSet) && inSet(ConsonantSet, last) && last != u'r')
+            piece.prepend(u"c");
         // 35.
-        out.append(piece);
+        out.append(piece.view());
     }
     return out;
 }
