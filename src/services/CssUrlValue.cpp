@@ -41,13 +41,11 @@ void appendEscape(const QString &s, qsizetype &i, QString &out)
     else
         out.append(s.at(i++));
 }
-} // namespace
 
-QString CssUrlValue(const QString &s)
+// Reads the url() notation starting at s[start]; *end is set just past
+// its closing parenthesis (or the end of s).
+QString readUrl(const QString &s, qsizetype start, qsizetype *end)
 {
-    const qsizetype start = s.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return {};
     qsizetype i = start + 4;
     while (i < s.size() && isCssSpace(s.at(i)))
         ++i;
@@ -62,20 +60,45 @@ QString CssUrlValue(const QString &s)
                 out.append(s.at(i++));
             }
         }
-        return out;
-    }
-    while (i < s.size() && s.at(i) != u')') {
-        if (s.at(i) == u'\\') {
+        if (i < s.size())
+            ++i; // the closing quote
+        while (i < s.size() && s.at(i) != u')')
             ++i;
-            appendEscape(s, i, out);
-        } else {
-            out.append(s.at(i++));
+    } else {
+        while (i < s.size() && s.at(i) != u')') {
+            if (s.at(i) == u'\\') {
+                ++i;
+                appendEscape(s, i, out);
+            } else {
+                out.append(s.at(i++));
+            }
         }
+        // Blanks before the closing parenthesis belong to the notation.
+        while (!out.isEmpty() && isCssSpace(out.back()))
+            out.chop(1);
     }
-    // Blanks before the closing parenthesis belong to the notation.
-    while (!out.isEmpty() && isCssSpace(out.back()))
-        out.chop(1);
+    *end = i < s.size() ? i + 1 : i;
     return out;
+}
+} // namespace
+
+QString CssUrlValue(const QString &s)
+{
+    const qsizetype start = s.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return {};
+    qsizetype end = 0;
+    return readUrl(s, start, &end);
+}
+
+QString ReplaceCssUrl(const QString &value, const QString &address)
+{
+    const qsizetype start = value.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return value;
+    qsizetype end = 0;
+    readUrl(value, start, &end);
+    return value.left(start) + CssUrlNotation(address) + value.mid(end);
 }
 
 QString CssUrlNotation(const QString &address)

@@ -1,0 +1,36 @@
+#pragma once
+#include "docframe/docdb/PicturePlan.h"
+
+#include <QList>
+
+#include <array>
+
+namespace mirevo {
+
+namespace engine {
+class Document;
+}
+
+// The six editor documents of a frame; any may be missing.
+struct EditorDocuments {
+    engine::Document *compose = nullptr;
+    engine::Document *layout = nullptr;
+    std::array<engine::Document *, 4> margins{}; // top, bottom, left, right
+};
+
+// Every picture address of the editors, in the order a save numbers them:
+// the IMG sources of the layout document (which holds the compose content
+// once the frame has brought the two in step), then those of the compose
+// and margin documents; then the background images of the layout's
+// "masterlayoutsheet" rules, of the other style rules and of style
+// attributes. Setting an address changes only that src attribute or that
+// url() inside its declaration; nothing else of the documents is touched.
+// The setters go straight to the documents, outside any undo history the
+// frame keeps, and must not outlive them.
+QList<PictureRef> CollectPictureRefs(const EditorDocuments &docs);
+
+// A docstream of an editor (streams 1 to 6): "<HTML>" + the inner HTML of
+// the document's root element + "</HTML>". Empty for no document.
+QString EditorStreamHtml(const engine::Document *doc);
+
+} // namespace mirevo
