@@ -1,6 +1,9 @@
 #include "SpellFixtures.h"
 #include "common/TestSupport.h"
 #include "services/spell/TNHunspell.h"
+#include "services/spell/UserWordList.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -229,4 +232,22 @@ TEST(DictionaryPackage, LocalesOfSpellingAndHyphenation)
         EXPECT_TRUE(h.DisplayName().isEmpty());
         EXPECT_TRUE(h.Version().isEmpty());
     }
+}
+
+// The dictionaries the build ships in the shared data folder.
+TEST(DictionaryPackage, ShippedDictionaries)
+{
+    const QString folder = shareDir() + QStringLiteral("dictionaries/");
+    if (!QFile::exists(folder + QStringLiteral("en_US.oxt")))
+        GTEST_SKIP() << "no English package was built (hunspell-en-us missing)";
+    TNHunspell h;
+    ASSERT_TRUE(h.ReadPackageInfo(folder + QStringLiteral("en_US.oxt"))) << qPrintable(h.LastError());
+    EXPECT_EQ(h.Locales(), QStringLiteral("en-US"));
+    EXPECT_EQ(h.Lcid(), 0x0409);
+    EXPECT_EQ(h.LanguageName(), QStringLiteral("English (United States)"));
+    EXPECT_EQ(h.DisplayName(), QStringLiteral("English (United States)"));
+    ASSERT_TRUE(h.LoadDictionary(folder + QStringLiteral("en_US.oxt"))) << qPrintable(h.LastError());
+    EXPECT_TRUE(h.Spell(QStringLiteral("dictionary")));
+    EXPECT_FALSE(h.Spell(QStringLiteral("dictionnary")));
+    EXPECT_TRUE(mirevo::UserWordList::ReadWords(folder + QStringLiteral("user.tmd")).isEmpty());
 }
