@@ -65,7 +65,14 @@ bool QWAppInstance::listen()
     const QString name = serverName();
     if (m_server->listen(name))
         return true;
-    // Nobody answered on it, so the socket file is left from a crash.
+    // Another start may have come first; only a socket nobody answers on is
+    // left from a crash and may be replaced.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(ConnectTimeoutMs)) {
+        probe.abort();
+        return false;
+    }
     QLocalServer::removeServer(name);
     return m_server->listen(name);
 }

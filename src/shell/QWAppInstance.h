@@ -22,7 +22,8 @@ public:
 
     // Sends the arguments to a running instance. True when one took them.
     bool handOver(const QStringList &arguments);
-    // Becomes the running instance. False when the socket can't be made.
+    // Becomes the running instance. False when another instance got there
+    // first (hand over to it) or the socket can't be made.
     bool listen();
 
 signals:

@@ -21,10 +21,9 @@ int main(int argc, char **argv)
         QStringList args;
         for (int i = 1; i <= mirevo::CommandLineArgCount(); ++i)
             args << mirevo::GetCommandLineArg(i);
-        if (instance.handOver(args))
+        if (instance.handOver(args) || (!instance.listen() && instance.handOver(args)))
             return 0;
     }
-    instance.listen();
 
     mirevo::registerThaanaFonts();
     mirevo::InstallStartupHooks(mirevo::startupHooks());

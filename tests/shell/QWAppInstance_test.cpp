@@ -72,9 +72,21 @@ TEST(QWAppInstance, SecondStartHandsItsArgumentsToTheRunningProgram)
     EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/pwned")));
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    first.terminate();
-    if (!first.waitForFinished(10000)) {
-        first.kill();
-        first.waitForFinished();
+    // A crash leaves the socket behind; the next start still becomes the
+    // running instance.
+    first.kill();
+    first.waitForFinished();
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.setWorkingDirectory(docs);
+    third.start(program, {QStringLiteral("after-crash.QWDoc")});
+    ASSERT_TRUE(third.waitForStarted());
+    EXPECT_TRUE(waitForLines(log, 4));
+    EXPECT_EQ(logLines(log).value(3), docs + QStringLiteral("/after-crash.QWDoc"));
+    EXPECT_EQ(third.state(), QProcess::Running);
+    third.terminate();
+    if (!third.waitForFinished(10000)) {
+        third.kill();
+        third.waitForFinished();
     }
 }
