@@ -36,3 +36,5 @@ if(MIREVO_BUILD_FUZZ)
   target_link_options(zip_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(zip_fuzz PRIVATE Qt6::Core PkgConfig::ZLIB)
 endif()
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/engine.cmake)

@@ -16,7 +16,7 @@ qsizetype skipString(QStringView t, qsizetype i)
             i += 2;
             continue;
         }
-        if (t[i] == q || t[i] == u'\n')
+        if (t[i] == q)
             return i + 1;
         ++i;
     }
@@ -119,14 +119,15 @@ std::vector<CssDeclaration> CssParser::parseDeclarations(QStringView text)
     std::vector<CssDeclaration> out;
     QString piece;
     int depth = 0;
-    auto flush = [&out, &piece]() {
+    bool broken = false; // braces inside: not a declaration
+    auto flush = [&out, &piece, &broken]() {
         const qsizetype colon = piece.indexOf(u':');
-        if (colon > 0) {
+        if (colon > 0 && !broken) {
             const QString name = piece.left(colon).trimmed();
             QString value = piece.mid(colon + 1).trimmed();
             bool nameOk = !name.isEmpty();
             for (QChar c : name)
-                if (c.isSpace() || c == u'{' || c == u'}' || c == u';' || c == u'(' || c == u')') {
+                if (c.isSpace() || c == u'(' || c == u')' || c == u'"' || c == u'\'' || c == u'[' || c == u']') {
                     nameOk = false;
                     break;
                 }
@@ -143,13 +144,21 @@ std::vector<CssDeclaration> CssParser::parseDeclarations(QStringView text)
             }
         }
         piece.clear();
+        broken = false;
     };
     qsizetype i = 0;
+    int braces = 0;
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'"' || c == u'\'') {
             const qsizetype e = skipString(text, i);
             piece += text.mid(i, e - i);
+            if (e >= text.size() && (e - i < 2 || text[e - 1] != c || text[e - 2] == u'\\')) {
+                // A string open at the end is closed there.
+                while (piece.endsWith(u'\\'))
+                    piece.chop(1);
+                piece += c;
+            }
             i = e;
             continue;
         }
@@ -157,11 +166,19 @@ std::vector<CssDeclaration> CssParser::parseDeclarations(QStringView text)
             i = skipComment(text, i);
             continue;
         }
+        if (c == u'{') {
+            ++braces;
+            broken = true;
+        } else if (c == u'}') {
+            if (braces == 0)
+                break; // the end of the block
+            --braces;
+        }
         if (c == u'(' || c == u'[')
             ++depth;
         else if ((c == u')' || c == u']') && depth > 0)
             --depth;
-        if (c == u';' && depth == 0) {
+        if (c == u';' && depth == 0 && braces == 0) {
             flush();
             ++i;
             continue;

@@ -15,7 +15,7 @@ StyleRule::StyleRule(const QString &selectorText, const QString &declarations)
 void StyleRule::setSelectorText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed == m_selectorText || trimmed.isEmpty())
+    if (trimmed == m_selectorText || trimmed.isEmpty() || trimmed.contains(u'{') || trimmed.contains(u'}'))
         return;
     const QString old = m_style.cssText();
     m_selectorText = trimmed;

@@ -38,6 +38,9 @@ void StyleSheet::parse(const QString &text)
 
 int StyleSheet::addRule(const QString &selector, const QString &declarations, int index)
 {
+    // Braces would break the sheet's text apart.
+    if (selector.contains(u'{') || selector.contains(u'}'))
+        return -1;
     const QStringList selectors = CssParser::splitSelectorGroup(selector);
     if (selectors.isEmpty())
         return -1;
