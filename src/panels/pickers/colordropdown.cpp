@@ -248,8 +248,8 @@ Tcolordropdown::Tcolordropdown(QWidget *parent) : QWidget(parent, Qt::Popup | Qt
     setObjectName(QStringLiteral("colordropdown"));
     setFixedSize(190, 272);
     auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(3, 3, 3, 3);
-    lay->setSpacing(3);
+    lay->setContentsMargins(1, 1, 1, 1);
+    lay->setSpacing(2);
 
     auto *none = new QPushButton(QStringLiteral("None"), this);
     none->setObjectName(QStringLiteral("fmtcolpicknocol"));
@@ -257,6 +257,7 @@ Tcolordropdown::Tcolordropdown(QWidget *parent) : QWidget(parent, Qt::Popup | Qt
 
     m_pages = new QTabWidget(this);
     m_pages->setTabPosition(QTabWidget::South);
+    m_pages->setDocumentMode(true);
     m_palette = new ColorCellGrid(13, 14);
     QList<QColor> colours;
     QStringList names;
