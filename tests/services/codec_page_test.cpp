@@ -363,3 +363,42 @@ TEST(PageCodecRekey, WrongOldPasswordChangesNothing)
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("k.db")});
 }
+
+TEST(PageCodec, PageSizeChangeAndSharedFile)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("shared.db"));
+    makeWordsDb(path, "s", 1024, 300);
+    {
+        SqliteDatabase db = openEnciphered(path, "s");
+        // Pages are enciphered at the file's page size, which stays fixed.
+        db.exec(QStringLiteral("PRAGMA page_size=8192"));
+        db.exec(QStringLiteral("VACUUM"));
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA page_size")).toInt(), 1024);
+        EXPECT_EQ(countWords(db), 300);
+    }
+    {
+        // A backup that would change the size in place is refused and
+        // leaves the database as it was.
+        const QString other = dir.file(QStringLiteral("other.db"));
+        SqliteDatabase source(other, SqliteDatabase::ReadWriteCreate);
+        source.exec(QStringLiteral("PRAGMA page_size=4096; CREATE TABLE words(id INTEGER PRIMARY KEY, w TEXT);"
+                                   "INSERT INTO words(w) VALUES('x')"));
+        SqliteDatabase target = openEnciphered(path, "s");
+        sqlite3_backup *backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+        ASSERT_NE(backup, nullptr);
+        EXPECT_NE(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+        sqlite3_backup_finish(backup);
+        EXPECT_EQ(countWords(target), 300);
+        EXPECT_EQ(target.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // Two connections on one file: one writes, the other sees it.
+    SqliteDatabase writer = openEnciphered(path, "s");
+    SqliteDatabase reader = openEnciphered(path, "s", SqliteDatabase::ReadOnly);
+    EXPECT_EQ(countWords(reader), 300);
+    writer.exec(QStringLiteral("DELETE FROM words WHERE id % 2 = 0"));
+    EXPECT_EQ(countWords(reader), 150);
+    EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_THROW(reader.exec(QStringLiteral("DELETE FROM words")), SqliteError);
+}

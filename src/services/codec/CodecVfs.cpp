@@ -266,6 +266,15 @@ int xWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offse
         // bytes in the file.
         if (!isPageSize(amount) || offset % amount != 0)
             return SQLITE_IOERR_WRITE;
+        // Pages are enciphered at the size they are written in. A page 1
+        // whose header states another size (a copy that changes the page
+        // size in place) could never be read back: refuse it, so the
+        // transaction rolls back instead.
+        if (offset == 0 && std::memcmp(buf, "SQLite format 3", 16) == 0) {
+            const int stated = (buf[16] << 8) | buf[17];
+            if ((stated == 1 ? 65536 : stated) != amount)
+                return SQLITE_IOERR_WRITE;
+        }
         uint8_t *out = ensure(im.out, size_t(amount));
         im.state->cipher->encipher(uint32_t(offset / amount + 1), buf, out, size_t(amount));
         im.state->pageSize.store(amount);

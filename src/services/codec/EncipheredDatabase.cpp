@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirevo {
@@ -60,6 +61,23 @@ void syncPath(const QString &path, bool directory)
         fail(SQLITE_IOERR, QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// Pages are enciphered at the page size of the file, so the page size of an
+// enciphered database is fixed once it holds data: a later "PRAGMA
+// page_size" is a no-op, and VACUUM keeps the size.
+int keepPageSize(void *connection, int action, const char *pragma, const char *value, const char *schema,
+                 const char *)
+{
+    if (action != SQLITE_PRAGMA || !value || !pragma || sqlite3_stricmp(pragma, "page_size") != 0)
+        return SQLITE_OK;
+    if (schema && sqlite3_stricmp(schema, "main") != 0)
+        return SQLITE_OK;
+    const char *file = sqlite3_db_filename(static_cast<sqlite3 *>(connection), "main");
+    struct stat info;
+    if (file && ::stat(file, &info) == 0 && info.st_size == 0)
+        return SQLITE_OK; // a new database takes its page size
+    return SQLITE_IGNORE;
+}
+
 void removeCopy(const QString &path)
 {
     QFile::remove(path);
@@ -81,6 +99,7 @@ SqliteDatabase openEnciphered(const QString &path, const QByteArray &password, S
     // Statement journals and temporary tables stay in memory, so no page of
     // this database spills in plain text to a temporary file.
     db.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    sqlite3_set_authorizer(db.handle(), keepPageSize, db.handle());
     return db;
 }
 
