@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using mirevo::TNHunspell;
@@ -250,4 +252,41 @@ TEST(DictionaryPackage, ShippedDictionaries)
     EXPECT_TRUE(h.Spell(QStringLiteral("dictionary")));
     EXPECT_FALSE(h.Spell(QStringLiteral("dictionnary")));
     EXPECT_TRUE(mirevo::UserWordList::ReadWords(folder + QStringLiteral("user.tmd")).isEmpty());
+}
+
+// Detection reads packages on a worker thread: damaged ones must come back as
+// errors (a message box there would abort), good ones as usual, in parallel
+// with a dictionary in use on this thread.
+TEST(DictionaryPackage, ReadsPackagesOnWorkerThreads)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(thaanaPackage().write(dir.file("good.oxt")));
+    QByteArray damaged = ZipTestWriter()
+                             .add("dictionaries.xcu", dictionariesXcu(SpellNodeDv), ZipTestWriter::Stored)
+                             .add("dv_MV.aff", ThaanaAff, ZipTestWriter::Stored)
+                             .add("dv_MV.dic", ThaanaDic, ZipTestWriter::Stored)
+                             .bytes();
+    damaged[damaged.indexOf("DICT_SPELL")] = 'X';
+    ASSERT_TRUE(writeFile(dir.file("bad.oxt"), damaged));
+
+    TNHunspell here;
+    ASSERT_TRUE(here.LoadDictionary(dir.file("good.oxt")));
+    bool good = false, bad = true, loaded = false;
+    QString badError;
+    std::thread worker([&] {
+        TNHunspell scratch;
+        for (int i = 0; i < 20; ++i) {
+            good = scratch.ReadPackageInfo(dir.file("good.oxt"));
+            bad = scratch.ReadPackageInfo(dir.file("bad.oxt"));
+            badError = scratch.LastError();
+        }
+        loaded = scratch.LoadDictionary(dir.file("good.oxt")) && scratch.Spell(QStringLiteral("ފޮތް"));
+    });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(here.Spell(QStringLiteral("ފޮތްތައް")));
+    worker.join();
+    EXPECT_TRUE(good);
+    EXPECT_FALSE(bad);
+    EXPECT_TRUE(badError.contains(QStringLiteral("CRC"))) << qPrintable(badError);
+    EXPECT_TRUE(loaded);
 }

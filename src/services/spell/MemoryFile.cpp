@@ -31,8 +31,10 @@ MemoryFile::MemoryFile(const char *label, const QByteArray &data)
 {
     m_fd = ::memfd_create(label, MFD_CLOEXEC);
     if (m_fd >= 0) {
-        if (writeAll(m_fd, data)) {
-            m_path = "/proc/self/fd/" + QByteArray::number(m_fd);
+        const QByteArray path = "/proc/self/fd/" + QByteArray::number(m_fd);
+        // The library opens the file by path, which needs /proc.
+        if (writeAll(m_fd, data) && ::access(path.constData(), R_OK) == 0) {
+            m_path = path;
             return;
         }
         ::close(m_fd);

@@ -291,6 +291,7 @@ bool TNHunspell::loadPackage(const QString &file, DictKinds wanted, bool withBuf
     int idx = zip.FindEntry(QStringLiteral("description.xml"));
     if (idx >= 0) {
         TOxtParser xml(zip.ExtractEntry(idx));
+        noteZipError();
         const TOxtNode *root = xml.Root();
         if (const TOxtNode *n = root->FindNode(QStringLiteral("version")))
             m_version = n->AttributeValue(QStringLiteral("value"));
@@ -313,6 +314,7 @@ bool TNHunspell::loadPackage(const QString &file, DictKinds wanted, bool withBuf
     idx = zip.FindEntry(QStringLiteral("dictionaries.xcu"));
     if (idx >= 0) {
         TOxtParser xml(zip.ExtractEntry(idx));
+        noteZipError();
         QList<TOxtNode *> values;
         xml.Root()->FindNodes(QStringLiteral("value"), values);
         auto grandparentNode = [](const TOxtNode *v) -> const TOxtNode * {

@@ -19,7 +19,7 @@ QByteArray CharsetConverter::iconvName(const QByteArray &charset)
     QByteArray n = charset.trimmed().toUpper();
     if (n.isEmpty() || n == "UTF-8" || n == "UTF8")
         return {};
-    static const QRegularExpression iso(QStringLiteral("^ISO[-_ ]?8859[-_ ]?(\\d{1,2})$"));
+    const QRegularExpression iso(QStringLiteral("^ISO[-_ ]?8859[-_ ]?(\\d{1,2})$"));
     const auto m = iso.match(QString::fromLatin1(n));
     if (m.hasMatch())
         return "ISO-8859-" + m.captured(1).toLatin1();

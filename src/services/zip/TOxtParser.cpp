@@ -36,7 +36,7 @@ int TOxtParser::CodePageOf(const QString &encoding)
     const QString e = encoding.trimmed().toLower();
     if (e == QLatin1String("utf-8") || e == QLatin1String("utf8"))
         return 65001;
-    static const QRegularExpression iso(QStringLiteral("^iso-?8859-(\\d{1,2})$"));
+    const QRegularExpression iso(QStringLiteral("^iso-?8859-(\\d{1,2})$"));
     const auto m = iso.match(e);
     if (m.hasMatch()) {
         const int part = m.captured(1).toInt();
@@ -52,7 +52,7 @@ int TOxtParser::CodePageOf(const QString &encoding)
         return 20866;
     if (e == QLatin1String("koi8-u"))
         return 21866;
-    static const QRegularExpression win(QStringLiteral("^(?:windows-|cp|microsoft-cp)(\\d{3,5})$"));
+    const QRegularExpression win(QStringLiteral("^(?:windows-|cp|microsoft-cp)(\\d{3,5})$"));
     const auto w = win.match(e);
     if (w.hasMatch())
         return w.captured(1).toInt();
