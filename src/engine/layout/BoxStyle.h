@@ -1,0 +1,149 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace mirevo::engine::layout {
+
+// A CSS length before it is resolved against its containing block.
+struct Length
+{
+    enum Type : quint8 { Auto, Px, Percent, Number, Normal };
+    Type type = Auto;
+    float value = 0;
+
+    static Length px(float v) { return {Px, v}; }
+    static Length percent(float v) { return {Percent, v}; }
+    bool isAuto() const { return type == Auto; }
+    bool isFixed() const { return type == Px; }
+    // Percentages resolve against base; auto and normal give fallback.
+    qreal resolve(qreal base, qreal fallback = 0) const
+    {
+        switch (type) {
+        case Px: return value;
+        case Percent: return base * value / 100.0;
+        case Number: return value;
+        default: return fallback;
+        }
+    }
+    bool operator==(const Length &o) const { return type == o.type && value == o.value; }
+};
+
+// Same order as the document model's enums, so values convert directly.
+enum class Display : quint8 {
+    None, Inline, Block, InlineBlock, ListItem, Table, InlineTable, TableRowGroup, TableHeaderGroup,
+    TableFooterGroup, TableRow, TableColumnGroup, TableColumn, TableCell, TableCaption
+};
+enum class Position : quint8 { Static, Relative, Absolute, Fixed };
+enum class FloatSide : quint8 { None, Left, Right };
+enum class ClearSide : quint8 { None, Left, Right, Both };
+enum class BorderStyle : quint8 { None, Hidden, Dotted, Dashed, Solid, Double, Groove, Ridge, Inset, Outset };
+enum class TextAlign : quint8 { Start, Left, Right, Center, Justify };
+enum class VerticalAlign : quint8 { Baseline, Sub, Super, Top, TextTop, Middle, Bottom, TextBottom, Length };
+enum class WhiteSpace : quint8 { Normal, Pre, NoWrap, PreWrap, PreLine };
+enum class Overflow : quint8 { Visible, Hidden, Scroll, Auto };
+enum class WritingMode : quint8 { LrTb, RlTb, TbRl, BtRl };
+enum class BackgroundRepeat : quint8 { Repeat, RepeatX, RepeatY, NoRepeat };
+enum class ListStyleType : quint8 {
+    None, Disc, Circle, Square, Decimal, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha
+};
+
+// The IE filters the formatting commands write, parsed.
+struct FilterSpec
+{
+    bool alpha = false;       // Alpha(style, opacity, finishopacity)
+    int alphaStyle = 0;       // 0 uniform, 1 linear, 2 radial, 3 rectangular
+    int opacity = 100;        // percent
+    int finishOpacity = 0;    // percent
+    int startX = 0, startY = 0, finishX = 100, finishY = 0;
+    bool basicImage = false;  // BasicImage(grayscale, mirror, opacity, rotation)
+    bool grayscale = false;
+    bool mirror = false;
+    bool invert = false;
+    qreal basicOpacity = 1.0;
+    int rotation = 0;         // quarter turns clockwise
+    bool any() const { return alpha || basicImage; }
+};
+
+enum Side { SideTop = 0, SideRight = 1, SideBottom = 2, SideLeft = 3 };
+
+// Used style of one box: every value parsed, inherited and in CSS pixels
+// where a length does not depend on the containing block.
+struct BoxStyle
+{
+    Display display = Display::Inline;
+    Position position = Position::Static;
+    FloatSide floating = FloatSide::None;
+    ClearSide clear = ClearSide::None;
+
+    Length width, height;
+    Length minWidth, minHeight;
+    Length maxWidth{Length::Auto, 0}, maxHeight{Length::Auto, 0};
+    Length top, right, bottom, left;
+    Length margin[4] = {Length::px(0), Length::px(0), Length::px(0), Length::px(0)};
+    Length padding[4] = {Length::px(0), Length::px(0), Length::px(0), Length::px(0)};
+    float borderWidth[4] = {0, 0, 0, 0};
+    BorderStyle borderStyle[4] = {BorderStyle::None, BorderStyle::None, BorderStyle::None, BorderStyle::None};
+    QColor borderColor[4];   // invalid: the text colour
+
+    QColor color = Qt::black;
+    QColor backgroundColor;  // invalid: transparent
+    QString backgroundImage; // URL, empty for none
+    BackgroundRepeat backgroundRepeat = BackgroundRepeat::Repeat;
+    Length backgroundPositionX = Length::px(0), backgroundPositionY = Length::px(0);
+
+    QStringList fontFamilies{QStringLiteral("Times New Roman")};
+    float fontSize = 16;  // px
+    int fontWeight = 400;
+    bool italic = false;
+    bool smallCaps = false;
+    bool underline = false, overline = false, lineThrough = false;
+
+    TextAlign textAlign = TextAlign::Start;
+    Length textIndent = Length::px(0);
+    Length lineHeight{Length::Normal, 0};  // Number: factor of the font size
+    float letterSpacing = 0;
+    float wordSpacing = 0;
+    VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    float verticalAlignLength = 0; // px raised, with VerticalAlign::Length
+    bool rtl = false;
+    WritingMode writingMode = WritingMode::LrTb;
+    WhiteSpace whiteSpace = WhiteSpace::Normal;
+    Overflow overflow = Overflow::Visible;
+    bool zAuto = true;
+    int zIndex = 0;
+    bool visible = true;
+    ListStyleType listStyleType = ListStyleType::Disc;
+    bool listStyleInside = false;
+    bool borderCollapse = false;
+    float borderSpacingH = 2, borderSpacingV = 2;
+    FilterSpec filter;
+    QString content;  // generated content, already evaluated (pseudo-elements)
+    bool hasContent = false;
+    QString cursor;
+
+    bool isFloating() const { return floating != FloatSide::None && !isOutOfFlow(); }
+    bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
+    bool isPositioned() const { return position != Position::Static; }
+    bool isBlockLevel() const
+    {
+        return display == Display::Block || display == Display::ListItem || display == Display::Table;
+    }
+    bool isInlineLevel() const
+    {
+        return display == Display::Inline || display == Display::InlineBlock || display == Display::InlineTable;
+    }
+    bool hasBorder(int side) const
+    {
+        return borderWidth[side] > 0 && borderStyle[side] != BorderStyle::None
+            && borderStyle[side] != BorderStyle::Hidden;
+    }
+    float usedBorder(int side) const { return hasBorder(side) ? borderWidth[side] : 0; }
+    QColor usedBorderColor(int side) const { return borderColor[side].isValid() ? borderColor[side] : color; }
+
+    // Font for shaping; noHinting keeps advances the same on every device.
+    QFont font() const;
+};
+
+} // namespace mirevo::engine::layout

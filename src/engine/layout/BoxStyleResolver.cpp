@@ -1,0 +1,169 @@
+#include "engine/layout/BoxStyleResolver.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace mirevo::engine::layout {
+
+namespace {
+
+QString g_thaanaFamily = QStringLiteral("Mirevo Thaana");
+
+} // namespace
+
+QFont BoxStyle::font() const
+{
+    QFont f;
+    QStringList fams = fontFamilies;
+    if (!fams.contains(g_thaanaFamily))
+        fams << g_thaanaFamily;
+    f.setFamilies(fams);
+    f.setPixelSize(qMax(1, qRound(fontSize)));
+    if (std::abs(fontSize - qRound(fontSize)) > 0.01f)
+        f.setPointSizeF(fontSize * 72.0 / 96.0);
+    f.setWeight(QFont::Weight(qBound(1, fontWeight, 1000)));
+    f.setItalic(italic);
+    if (smallCaps)
+        f.setCapitalization(QFont::SmallCaps);
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    if (wordSpacing != 0)
+        f.setWordSpacing(wordSpacing);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+}
+
+void BoxStyleResolver::setThaanaFontFamily(const QString &family) { g_thaanaFamily = family; }
+QString BoxStyleResolver::thaanaFontFamily() { return g_thaanaFamily; }
+
+BoxStyleResolver::BoxStyleResolver(const LayoutSource &source)
+    : m_source(source)
+{
+}
+
+BoxStyle BoxStyleResolver::initialStyle() const
+{
+    BoxStyle s;
+    s.display = Display::Block;
+    return s;
+}
+
+BoxStyle BoxStyleResolver::resolve(NodeRef element, const BoxStyle &parent) const
+{
+    BoxStyle s;
+    if (!m_source.style(element, PseudoElement::None, s)) {
+        s = parent;
+        s.display = Display::Inline;
+    }
+    // floats and absolute boxes are blocks
+    if (s.isOutOfFlow() || s.floating != FloatSide::None) {
+        if (s.display == Display::Inline || s.display == Display::InlineBlock || s.display == Display::TableRow
+            || s.display == Display::TableCell || s.display == Display::TableRowGroup)
+            s.display = Display::Block;
+        else if (s.display == Display::InlineTable)
+            s.display = Display::Table;
+    }
+    if (s.isOutOfFlow())
+        s.floating = FloatSide::None;
+    return s;
+}
+
+BoxStyle BoxStyleResolver::resolvePseudo(NodeRef element, PseudoElement pseudo, const BoxStyle &) const
+{
+    BoxStyle s;
+    if (!m_source.style(element, pseudo, s) || !s.hasContent) {
+        s.hasContent = false;
+        return s;
+    }
+    s.display = Display::Inline;
+    s.position = Position::Static;
+    s.floating = FloatSide::None;
+    return s;
+}
+
+QStringList BoxStyleResolver::splitValue(const QString &text)
+{
+    QStringList out;
+    QString cur;
+    int depth = 0;
+    QChar quote;
+    for (QChar c : text) {
+        if (!quote.isNull()) {
+            cur += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+            cur += c;
+        } else if (c == u'(') {
+            ++depth;
+            cur += c;
+        } else if (c == u')') {
+            depth = qMax(0, depth - 1);
+            cur += c;
+        } else if (c.isSpace() && depth == 0) {
+            if (!cur.isEmpty())
+                out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        out << cur;
+    return out;
+}
+
+FilterSpec BoxStyleResolver::parseFilter(const QString &text)
+{
+    FilterSpec f;
+    const QString lower = text.toLower();
+    static const QRegularExpression fn(QStringLiteral("([a-z.:_]+)\\s*\\(([^)]*)\\)"));
+    auto it = fn.globalMatch(lower);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString name = m.captured(1);
+        QHash<QString, QString> params;
+        for (const QString &p : m.captured(2).split(u',')) {
+            const int eq = p.indexOf(u'=');
+            if (eq > 0)
+                params.insert(p.left(eq).trimmed(), p.mid(eq + 1).trimmed().remove(u'\'').remove(u'"'));
+        }
+        auto num = [&](const char *key, double def) {
+            bool ok = false;
+            const double v = params.value(QString::fromLatin1(key)).toDouble(&ok);
+            return ok ? v : def;
+        };
+        if (name.endsWith(u"alpha")) {
+            f.alpha = true;
+            f.alphaStyle = int(num("style", 0));
+            f.opacity = qBound(0, int(num("opacity", 100)), 100);
+            f.finishOpacity = qBound(0, int(num("finishopacity", 0)), 100);
+            f.startX = int(num("startx", 0));
+            f.startY = int(num("starty", 0));
+            f.finishX = int(num("finishx", 100));
+            f.finishY = int(num("finishy", 0));
+        } else if (name.endsWith(u"basicimage")) {
+            f.basicImage = true;
+            f.grayscale = num("grayscale", 0) != 0;
+            f.mirror = num("mirror", 0) != 0;
+            f.invert = num("invert", 0) != 0;
+            f.basicOpacity = qBound(0.0, num("opacity", 1), 1.0);
+            f.rotation = ((int(num("rotation", 0)) % 4) + 4) % 4;
+        } else if (name == u"gray" || name.endsWith(u".gray")) {
+            f.basicImage = true;
+            f.grayscale = true;
+        } else if (name == u"fliph" || name.endsWith(u".fliph")) {
+            f.basicImage = true;
+            f.mirror = true;
+        }
+    }
+    return f;
+}
+
+} // namespace mirevo::engine::layout

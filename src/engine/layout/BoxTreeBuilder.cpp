@@ -1,0 +1,722 @@
+#include "engine/layout/BoxTreeBuilder.h"
+
+namespace mirevo::engine::layout {
+
+namespace {
+
+constexpr QChar kSpacerChar(0x2060);  // word joiner: holds inline margins, never breaks
+constexpr QChar kAtomicChar(0x200B);  // zero-width space: holds a picture or inline block
+
+bool isCollapsible(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+QString romanNumber(int n, bool upper)
+{
+    static const std::pair<int, const char *> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                         {1, "i"}};
+    QString s;
+    for (const auto &[v, t] : table)
+        while (n >= v) {
+            s += QLatin1String(t);
+            n -= v;
+        }
+    return upper ? s.toUpper() : s;
+}
+
+QString alphaNumber(int n, bool upper)
+{
+    QString s;
+    while (n > 0) {
+        --n;
+        s.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    }
+    return upper ? s.toUpper() : s;
+}
+
+} // namespace
+
+struct BoxTreeBuilder::Flow
+{
+    LayoutBox *block = nullptr;
+    const BoxStyle *blockStyle = nullptr;
+    std::vector<std::unique_ptr<LayoutBox>> entries;
+    std::unique_ptr<InlineContent> pending;
+    struct Open
+    {
+        NodeRef node;
+        PseudoElement pseudo;
+        BoxStyle style;
+    };
+    std::vector<Open> open;               // inline elements open at this point
+    std::vector<InlineBoxInfo *> openInfos; // their records in the pending segment
+    bool lastWasSpace = true;
+};
+
+void BoxIndex::remove(LayoutBox *box)
+{
+    if (box->node) {
+        auto it = boxes.find(box->node);
+        if (it != boxes.end() && *it == box)
+            boxes.erase(it);
+    }
+    if (box->inlines) {
+        InlineContent *ic = box->inlines.get();
+        owners.remove(ic);
+        for (const auto &item : ic->items)
+            if (item.node)
+                paragraphs.remove(item.node, ic);
+        for (const auto &b : ic->boxes)
+            if (b.node)
+                paragraphs.remove(b.node, ic);
+    }
+    box->forEachChild([this](LayoutBox *c) { remove(c); });
+}
+
+BoxTreeBuilder::BoxTreeBuilder(const LayoutSource &source, const BoxStyleResolver &resolver, BoxIndex &index,
+                               ImageLoader images)
+    : m_source(source), m_resolver(resolver), m_index(index), m_images(std::move(images))
+{
+}
+
+std::unique_ptr<LayoutBox> BoxTreeBuilder::buildViewport()
+{
+    BoxStyle vs = m_resolver.initialStyle();
+    auto viewport = std::make_unique<LayoutBox>(LayoutBox::Type::Viewport, nullptr, vs);
+    NodeRef root = m_source.rootElement();
+    if (root) {
+        BoxStyle rs = m_resolver.resolve(root, vs);
+        if (rs.display != Display::None) {
+            rs.position = rs.position == Position::Static ? Position::Static : rs.position;
+            if (rs.display == Display::Inline)
+                rs.display = Display::Block;
+            auto box = buildElement(root, rs);
+            box->parent = viewport.get();
+            viewport->children.push_back(std::move(box));
+        }
+    }
+    return viewport;
+}
+
+void BoxTreeBuilder::rebuildContent(LayoutBox *box)
+{
+    for (auto &c : box->children)
+        m_index.remove(c.get());
+    if (box->inlines) {
+        // keep the box itself indexed, drop what the paragraph knew
+        InlineContent *ic = box->inlines.get();
+        m_index.owners.remove(ic);
+        for (const auto &item : ic->items)
+            if (item.node)
+                m_index.paragraphs.remove(item.node, ic);
+        for (const auto &b : ic->boxes)
+            if (b.node)
+                m_index.paragraphs.remove(b.node, ic);
+        for (auto &c : ic->atomics)
+            m_index.remove(c.get());
+        for (auto &c : ic->outOfFlow)
+            m_index.remove(c.get());
+    }
+    box->children.clear();
+    box->inlines.reset();
+    box->positioned.clear();
+    box->columnX.clear();
+    box->columnWidths.clear();
+    if (box->node) {
+        if (box->type == LayoutBox::Type::Table)
+            buildTable(box, box->node, box->style);
+        else if (box->type == LayoutBox::Type::Row)
+            buildRow(box, box->node, box->style);
+        else if (box->type != LayoutBox::Type::Image)
+            buildContent(box, box->node, box->style);
+    }
+    box->markNeedsLayout();
+}
+
+std::unique_ptr<LayoutBox> BoxTreeBuilder::buildElement(NodeRef el, const BoxStyle &style)
+{
+    const QString tag = m_source.tagName(el);
+    std::unique_ptr<LayoutBox> box;
+    if (tag == u"IMG") {
+        box = std::make_unique<LayoutBox>(LayoutBox::Type::Image, el, style);
+        loadImage(box.get(), el);
+    } else if (style.display == Display::Table || style.display == Display::InlineTable) {
+        box = std::make_unique<LayoutBox>(LayoutBox::Type::Table, el, style);
+        buildTable(box.get(), el, style);
+    } else {
+        box = std::make_unique<LayoutBox>(LayoutBox::Type::Block, el, style);
+        if (style.display == Display::ListItem)
+            setListMarker(box.get(), el);
+        buildContent(box.get(), el, style);
+    }
+    m_index.boxes.insert(el, box.get());
+    return box;
+}
+
+void BoxTreeBuilder::setListMarker(LayoutBox *box, NodeRef el)
+{
+    int ordinal = 1;
+    NodeRef parent = m_source.parentNode(el);
+    if (parent && m_source.isElement(parent)) {
+        bool ok = false;
+        const int start = m_source.attribute(parent, QStringLiteral("start")).toInt(&ok);
+        if (ok)
+            ordinal = start;
+        int n = ordinal;
+        for (NodeRef c = m_source.firstChild(parent); c; c = m_source.nextSibling(c)) {
+            if (!m_source.isElement(c) || m_source.tagName(c) != u"LI")
+                continue;
+            const int v = m_source.attribute(c, QStringLiteral("value")).toInt(&ok);
+            if (ok)
+                n = v;
+            if (c == el) {
+                ordinal = n;
+                break;
+            }
+            ++n;
+        }
+    }
+    switch (box->style.listStyleType) {
+    case ListStyleType::None: box->marker.clear(); break;
+    case ListStyleType::Disc: box->marker = QString(QChar(0x2022)); break;
+    case ListStyleType::Circle: box->marker = QString(QChar(0x25E6)); break;
+    case ListStyleType::Square: box->marker = QString(QChar(0x25AA)); break;
+    case ListStyleType::Decimal: box->marker = QString::number(ordinal) + u'.'; break;
+    case ListStyleType::LowerAlpha: box->marker = alphaNumber(ordinal, false) + u'.'; break;
+    case ListStyleType::UpperAlpha: box->marker = alphaNumber(ordinal, true) + u'.'; break;
+    case ListStyleType::LowerRoman: box->marker = romanNumber(ordinal, false) + u'.'; break;
+    case ListStyleType::UpperRoman: box->marker = romanNumber(ordinal, true) + u'.'; break;
+    }
+}
+
+void BoxTreeBuilder::loadImage(LayoutBox *box, NodeRef el)
+{
+    const QString src = m_source.attribute(el, QStringLiteral("src"));
+    if (m_images && !src.isEmpty())
+        box->image = m_images(src);
+    box->imageMissing = box->image.isNull();
+    if (box->imageMissing)
+        box->intrinsicSize = QSizeF(28, 30);
+    else
+        box->intrinsicSize = QSizeF(box->image.width(), box->image.height());
+}
+
+void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style)
+{
+    Flow flow;
+    flow.block = box;
+    flow.blockStyle = &style;
+    if (BoxStyle before = m_resolver.resolvePseudo(el, PseudoElement::Before, style); before.hasContent)
+        addGenerated(flow, el, PseudoElement::Before, before);
+    walkChildren(flow, el, style);
+    if (BoxStyle after = m_resolver.resolvePseudo(el, PseudoElement::After, style); after.hasContent)
+        addGenerated(flow, el, PseudoElement::After, after);
+
+    // a block holding only inline content keeps its paragraph itself
+    bool anyBlock = false;
+    for (const auto &e : flow.entries)
+        if (!e->isOutOfFlow() && !e->isFloat())
+            anyBlock = true;
+    if (!anyBlock && flow.pending) {
+        std::unique_ptr<InlineContent> ic = std::move(flow.pending);
+        // out-of-flow boxes met before the paragraph move into it
+        for (auto &e : flow.entries) {
+            e->hoisted = true;
+            ic->outOfFlow.insert(ic->outOfFlow.begin(), std::move(e));
+        }
+        flow.entries.clear();
+        if (!ic->text.isEmpty() && ic->text.endsWith(u' ')) {
+            // trailing collapsible space
+            for (auto it = ic->items.rbegin(); it != ic->items.rend(); ++it) {
+                if (it->length > 0) {
+                    if (it->kind == InlineItem::Text && it->start + it->length == ic->text.size()) {
+                        it->length -= 1;
+                        if (!it->domOffsets.empty())
+                            it->domOffsets.pop_back();
+                        ic->text.chop(1);
+                    }
+                    break;
+                }
+            }
+        }
+        ic->owner = box;
+        ic->rootStyle = style;
+        ic->rootStyle.display = Display::Inline;
+        for (auto &item : ic->items)
+            if (!item.box)
+                item.style = &ic->rootStyle;
+        for (auto &a : ic->atomics)
+            a->parent = box;
+        for (auto &a : ic->outOfFlow)
+            a->parent = box;
+        if (ic->isEmpty() && ic->outOfFlow.empty() && ic->items.empty()) {
+            // nothing to show
+        } else {
+            m_index.owners.insert(ic.get(), box);
+            box->inlines = std::move(ic);
+        }
+        return;
+    }
+    flushSegment(flow);
+    for (auto &e : flow.entries) {
+        e->parent = box;
+        box->children.push_back(std::move(e));
+    }
+}
+
+InlineContent &BoxTreeBuilder::segment(Flow &flow)
+{
+    if (!flow.pending) {
+        flow.pending = std::make_unique<InlineContent>();
+        flow.lastWasSpace = true;
+        flow.openInfos.clear();
+        InlineBoxInfo *parent = nullptr;
+        for (const auto &o : flow.open) {
+            InlineBoxInfo &info = flow.pending->boxes.emplace_back();
+            info.node = o.node;
+            info.pseudo = o.pseudo;
+            info.style = o.style;
+            info.parent = parent;
+            info.start = 0;
+            parent = &info;
+            flow.openInfos.push_back(&info);
+            if (o.node && o.pseudo == PseudoElement::None)
+                m_index.paragraphs.insert(o.node, flow.pending.get());
+        }
+    }
+    return *flow.pending;
+}
+
+void BoxTreeBuilder::flushSegment(Flow &flow)
+{
+    if (!flow.pending)
+        return;
+    std::unique_ptr<InlineContent> ic = std::move(flow.pending);
+    flow.openInfos.clear();
+    // trailing collapsible space
+    if (ic->text.endsWith(u' ')) {
+        for (auto it = ic->items.rbegin(); it != ic->items.rend(); ++it) {
+            if (it->length > 0) {
+                if (it->kind == InlineItem::Text && it->start + it->length == ic->text.size()) {
+                    it->length -= 1;
+                    if (!it->domOffsets.empty())
+                        it->domOffsets.pop_back();
+                    ic->text.chop(1);
+                }
+                break;
+            }
+        }
+    }
+    std::vector<std::unique_ptr<LayoutBox>> oof = std::move(ic->outOfFlow);
+    ic->outOfFlow.clear();
+    if (!ic->isEmpty()) {
+        BoxStyle anonStyle = *flow.blockStyle;
+        // anonymous blocks inherit but carry no box properties of their own
+        anonStyle.display = Display::Block;
+        anonStyle.position = Position::Static;
+        anonStyle.floating = FloatSide::None;
+        anonStyle.clear = ClearSide::None;
+        anonStyle.width = anonStyle.height = anonStyle.minWidth = anonStyle.minHeight = Length();
+        anonStyle.maxWidth = anonStyle.maxHeight = Length();
+        for (int i = 0; i < 4; ++i) {
+            anonStyle.margin[i] = anonStyle.padding[i] = Length::px(0);
+            anonStyle.borderWidth[i] = 0;
+            anonStyle.borderStyle[i] = BorderStyle::None;
+        }
+        anonStyle.backgroundColor = QColor();
+        anonStyle.backgroundImage.clear();
+        anonStyle.overflow = Overflow::Visible;
+        anonStyle.filter = FilterSpec();
+        anonStyle.zAuto = true;
+        auto anon = std::make_unique<LayoutBox>(LayoutBox::Type::Block, nullptr, anonStyle);
+        anon->anonymous = true;
+        ic->owner = anon.get();
+        ic->rootStyle = *flow.blockStyle;
+        ic->rootStyle.display = Display::Inline;
+        for (auto &item : ic->items)
+            if (!item.box)
+                item.style = &ic->rootStyle;
+        for (auto &a : ic->atomics)
+            a->parent = anon.get();
+        m_index.owners.insert(ic.get(), anon.get());
+        anon->inlines = std::move(ic);
+        flow.entries.push_back(std::move(anon));
+    } else {
+        for (const auto &item : ic->items)
+            if (item.node)
+                m_index.paragraphs.remove(item.node, ic.get());
+        for (const auto &b : ic->boxes)
+            if (b.node)
+                m_index.paragraphs.remove(b.node, ic.get());
+    }
+    for (auto &o : oof) {
+        o->hoisted = false;
+        flow.entries.push_back(std::move(o));
+    }
+}
+
+void BoxTreeBuilder::walkChildren(Flow &flow, NodeRef el, const BoxStyle &style)
+{
+    for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
+        if (m_source.isText(c))
+            addText(flow, c, style);
+        else if (m_source.isElement(c))
+            addElement(flow, c, style);
+    }
+}
+
+void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
+{
+    const QString data = m_source.text(node);
+    if (data.isEmpty())
+        return;
+    const bool preserve = style.whiteSpace == WhiteSpace::Pre || style.whiteSpace == WhiteSpace::PreWrap;
+    const bool keepBreaks = preserve || style.whiteSpace == WhiteSpace::PreLine;
+    if (!flow.pending && !preserve) {
+        bool allSpace = true;
+        for (QChar c : data)
+            if (!isCollapsible(c)) {
+                allSpace = false;
+                break;
+            }
+        if (allSpace)
+            return;  // white space between blocks
+    }
+    InlineContent &ic = segment(flow);
+    InlineItem item;
+    item.kind = InlineItem::Text;
+    item.start = int(ic.text.size());
+    item.node = node;
+    item.box = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
+    item.style = item.box ? &item.box->style : flow.blockStyle;
+    item.domStart = 0;
+    std::vector<int> offsets;
+    offsets.reserve(size_t(data.size()) + 1);
+    bool changed = false;
+    for (int i = 0; i < data.size(); ++i) {
+        QChar c = data[i];
+        if (keepBreaks && c == u'\n') {
+            ic.text += QChar(QChar::LineSeparator);
+            offsets.push_back(i);
+            flow.lastWasSpace = true;
+            continue;
+        }
+        if (c == u'\r') {
+            changed = true;
+            continue;
+        }
+        if (!preserve && isCollapsible(c)) {
+            if (flow.lastWasSpace) {
+                changed = true;
+                continue;
+            }
+            ic.text += u' ';
+            offsets.push_back(i);
+            flow.lastWasSpace = true;
+            continue;
+        }
+        ic.text += c;
+        offsets.push_back(i);
+        flow.lastWasSpace = false;
+    }
+    offsets.push_back(int(data.size()));
+    item.length = int(ic.text.size()) - item.start;
+    if (changed)
+        item.domOffsets = std::move(offsets);
+    if (item.length == 0 && !ic.items.empty() && ic.items.back().node == node)
+        return;
+    ic.items.push_back(std::move(item));
+    m_index.paragraphs.insert(node, &ic);
+}
+
+void BoxTreeBuilder::openInline(Flow &flow, NodeRef el, PseudoElement pseudo, const BoxStyle &style)
+{
+    InlineContent &ic = segment(flow);
+    InlineBoxInfo &info = ic.boxes.emplace_back();
+    info.node = el;
+    info.pseudo = pseudo;
+    info.style = style;
+    info.parent = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
+    info.start = int(ic.text.size());
+    flow.open.push_back({el, pseudo, style});
+    flow.openInfos.push_back(&info);
+    if (el && pseudo == PseudoElement::None)
+        m_index.paragraphs.insert(el, &ic);
+    const bool rtl = flow.blockStyle->rtl;
+    const int startSide = rtl ? SideRight : SideLeft;
+    const qreal space = style.margin[startSide].resolve(0) + style.usedBorder(startSide)
+        + style.padding[startSide].resolve(0);
+    if (space != 0) {
+        InlineItem sp;
+        sp.kind = InlineItem::Spacer;
+        sp.start = int(ic.text.size());
+        sp.length = 1;
+        sp.node = el;
+        sp.box = &info;
+        sp.style = &info.style;
+        sp.advance = space;
+        ic.text += kSpacerChar;
+        ic.items.push_back(sp);
+    }
+}
+
+void BoxTreeBuilder::closeInline(Flow &flow)
+{
+    if (flow.open.empty())
+        return;
+    InlineContent &ic = segment(flow);
+    InlineBoxInfo *info = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
+    const BoxStyle &style = flow.open.back().style;
+    const bool rtl = flow.blockStyle->rtl;
+    const int endSide = rtl ? SideLeft : SideRight;
+    const qreal space = style.margin[endSide].resolve(0) + style.usedBorder(endSide)
+        + style.padding[endSide].resolve(0);
+    if (space != 0 && info) {
+        InlineItem sp;
+        sp.kind = InlineItem::Spacer;
+        sp.start = int(ic.text.size());
+        sp.length = 1;
+        sp.node = info->node;
+        sp.box = info;
+        sp.style = &info->style;
+        sp.advance = space;
+        ic.text += kSpacerChar;
+        ic.items.push_back(sp);
+    }
+    if (info)
+        info->end = int(ic.text.size());
+    flow.open.pop_back();
+    if (!flow.openInfos.empty())
+        flow.openInfos.pop_back();
+}
+
+void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, const BoxStyle &style)
+{
+    openInline(flow, el, pseudo, style);
+    InlineContent &ic = segment(flow);
+    if (!style.content.isEmpty()) {
+        InlineItem item;
+        item.kind = InlineItem::Generated;
+        item.start = int(ic.text.size());
+        item.node = el;
+        item.box = flow.openInfos.back();
+        item.style = &item.box->style;
+        QString t = style.content;
+        t.replace(u'\n', QChar(QChar::LineSeparator));
+        ic.text += t;
+        item.length = int(t.size());
+        ic.items.push_back(item);
+        flow.lastWasSpace = t.endsWith(u' ');
+    }
+    closeInline(flow);
+}
+
+void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentStyle)
+{
+    BoxStyle style = m_resolver.resolve(el, parentStyle);
+    if (style.display == Display::None)
+        return;
+    const QString tag = m_source.tagName(el);
+    if (tag == u"BR") {
+        InlineContent &ic = segment(flow);
+        InlineItem item;
+        item.kind = InlineItem::Break;
+        item.start = int(ic.text.size());
+        item.length = 1;
+        item.node = el;
+        item.box = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
+        item.style = item.box ? &item.box->style : flow.blockStyle;
+        ic.text += QChar(QChar::LineSeparator);
+        ic.items.push_back(item);
+        m_index.paragraphs.insert(el, &ic);
+        flow.lastWasSpace = true;
+        return;
+    }
+    // table parts met outside a table are shown as blocks
+    switch (style.display) {
+    case Display::TableRowGroup: case Display::TableHeaderGroup: case Display::TableFooterGroup:
+    case Display::TableRow: case Display::TableCell: case Display::TableCaption:
+        style.display = Display::Block;
+        break;
+    case Display::TableColumn: case Display::TableColumnGroup:
+        return;
+    default:
+        break;
+    }
+    const bool replaced = tag == u"IMG";
+    if (style.isOutOfFlow() || style.isFloating()) {
+        auto box = buildElement(el, style);
+        if (flow.pending) {
+            box->hoisted = true;
+            flow.pending->outOfFlow.push_back(std::move(box));
+        } else {
+            flow.entries.push_back(std::move(box));
+        }
+        return;
+    }
+    if (style.isBlockLevel()) {
+        flushSegment(flow);
+        flow.entries.push_back(buildElement(el, style));
+        return;
+    }
+    if (replaced || style.display == Display::InlineBlock || style.display == Display::InlineTable) {
+        InlineContent &ic = segment(flow);
+        auto box = buildElement(el, style);
+        box->atomicInline = true;
+        InlineItem item;
+        item.kind = InlineItem::Atomic;
+        item.start = int(ic.text.size());
+        item.length = 1;
+        item.node = el;
+        item.box = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
+        item.style = &box->style;
+        item.atomic = box.get();
+        ic.text += kAtomicChar;
+        ic.items.push_back(item);
+        ic.atomics.push_back(std::move(box));
+        m_index.paragraphs.insert(el, &ic);
+        flow.lastWasSpace = false;
+        return;
+    }
+    // an inline element
+    openInline(flow, el, PseudoElement::None, style);
+    if (BoxStyle before = m_resolver.resolvePseudo(el, PseudoElement::Before, style); before.hasContent)
+        addGenerated(flow, el, PseudoElement::Before, before);
+    walkChildren(flow, el, style);
+    if (BoxStyle after = m_resolver.resolvePseudo(el, PseudoElement::After, style); after.hasContent)
+        addGenerated(flow, el, PseudoElement::After, after);
+    closeInline(flow);
+}
+
+void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &style)
+{
+    LayoutBox *anonGroup = nullptr;
+    LayoutBox *anonRow = nullptr;
+    auto addGroup = [&](std::unique_ptr<LayoutBox> g) {
+        g->parent = table;
+        LayoutBox *raw = g.get();
+        table->children.push_back(std::move(g));
+        return raw;
+    };
+    for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
+        if (!m_source.isElement(c))
+            continue;
+        BoxStyle cs = m_resolver.resolve(c, style);
+        switch (cs.display) {
+        case Display::None:
+            break;
+        case Display::TableRowGroup:
+        case Display::TableHeaderGroup:
+        case Display::TableFooterGroup: {
+            anonGroup = nullptr;
+            anonRow = nullptr;
+            auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, c, cs);
+            m_index.boxes.insert(c, g.get());
+            LayoutBox *group = addGroup(std::move(g));
+            LayoutBox *groupAnonRow = nullptr;
+            for (NodeRef r = m_source.firstChild(c); r; r = m_source.nextSibling(r)) {
+                if (!m_source.isElement(r))
+                    continue;
+                BoxStyle rs = m_resolver.resolve(r, cs);
+                if (rs.display == Display::None)
+                    continue;
+                if (rs.display == Display::TableCell) {
+                    if (!groupAnonRow) {
+                        auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr, cs);
+                        row->anonymous = true;
+                        row->parent = group;
+                        groupAnonRow = row.get();
+                        group->children.push_back(std::move(row));
+                    }
+                    auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, r, rs);
+                    m_index.boxes.insert(r, cell.get());
+                    buildContent(cell.get(), r, rs);
+                    cell->parent = groupAnonRow;
+                    groupAnonRow->children.push_back(std::move(cell));
+                    continue;
+                }
+                groupAnonRow = nullptr;
+                auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, r, rs);
+                m_index.boxes.insert(r, row.get());
+                buildRow(row.get(), r, rs);
+                row->parent = group;
+                group->children.push_back(std::move(row));
+            }
+            break;
+        }
+        case Display::TableRow: {
+            anonRow = nullptr;
+            if (!anonGroup) {
+                auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr, style);
+                g->anonymous = true;
+                anonGroup = addGroup(std::move(g));
+            }
+            auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, c, cs);
+            m_index.boxes.insert(c, row.get());
+            buildRow(row.get(), c, cs);
+            row->parent = anonGroup;
+            anonGroup->children.push_back(std::move(row));
+            break;
+        }
+        case Display::TableCell: {
+            if (!anonGroup) {
+                auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr, style);
+                g->anonymous = true;
+                anonGroup = addGroup(std::move(g));
+            }
+            if (!anonRow) {
+                auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr, style);
+                row->anonymous = true;
+                row->parent = anonGroup;
+                anonRow = row.get();
+                anonGroup->children.push_back(std::move(row));
+            }
+            auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, c, cs);
+            m_index.boxes.insert(c, cell.get());
+            buildContent(cell.get(), c, cs);
+            cell->parent = anonRow;
+            anonRow->children.push_back(std::move(cell));
+            break;
+        }
+        case Display::TableColumn:
+        case Display::TableColumnGroup:
+            break;
+        default:
+            // captions and stray content are not shown
+            break;
+        }
+    }
+}
+
+void BoxTreeBuilder::buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style)
+{
+    for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
+        if (!m_source.isElement(c))
+            continue;
+        BoxStyle cs = m_resolver.resolve(c, style);
+        if (cs.display == Display::None)
+            continue;
+        cs.display = Display::TableCell;
+        cs.floating = FloatSide::None;
+        if (cs.isOutOfFlow())
+            cs.position = Position::Static;
+        auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, c, cs);
+        bool ok = false;
+        const int cspan = m_source.attribute(c, QStringLiteral("colspan")).toInt(&ok);
+        cell->colSpan = ok ? qBound(1, cspan, 1000) : 1;
+        const int rspan = m_source.attribute(c, QStringLiteral("rowspan")).toInt(&ok);
+        cell->rowSpan = ok ? qBound(0, rspan, 65534) : 1;
+        if (cell->rowSpan == 0)
+            cell->rowSpan = 1;
+        m_index.boxes.insert(c, cell.get());
+        buildContent(cell.get(), c, cs);
+        cell->parent = row;
+        row->children.push_back(std::move(cell));
+    }
+}
+
+} // namespace mirevo::engine::layout

@@ -1,0 +1,59 @@
+#pragma once
+#include "engine/layout/LayoutBox.h"
+#include "engine/layout/BoxStyleResolver.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace mirevo::engine::layout {
+
+// Where each node of the document ended up in the box tree.
+struct BoxIndex
+{
+    QHash<NodeRef, LayoutBox *> boxes;                 // elements with a box of their own
+    QMultiHash<NodeRef, InlineContent *> paragraphs;   // inline elements and text nodes
+    QHash<const InlineContent *, LayoutBox *> owners;
+
+    void remove(LayoutBox *box);
+};
+
+// Builds the box tree of a document (or of one element's subtree) from
+// the node tree and the resolved styles.
+class BoxTreeBuilder
+{
+public:
+    using ImageLoader = std::function<QImage(const QString &src)>;
+
+    BoxTreeBuilder(const LayoutSource &source, const BoxStyleResolver &resolver, BoxIndex &index,
+                   ImageLoader images);
+
+    // The viewport box holding the root element's box.
+    std::unique_ptr<LayoutBox> buildViewport();
+    // Rebuilds the content of an existing element box from the document.
+    void rebuildContent(LayoutBox *box);
+
+private:
+    struct Flow;
+    std::unique_ptr<LayoutBox> buildElement(NodeRef el, const BoxStyle &style);
+    void buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style);
+    void walkChildren(Flow &flow, NodeRef el, const BoxStyle &style);
+    void addElement(Flow &flow, NodeRef el, const BoxStyle &parentStyle);
+    void addText(Flow &flow, NodeRef textNode, const BoxStyle &style);
+    void addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, const BoxStyle &style);
+    void openInline(Flow &flow, NodeRef el, PseudoElement pseudo, const BoxStyle &style);
+    void closeInline(Flow &flow);
+    void flushSegment(Flow &flow);
+    InlineContent &segment(Flow &flow);
+    void buildTable(LayoutBox *table, NodeRef el, const BoxStyle &style);
+    void buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style);
+    void loadImage(LayoutBox *box, NodeRef el);
+    void setListMarker(LayoutBox *box, NodeRef el);
+
+    const LayoutSource &m_source;
+    const BoxStyleResolver &m_resolver;
+    BoxIndex &m_index;
+    ImageLoader m_images;
+};
+
+} // namespace mirevo::engine::layout

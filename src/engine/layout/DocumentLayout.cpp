@@ -1,0 +1,718 @@
+#include "engine/layout/DocumentLayout.h"
+
+#include "engine/layout/LayoutEngine.h"
+
+#include <cmath>
+
+namespace mirevo::engine::layout {
+
+DocumentLayout::DocumentLayout(const LayoutSource &source)
+    : m_source(source), m_resolver(source)
+{
+}
+
+DocumentLayout::~DocumentLayout() = default;
+
+void DocumentLayout::setViewportSize(QSizeF size)
+{
+    if (size == m_viewport)
+        return;
+    const bool widthChanged = size.width() != m_viewport.width();
+    m_viewport = size;
+    if (m_root) {
+        // percentages of the viewport height may change anything
+        m_root->markNeedsLayout();
+        for (auto &c : m_root->children)
+            c->markNeedsLayout();
+        Q_UNUSED(widthChanged);
+    }
+    m_dirty = true;
+}
+
+void DocumentLayout::setImageLoader(ImageLoader loader)
+{
+    m_images = std::move(loader);
+    m_imageCache.clear();
+    invalidateAll();
+}
+
+void DocumentLayout::invalidateAll()
+{
+    m_index = BoxIndex();
+    m_root.reset();
+    m_pendingRebuild.clear();
+    m_dirty = m_structureDirty = true;
+    m_orderValid = false;
+}
+
+LayoutBox *DocumentLayout::ownerBox(NodeRef node)
+{
+    // the nearest box built for node or one of its ancestors
+    for (NodeRef n = node; n; n = m_source.parentNode(n)) {
+        if (auto it = m_index.boxes.find(n); it != m_index.boxes.end())
+            return *it;
+        const auto paras = m_index.paragraphs.values(n);
+        if (!paras.isEmpty()) {
+            LayoutBox *owner = m_index.owners.value(paras.first());
+            while (owner && owner->anonymous)
+                owner = owner->parent;
+            if (owner)
+                return owner;
+        }
+    }
+    return nullptr;
+}
+
+void DocumentLayout::nodeChanged(NodeRef node)
+{
+    m_orderValid = false;
+    if (!m_root)
+        return;
+    LayoutBox *box = nullptr;
+    if (auto it = m_index.boxes.find(node); it != m_index.boxes.end()) {
+        // the element's own style may have changed: rebuild it from its parent
+        box = (*it)->parent;
+        while (box && box->anonymous)
+            box = box->parent;
+        if (box && (box->type == LayoutBox::Type::Row || box->type == LayoutBox::Type::RowGroup)) {
+            while (box && box->type != LayoutBox::Type::Table)
+                box = box->parent;
+        }
+    } else {
+        box = ownerBox(node);
+        if (box && m_source.isElement(node) && !m_index.paragraphs.contains(node))
+            box = ownerBox(m_source.parentNode(node));
+    }
+    if (!box || box->type == LayoutBox::Type::Viewport) {
+        invalidateAll();
+        return;
+    }
+    rebuildFor(box);
+}
+
+void DocumentLayout::childrenChanged(NodeRef parent)
+{
+    m_orderValid = false;
+    if (!m_root)
+        return;
+    LayoutBox *box = ownerBox(parent);
+    if (box && (box->type == LayoutBox::Type::Row || box->type == LayoutBox::Type::RowGroup)) {
+        while (box && box->type != LayoutBox::Type::Table)
+            box = box->parent;
+    }
+    if (!box || box->type == LayoutBox::Type::Viewport) {
+        invalidateAll();
+        return;
+    }
+    rebuildFor(box);
+}
+
+void DocumentLayout::rebuildFor(LayoutBox *box)
+{
+    for (LayoutBox *p : m_pendingRebuild)
+        for (LayoutBox *a = box; a; a = a->parent)
+            if (a == p)
+                return;  // an ancestor is rebuilt already
+    // drop pending descendants of box
+    m_pendingRebuild.removeIf([box](LayoutBox *p) {
+        for (LayoutBox *a = p->parent; a; a = a->parent)
+            if (a == box)
+                return true;
+        return false;
+    });
+    m_pendingRebuild.append(box);
+    m_dirty = true;
+}
+
+void DocumentLayout::registerPositioned()
+{
+    std::function<void(LayoutBox *, LayoutBox *, LayoutBox *)> walk = [&](LayoutBox *b, LayoutBox *cb,
+                                                                           LayoutBox *vp) {
+        b->forEachChild([&](LayoutBox *c) {
+            if (c->isOutOfFlow()) {
+                LayoutBox *target = c->style.position == Position::Fixed ? vp : cb;
+                target->positioned.push_back(c);
+            }
+            c->positioned.clear();
+            walk(c, c->style.isPositioned() ? c : cb, vp);
+        });
+    };
+    m_root->positioned.clear();
+    walk(m_root.get(), m_root.get(), m_root.get());
+}
+
+void DocumentLayout::ensureLayout()
+{
+    if (m_root && !m_dirty)
+        return;
+    auto loader = [this](const QString &src) -> QImage {
+        if (!m_images)
+            return QImage();
+        auto it = m_imageCache.find(src);
+        if (it != m_imageCache.end())
+            return *it;
+        QImage img = m_images(src);
+        m_imageCache.insert(src, img);
+        return img;
+    };
+    BoxTreeBuilder builder(m_source, m_resolver, m_index, loader);
+    bool structure = false;
+    if (!m_root) {
+        m_index = BoxIndex();
+        m_root = builder.buildViewport();
+        structure = true;
+    } else if (!m_pendingRebuild.isEmpty()) {
+        for (LayoutBox *b : m_pendingRebuild)
+            builder.rebuildContent(b);
+        m_pendingRebuild.clear();
+        structure = true;
+    }
+    if (structure)
+        registerPositioned();
+    LayoutEngine engine(m_viewport);
+    engine.layoutViewport(m_root.get());
+    m_dirty = false;
+    // keep the scroll position inside the document
+    scrollTo(m_scroll);
+}
+
+LayoutBox *DocumentLayout::viewportBox()
+{
+    ensureLayout();
+    return m_root.get();
+}
+
+LayoutBox *DocumentLayout::boxFor(NodeRef element)
+{
+    ensureLayout();
+    return m_index.boxes.value(element, nullptr);
+}
+
+QList<InlineContent *> DocumentLayout::paragraphsOf(NodeRef node)
+{
+    ensureLayout();
+    QList<InlineContent *> list = m_index.paragraphs.values(node);
+    // QMultiHash returns the newest first; keep document order
+    std::reverse(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
+QPointF DocumentLayout::paragraphOrigin(const InlineContent *ic)
+{
+    LayoutBox *owner = ic->owner;
+    if (!owner)
+        return QPointF();
+    return owner->absolutePosition() + QPointF(owner->contentLeft(), owner->contentTop());
+}
+
+QRectF DocumentLayout::lineRect(const InlineContent *ic, const LineBox &line)
+{
+    const QPointF o = paragraphOrigin(ic);
+    return QRectF(o.x() + line.left, o.y() + line.top, qMax<qreal>(0, line.right - line.left), line.height);
+}
+
+QRectF DocumentLayout::borderBox(NodeRef element)
+{
+    ensureLayout();
+    if (LayoutBox *b = m_index.boxes.value(element, nullptr))
+        return b->absoluteBorderBox();
+    const auto rects = clientRects(element);
+    QRectF u;
+    for (const QRectF &r : rects)
+        u = u.isNull() ? r : u.united(r);
+    return u.translated(m_scroll);
+}
+
+QList<QRectF> DocumentLayout::clientRects(NodeRef element)
+{
+    ensureLayout();
+    QList<QRectF> out;
+    if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
+        out << b->absoluteBorderBox().translated(-m_scroll);
+        return out;
+    }
+    for (InlineContent *ic : paragraphsOf(element)) {
+        // the range the element covers in this paragraph
+        int start = -1, end = -1;
+        for (const auto &bx : ic->boxes)
+            if (bx.node == element && bx.pseudo == PseudoElement::None) {
+                start = start < 0 ? bx.start : qMin(start, bx.start);
+                end = qMax(end, bx.end);
+            }
+        if (start < 0) {
+            for (const auto &it : ic->items)
+                if (it.node == element) {
+                    start = it.start;
+                    end = it.start + it.length;
+                    if (it.kind == InlineItem::Atomic && it.atomic) {
+                        out << it.atomic->absoluteBorderBox().translated(-m_scroll);
+                        start = -2;
+                    }
+                    break;
+                }
+        }
+        if (start < 0)
+            continue;
+        const QPointF o = paragraphOrigin(ic);
+        for (const LineBox &lb : ic->lines) {
+            const int ls = lb.start, le = lb.start + lb.length;
+            if (le <= start && !(lb.length == 0 && ls == start))
+                continue;
+            if (ls >= end && !(start == end && ls == start))
+                break;
+            QTextLine line = ic->layout->lineAt(lb.textLine);
+            const int a = qMax(ls, start), z = qMin(le, end);
+            qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
+            if (x1 > x2)
+                std::swap(x1, x2);
+            if (z - a >= lb.length && lb.length > 0) {
+                x1 = qMin(x1, lb.left);
+                x2 = qMax(x2, lb.right);
+            }
+            out << QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height).translated(-m_scroll);
+        }
+    }
+    return out;
+}
+
+QRectF DocumentLayout::boundingClientRect(NodeRef element)
+{
+    const auto rects = clientRects(element);
+    QRectF u;
+    for (const QRectF &r : rects)
+        u = u.isNull() && u.width() == 0 && u.height() == 0 && u.x() == 0 && u.y() == 0 ? r : u.united(r);
+    return u;
+}
+
+void DocumentLayout::buildOrder()
+{
+    if (m_orderValid)
+        return;
+    m_order.clear();
+    m_orderEnd.clear();
+    int n = 0;
+    std::function<void(NodeRef)> walk = [&](NodeRef node) {
+        m_order.insert(node, n++);
+        for (NodeRef c = m_source.firstChild(node); c; c = m_source.nextSibling(c))
+            walk(c);
+        m_orderEnd.insert(node, n);
+    };
+    if (NodeRef r = m_source.rootElement())
+        walk(r);
+    m_orderValid = true;
+}
+
+DocumentLayout::PositionKey DocumentLayout::positionKey(NodeRef node, int offset)
+{
+    buildOrder();
+    if (m_source.isText(node))
+        return {m_order.value(node), offset};
+    // a boundary between the children of an element
+    int i = 0;
+    for (NodeRef c = m_source.firstChild(node); c; c = m_source.nextSibling(c), ++i)
+        if (i == offset)
+            return {m_order.value(c), -1};
+    return {m_orderEnd.value(node), -1};
+}
+
+QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffset, NodeRef endNode, int endOffset)
+{
+    ensureLayout();
+    buildOrder();
+    QList<QRectF> out;
+    const PositionKey from = positionKey(startNode, startOffset);
+    const PositionKey to = positionKey(endNode, endOffset);
+    if (to < from)
+        return out;
+    // paragraphs in document order: walk the box tree
+    std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
+        if (InlineContent *ic = b->inlines.get()) {
+            const QPointF o = paragraphOrigin(ic);
+            for (const LineBox &lb : ic->lines) {
+                if (lb.length == 0)
+                    continue;
+                // the part of the line inside the range
+                int a = -1, z = -1;
+                const int ls = lb.start, le = lb.start + lb.length;
+                int idx = qMax(0, ic->itemAt(ls));
+                for (size_t i = size_t(idx); i < ic->items.size(); ++i) {
+                    const InlineItem &it = ic->items[i];
+                    if (it.start >= le)
+                        break;
+                    if (it.start + it.length <= ls || !it.node)
+                        continue;
+                    const int ord = m_order.value(it.node, -1);
+                    if (ord < 0)
+                        continue;
+                    const int s0 = qMax(ls, it.start), s1 = qMin(le, it.start + it.length);
+                    for (int p = s0; p < s1; ++p) {
+                        PositionKey k{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) : 0};
+                        PositionKey k2{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) + 1 : 1};
+                        if (it.kind != InlineItem::Text) {
+                            k.offset = -1;
+                            k2 = {m_orderEnd.value(it.node, ord + 1), -1};
+                        }
+                        if (from <= k && k2 <= to) {
+                            if (a < 0)
+                                a = p;
+                            z = p + 1;
+                        }
+                    }
+                }
+                if (a < 0)
+                    continue;
+                QTextLine line = ic->layout->lineAt(lb.textLine);
+                qreal x1, x2;
+                if (a == ls && z == le) {
+                    x1 = lb.left;
+                    x2 = lb.right;
+                } else {
+                    x1 = line.cursorToX(a);
+                    x2 = line.cursorToX(z);
+                    if (x1 > x2)
+                        std::swap(x1, x2);
+                }
+                out << QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height).translated(-m_scroll);
+            }
+            // atomics with paragraphs of their own come after their line
+            for (auto &a : ic->atomics)
+                walk(a.get());
+        }
+        for (auto &c : b->children)
+            walk(c.get());
+        if (b->inlines)
+            for (auto &c : b->inlines->outOfFlow)
+                walk(c.get());
+    };
+    walk(m_root.get());
+    return out;
+}
+
+bool DocumentLayout::isDocumentScroller(NodeRef element) const
+{
+    if (!element || !m_source.isElement(element))
+        return false;
+    const QString tag = m_source.tagName(element);
+    return tag == u"BODY" || tag == u"HTML";
+}
+
+NodeRef DocumentLayout::offsetParent(NodeRef element)
+{
+    ensureLayout();
+    if (!element || isDocumentScroller(element))
+        return nullptr;
+    LayoutBox *own = m_index.boxes.value(element, nullptr);
+    if (own && own->style.position == Position::Fixed)
+        return nullptr;
+    for (NodeRef n = m_source.parentNode(element); n; n = m_source.parentNode(n)) {
+        if (!m_source.isElement(n))
+            continue;
+        const QString tag = m_source.tagName(n);
+        if (tag == u"BODY" || tag == u"HTML")
+            return n;
+        if (LayoutBox *b = m_index.boxes.value(n, nullptr)) {
+            if (b->style.isPositioned())
+                return n;
+            if (tag == u"TD" || tag == u"TH" || tag == u"TABLE")
+                return n;
+        }
+    }
+    return nullptr;
+}
+
+int DocumentLayout::offsetLeft(NodeRef element)
+{
+    const QRectF r = borderBox(element);
+    NodeRef p = offsetParent(element);
+    if (!p || isDocumentScroller(p))
+        return qRound(r.left());
+    LayoutBox *pb = m_index.boxes.value(p, nullptr);
+    if (!pb)
+        return qRound(r.left() - borderBox(p).left());
+    return qRound(r.left() - pb->absolutePosition().x() - pb->border[SideLeft]);
+}
+
+int DocumentLayout::offsetTop(NodeRef element)
+{
+    const QRectF r = borderBox(element);
+    NodeRef p = offsetParent(element);
+    if (!p || isDocumentScroller(p))
+        return qRound(r.top());
+    LayoutBox *pb = m_index.boxes.value(p, nullptr);
+    if (!pb)
+        return qRound(r.top() - borderBox(p).top());
+    return qRound(r.top() - pb->absolutePosition().y() - pb->border[SideTop]);
+}
+
+int DocumentLayout::offsetWidth(NodeRef element)
+{
+    return qRound(borderBox(element).width());
+}
+
+int DocumentLayout::offsetHeight(NodeRef element)
+{
+    return qRound(borderBox(element).height());
+}
+
+int DocumentLayout::clientWidth(NodeRef element)
+{
+    ensureLayout();
+    if (isDocumentScroller(element))
+        return qRound(m_viewport.width());
+    LayoutBox *b = m_index.boxes.value(element, nullptr);
+    return b ? qRound(b->paddingBoxLocal().width()) : 0;
+}
+
+int DocumentLayout::clientHeight(NodeRef element)
+{
+    ensureLayout();
+    if (isDocumentScroller(element))
+        return qRound(m_viewport.height());
+    LayoutBox *b = m_index.boxes.value(element, nullptr);
+    return b ? qRound(b->paddingBoxLocal().height()) : 0;
+}
+
+qreal DocumentLayout::documentHeight()
+{
+    ensureLayout();
+    qreal h = 0;
+    for (auto &c : m_root->children)
+        h = qMax(h, c->y + qMax(c->height, c->contentHeight) + c->margin[SideBottom]);
+    for (LayoutBox *p : m_root->positioned)
+        h = qMax(h, p->absolutePosition().y() + p->height);
+    return h;
+}
+
+qreal DocumentLayout::documentWidth()
+{
+    ensureLayout();
+    qreal w = m_viewport.width();
+    for (auto &c : m_root->children)
+        w = qMax(w, c->x + qMax(c->width, c->contentWidth));
+    return w;
+}
+
+int DocumentLayout::scrollHeight(NodeRef element)
+{
+    ensureLayout();
+    if (isDocumentScroller(element))
+        return int(std::ceil(documentHeight() - 0.01));
+    LayoutBox *b = m_index.boxes.value(element, nullptr);
+    if (!b)
+        return 0;
+    return qRound(qMax(b->paddingBoxLocal().height(), b->contentHeight - b->border[SideTop]));
+}
+
+int DocumentLayout::scrollWidth(NodeRef element)
+{
+    ensureLayout();
+    if (isDocumentScroller(element))
+        return qRound(documentWidth());
+    LayoutBox *b = m_index.boxes.value(element, nullptr);
+    if (!b)
+        return 0;
+    return qRound(qMax(b->paddingBoxLocal().width(), b->contentWidth - b->border[SideLeft]));
+}
+
+int DocumentLayout::scrollTop(NodeRef element)
+{
+    ensureLayout();
+    if (!element || isDocumentScroller(element))
+        return qRound(m_scroll.y());
+    LayoutBox *b = m_index.boxes.value(element, nullptr);
+    return b ? qRound(b->scroll.y()) : 0;
+}
+
+int DocumentLayout::scrollLeft(NodeRef element)
+{
+    ensureLayout();
+    if (!element || isDocumentScroller(element))
+        return qRound(m_scroll.x());
+    LayoutBox *b = m_index.boxes.value(element, nullptr);
+    return b ? qRound(b->scroll.x()) : 0;
+}
+
+void DocumentLayout::setScrollTop(NodeRef element, int value)
+{
+    ensureLayout();
+    if (!element || isDocumentScroller(element)) {
+        scrollTo(QPointF(m_scroll.x(), value));
+        return;
+    }
+    if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
+        const qreal max = qMax<qreal>(0, scrollHeight(element) - b->paddingBoxLocal().height());
+        b->scroll.setY(qBound<qreal>(0, value, max));
+    }
+}
+
+void DocumentLayout::setScrollLeft(NodeRef element, int value)
+{
+    ensureLayout();
+    if (!element || isDocumentScroller(element)) {
+        scrollTo(QPointF(value, m_scroll.y()));
+        return;
+    }
+    if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
+        const qreal max = qMax<qreal>(0, scrollWidth(element) - b->paddingBoxLocal().width());
+        b->scroll.setX(qBound<qreal>(0, value, max));
+    }
+}
+
+void DocumentLayout::scrollTo(QPointF pos)
+{
+    if (!m_root) {
+        m_scroll = pos;
+        return;
+    }
+    ensureLayout();
+    const qreal maxY = qMax<qreal>(0, std::ceil(documentHeight() - 0.01) - m_viewport.height());
+    const qreal maxX = qMax<qreal>(0, documentWidth() - m_viewport.width());
+    m_scroll = QPointF(qBound<qreal>(0, std::round(pos.x()), maxX), qBound<qreal>(0, std::round(pos.y()), maxY));
+}
+
+namespace {
+
+// z-ordered hit test of one box and its descendants (document point)
+NodeRef hitBox(const LayoutBox *b, QPointF p, const LayoutSource &src)
+{
+    const QRectF box = b->absoluteBorderBox();
+    if (b->clipsContent() && !box.contains(p))
+        return nullptr;
+    // children drawn later win: positioned ones by z-index, then in-flow
+    std::vector<const LayoutBox *> kids;
+    b->forEachChild([&](LayoutBox *c) { kids.push_back(c); });
+    std::stable_sort(kids.begin(), kids.end(), [](const LayoutBox *x, const LayoutBox *y) {
+        auto rank = [](const LayoutBox *k) {
+            if (k->style.isPositioned())
+                return k->style.zAuto ? 2.0 : (k->style.zIndex < 0 ? -1.0 + k->style.zIndex * 1e-6 : 2.0 + k->style.zIndex);
+            if (k->isFloat())
+                return 0.5;
+            return 0.0;
+        };
+        return rank(x) < rank(y);
+    });
+    bool overText = false;
+    if (b->inlines) {
+        const InlineContent *ic = b->inlines.get();
+        const QPointF o = b->absolutePosition() + QPointF(b->contentLeft(), b->contentTop());
+        for (const LineBox &lb : ic->lines) {
+            if (p.y() >= o.y() + lb.top && p.y() < o.y() + lb.top + lb.height && p.x() >= o.x() + lb.left
+                && p.x() < o.x() + lb.right) {
+                overText = true;
+                QTextLine line = ic->layout->lineAt(lb.textLine);
+                const int pos = line.xToCursor(p.x() - o.x(), QTextLine::CursorOnCharacter);
+                const int idx = ic->itemAt(qMin(pos, int(ic->text.size()) - 1));
+                if (idx >= 0) {
+                    const InlineItem &it = ic->items[size_t(idx)];
+                    if (it.kind == InlineItem::Atomic && it.atomic)
+                        break;  // found among the children below
+                    for (const InlineBoxInfo *bx = it.box; bx; bx = bx->parent)
+                        if (bx->node && bx->pseudo == PseudoElement::None)
+                            return bx->node;
+                    if (it.kind == InlineItem::Break)
+                        return it.node;
+                }
+                break;
+            }
+        }
+    }
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        const LayoutBox *k = *it;
+        if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
+            continue;  // behind our own content
+        if (NodeRef n = hitBox(k, p, src))
+            return n;
+    }
+    const bool inside = box.contains(p);
+    if (inside || overText) {
+        for (const LayoutBox *a = b; a; a = a->parent)
+            if (a->node)
+                return a->node;
+    }
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        const LayoutBox *k = *it;
+        if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
+            if (NodeRef n = hitBox(k, p, src))
+                return n;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NodeRef DocumentLayout::elementAt(QPointF viewportPoint)
+{
+    ensureLayout();
+    const QPointF p = viewportPoint + m_scroll;
+    for (auto &c : m_root->children) {
+        if (NodeRef n = hitBox(c.get(), p, m_source))
+            return n;
+    }
+    // below the content the body is still under the mouse
+    if (!m_root->children.empty() && p.y() >= 0 && p.x() >= 0 && p.x() < m_viewport.width()
+        && viewportPoint.y() < m_viewport.height()) {
+        LayoutBox *html = m_root->children.front().get();
+        for (auto &c : html->children)
+            if (c->node && m_source.tagName(c->node) == u"BODY")
+                return c->node;
+        return html->node;
+    }
+    return nullptr;
+}
+
+bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
+{
+    ensureLayout();
+    // nearest line of the nearest paragraph under the point
+    InlineContent *best = nullptr;
+    const LineBox *bestLine = nullptr;
+    qreal bestDist = 1e18;
+    std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
+        if (InlineContent *ic = b->inlines.get()) {
+            const QPointF o = paragraphOrigin(ic);
+            for (const LineBox &lb : ic->lines) {
+                const QRectF r(o.x() + lb.left, o.y() + lb.top, qMax<qreal>(1, lb.right - lb.left), lb.height);
+                qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
+                                                  : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
+                qreal dx = docPoint.x() < r.left() ? r.left() - docPoint.x()
+                                                   : (docPoint.x() > r.right() ? docPoint.x() - r.right() : 0);
+                const qreal d = dy * 1000 + dx;
+                if (d < bestDist) {
+                    bestDist = d;
+                    best = ic;
+                    bestLine = &lb;
+                }
+            }
+        }
+        b->forEachChild([&](LayoutBox *c) { walk(c); });
+    };
+    walk(m_root.get());
+    if (!best)
+        return false;
+    const QPointF o = paragraphOrigin(best);
+    QTextLine line = best->layout->lineAt(bestLine->textLine);
+    int pos = line.xToCursor(docPoint.x() - o.x());
+    pos = qBound(bestLine->start, pos, bestLine->start + bestLine->length);
+    int idx = best->itemAt(pos);
+    // prefer a text run at the position
+    for (int i = qMax(0, idx - 1); i < int(best->items.size()); ++i) {
+        const InlineItem &it = best->items[size_t(i)];
+        if (it.kind == InlineItem::Text && pos >= it.start && pos <= it.start + it.length) {
+            node = it.node;
+            offset = it.domOffsetAt(pos);
+            return true;
+        }
+        if (it.start > pos)
+            break;
+    }
+    if (idx >= 0) {
+        const InlineItem &it = best->items[size_t(idx)];
+        node = it.node;
+        offset = 0;
+        return node != nullptr;
+    }
+    return false;
+}
+
+} // namespace mirevo::engine::layout

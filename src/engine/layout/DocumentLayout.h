@@ -1,0 +1,116 @@
+#pragma once
+#include "engine/layout/BoxTreeBuilder.h"
+#include "engine/layout/LayoutBox.h"
+#include "engine/layout/LayoutSource.h"
+#include "engine/layout/BoxStyleResolver.h"
+
+#include <QList>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+
+namespace mirevo::engine::layout {
+
+// The layout of one document: box tree, geometry and scrolling. Laid out
+// on demand whenever geometry is asked for; changes reported through
+// nodeChanged/childrenChanged re-lay out only what they touch.
+// Geometry is in CSS pixels; client rectangles are relative to the
+// viewport (document coordinates less the scroll position).
+class DocumentLayout
+{
+public:
+    using ImageLoader = BoxTreeBuilder::ImageLoader;
+
+    explicit DocumentLayout(const LayoutSource &source);
+    ~DocumentLayout();
+
+    const LayoutSource &source() const { return m_source; }
+    void setViewportSize(QSizeF size);
+    QSizeF viewportSize() const { return m_viewport; }
+    void setImageLoader(ImageLoader loader);
+
+    // Change reports.
+    void invalidateAll();
+    void nodeChanged(NodeRef node);         // text data, attributes or style of one node
+    void childrenChanged(NodeRef parent);   // nodes inserted or removed under parent
+
+    void ensureLayout();
+    bool isLaidOut() const { return m_root && !m_dirty; }
+    LayoutBox *viewportBox();
+    LayoutBox *boxFor(NodeRef element);
+    QList<InlineContent *> paragraphsOf(NodeRef node);
+
+    // Element geometry, document coordinates.
+    QRectF borderBox(NodeRef element);
+    // One rectangle per box fragment: a block's border box, one per line for an
+    // inline element. Viewport coordinates.
+    QList<QRectF> clientRects(NodeRef element);
+    QRectF boundingClientRect(NodeRef element);
+    // One rectangle per line box touched by the range, in document order.
+    QList<QRectF> rangeClientRects(NodeRef startNode, int startOffset, NodeRef endNode, int endOffset);
+
+    NodeRef offsetParent(NodeRef element);
+    int offsetLeft(NodeRef element);
+    int offsetTop(NodeRef element);
+    int offsetWidth(NodeRef element);
+    int offsetHeight(NodeRef element);
+    int clientWidth(NodeRef element);
+    int clientHeight(NodeRef element);
+
+    // Scrolling: the document (BODY or HTML) or an element with overflow.
+    int scrollHeight(NodeRef element);
+    int scrollWidth(NodeRef element);
+    int scrollTop(NodeRef element);
+    int scrollLeft(NodeRef element);
+    void setScrollTop(NodeRef element, int value);
+    void setScrollLeft(NodeRef element, int value);
+    qreal documentHeight();
+    qreal documentWidth();
+    QPointF scrollPosition() const { return m_scroll; }
+    void scrollTo(QPointF pos);
+
+    // Innermost element drawn at a viewport point; null outside the document.
+    NodeRef elementAt(QPointF viewportPoint);
+    // Paragraph position nearest to a document point inside a box, for carets.
+    bool hitText(QPointF docPoint, NodeRef &node, int &offset);
+
+    // Document-order key of a position, for comparing range ends.
+    struct PositionKey
+    {
+        int node = 0;
+        int offset = 0;
+        bool operator<(const PositionKey &o) const { return node != o.node ? node < o.node : offset < o.offset; }
+        bool operator<=(const PositionKey &o) const { return !(o < *this); }
+    };
+    PositionKey positionKey(NodeRef node, int offset);
+
+    // Absolute origin of a paragraph's content box.
+    QPointF paragraphOrigin(const InlineContent *ic);
+    // Rectangle of a line box in document coordinates.
+    QRectF lineRect(const InlineContent *ic, const LineBox &line);
+
+private:
+    void registerPositioned();
+    void rebuildFor(LayoutBox *box);
+    LayoutBox *ownerBox(NodeRef node);
+    void buildOrder();
+    bool isDocumentScroller(NodeRef element) const;
+
+    const LayoutSource &m_source;
+    BoxStyleResolver m_resolver;
+    BoxIndex m_index;
+    ImageLoader m_images;
+    QHash<QString, QImage> m_imageCache;
+    std::unique_ptr<LayoutBox> m_root;
+    QSizeF m_viewport{800, 600};
+    QPointF m_scroll;
+    bool m_dirty = true;
+    bool m_structureDirty = true;
+    QList<LayoutBox *> m_pendingRebuild;
+    QHash<NodeRef, int> m_order;     // pre-order index of every node
+    QHash<NodeRef, int> m_orderEnd;  // index after the node's subtree
+    bool m_orderValid = false;
+};
+
+} // namespace mirevo::engine::layout

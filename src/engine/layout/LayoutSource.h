@@ -1,0 +1,41 @@
+#pragma once
+#include "engine/layout/BoxStyle.h"
+
+#include <QString>
+
+namespace mirevo::engine::layout {
+
+// Opaque identity of a document node as the layout sees it.
+using NodeRef = const void *;
+
+enum class PseudoElement { None, Before, After };
+
+// What the layout reads from a document: the node tree, attributes and the
+// used style of each element. Keeps the box tree independent of
+// how the document model stores things.
+class LayoutSource
+{
+public:
+    virtual ~LayoutSource() = default;
+
+    virtual NodeRef rootElement() const = 0;
+    virtual NodeRef parentNode(NodeRef node) const = 0;
+    virtual NodeRef firstChild(NodeRef node) const = 0;
+    virtual NodeRef nextSibling(NodeRef node) const = 0;
+
+    virtual bool isElement(NodeRef node) const = 0;
+    virtual bool isText(NodeRef node) const = 0;
+    // Text node data.
+    virtual QString text(NodeRef node) const = 0;
+    // Upper-case tag name of an element.
+    virtual QString tagName(NodeRef node) const = 0;
+    virtual bool hasAttribute(NodeRef node, const QString &name) const = 0;
+    virtual QString attribute(NodeRef node, const QString &name) const = 0;
+
+    // Used style of an element or of one of its pseudo-elements (inherited
+    // values, tag defaults and presentational attributes applied). False
+    // when the pseudo-element does not exist.
+    virtual bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const = 0;
+};
+
+} // namespace mirevo::engine::layout

@@ -1,0 +1,60 @@
+#include "engine/layout/RenderedDocument.h"
+
+#include "engine/dom/Document.h"
+
+namespace mirevo::engine {
+
+RenderedDocument::RenderedDocument(Document *document, QSizeF viewport)
+    : m_document(document), m_source(document), m_layout(m_source)
+{
+    m_layout.setViewportSize(viewport);
+    m_document->addObserver(this);
+}
+
+RenderedDocument::~RenderedDocument()
+{
+    m_document->removeObserver(this);
+}
+
+Element *RenderedDocument::offsetParent(const Element *e)
+{
+    auto n = static_cast<const Node *>(m_layout.offsetParent(e));
+    return n ? const_cast<Node *>(n)->asElement() : nullptr;
+}
+
+QList<QRectF> RenderedDocument::getContentClientRects(const Element *e)
+{
+    return m_layout.rangeClientRects(e, 0, e, e->childNodeCount());
+}
+
+Element *RenderedDocument::elementFromPoint(QPointF viewportPoint)
+{
+    auto n = static_cast<const Node *>(m_layout.elementAt(viewportPoint));
+    return n ? const_cast<Node *>(n)->asElement() : nullptr;
+}
+
+void RenderedDocument::documentMutated(const MutationRecord &r)
+{
+    switch (r.type) {
+    case MutationRecord::ChildInserted:
+    case MutationRecord::ChildRemoved:
+        m_layout.childrenChanged(r.parent);
+        break;
+    case MutationRecord::AttributeChanged:
+        m_layout.nodeChanged(r.element);
+        break;
+    case MutationRecord::TextChanged:
+        m_layout.nodeChanged(r.node);
+        break;
+    case MutationRecord::StyleSheetChanged:
+        m_layout.invalidateAll();
+        break;
+    }
+}
+
+void RenderedDocument::documentReloaded()
+{
+    m_layout.invalidateAll();
+}
+
+} // namespace mirevo::engine

@@ -1,0 +1,385 @@
+#include "engine/layout/TableLayout.h"
+
+#include "engine/layout/LayoutEngine.h"
+
+#include <map>
+
+namespace mirevo::engine::layout {
+
+TableLayout::TableLayout(LayoutEngine &engine)
+    : m_engine(engine)
+{
+}
+
+qreal TableLayout::spacingH(const LayoutBox *t) const
+{
+    return t->style.borderCollapse ? 0 : t->style.borderSpacingH;
+}
+
+qreal TableLayout::spacingV(const LayoutBox *t) const
+{
+    return t->style.borderCollapse ? 0 : t->style.borderSpacingV;
+}
+
+void TableLayout::buildGrid(LayoutBox *t, Grid &g)
+{
+    std::vector<std::vector<bool>> used;
+    int r = 0;
+    for (auto &group : t->children) {
+        for (auto &row : group->children) {
+            g.rows.push_back(row.get());
+            if (int(used.size()) <= r)
+                used.resize(size_t(r) + 1);
+            int c = 0;
+            for (auto &cell : row->children) {
+                auto &u = used[size_t(r)];
+                while (c < int(u.size()) && u[size_t(c)])
+                    ++c;
+                cell->row = r;
+                cell->col = c;
+                for (int rr = r; rr < r + cell->rowSpan; ++rr) {
+                    if (int(used.size()) <= rr)
+                        used.resize(size_t(rr) + 1);
+                    auto &ur = used[size_t(rr)];
+                    if (int(ur.size()) < c + cell->colSpan)
+                        ur.resize(size_t(c + cell->colSpan), false);
+                    for (int cc = c; cc < c + cell->colSpan; ++cc)
+                        ur[size_t(cc)] = true;
+                }
+                c += cell->colSpan;
+                g.cols = qMax(g.cols, c);
+                g.cells.push_back(cell.get());
+            }
+            ++r;
+        }
+    }
+    // row spans never reach past the last row
+    for (LayoutBox *cell : g.cells)
+        cell->rowSpan = qMax(1, qMin(cell->rowSpan, int(g.rows.size()) - cell->row));
+}
+
+void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
+{
+    if (!t->style.borderCollapse || t->anonymous)
+        return;
+    // resolved once per box tree: the styles are rewritten in place
+    if (t->marker == u"collapsed")
+        return;
+    t->marker = QStringLiteral("collapsed");
+    const int rows = int(g.rows.size());
+    std::map<std::pair<int, int>, LayoutBox *> at;
+    for (LayoutBox *c : g.cells)
+        at[{c->row, c->col}] = c;
+    struct Edge
+    {
+        float w;
+        BorderStyle s;
+        QColor c;
+    };
+    auto edge = [](const BoxStyle &st, int side) {
+        return Edge{st.hasBorder(side) ? st.borderWidth[side] : 0.f, st.borderStyle[side], st.usedBorderColor(side)};
+    };
+    auto wider = [](const Edge &a, const Edge &b) { return b.w > a.w ? b : a; };
+    const BoxStyle ts = t->style;
+    std::vector<BoxStyle> result;
+    result.reserve(g.cells.size());
+    for (LayoutBox *c : g.cells) {
+        BoxStyle s = c->style;
+        Edge top = edge(c->style, SideTop), left = edge(c->style, SideLeft);
+        Edge right = edge(c->style, SideRight), bottom = edge(c->style, SideBottom);
+        if (c->row == 0)
+            top = wider(top, edge(ts, SideTop));
+        else
+            top.w = 0;
+        if (c->col == 0)
+            left = wider(left, edge(ts, SideLeft));
+        else
+            left.w = 0;
+        if (c->col + c->colSpan >= g.cols)
+            right = wider(right, edge(ts, SideRight));
+        else if (auto it = at.find({c->row, c->col + c->colSpan}); it != at.end())
+            right = wider(right, edge(it->second->style, SideLeft));
+        if (c->row + c->rowSpan >= rows)
+            bottom = wider(bottom, edge(ts, SideBottom));
+        else if (auto it = at.find({c->row + c->rowSpan, c->col}); it != at.end())
+            bottom = wider(bottom, edge(it->second->style, SideTop));
+        const Edge e[4] = {top, right, bottom, left};
+        for (int i = 0; i < 4; ++i) {
+            s.borderWidth[i] = e[i].w;
+            s.borderStyle[i] = e[i].w > 0 ? e[i].s : BorderStyle::None;
+            s.borderColor[i] = e[i].c;
+        }
+        result.push_back(s);
+    }
+    for (size_t i = 0; i < g.cells.size(); ++i)
+        g.cells[i]->style = result[i];
+    for (int i = 0; i < 4; ++i) {
+        t->style.borderWidth[i] = 0;
+        t->style.borderStyle[i] = BorderStyle::None;
+        t->style.padding[i] = Length::px(0);
+    }
+}
+
+TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
+{
+    Columns cols;
+    const size_t n = size_t(g.cols);
+    cols.min.assign(n, 0);
+    cols.max.assign(n, 0);
+    cols.fixed.assign(n, 0);
+    cols.percent.assign(n, 0);
+    const qreal sp = spacingH(t);
+    std::vector<LayoutBox *> spanning;
+    for (LayoutBox *c : g.cells) {
+        const qreal mn = m_engine.minContentWidth(c);
+        const qreal mx = m_engine.maxContentWidth(c);
+        const size_t i = size_t(c->col);
+        m_engine.resolveBoxModel(c, 0);
+        const qreal bp = c->border[SideLeft] + c->border[SideRight] + c->padding[SideLeft] + c->padding[SideRight];
+        if (c->colSpan > 1) {
+            spanning.push_back(c);
+            continue;
+        }
+        cols.min[i] = qMax(cols.min[i], mn);
+        cols.max[i] = qMax(cols.max[i], mx);
+        if (c->style.width.type == Length::Px)
+            cols.fixed[i] = qMax(cols.fixed[i], qreal(c->style.width.value) + bp);
+        else if (c->style.width.type == Length::Percent)
+            cols.percent[i] = qMax(cols.percent[i], qreal(c->style.width.value));
+    }
+    for (LayoutBox *c : spanning) {
+        const qreal mn = m_engine.minContentWidth(c);
+        const qreal mx = m_engine.maxContentWidth(c);
+        const size_t a = size_t(c->col), b = size_t(qMin(g.cols, c->col + c->colSpan));
+        qreal sumMin = sp * qreal(b - a - 1), sumMax = sumMin;
+        for (size_t i = a; i < b; ++i) {
+            sumMin += cols.min[i];
+            sumMax += qMax(cols.max[i], cols.fixed[i]);
+        }
+        if (mn > sumMin)
+            for (size_t i = a; i < b; ++i)
+                cols.min[i] += (mn - sumMin) / qreal(b - a);
+        if (mx > sumMax)
+            for (size_t i = a; i < b; ++i)
+                cols.max[i] += (mx - sumMax) / qreal(b - a);
+        if (c->style.width.type == Length::Px) {
+            m_engine.resolveBoxModel(c, 0);
+            const qreal bp = c->border[SideLeft] + c->border[SideRight] + c->padding[SideLeft] + c->padding[SideRight];
+            const qreal want = c->style.width.value + bp;
+            qreal sumFixed = sp * qreal(b - a - 1);
+            for (size_t i = a; i < b; ++i)
+                sumFixed += cols.fixed[i];
+            if (want > sumFixed)
+                for (size_t i = a; i < b; ++i)
+                    if (cols.fixed[i] == 0 && cols.percent[i] == 0)
+                        cols.fixed[i] = 0;  // spread below as auto columns
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        cols.max[i] = qMax(cols.max[i], cols.min[i]);
+        if (cols.fixed[i] > 0)
+            cols.fixed[i] = qMax(cols.fixed[i], cols.min[i]);
+    }
+    return cols;
+}
+
+qreal TableLayout::intrinsicWidth(LayoutBox *t, bool max)
+{
+    Grid g;
+    buildGrid(t, g);
+    collapseBorders(t, g);
+    m_engine.resolveBoxModel(t, 0);
+    const Columns cols = measure(t, g);
+    qreal w = spacingH(t) * (g.cols + 1);
+    qreal pctSum = 0, nonPct = 0;
+    for (int i = 0; i < g.cols; ++i) {
+        const size_t k = size_t(i);
+        qreal c = max ? (cols.fixed[k] > 0 ? cols.fixed[k] : cols.max[k]) : cols.min[k];
+        w += c;
+        if (cols.percent[k] > 0)
+            pctSum += cols.percent[k];
+        else
+            nonPct += c;
+    }
+    // percent columns need room for the rest at their share
+    if (max && pctSum > 0 && pctSum < 100)
+        w = qMax(w, nonPct * 100 / (100 - pctSum));
+    w += t->border[SideLeft] + t->border[SideRight] + t->padding[SideLeft] + t->padding[SideRight];
+    return w;
+}
+
+void TableLayout::layout(LayoutBox *t, qreal cbHeight)
+{
+    Grid g;
+    buildGrid(t, g);
+    collapseBorders(t, g);
+    m_engine.resolveBoxModel(t, 0);
+    const qreal sh = spacingH(t), sv = spacingV(t);
+    const Columns cols = measure(t, g);
+    const size_t n = size_t(g.cols);
+    const qreal bpl = t->border[SideLeft] + t->padding[SideLeft];
+    const qreal bpr = t->border[SideRight] + t->padding[SideRight];
+    const qreal bpt = t->border[SideTop] + t->padding[SideTop];
+    const qreal bpb = t->border[SideBottom] + t->padding[SideBottom];
+    qreal avail = t->width - bpl - bpr - sh * qreal(n + 1);
+
+    // column widths
+    std::vector<qreal> w(n, 0);
+    qreal used = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (cols.fixed[i] > 0)
+            w[i] = cols.fixed[i];
+        else if (cols.percent[i] > 0)
+            w[i] = qMax(cols.min[i], avail * cols.percent[i] / 100);
+        else
+            w[i] = cols.min[i];
+        used += w[i];
+    }
+    qreal rest = avail - used;
+    if (rest > 0) {
+        // auto columns grow towards their preferred width first
+        qreal want = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (cols.fixed[i] == 0 && cols.percent[i] == 0)
+                want += cols.max[i] - w[i];
+        if (want > 0) {
+            const qreal give = qMin(rest, want);
+            for (size_t i = 0; i < n; ++i)
+                if (cols.fixed[i] == 0 && cols.percent[i] == 0)
+                    w[i] += give * (cols.max[i] - w[i]) / want;
+            rest -= give;
+        }
+    }
+    if (rest > 0.01) {
+        // what is left goes to the auto columns, else to every column
+        std::vector<size_t> targets;
+        for (size_t i = 0; i < n; ++i)
+            if (cols.fixed[i] == 0 && cols.percent[i] == 0)
+                targets.push_back(i);
+        if (targets.empty())
+            for (size_t i = 0; i < n; ++i)
+                if (cols.percent[i] == 0)
+                    targets.push_back(i);
+        if (targets.empty())
+            for (size_t i = 0; i < n; ++i)
+                targets.push_back(i);
+        qreal total = 0;
+        for (size_t i : targets)
+            total += w[i];
+        for (size_t i : targets)
+            w[i] += total > 0 ? rest * w[i] / total : rest / qreal(targets.size());
+    } else if (rest < -0.01) {
+        // the table grows past its width rather than crush its cells
+        t->width += -rest;
+    }
+    t->columnX.assign(n, 0);
+    t->columnWidths = w;
+    qreal x = bpl + sh;
+    for (size_t i = 0; i < n; ++i) {
+        t->columnX[i] = x;
+        x += w[i] + sh;
+    }
+
+    // cells
+    const size_t rows = g.rows.size();
+    std::vector<qreal> rowH(rows, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        const BoxStyle &rs = g.rows[r]->style;
+        if (rs.height.type == Length::Px)
+            rowH[r] = rs.height.value;
+    }
+    std::vector<qreal> contentH(g.cells.size(), 0);
+    for (size_t k = 0; k < g.cells.size(); ++k) {
+        LayoutBox *c = g.cells[k];
+        const size_t a = size_t(c->col), b = size_t(qMin(g.cols, c->col + c->colSpan));
+        qreal cw = sh * qreal(b - a - 1);
+        for (size_t i = a; i < b; ++i)
+            cw += w[i];
+        m_engine.layoutWithWidth(c, cw, -1);
+        contentH[k] = c->height;
+        if (c->rowSpan == 1)
+            rowH[size_t(c->row)] = qMax(rowH[size_t(c->row)], c->height);
+    }
+    for (size_t k = 0; k < g.cells.size(); ++k) {
+        LayoutBox *c = g.cells[k];
+        if (c->rowSpan <= 1)
+            continue;
+        const size_t a = size_t(c->row), b = a + size_t(c->rowSpan);
+        qreal sum = sv * qreal(b - a - 1);
+        for (size_t r = a; r < b && r < rows; ++r)
+            sum += rowH[r];
+        if (c->height > sum)
+            rowH[qMin(b, rows) - 1] += c->height - sum;
+    }
+    qreal gridH = sv * qreal(rows + 1);
+    for (qreal h : rowH)
+        gridH += h;
+    if (t->style.height.type == Length::Px || (t->style.height.type == Length::Percent && cbHeight >= 0)) {
+        const qreal want = t->style.height.resolve(cbHeight) - bpt - bpb;
+        if (want > gridH && rows > 0) {
+            const qreal extra = (want - gridH) / qreal(rows);
+            for (qreal &h : rowH)
+                h += extra;
+            gridH = want;
+        }
+    }
+    std::vector<qreal> rowY(rows, 0);
+    qreal y = bpt + sv;
+    for (size_t r = 0; r < rows; ++r) {
+        rowY[r] = y;
+        y += rowH[r] + sv;
+    }
+
+    // boxes: groups and rows span the grid's width
+    const qreal innerX = bpl, innerW = t->width - bpl - bpr;
+    size_t r = 0;
+    for (auto &group : t->children) {
+        group->x = innerX;
+        group->width = innerW;
+        const size_t first = r;
+        for (auto &row : group->children) {
+            row->x = 0;
+            row->width = innerW;
+            row->y = rowY[r] - (first < rows ? rowY[first] : 0);
+            row->height = rowH[r];
+            row->needsLayout = row->childNeedsLayout = false;
+            ++r;
+        }
+        group->y = first < rows ? rowY[first] : bpt;
+        group->height = r > first ? rowY[r - 1] + rowH[r - 1] - rowY[first] : 0;
+        group->needsLayout = group->childNeedsLayout = false;
+        for (auto &row : group->children) {
+            for (auto &cell : row->children) {
+                const size_t a = size_t(cell->row), b = qMin(rows, a + size_t(cell->rowSpan));
+                qreal h = sv * qreal(b - a - 1);
+                for (size_t rr = a; rr < b; ++rr)
+                    h += rowH[rr];
+                cell->x = t->columnX[size_t(cell->col)] - innerX;
+                cell->y = rowY[a] - (group->y + row->y);
+                const qreal natural = cell->height;
+                cell->height = h;
+                qreal shift = 0;
+                VerticalAlign va = cell->style.verticalAlign;
+                if (va == VerticalAlign::Middle)
+                    shift = (h - natural) / 2;
+                else if (va == VerticalAlign::Bottom)
+                    shift = h - natural;
+                if (shift > 0) {
+                    cell->contentShiftY = shift;
+                    for (auto &c : cell->children)
+                        c->y += shift;
+                    if (cell->inlines)
+                        for (auto &a2 : cell->inlines->atomics)
+                            a2->y += shift;
+                }
+                cell->contentHeight = qMax(cell->contentHeight, h);
+            }
+        }
+    }
+    t->height = bpt + gridH + bpb;
+    t->lastAvailableWidth = t->width;
+    t->contentWidth = t->width;
+    t->contentHeight = t->height;
+}
+
+} // namespace mirevo::engine::layout
