@@ -195,7 +195,7 @@ void BoxTreeBuilder::setListMarker(LayoutBox *box, NodeRef el)
 
 void BoxTreeBuilder::loadImage(LayoutBox *box, NodeRef el)
 {
-    const QString src = m_source.attribute(el, QStringLiteral("src"));
+    const QString src = m_source.resolveUrl(m_source.attribute(el, QStringLiteral("src")).trimmed());
     if (m_images && !src.isEmpty())
         box->image = m_images(src);
     box->imageMissing = box->image.isNull();

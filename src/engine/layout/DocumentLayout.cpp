@@ -36,6 +36,18 @@ void DocumentLayout::setImageLoader(ImageLoader loader)
     invalidateAll();
 }
 
+QImage DocumentLayout::image(const QString &url)
+{
+    if (!m_images || url.isEmpty())
+        return QImage();
+    auto it = m_imageCache.find(url);
+    if (it != m_imageCache.end())
+        return *it;
+    QImage img = m_images(url);
+    m_imageCache.insert(url, img);
+    return img;
+}
+
 void DocumentLayout::invalidateAll()
 {
     m_index = BoxIndex();
@@ -145,16 +157,7 @@ void DocumentLayout::ensureLayout()
 {
     if (m_root && !m_dirty)
         return;
-    auto loader = [this](const QString &src) -> QImage {
-        if (!m_images)
-            return QImage();
-        auto it = m_imageCache.find(src);
-        if (it != m_imageCache.end())
-            return *it;
-        QImage img = m_images(src);
-        m_imageCache.insert(src, img);
-        return img;
-    };
+    auto loader = [this](const QString &src) { return image(src); };
     BoxTreeBuilder builder(m_source, m_resolver, m_index, loader);
     bool structure = false;
     if (!m_root) {
@@ -174,6 +177,8 @@ void DocumentLayout::ensureLayout()
     m_dirty = false;
     // keep the scroll position inside the document
     scrollTo(m_scroll);
+    if (onRelayout)
+        onRelayout();
 }
 
 LayoutBox *DocumentLayout::viewportBox()
@@ -568,7 +573,10 @@ void DocumentLayout::scrollTo(QPointF pos)
     ensureLayout();
     const qreal maxY = qMax<qreal>(0, std::ceil(documentHeight() - 0.01) - m_viewport.height());
     const qreal maxX = qMax<qreal>(0, documentWidth() - m_viewport.width());
+    const QPointF before = m_scroll;
     m_scroll = QPointF(qBound<qreal>(0, std::round(pos.x()), maxX), qBound<qreal>(0, std::round(pos.y()), maxY));
+    if (m_scroll != before && onScroll)
+        onScroll();
 }
 
 namespace {

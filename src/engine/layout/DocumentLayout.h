@@ -29,6 +29,8 @@ public:
     void setViewportSize(QSizeF size);
     QSizeF viewportSize() const { return m_viewport; }
     void setImageLoader(ImageLoader loader);
+    // A picture through the loader (cached); null when it cannot be had.
+    QImage image(const QString &url);
 
     // Change reports.
     void invalidateAll();
@@ -36,6 +38,9 @@ public:
     void childrenChanged(NodeRef parent);   // nodes inserted or removed under parent
 
     void ensureLayout();
+    // Called after the document scrolled, and after a layout pass.
+    std::function<void()> onScroll;
+    std::function<void()> onRelayout;
     bool isLaidOut() const { return m_root && !m_dirty; }
     LayoutBox *viewportBox();
     LayoutBox *boxFor(NodeRef element);

@@ -169,6 +169,11 @@ QString DomLayoutSource::attribute(NodeRef n, const QString &name) const
     return e ? e->getAttribute(name) : QString();
 }
 
+QString DomLayoutSource::resolveUrl(const QString &url) const
+{
+    return m_document->resolveUrl(url);
+}
+
 bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) const
 {
     Element *e = element(n);

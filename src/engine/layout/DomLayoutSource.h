@@ -26,6 +26,7 @@ public:
     QString tagName(NodeRef node) const override;
     bool hasAttribute(NodeRef node, const QString &name) const override;
     QString attribute(NodeRef node, const QString &name) const override;
+    QString resolveUrl(const QString &url) const override;
     bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const override;
 
 private:

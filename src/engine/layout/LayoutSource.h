@@ -35,6 +35,9 @@ public:
     // Used style of an element or of one of its pseudo-elements (inherited
     // values, tag defaults and presentational attributes applied). False
     // when the pseudo-element does not exist.
+    // An address as written in the document made absolute.
+    virtual QString resolveUrl(const QString &url) const { return url; }
+
     virtual bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const = 0;
 };
 

@@ -50,11 +50,15 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         m_layout.invalidateAll();
         break;
     }
+    if (onChange)
+        onChange();
 }
 
 void RenderedDocument::documentReloaded()
 {
     m_layout.invalidateAll();
+    if (onChange)
+        onChange();
 }
 
 } // namespace mirevo::engine

@@ -59,6 +59,9 @@ public:
 
     Element *elementFromPoint(QPointF viewportPoint);
 
+    // Called after every change of the document (the layout is then stale).
+    std::function<void()> onChange;
+
     // MutationObserver
     void documentMutated(const MutationRecord &record) override;
     void documentReloaded() override;

@@ -1,0 +1,337 @@
+#include "engine/view/HtmlView.h"
+
+#include "engine/dom/Document.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/paint/DocumentPainter.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace mirevo::engine {
+
+namespace {
+
+const char *const kBlankPage = "<html><head></head><body></body></html>";
+
+QString decodeHtml(const QByteArray &data, const QString &mimeType)
+{
+    // byte-order mark, then the charset of the MIME type or of a META
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(data.mid(3));
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder d(data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return d.decode(data.mid(2));
+    }
+    QString charset;
+    static const QRegularExpression cs(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_\\-]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    if (auto m = cs.match(mimeType); m.hasMatch())
+        charset = m.captured(1);
+    if (charset.isEmpty())
+        if (auto m = cs.match(QString::fromLatin1(data.left(2048))); m.hasMatch())
+            charset = m.captured(1);
+    if (!charset.isEmpty() && charset.compare(u"utf-8", Qt::CaseInsensitive) != 0) {
+        QStringDecoder d(charset.toLatin1().constData());
+        if (d.isValid())
+            return d.decode(data);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    // stored 8-bit text is Windows-1252
+    QStringDecoder cp1252("windows-1252");
+    return cp1252.isValid() ? cp1252.decode(data) : QString::fromLatin1(data);
+}
+
+} // namespace
+
+HtmlView::HtmlView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+    install(Document::fromHtml(QString::fromLatin1(kBlankPage)), QUrl(QStringLiteral("about:blank")));
+}
+
+HtmlView::~HtmlView()
+{
+    m_rendered.reset();
+    m_document.reset();
+}
+
+void HtmlView::setResourceProvider(std::shared_ptr<ResourceProvider> provider)
+{
+    m_provider = std::move(provider);
+}
+
+bool HtmlView::navigate(const QUrl &url)
+{
+    setReadyState(Loading);
+    if (url.scheme() == u"about" || url.isEmpty()) {
+        install(Document::fromHtml(QString::fromLatin1(kBlankPage), url), url);
+        return true;
+    }
+    if (url.scheme() == u"javascript") {
+        setReadyState(Complete);
+        return false;
+    }
+    ResourceProvider::Resource r;
+    if (m_provider)
+        r = m_provider->fetch(url);
+    if (!r.found) {
+        install(Document::fromHtml(QString::fromLatin1(kBlankPage), url), url);
+        return false;
+    }
+    if (r.mimeType.startsWith(u"image/")) {
+        const QString html = QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(url.toString().toHtmlEscaped());
+        install(Document::fromHtml(html, url), url);
+        return true;
+    }
+    if (r.mimeType.startsWith(u"text/plain")) {
+        const QString html = QStringLiteral("<html><body><pre>%1</pre></body></html>")
+                                 .arg(decodeHtml(r.data, r.mimeType).toHtmlEscaped());
+        install(Document::fromHtml(html, url), url);
+        return true;
+    }
+    install(Document::fromHtml(decodeHtml(r.data, r.mimeType), url), url);
+    return true;
+}
+
+void HtmlView::setHtml(const QString &html, const QUrl &baseUrl)
+{
+    setReadyState(Loading);
+    install(Document::fromHtml(html, baseUrl), baseUrl);
+}
+
+void HtmlView::loadFromData(const QByteArray &data, const QUrl &baseUrl)
+{
+    setHtml(decodeHtml(data, QString()), baseUrl);
+}
+
+void HtmlView::refresh()
+{
+    if (!m_url.isEmpty() && m_url.scheme() != u"about")
+        navigate(m_url);
+}
+
+void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
+{
+    m_pressed = nullptr;
+    m_watched.clear();
+    m_rendered.reset();
+    m_document = std::move(doc);
+    m_url = url;
+    m_rendered = std::make_unique<RenderedDocument>(m_document.get(), QSizeF(viewport()->size()));
+    m_rendered->setImageLoader([this](const QString &src) { return loadImage(src); });
+    m_rendered->onChange = [this] { scheduleUpdate(); };
+    m_rendered->layout().onScroll = [this] {
+        updateScrollBars();
+        viewport()->update();
+        emit scrolled(scrollPosition());
+    };
+    setReadyState(Loaded);
+    setReadyState(Interactive);
+    updateScrollBars();
+    viewport()->update();
+    setReadyState(Complete);
+    emit documentComplete(m_url);
+}
+
+QImage HtmlView::loadImage(const QString &src)
+{
+    const QUrl url(src);
+    if (url.scheme() == u"javascript")
+        return QImage();
+    if (m_provider) {
+        const auto r = m_provider->fetch(url);
+        if (r.found)
+            return QImage::fromData(r.data);
+    }
+    // local pictures are the one thing read straight from disk
+    if (url.isLocalFile()) {
+        QFile f(url.toLocalFile());
+        if (f.open(QIODevice::ReadOnly))
+            return QImage::fromData(f.readAll());
+    }
+    return QImage();
+}
+
+void HtmlView::setReadyState(ReadyState s)
+{
+    if (m_readyState == s)
+        return;
+    m_readyState = s;
+    emit readyStateChanged(int(s));
+}
+
+void HtmlView::scrollTo(int x, int y)
+{
+    m_rendered->scrollTo(x, y);
+    updateScrollBars();
+}
+
+QPoint HtmlView::scrollPosition() const
+{
+    return m_rendered->scrollPosition();
+}
+
+void HtmlView::setScrollBarsShown(bool shown)
+{
+    const auto policy = shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setVerticalScrollBarPolicy(policy);
+    setHorizontalScrollBarPolicy(policy);
+}
+
+void HtmlView::watchResize(Element *element)
+{
+    if (!element)
+        return;
+    for (const auto &w : m_watched)
+        if (w.first == element)
+            return;
+    m_watched.append({element, m_rendered->layout().borderBox(element).size()});
+}
+
+void HtmlView::unwatchResize(Element *element)
+{
+    m_watched.removeIf([element](const QPair<Element *, QSizeF> &w) { return w.first == element; });
+}
+
+void HtmlView::checkResized()
+{
+    QList<Element *> changed;
+    for (auto &w : m_watched) {
+        const QSizeF now = m_rendered->layout().borderBox(w.first).size();
+        if (now != w.second) {
+            w.second = now;
+            changed.append(w.first);
+        }
+    }
+    for (Element *e : changed)
+        emit elementResized(e);
+}
+
+void HtmlView::scheduleUpdate()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_updatePending = false;
+        updateScrollBars();
+        viewport()->update();
+        checkResized();
+    });
+}
+
+void HtmlView::updateScrollBars()
+{
+    if (!m_rendered || m_syncingBars)
+        return;
+    m_syncingBars = true;
+    auto &dl = m_rendered->layout();
+    dl.setViewportSize(QSizeF(viewport()->size()));
+    const QSizeF vs = dl.viewportSize();
+    const int h = qCeil(dl.documentHeight() - 0.01);
+    const int w = qCeil(dl.documentWidth() - 0.01);
+    verticalScrollBar()->setPageStep(int(vs.height()));
+    horizontalScrollBar()->setPageStep(int(vs.width()));
+    verticalScrollBar()->setRange(0, qMax(0, h - int(vs.height())));
+    horizontalScrollBar()->setRange(0, qMax(0, w - int(vs.width())));
+    const QPoint pos = dl.scrollPosition().toPoint();
+    verticalScrollBar()->setValue(pos.y());
+    horizontalScrollBar()->setValue(pos.x());
+    m_syncingBars = false;
+}
+
+void HtmlView::scrollContentsBy(int, int)
+{
+    if (m_syncingBars)
+        return;
+    m_rendered->scrollTo(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    viewport()->update();
+}
+
+void HtmlView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    scheduleUpdate();
+}
+
+void HtmlView::render(QPainter *painter, const QRectF &documentRect, bool printAspect)
+{
+    PaintOptions opt;
+    opt.printAspect = printAspect;
+    DocumentPainter(m_rendered->layout()).paint(painter, documentRect, opt);
+}
+
+void HtmlView::paintEvent(QPaintEvent *)
+{
+    auto &dl = m_rendered->layout();
+    dl.setViewportSize(QSizeF(viewport()->size()));
+    dl.ensureLayout();
+    QPainter p(viewport());
+    DocumentPainter(dl).paintViewport(&p);
+}
+
+Element *HtmlView::elementAt(const QPoint &pos)
+{
+    return m_rendered->elementFromPoint(QPointF(pos));
+}
+
+void HtmlView::mousePressEvent(QMouseEvent *event)
+{
+    Element *e = elementAt(event->position().toPoint());
+    m_pressed = event->button() == Qt::LeftButton ? e : nullptr;
+    emit mouseDown(e, event->position() + QPointF(scrollPosition()), event->button());
+}
+
+void HtmlView::mouseReleaseEvent(QMouseEvent *event)
+{
+    Element *e = elementAt(event->position().toPoint());
+    emit mouseUp(e, event->position() + QPointF(scrollPosition()), event->button());
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        // the element under both the press and the release, as a click goes
+        Element *target = e;
+        if (target != m_pressed) {
+            target = nullptr;
+            for (Element *a = e; a; a = a->parentElement())
+                if (a->contains(m_pressed) || a == m_pressed) {
+                    target = a;
+                    break;
+                }
+        }
+        m_pressed = nullptr;
+        if (target)
+            emit clicked(target);
+    }
+}
+
+void HtmlView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit doubleClicked(elementAt(event->position().toPoint()));
+}
+
+void HtmlView::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMoved(elementAt(event->position().toPoint()), event->position() + QPointF(scrollPosition()));
+}
+
+void HtmlView::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit contextMenuRequested(elementAt(event->pos()), event->globalPos());
+}
+
+} // namespace mirevo::engine
