@@ -1,17 +1,21 @@
 #include "LayoutTestSupport.h"
 
+#include "common/TestSupport.h"
 #include "engine/paint/DocumentPainter.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace mirevo::engine;
 using namespace mirevo::engine::test;
 
 namespace {
 
-QImage render(LaidOut &l, QSize size = QSize(400, 300), PaintOptions opt = {})
+QImage render(LaidOut &l, QSize size = QSize(400, 300), const PaintOptions &opt = {})
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::gray);
@@ -21,17 +25,143 @@ QImage render(LaidOut &l, QSize size = QSize(400, 300), PaintOptions opt = {})
     return img;
 }
 
+int countPixels(const QImage &img, const QRect &area, const std::function<bool(QColor)> &test)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(img.pixelColor(x, y)))
+                ++n;
+    return n;
+}
+
+bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool isBlue(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
+bool isWhite(QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; }
+
+const char *const kThaanaWord = "\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8";  // dhivehi, with its marks
+
 } // namespace
 
-TEST(PaintRender, Smoke)
+TEST(PaintRender, BackgroundFillsItsBoxOnWhiteCanvas)
 {
-    LaidOut l(QString::fromUtf8(
-        "<body style='margin:10px'><div style='background:red;width:50px;height:40px'></div>"
-        "<p dir=rtl style='font-size:20pt'>\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8 English \xde\x84\xde\xa6\xde\x90\xde\xb0</p>"
-        "<p style='border:3px double blue;padding:4px'>boxed <u>under</u> <sup>sup</sup> <sub>sub</sub> <span style='background:yellow'>hi</span></p>"
-        "<div style='position:relative;width:100px;height:40px;border:1px dashed green'><span style='position:absolute;z-index:-1;width:100%;height:100%;top:0;left:0;background:#8080ff;filter:progid:DXImageTransform.Microsoft.Alpha(style=1,opacity=100,finishopacity=0)'></span>layer</div>"
-        "<div style='writing-mode:tb-rl;width:30px;height:100px;background:#eee'>turned text</div>"
-        "</body>"));
-    QImage img = render(l);
-    img.save("/tmp/paint_smoke.png");
+    LaidOut l(QStringLiteral("<body style='margin:10px'><div id=r style='background:red;width:50px;height:40px'></div></body>"));
+    const QImage img = render(l);
+    EXPECT_EQ(countPixels(img, QRect(10, 10, 50, 40), isRed), 50 * 40);
+    EXPECT_TRUE(isWhite(img.pixelColor(5, 5)));
+    EXPECT_TRUE(isWhite(img.pixelColor(61, 30)));
+}
+
+TEST(PaintRender, ThaanaWordDrawsInk)
+{
+    LaidOut l(QString::fromUtf8("<body style='margin:0'><p id=p dir=rtl style='margin:0;font-size:24px'>%1</p></body>")
+                  .arg(QString::fromUtf8(kThaanaWord)));
+    const QRectF line = l.view->getContentClientRects(l.doc->body()).value(0);
+    ASSERT_GT(line.width(), 10);
+    EXPECT_GT(line.left(), 300);  // right to left: at the right edge
+    const QImage img = render(l);
+    const int ink = countPixels(img, line.toAlignedRect(), [](QColor c) { return c.lightness() < 128; });
+    EXPECT_GT(ink, 30);
+}
+
+TEST(PaintRender, StackingOrderPutsMinusOneLayerBetweenBackgroundAndText)
+{
+    // parent background blue, layer red at z-index -1 covering the left half
+    LaidOut l(QStringLiteral(
+        "<body style='margin:0'><div id=box style='position:relative;width:200px;height:100px;background:blue'>"
+        "<span style='position:absolute;z-index:-1;left:0;top:0;width:100px;height:100px;background:red'></span>"
+        "<div style='position:absolute;left:150px;top:0;width:50px;height:100px;background:#00ff00;z-index:1'></div>"
+        "<span style='font-size:40px;color:black'>XXXXXXXXXXX</span></div></body>"));
+    const QImage img = render(l);
+    EXPECT_TRUE(isRed(img.pixelColor(50, 80)));     // layer over the parent's background
+    EXPECT_TRUE(isBlue(img.pixelColor(120, 80)));
+    EXPECT_EQ(img.pixelColor(170, 80).green(), 255); // positive z-index on top of all
+    // text is drawn over the layer
+    EXPECT_GT(countPixels(img, QRect(0, 0, 100, 45), [](QColor c) { return c.lightness() < 40; }), 50);
+}
+
+TEST(PaintRender, OverflowHiddenClipsAndBordersDrawPerSide)
+{
+    LaidOut l(QStringLiteral(
+        "<body style='margin:0'><div style='overflow:hidden;width:100px;height:50px;"
+        "border-left:6px solid red;border-top:4px dotted blue'>"
+        "<div style='width:300px;height:300px;background:#00ff00'></div></div></body>"));
+    const QImage img = render(l);
+    EXPECT_TRUE(isRed(img.pixelColor(2, 30)));
+    EXPECT_GT(countPixels(img, QRect(10, 0, 90, 4), isBlue), 20);
+    EXPECT_LT(countPixels(img, QRect(10, 0, 90, 4), isBlue), 90 * 4);  // dotted, not solid
+    EXPECT_EQ(img.pixelColor(50, 30).green(), 255);
+    EXPECT_TRUE(isWhite(img.pixelColor(120, 30)));  // clipped at the box's edge
+    EXPECT_TRUE(isWhite(img.pixelColor(50, 60)));
+}
+
+TEST(PaintRender, FiltersChangeTheLayer)
+{
+    LaidOut l(QStringLiteral(
+        "<body style='margin:0'>"
+        "<div style='width:100px;height:20px;background:red;filter:alpha(opacity=50)'></div>"
+        "<div style='width:100px;height:20px;background:red;"
+        "filter:progid:DXImageTransform.Microsoft.BasicImage(grayscale=1, xray=0, mirror=0, invert=0, opacity=1, rotation=0)'></div>"
+        "<div style='width:100px;height:20px;background:red;"
+        "filter:progid:DXImageTransform.Microsoft.Alpha(style=1,opacity=100,finishopacity=0)'></div></body>"));
+    const QImage img = render(l);
+    const QColor half = img.pixelColor(50, 10);
+    EXPECT_NEAR(half.red(), 255, 2);
+    EXPECT_NEAR(half.green(), 127, 3);  // red at half over white
+    const QColor gray = img.pixelColor(50, 30);
+    EXPECT_EQ(gray.red(), gray.green());
+    EXPECT_EQ(gray.green(), gray.blue());
+    // the gradient fades from left to right
+    EXPECT_LT(img.pixelColor(5, 50).green(), 40);
+    EXPECT_GT(img.pixelColor(95, 50).green(), 200);
+}
+
+TEST(PaintRender, MissingPictureIsDrawnAsAFrame)
+{
+    LaidOut l(QStringLiteral("<body style='margin:0'><img id=i src='http://nowhere.invalid/a.png' width=60 height=40></body>"));
+    const QRectF r = l.box("i");
+    EXPECT_EQ(r.size(), QSizeF(60, 40));
+    const QImage img = render(l);
+    EXPECT_FALSE(isWhite(img.pixelColor(0, 20)));   // the frame
+    EXPECT_TRUE(isWhite(img.pixelColor(40, 30)));   // an empty inside
+}
+
+TEST(PaintRender, PrintAspectLeavesOutTheOverlay)
+{
+    LaidOut l(QStringLiteral("<body></body>"));
+    PaintOptions opt;
+    opt.overlay = [](QPainter *p) { p->fillRect(QRectF(0, 0, 20, 20), Qt::red); };
+    EXPECT_TRUE(isRed(render(l, QSize(100, 100), opt).pixelColor(5, 5)));
+    opt.printAspect = true;
+    EXPECT_TRUE(isWhite(render(l, QSize(100, 100), opt).pixelColor(5, 5)));
+}
+
+TEST(PaintRender, PdfPageReadsBackWithThaana)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    mirevo::test::ScratchDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/page.pdf");
+    LaidOut l(QString::fromUtf8("<body><p>Printed page one</p><p dir=rtl>%1</p><p>last line</p></body>")
+                  .arg(QString::fromUtf8(kThaanaWord)),
+              600, 800);
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        QPainter p(&writer);
+        p.scale(300.0 / 96.0, 300.0 / 96.0);
+        PaintOptions opt;
+        opt.printAspect = true;
+        DocumentPainter(l.view->layout()).paint(&p, QRectF(0, 0, 600, 800), opt);
+    }
+    QProcess proc;
+    proc.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const QString text = QString::fromUtf8(proc.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Printed page one"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("last line")));
+    // every Thaana letter and mark comes back (pdftotext may reorder them)
+    for (QChar c : QString::fromUtf8(kThaanaWord))
+        EXPECT_TRUE(text.contains(c)) << "missing U+" << std::hex << int(c.unicode());
 }

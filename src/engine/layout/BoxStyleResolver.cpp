@@ -1,5 +1,6 @@
 #include "engine/layout/BoxStyleResolver.h"
 
+#include <QFontInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -13,13 +14,32 @@ QString g_thaanaFamily = QStringLiteral("Mirevo Thaana");
 
 } // namespace
 
+// The families a style names, as the font database has them: the first
+// one that exists (or the system's stand-in for it), then the Thaana
+// family, so Thaana text never goes through the slow search of every font.
+static QStringList usableFamilies(const QStringList &wanted)
+{
+    static QHash<QString, QStringList> cache;
+    const QString key = wanted.join(u'\n') + u'\n' + g_thaanaFamily;
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    QFont probe;
+    probe.setFamilies(wanted);
+    QString primary = QFontInfo(probe).family();
+    QStringList out;
+    if (!primary.isEmpty())
+        out << primary;
+    if (!out.contains(g_thaanaFamily))
+        out << g_thaanaFamily;
+    cache.insert(key, out);
+    return out;
+}
+
 QFont BoxStyle::font() const
 {
     QFont f;
-    QStringList fams = fontFamilies;
-    if (!fams.contains(g_thaanaFamily))
-        fams << g_thaanaFamily;
-    f.setFamilies(fams);
+    f.setFamilies(usableFamilies(fontFamilies));
     f.setPixelSize(qMax(1, qRound(fontSize)));
     if (std::abs(fontSize - qRound(fontSize)) > 0.01f)
         f.setPointSizeF(fontSize * 72.0 / 96.0);

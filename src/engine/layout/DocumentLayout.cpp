@@ -633,16 +633,22 @@ NodeRef hitBox(const LayoutBox *b, QPointF p, const LayoutSource &src)
             return n;
     }
     const bool inside = box.contains(p);
-    if (inside || overText) {
+    if (overText) {
         for (const LayoutBox *a = b; a; a = a->parent)
             if (a->node)
                 return a->node;
     }
+    // layers below the content, above this box's own background
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const LayoutBox *k = *it;
         if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
             if (NodeRef n = hitBox(k, p, src))
                 return n;
+    }
+    if (inside) {
+        for (const LayoutBox *a = b; a; a = a->parent)
+            if (a->node)
+                return a->node;
     }
     return nullptr;
 }

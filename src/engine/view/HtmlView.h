@@ -100,3 +100,6 @@ private:
 };
 
 } // namespace mirevo::engine
+
+Q_DECLARE_OPAQUE_POINTER(mirevo::engine::Element *)
+Q_DECLARE_METATYPE(mirevo::engine::Element *)

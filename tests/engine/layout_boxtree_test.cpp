@@ -1,0 +1,212 @@
+#include "LayoutTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirevo::engine;
+using namespace mirevo::engine::test;
+
+namespace {
+
+// Box-tree pictures of small documents at 400 px: each line is a box (tag,
+// document position, size) or a line box with its text.
+struct DumpCase
+{
+    const char *name;
+    const char *html;
+    const char *expected;
+};
+
+const DumpCase kCases[] = {
+    // words wrap at the width; lines stack by their height
+    {"ltr_wrap",
+     R"(<body style='margin:0'><p style='margin:0;width:100px'>one two three four five six seven eight nine</p></body>)",
+     R"(HTML 0,0 400x109
+  BODY 0,0 400x109
+    P 0,0 100x109
+      line 0,0 61x22 "one two"
+      line 0,22 77x22 "three four"
+      line 0,44 54x22 "five six"
+      line 0,65 86x22 "seven eight"
+      line 0,87 34x22 "nine"
+)"},
+    // a right-to-left paragraph starts at the right edge
+    {"rtl_para",
+     R"(<body dir=rtl style='margin:0'><p style='margin:0'>ދިވެހި ބަސް</p></body>)",
+     R"(HTML 0,0 400x24
+  BODY 0,0 400x24
+    P 0,0 400x24
+      line 341,0 59x24 "ދިވެހި ބަސް"
+)"},
+    // Thaana inside an English line stays on one line box
+    {"mixed_bidi",
+     R"(<body style='margin:0'><p style='margin:0;width:300px'>Read ދިވެހި ބަސް aloud</p></body>)",
+     R"(HTML 0,0 400x24
+  BODY 0,0 400x24
+    P 0,0 300x24
+      line 0,0 148x24 "Read ދިވެހި ބަސް aloud"
+)"},
+    // vowel marks give Thaana lines their own height
+    {"thaana_marks",
+     R"(<body style='margin:0'><p dir=rtl style='margin:0;width:80px;font-size:20px'>ދިވެހިރާއްޖެ ގައުމީ ބަސް</p></body>)",
+     R"(HTML 0,0 400x60
+  BODY 0,0 400x60
+    P 0,0 80x60
+      line 11,0 69x30 "ދިވެހިރާއްޖެ"
+      line 9,30 71x30 "ގައުމީ ބަސް"
+)"},
+    // spans, a fixed column, shared borders, middle alignment
+    {"table_collapse",
+     R"(<body style='margin:0'><table border=1 style='border-collapse:collapse' width=300><tr><td colspan=2>a</td><td rowspan=2>b</td></tr><tr><td>c</td><td width=100>d</td></tr></table></body>)",
+     R"(HTML 0,0 400x51
+  BODY 0,0 400x51
+    TABLE 0,0 300x51
+      TBODY 0,0 300x51
+        TR 0,0 300x26
+          TD 0,0 198x26
+            line 2,2 9x22 "a"
+          TD 198,0 102x51
+            line 199,14 10x22 "b"
+        TR 0,26 300x25
+          TD 0,26 95x25
+            line 2,27 8x22 "c"
+          TD 95,26 103x25
+            line 96,27 10x22 "d"
+)"},
+    // percent table width, pt cell width, spacing, row height
+    {"table_separate",
+     R"(<body style='margin:0'><table cellspacing=4 cellpadding=2 style='width:50%'><tr style='height:40px'><td style='width:30pt'>x</td><td>longer cell text</td></tr></table></body>)",
+     R"(HTML 0,0 400x48
+  BODY 0,0 400x48
+    TABLE 0,0 200x48
+      TBODY 0,4 200x40
+        TR 0,4 200x40
+          TD 4,4 44x40
+            line 6,13 10x22 "x"
+          TD 52,4 144x40
+            line 54,13 113x22 "longer cell text"
+)"},
+    // lines flow beside floats; clear moves below them
+    {"float_clear",
+     R"(<body style='margin:0'><div style='float:left;width:50px;height:50px'></div><div style='float:right;width:30px;height:80px'></div><p style='margin:0'>text beside the floats</p><p style='clear:left;margin:0'>below left</p><p style='clear:both;margin:0'>below both</p></body>)",
+     R"(HTML 0,0 400x102
+  BODY 0,0 400x102
+    DIV 0,0 50x50 float
+    DIV 370,0 30x80 float
+    P 0,0 400x22
+      line 50,0 156x22 "text beside the floats"
+    P 0,50 400x22
+      line 0,50 75x22 "below left"
+    P 0,80 400x22
+      line 0,80 85x22 "below both"
+)"},
+    // absolute boxes use the padding box of the relative parent
+    {"abs_in_relative",
+     R"(<body style='margin:0'><div style='height:20px'></div><div id=r style='position:relative;left:10px;top:5px;width:200px;height:100px'><div style='position:absolute;left:20px;top:30px;width:50px'>abs</div><div style='position:absolute;right:0;bottom:0;width:10px;height:10px'></div></div></body>)",
+     R"(HTML 0,0 400x120
+  BODY 0,0 400x120
+    DIV 0,0 400x20
+    DIV 10,25 200x100
+      DIV 30,55 50x22 abs
+        line 30,55 26x22 "abs"
+      DIV 200,115 10x10 abs
+)"},
+    // a -1 layer fills its positioned parent
+    {"z_layer",
+     R"(<body style='margin:0'><div style='position:relative;width:200px;height:60px'><span style='position:absolute;z-index:-1;width:100%;height:100%;top:0;left:0'></span>text</div></body>)",
+     R"(HTML 0,0 400x60
+  BODY 0,0 400x60
+    DIV 0,0 200x60
+      line 0,0 29x22 "text"
+      SPAN 0,0 200x60 abs z=-1
+)"},
+    // ::before content from an attribute, with its margin
+    {"before_marker",
+     R"(<style>.m:before{content:attr(bval);margin-right:12pt}</style><body style='margin:0'><p class=m bval='1.' style='margin:0'>first</p><p class=m bval='2.' style='margin:0'>second</p></body>)",
+     R"(HTML 0,0 400x44
+  BODY 0,0 400x44
+    P 0,0 400x22
+      line 0,0 60x22 "1.first"
+    P 0,22 400x22
+      line 0,22 82x22 "2.second"
+)"},
+    // 1cm is 37.8px, 72pt and 1in are 96px, em and percent
+    {"units",
+     R"(<body style='margin:0'><div style='width:1cm;height:10mm'></div><div style='width:72pt;height:1in;font-size:10px;margin-left:2em'></div><div style='width:25%;height:5px'></div></body>)",
+     R"(HTML 0,0 400x139
+  BODY 0,0 400x139
+    DIV 0,0 38x38
+    DIV 20,38 96x96
+    DIV 0,134 100x5
+)"},
+    // adjacent and nested margins collapse
+    {"margins",
+     R"(<body style='margin:0'><div style='margin-bottom:20px;height:10px'></div><div style='margin-top:30px'><p style='margin:10px 0'>inner</p></div></body>)",
+     R"(HTML 0,0 400x72
+  BODY 0,0 400x62
+    DIV 0,0 400x10
+    DIV 0,40 400x22
+      P 0,40 400x22
+        line 0,40 42x22 "inner"
+)"},
+    // a picture on the baseline makes its line taller; BR breaks
+    {"inline_image",
+     R"(<body style='margin:0'><p style='margin:0'>a<img width=40 height=30>b<br>next</p></body>)",
+     R"(HTML 0,0 400x56
+  BODY 0,0 400x56
+    P 0,0 400x56
+      line 0,0 59x35 "a[obj]b[br]"
+      line 0,35 34x22 "next"
+      IMG 9,0 40x30
+)"},
+    // list items indent; a nested list follows the text of its item
+    {"list_items",
+     R"(<body style='margin:0'><ul style='margin:0'><li>one</li><li>two<ol><li>inner</li></ol></li></ul></body>)",
+     R"(HTML 0,0 400x97
+  BODY 0,0 400x81
+    UL 0,0 400x81
+      LI 40,0 360x22
+        line 40,0 28x22 "one"
+      LI 40,22 360x60
+        anon 40,22 360x22
+          line 40,22 29x22 "two"
+        OL 40,60 360x22
+          LI 80,60 320x22
+            line 80,60 42x22 "inner"
+)"},
+    // content overflows a clipping box without growing it
+    {"overflow_hidden",
+     R"(<body style='margin:0'><div style='overflow:hidden;height:30px;width:100px'><p style='margin:0'>one two three four five six seven</p></div></body>)",
+     R"(HTML 0,0 400x30
+  BODY 0,0 400x30
+    DIV 0,0 100x30
+      P 0,0 100x87
+        line 0,0 61x22 "one two"
+        line 0,22 77x22 "three four"
+        line 0,44 54x22 "five six"
+        line 0,65 44x22 "seven"
+)"},
+    // a turned box keeps its given size
+    {"tb_rl",
+     R"(<body style='margin:0'><div style='writing-mode:tb-rl;height:120px;width:40px'>turned text</div></body>)",
+     R"(HTML 0,0 400x120
+  BODY 0,0 400x120
+    DIV 0,0 40x120
+      line 0,0 85x22 "turned text"
+)"},
+};
+
+class LayoutBoxTree : public ::testing::TestWithParam<DumpCase>
+{
+};
+
+} // namespace
+
+TEST_P(LayoutBoxTree, MatchesPicture)
+{
+    const DumpCase &c = GetParam();
+    LaidOut l(QString::fromUtf8(c.html));
+    EXPECT_EQ(l.dump().toStdString(), std::string(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutBoxTree, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DumpCase> &info) { return std::string(info.param.name); });

@@ -1,0 +1,203 @@
+#include "LayoutTestSupport.h"
+
+#include "engine/css/CssStyleDeclaration.h"
+#include "engine/dom/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirevo::engine;
+using namespace mirevo::engine::test;
+
+namespace {
+
+const char *const kThreeLines =
+    "<body style='margin:0'><p id=p style='margin:0;width:170px;font:16px Noto Sans'>"
+    "<span id=s>alpha beta gamma delta epsilon zeta eta theta</span></p></body>";
+
+} // namespace
+
+TEST(LayoutGeometry, WrappedParagraphGivesOneRectPerLineInOrder)
+{
+    LaidOut l(QString::fromLatin1(kThreeLines));
+    Element *body = l.doc->body();
+    const auto lines = l.view->getContentClientRects(body);
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 1; i < lines.size(); ++i) {
+        EXPECT_DOUBLE_EQ(lines[i].top(), lines[i - 1].bottom());
+        EXPECT_LE(lines[i].right(), 170.01);
+    }
+    // the inline element has one fragment per line, the block one box
+    const auto spans = l.view->getClientRects(l.byId("s"));
+    ASSERT_EQ(spans.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(spans[i].top(), lines[i].top());
+    EXPECT_EQ(l.view->getClientRects(l.byId("p")).size(), 1);
+    EXPECT_DOUBLE_EQ(l.view->getBoundingClientRect(l.byId("p")).height(), lines.back().bottom());
+}
+
+TEST(LayoutGeometry, RangeOverBodyReachesCellsAndListItemsInDocumentOrder)
+{
+    LaidOut l(QStringLiteral("<body><p>head</p><table><tr><td id=c1>left</td><td id=c2>right<br>two</td></tr></table>"
+                             "<ul><li>one</li><li>two</li></ul><p>tail</p></body>"));
+    const auto rects = l.view->getContentClientRects(l.doc->body());
+    ASSERT_EQ(rects.size(), 7);
+    const QRectF c1 = l.box("c1"), c2 = l.box("c2");
+    // head, left, right, two, one, two, tail
+    EXPECT_TRUE(c1.contains(rects[1].center()));
+    EXPECT_TRUE(c2.contains(rects[2].center()));
+    EXPECT_TRUE(c2.contains(rects[3].center()));
+    EXPECT_LT(rects[0].bottom(), rects[1].top());
+    EXPECT_GT(rects[4].top(), c2.bottom() - 0.5);
+    EXPECT_LT(rects[4].bottom(), rects[5].bottom());
+    EXPECT_GT(rects[6].top(), rects[5].bottom());
+}
+
+TEST(LayoutGeometry, TextRangeCoversOnlyItsCharacters)
+{
+    LaidOut l(QStringLiteral("<body style='margin:0'><p id=p style='margin:0'>abcd efgh</p></body>"));
+    Node *text = l.byId("p")->firstChild();
+    const auto part = l.view->getClientRects(text, 0, text, 4);
+    const auto all = l.view->getClientRects(text, 0, text, 9);
+    ASSERT_EQ(part.size(), 1);
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_DOUBLE_EQ(part[0].left(), all[0].left());
+    EXPECT_LT(part[0].width(), all[0].width() * 0.6);
+    EXPECT_GT(part[0].width(), all[0].width() * 0.3);
+    EXPECT_TRUE(l.view->getClientRects(text, 5, text, 2).isEmpty());
+}
+
+TEST(LayoutGeometry, OffsetsFollowTheOffsetParent)
+{
+    LaidOut l(QStringLiteral(
+        "<body style='margin:8px'><div id=a style='margin-top:12px;height:30px'></div>"
+        "<div id=rel style='position:relative;border:3px solid;padding:5px;margin-left:20px'>"
+        "<div id=inner style='height:10px;width:40px'></div></div>"
+        "<table cellspacing=0 cellpadding=0><tr><td id=td><span id=sp>x</span></td></tr></table></body>"));
+    struct Row
+    {
+        const char *id;
+        const char *parentTag;
+        int left, top, width, height;
+    };
+    const Row rows[] = {
+        {"a", "BODY", 8, 12, 384, 30},
+        {"rel", "BODY", 28, 42, 364, 26},  // 3 + 5 + 10 + 5 + 3 high
+        {"inner", "DIV", 5, 5, 40, 10},     // inside the padding edge of rel
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id);
+        Element *e = l.byId(r.id);
+        Element *p = l.view->offsetParent(e);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->tagName(), QString::fromLatin1(r.parentTag));
+        EXPECT_EQ(l.view->offsetLeft(e), r.left);
+        EXPECT_EQ(l.view->offsetTop(e), r.top);
+        EXPECT_EQ(l.view->offsetWidth(e), r.width);
+        EXPECT_EQ(l.view->offsetHeight(e), r.height);
+    }
+    EXPECT_EQ(l.view->offsetParent(l.byId("sp")), l.byId("td"));
+    EXPECT_EQ(l.view->offsetParent(l.doc->body()), nullptr);
+}
+
+TEST(LayoutGeometry, UnitsBecomeCssPixels)
+{
+    LaidOut l(QStringLiteral("<body><div id=cm style='width:1cm;height:2.54cm'></div>"
+                             "<div id=pt style='width:12pt;height:1in'></div></body>"));
+    EXPECT_NEAR(l.box("cm").width(), 37.795, 0.001);
+    EXPECT_NEAR(l.box("cm").height(), 96.0, 0.001);
+    EXPECT_NEAR(l.box("pt").width(), 16.0, 0.001);
+    EXPECT_NEAR(l.box("pt").height(), 96.0, 0.001);
+}
+
+TEST(LayoutGeometry, ScrollHeightCountsBodyMarginBottom)
+{
+    LaidOut l(QStringLiteral("<body style='margin:10px;margin-bottom:500px'><div style='height:100px'></div></body>"),
+              400, 300);
+    Element *body = l.doc->body();
+    EXPECT_EQ(l.view->scrollHeight(body), 10 + 100 + 500);
+    // the document scrolls as far as that height allows
+    l.view->scrollTo(0, 10000);
+    EXPECT_EQ(l.view->scrollTop(body), 610 - 300);
+    const QRectF r = l.view->getBoundingClientRect(body->firstElementChild());
+    EXPECT_DOUBLE_EQ(r.top(), 10 - 310);
+    l.view->scrollTo(0, -5);
+    EXPECT_EQ(l.view->scrollTop(body), 0);
+    // the margin-bottom the pagination writes changes the height at once
+    body->style()->setProperty(QStringLiteral("margin-bottom"), QStringLiteral("50px"));
+    EXPECT_EQ(l.view->scrollHeight(body), 160);
+}
+
+TEST(LayoutGeometry, OverflowBoxScrollsItsContent)
+{
+    LaidOut l(QStringLiteral("<body style='margin:0'><div id=box style='overflow:hidden;height:50px'>"
+                             "<div id=c style='height:200px'></div></div></body>"));
+    Element *box = l.byId("box");
+    EXPECT_EQ(l.view->scrollHeight(box), 200);
+    l.view->setScrollTop(box, 80);
+    EXPECT_EQ(l.view->scrollTop(box), 80);
+    EXPECT_DOUBLE_EQ(l.view->getBoundingClientRect(l.byId("c")).top(), -80);
+    l.view->setScrollTop(box, 1000);
+    EXPECT_EQ(l.view->scrollTop(box), 150);
+}
+
+TEST(LayoutGeometry, ElementAtPointFollowsStackingOrder)
+{
+    LaidOut l(QStringLiteral(
+        "<body style='margin:0'><p style='margin:0'>plain <b id=b>bold</b></p>"
+        "<div id=rel style='position:relative;height:60px'>"
+        "<span id=under style='position:absolute;z-index:-1;left:0;top:0;width:100%;height:100%'></span>"
+        "<div id=over style='position:absolute;left:0;top:0;width:50px;height:50px'></div>text</div></body>"));
+    const QRectF b = l.box("b");
+    EXPECT_EQ(l.view->elementFromPoint(b.center()), l.byId("b"));
+    const QRectF rel = l.box("rel");
+    EXPECT_EQ(l.view->elementFromPoint(rel.topLeft() + QPointF(10, 10)), l.byId("over"));
+    // the -1 layer is under the parent's own content but still hit where nothing covers it
+    EXPECT_EQ(l.view->elementFromPoint(rel.topLeft() + QPointF(300, 40)), l.byId("under"));
+    EXPECT_EQ(l.view->elementFromPoint(QPointF(10, 250))->tagName(), QStringLiteral("BODY"));
+}
+
+TEST(LayoutGeometry, ChangesLayOutLikeAFreshDocument)
+{
+    const QString html = QStringLiteral(
+        "<body><p id=p1>first paragraph with some words</p><div id=d><p id=p2>second</p>"
+        "<table><tr><td id=td>cell</td><td>other</td></tr></table></div><p id=p3>third</p></body>");
+    struct Change
+    {
+        const char *name;
+        std::function<void(LaidOut &)> apply;
+    };
+    const Change changes[] = {
+        {"text typed", [](LaidOut &l) {
+             Text *t = l.byId("p2")->firstChild()->asText();
+             t->setData(t->data() + QStringLiteral(" grows long enough to need a second line of text here"));
+         }},
+        {"paragraph inserted", [](LaidOut &l) {
+             l.byId("d")->insertAdjacentHTML(u"afterBegin", QStringLiteral("<p>new one</p>"));
+         }},
+        {"style changed", [](LaidOut &l) {
+             l.byId("p1")->setAttribute(QStringLiteral("style"), QStringLiteral("margin:40px;font-size:30px"));
+         }},
+        {"element removed", [](LaidOut &l) { l.byId("p3")->removeNode(true); }},
+        {"cell content replaced", [](LaidOut &l) {
+             l.byId("td")->setInnerHTML(QStringLiteral("<b>much longer cell content</b><br>and more"));
+         }},
+        {"sheet added", [](LaidOut &l) {
+             l.doc->body()->insertAdjacentHTML(u"afterBegin", QStringLiteral("<style>p{margin:0}</style>"));
+         }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        LaidOut l(html);
+        (void)l.dump();  // laid out before the change
+        c.apply(l);
+        LaidOut fresh(l.doc->toHtml());
+        EXPECT_EQ(l.dump().toStdString(), fresh.dump().toStdString());
+    }
+}
+
+TEST(LayoutGeometry, EmptyDocumentHasNoLineRects)
+{
+    LaidOut l(QStringLiteral("<body></body>"));
+    EXPECT_TRUE(l.view->getContentClientRects(l.doc->body()).isEmpty());
+    EXPECT_EQ(l.view->scrollHeight(l.doc->body()), 16);
+}

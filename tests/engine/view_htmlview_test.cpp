@@ -1,0 +1,160 @@
+#include "engine/dom/Document.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace mirevo::engine;
+
+namespace {
+
+// Serves a fixed set of addresses and counts what it was asked.
+class MapProvider : public ResourceProvider
+{
+public:
+    QHash<QString, Resource> pages;
+    QStringList asked;
+
+    Resource fetch(const QUrl &url) override
+    {
+        asked << url.toString();
+        return pages.value(url.toString());
+    }
+    void add(const QString &url, const QByteArray &data, const QString &mime)
+    {
+        pages.insert(url, Resource{true, data, mime});
+    }
+};
+
+QByteArray pngBytes(QSize size, QColor color)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return data;
+}
+
+} // namespace
+
+TEST(ViewHtmlView, LoadsThroughItsProviderAndCompletesAtOnce)
+{
+    auto provider = std::make_shared<MapProvider>();
+    provider->add(QStringLiteral("http://mirevo.invalid/docstreams/1"),
+                  QByteArray("<html><body><p id=p>stream one \xde\x8b\xde\xa8</p><img id=i src='/resources/3.png'></body></html>"),
+                  QStringLiteral("text/html; charset=utf-8"));
+    provider->add(QStringLiteral("http://mirevo.invalid/resources/3.png"), pngBytes(QSize(30, 20), Qt::red),
+                  QStringLiteral("image/png"));
+    HtmlView view;
+    view.resize(400, 300);
+    view.setResourceProvider(provider);
+    QSignalSpy complete(&view, &HtmlView::documentComplete);
+    EXPECT_TRUE(view.navigate(QUrl(QStringLiteral("http://mirevo.invalid/docstreams/1"))));
+    EXPECT_EQ(view.readyState(), HtmlView::Complete);
+    ASSERT_EQ(complete.count(), 1);
+    EXPECT_EQ(view.document()->getElementById(u"p")->innerText(), QString::fromUtf8("stream one \xde\x8b\xde\xa8"));
+    // the picture's relative address is resolved and fetched through the same provider
+    Element *img = view.document()->getElementById(u"i");
+    EXPECT_EQ(view.rendered()->offsetWidth(img), 30);
+    EXPECT_EQ(view.rendered()->offsetHeight(img), 20);
+    EXPECT_TRUE(provider->asked.contains(QStringLiteral("http://mirevo.invalid/resources/3.png")));
+}
+
+TEST(ViewHtmlView, UnansweredAddressesStayEmptyAndOtherViewsCannotReachAProvider)
+{
+    auto provider = std::make_shared<MapProvider>();
+    provider->add(QStringLiteral("http://mirevo.invalid/docstreams/2"), QByteArray("<p>mine</p>"),
+                  QStringLiteral("text/html"));
+    HtmlView own, other;
+    own.setResourceProvider(provider);
+    EXPECT_TRUE(own.navigate(QUrl(QStringLiteral("http://mirevo.invalid/docstreams/2"))));
+    EXPECT_FALSE(other.navigate(QUrl(QStringLiteral("http://mirevo.invalid/docstreams/2"))));
+    EXPECT_EQ(other.readyState(), HtmlView::Complete);
+    EXPECT_TRUE(other.document()->body()->innerHTML().isEmpty());
+    EXPECT_FALSE(own.navigate(QUrl(QStringLiteral("http://example.com/"))));
+    EXPECT_TRUE(own.navigate(QUrl(QStringLiteral("about:blank"))));
+    EXPECT_TRUE(own.document()->body()->innerHTML().isEmpty());
+}
+
+TEST(ViewHtmlView, DecodesWindows1252AndTheMetaCharset)
+{
+    HtmlView view;
+    view.loadFromData(QByteArray("<html><head><meta http-equiv=Content-Type content='text/html; charset=windows-1252'>"
+                                 "</head><body><p id=p>caf\xe9 \x93quoted\x94</p></body></html>"));
+    EXPECT_EQ(view.document()->getElementById(u"p")->innerText(),
+              QString::fromUtf8("caf\xc3\xa9 \xe2\x80\x9cquoted\xe2\x80\x9d"));
+}
+
+TEST(ViewHtmlView, MovesToAnotherParentWithoutReloading)
+{
+    QWidget first, second;
+    auto *view = new HtmlView(&first);
+    view->setHtml(QStringLiteral("<p id=p>kept</p>"));
+    Document *doc = view->document();
+    QSignalSpy complete(view, &HtmlView::documentComplete);
+    view->setParent(&second);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->document(), doc);
+    EXPECT_EQ(complete.count(), 0);
+    EXPECT_EQ(doc->getElementById(u"p")->innerText(), QStringLiteral("kept"));
+}
+
+TEST(ViewHtmlView, MouseAndScrollSignalsNameTheElement)
+{
+    HtmlView view;
+    view.resize(300, 200);
+    view.setHtml(QStringLiteral("<body style='margin:0'><p id=p style='margin:0;font-size:30px'>click <b id=b>here</b></p>"
+                                "<div style='height:2000px'></div></body>"));
+    view.show();
+    QCoreApplication::processEvents();
+    Element *b = view.document()->getElementById(u"b");
+    const QPoint at = view.rendered()->getBoundingClientRect(b).center().toPoint();
+
+    QSignalSpy clicked(&view, &HtmlView::clicked);
+    QSignalSpy down(&view, &HtmlView::mouseDown);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<Element *>(), b);
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down[0][0].value<Element *>(), b);
+
+    QSignalSpy menu(&view, &HtmlView::contextMenuRequested);
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &ev);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu[0][0].value<Element *>(), b);
+    EXPECT_EQ(menu[0][1].toPoint(), view.viewport()->mapToGlobal(at));
+
+    QSignalSpy scrolled(&view, &HtmlView::scrolled);
+    view.scrollTo(0, 500);
+    EXPECT_EQ(view.scrollPosition(), QPoint(0, 500));
+    EXPECT_EQ(view.verticalScrollBar()->value(), 500);
+    EXPECT_GE(scrolled.count(), 1);
+    // the scroll bar moves the document too
+    view.verticalScrollBar()->setValue(100);
+    EXPECT_EQ(view.rendered()->scrollTop(view.document()->body()), 100);
+}
+
+TEST(ViewHtmlView, WatchedElementReportsItsResize)
+{
+    HtmlView view;
+    view.resize(300, 200);
+    view.setHtml(QStringLiteral("<div id=cover><p>one</p></div>"));
+    Element *cover = view.document()->getElementById(u"cover");
+    view.watchResize(cover);
+    QSignalSpy resized(&view, &HtmlView::elementResized);
+    cover->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<p>two</p>"));
+    QTRY_COMPARE(resized.count(), 1);
+    EXPECT_EQ(resized[0][0].value<Element *>(), cover);
+}
