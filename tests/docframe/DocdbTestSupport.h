@@ -96,7 +96,7 @@ inline DocumentContent richContent()
     c.researchAddresses = QStringList(11, QString());
     c.researchAddresses[0] = QStringLiteral("http://example.com/search?q=a%20b");
     c.researchAddresses[3] = QStringLiteral("https://dv.wikipedia.org/wiki/") + thaana;
-    c.passwordText = QStringLiteral("c2VjcmV0");
+    c.documentPassword = QStringLiteral("secret ") + thaana;
     c.reservedText18 = QStringLiteral("eighteen");
     c.reservedText19 = QStringLiteral("nineteen");
     c.planData = QStringLiteral("<map><node TEXT=\"plan\"/></map>");

@@ -5,6 +5,7 @@
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/docdb/DocumentThumbnail.h"
 #include "services/ActiveDocumentFile.h"
+#include "services/TextCipher.h"
 
 #include "common/TestSupport.h"
 
@@ -76,8 +77,10 @@ TEST(DocumentFile, RowsFollowTheFileFormat)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from resources")).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("select hex(content) from docstreams where rectype=12")).toString(),
               QStringLiteral("30000000"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select typeof(content)||length(content) from docstreams where rectype=17")).toString(),
-              QStringLiteral("text8"));
+    // The password is stored enciphered, as Base64 text.
+    EXPECT_EQ(db.scalar(QStringLiteral("select content from docstreams where rectype=17")).toString(),
+              EncryptText(data.content.documentPassword));
+    EXPECT_NE(EncryptText(data.content.documentPassword), data.content.documentPassword);
 }
 
 TEST(DocumentFile, PropertiesRowHasTwoForms)
@@ -146,7 +149,7 @@ TEST(DocumentFile, EmptyPasswordAndEmptyDocument)
     const QString path = dir.file(QStringLiteral("empty.QWDoc"));
     WriteDocumentDatabase(path, DocumentWriteData{}, stamped());
     const DocumentReadResult back = ReadDocumentFile(path);
-    EXPECT_EQ(back.content.passwordText, QString());
+    EXPECT_EQ(back.content.documentPassword, QString());
     EXPECT_TRUE(back.content.bookmarks.isEmpty());
     EXPECT_EQ(back.content.pageTemplate, DefaultLayoutPage());
     EXPECT_EQ(ReadDocStreamText(path, DocStream::Password), QString());

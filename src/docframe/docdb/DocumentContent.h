@@ -39,9 +39,9 @@ struct DocumentContent {
     // 16: the eleven research browser addresses. The reader leaves this
     // empty when the file names none (five lines or fewer).
     QStringList researchAddresses;
-    // 17 as stored: the enciphered password text (EncryptText of the UTF-8
-    // password, Base64); empty for no password.
-    QString passwordText;
+    // 17: the document password, empty for none. The file holds
+    // EncryptText of its UTF-8 bytes (Base64).
+    QString documentPassword;
     QString reservedText18; // 18
     QString reservedText19; // 19
     QString planData;       // 20

@@ -5,6 +5,7 @@
 #include "docframe/docdb/ResearchAddressCodec.h"
 #include "services/ActiveDocumentFile.h"
 #include "services/SqliteDb.h"
+#include "services/TextCipher.h"
 
 #include <QFileInfo>
 
@@ -98,7 +99,14 @@ DocumentReadResult ReadDocumentFile(const QString &path)
         for (int i = 0; i < 6; ++i)
             c.editorHtml[size_t(i)] = streamText(db, i + 1);
 
-        c.passwordText = streamText(db, DocStream::Password);
+        const QString password = streamText(db, DocStream::Password);
+        if (!password.isEmpty()) {
+            const auto plain = DecryptText(password);
+            if (plain)
+                c.documentPassword = *plain;
+            else
+                r.problems.append(QStringLiteral("The stored document password can't be read"));
+        }
         c.topMarginNote = streamText(db, DocStream::TopMarginNote);
         c.bottomMarginNote = streamText(db, DocStream::BottomMarginNote);
         c.rightMarginNote = streamText(db, DocStream::RightMarginNote);

@@ -4,6 +4,7 @@
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
 #include "services/SqliteDb.h"
+#include "services/TextCipher.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,7 +158,7 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
         blob(DocStream::OutlineCount, EncodeCountStream(c.outlineCount));
         blob(DocStream::Unused15, QByteArray());
         blob(DocStream::ResearchAddresses, EncodeResearchAddresses(c.researchAddresses));
-        text(DocStream::Password, c.passwordText);
+        text(DocStream::Password, EncryptText(c.documentPassword));
         text(DocStream::Reserved18, c.reservedText18);
         text(DocStream::Reserved19, c.reservedText19);
         text(DocStream::PlanData, c.planData);
