@@ -9,6 +9,7 @@
 namespace mirevo {
 
 Tqwresoshare *qwresoshare = nullptr;
+QString WordFrequencyText;
 
 Tqwresoshare::Tqwresoshare(QObject *parent) : QObject(parent), m_probe(new ConnectivityProbe(this))
 {

@@ -36,6 +36,10 @@ private:
 
 extern Tqwresoshare *qwresoshare;
 
+// Written by the document frame's word count, read by the Information pane
+// after the word count reports that it is done.
+extern QString WordFrequencyText;
+
 // Reads the pass phrase of the text cipher and the probe host from the
 // settings database; rows that are missing keep the defaults.
 void ApplyServiceSettings(const QString &settingsFile);

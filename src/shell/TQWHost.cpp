@@ -50,7 +50,8 @@ TQWHost::TQWHost(StartupHooks &hooks, QWidget *parent) : QMainWindow(parent), m_
     m_qwhostui->setObjectName(QStringLiteral("qwhostui"));
     m_qwhostui->setTabPosition(QTabWidget::South);
     m_qwhostui->setDocumentMode(true);
-    m_qwhostui->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 190px; height: 22px; }"));
+    // Only the host's own tabs; a document frame's page tabs keep their size.
+    m_qwhostui->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 190px; height: 22px; }"));
     setCentralWidget(m_qwhostui);
 
     m_browsetab = new QWidget;
