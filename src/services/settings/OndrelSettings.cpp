@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <type_traits>
+
 namespace mirevo {
 
 namespace {
@@ -40,7 +42,12 @@ void rangeOf(int id, int &lo, int &hi)
     }
 }
 
-QString *textField(TOndrelSettings &s, int id)
+// The field accessors work on const and mutable records alike.
+template <class Rec, class T>
+using FieldOf = std::conditional_t<std::is_const_v<Rec>, const T, T>;
+
+template <class Rec>
+FieldOf<Rec, QString> *textField(Rec &s, int id)
 {
     switch (id) {
     case SetDefaultSaveFolder: return &s.DefaultSaveFolder;
@@ -60,7 +67,8 @@ QString *textField(TOndrelSettings &s, int id)
     }
 }
 
-int *numberField(TOndrelSettings &s, int id)
+template <class Rec>
+FieldOf<Rec, int> *numberField(Rec &s, int id)
 {
     switch (id) {
     case SetRtlFontSize: return &s.RtlFontSize;
@@ -72,7 +80,8 @@ int *numberField(TOndrelSettings &s, int id)
     }
 }
 
-bool *flagField(TOndrelSettings &s, int id)
+template <class Rec>
+FieldOf<Rec, bool> *flagField(Rec &s, int id)
 {
     switch (id) {
     case SetLtrAutoCorrect: return &s.LtrAutoCorrect;
@@ -119,12 +128,11 @@ bool isValidSettingValue(int id, const QString &text)
 
 QString TOndrelSettings::storedValue(int id) const
 {
-    auto &self = const_cast<TOndrelSettings &>(*this);
-    if (bool *f = flagField(self, id))
+    if (const bool *f = flagField(*this, id))
         return *f ? QStringLiteral("1") : QStringLiteral("0");
-    if (int *n = numberField(self, id))
+    if (const int *n = numberField(*this, id))
         return QString::number(*n);
-    if (QString *t = textField(self, id))
+    if (const QString *t = textField(*this, id))
         return *t;
     return {};
 }
