@@ -59,6 +59,13 @@ qsizetype matchBlock(QStringView t, qsizetype open)
     return t.size();
 }
 
+// A selector that reads back as the same rule when written into a sheet.
+bool usableSelector(const QString &s)
+{
+    return !s.isEmpty() && !s.startsWith(u'@') && !s.startsWith(QLatin1String("<!--"))
+        && !s.startsWith(QLatin1String("-->")) && !s.startsWith(u';') && !s.startsWith(u'}');
+}
+
 } // namespace
 
 QStringList CssParser::splitSelectorGroup(QStringView text)
@@ -79,14 +86,14 @@ QStringList CssParser::splitSelectorGroup(QStringView text)
             --depth;
         else if (c == u',' && depth == 0) {
             const QString part = text.mid(start, i - start).trimmed().toString();
-            if (!part.isEmpty())
+            if (usableSelector(part))
                 parts.append(part);
             start = i + 1;
         }
         ++i;
     }
     const QString last = text.mid(start).trimmed().toString();
-    if (!last.isEmpty())
+    if (usableSelector(last))
         parts.append(last);
     return parts;
 }
@@ -232,6 +239,7 @@ CssParser::SheetText CssParser::parseSheet(QStringView t)
                 end = matchBlock(t, j);
             end = qMin(end + 1, n);
             sheet.otherRules.append(t.mid(i, end - i).trimmed().toString());
+            sheet.otherRulePositions.push_back(int(sheet.rules.size()));
             i = end;
             continue;
         }

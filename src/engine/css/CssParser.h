@@ -20,11 +20,13 @@ public:
     struct SheetText {
         std::vector<Rule> rules;
         QStringList otherRules; // @-rules other than style rules, as written
+        std::vector<int> otherRulePositions; // number of style rules before each
     };
 
     static SheetText parseSheet(QStringView text);
     static std::vector<CssDeclaration> parseDeclarations(QStringView text);
-    // Splits "h1, h2 > p" at top-level commas, each part trimmed.
+    // Splits "h1, h2 > p" at top-level commas, each part trimmed; parts
+    // that could not stand as a rule's selector in a sheet are dropped.
     static QStringList splitSelectorGroup(QStringView text);
     // Removes a trailing "!important" (any blanks, any case) from `value`;
     // returns the marker as written or an empty string.

@@ -184,6 +184,11 @@ int idOfNormalized(const QString &normalized)
         if (c != r.compact.constEnd())
             return c.value();
     }
+    // Hostile text could invent names without end; past this many they
+    // share one id (their values still read back by name, see
+    // CssStyleDeclaration, but the cascade ignores them).
+    if (r.names.size() >= 50000)
+        return UnknownOverflow;
     const int id = KnownCount + int(r.names.size());
     r.names.append(normalized);
     r.ids.insert(normalized, id);

@@ -31,7 +31,8 @@ enum Id : int {
     // Shorthands.
     Margin = LonghandCount, Padding, Border, BorderTop, BorderRight, BorderBottom, BorderLeft,
     BorderWidth, BorderStyle, BorderColor, Background, Font, ListStyle, Overflow,
-    KnownCount
+    KnownCount,
+    UnknownOverflow = -2 // see idOfNormalized
 };
 
 // "marginTop", "MARGIN-TOP", "styleFloat", "cssFloat" -> "margin-top", "float".

@@ -18,6 +18,13 @@ QString writtenName(const CssDeclaration &d)
     return d.name;
 }
 
+bool sameProperty(const CssDeclaration &d, int id, QStringView name)
+{
+    if (d.property != id)
+        return false;
+    return id != CssProperties::UnknownOverflow || CssProperties::normalizeName(d.name) == CssProperties::normalizeName(name);
+}
+
 bool covers(int shorthand, int longhand)
 {
     for (int id : CssProperties::longhandsOf(shorthand))
@@ -49,17 +56,25 @@ void CssStyleDeclaration::setCssText(const QString &text)
     changed(old);
 }
 
-int CssStyleDeclaration::lastIndexOf(int property, QStringView) const
+int CssStyleDeclaration::lastIndexOf(int property, QStringView name) const
 {
-    for (int i = int(m_declarations.size()) - 1; i >= 0; --i)
-        if (m_declarations[size_t(i)].property == property)
+    for (int i = int(m_declarations.size()) - 1; i >= 0; --i) {
+        const CssDeclaration &d = m_declarations[size_t(i)];
+        if (d.property == property
+            && (property != CssProperties::UnknownOverflow
+                || CssProperties::normalizeName(d.name) == CssProperties::normalizeName(name)))
             return i;
+    }
     return -1;
 }
 
 QString CssStyleDeclaration::getPropertyValue(QStringView name) const
 {
     const int id = CssProperties::idOf(name);
+    if (id == CssProperties::UnknownOverflow) {
+        const int i = lastIndexOf(id, name);
+        return i < 0 ? QString() : m_declarations[size_t(i)].value;
+    }
     for (int i = int(m_declarations.size()) - 1; i >= 0; --i) {
         const CssDeclaration &d = m_declarations[size_t(i)];
         if (d.property == id)
@@ -112,7 +127,7 @@ void CssStyleDeclaration::setProperty(QStringView name, const QString &value)
     const QString old = cssText();
     v = v.trimmed();
     if (v.isEmpty()) {
-        std::erase_if(m_declarations, [id](const CssDeclaration &d) { return d.property == id; });
+        std::erase_if(m_declarations, [id, name](const CssDeclaration &d) { return sameProperty(d, id, name); });
     } else {
         int i = lastIndexOf(id, name);
         if (i >= 0) {
@@ -147,7 +162,7 @@ QString CssStyleDeclaration::removeProperty(QStringView name)
     const QString value = getPropertyValue(name);
     const QString old = cssText();
     const auto before = m_declarations.size();
-    std::erase_if(m_declarations, [id](const CssDeclaration &d) { return d.property == id; });
+    std::erase_if(m_declarations, [id, name](const CssDeclaration &d) { return sameProperty(d, id, name); });
     if (m_declarations.size() != before)
         changed(old);
     return value;

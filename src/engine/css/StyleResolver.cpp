@@ -120,6 +120,8 @@ class Slots {
 public:
     void set(int property, const QString &value)
     {
+        if (property < 0)
+            return;
         if (P::isShorthand(property)) {
             m_parts.clear();
             if (P::expand(property, value, m_parts)) {

@@ -28,6 +28,7 @@ void StyleSheet::parse(const QString &text)
     m_rules.clear();
     CssParser::SheetText parsed = CssParser::parseSheet(text);
     m_otherRules = parsed.otherRules;
+    m_otherRulePositions = parsed.otherRulePositions;
     m_rules.reserve(parsed.rules.size());
     for (const CssParser::Rule &r : parsed.rules) {
         auto rule = std::make_unique<StyleRule>(r.selectorText, r.declarations);
@@ -48,6 +49,9 @@ int StyleSheet::addRule(const QString &selector, const QString &declarations, in
     if (index < 0 || index > ruleCount())
         index = ruleCount();
     int at = index;
+    for (int &p : m_otherRulePositions)
+        if (p > index)
+            p += int(selectors.size());
     for (const QString &s : selectors) {
         auto rule = std::make_unique<StyleRule>(s, declarations);
         rule->m_sheet = this;
@@ -64,6 +68,9 @@ bool StyleSheet::removeRule(int index)
         return false;
     const QString old = cssText();
     m_rules.erase(m_rules.begin() + index);
+    for (int &p : m_otherRulePositions)
+        if (p > index)
+            --p;
     sheetChanged(old);
     return true;
 }
@@ -71,16 +78,24 @@ bool StyleSheet::removeRule(int index)
 QString StyleSheet::cssText() const
 {
     QString out;
-    for (const QString &o : m_otherRules) {
-        out += o;
-        out += QLatin1Char('\n');
-    }
-    for (const auto &r : m_rules) {
+    size_t other = 0;
+    auto otherRulesUpTo = [&](size_t ruleIndex) {
+        while (other < size_t(m_otherRules.size())
+               && (other >= m_otherRulePositions.size() || size_t(m_otherRulePositions[other]) <= ruleIndex)) {
+            out += m_otherRules[qsizetype(other)];
+            out += QLatin1Char('\n');
+            ++other;
+        }
+    };
+    for (size_t i = 0; i < m_rules.size(); ++i) {
+        otherRulesUpTo(i);
+        const auto &r = m_rules[i];
         out += r->selectorText();
         out += QLatin1String(" {");
         out += r->style()->cssText();
         out += QLatin1String("}\n");
     }
+    otherRulesUpTo(m_rules.size());
     return out;
 }
 

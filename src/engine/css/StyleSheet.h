@@ -55,6 +55,7 @@ private:
     Element *m_owner;
     std::vector<std::unique_ptr<StyleRule>> m_rules;
     QStringList m_otherRules;
+    std::vector<int> m_otherRulePositions; // style rules before each other rule
     bool m_textDirty = false;
 };
 
