@@ -166,6 +166,18 @@ TEST(PageCodecCrash, KilledWriterRollsBackAndItsJournalIsEnciphered)
     EXPECT_GT(records, 5);
     EXPECT_TRUE(sawOldText);
 
+    {
+        // A wrong key fails, and does not spoil the rollback: playing back
+        // deciphers and enciphers each journal page under the same key,
+        // which puts the stored bytes back whatever that key is.
+        SqliteDatabase wrong = openEnciphered(path, "not the key");
+        try {
+            wrong.scalar(QStringLiteral("SELECT count(*) FROM words"));
+            ADD_FAILURE() << "read under a wrong key";
+        } catch (const SqliteError &e) {
+            EXPECT_EQ(e.code(), SQLITE_NOTADB);
+        }
+    }
     SqliteDatabase db = openEnciphered(path, "crash key");
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM words WHERE w LIKE 'secretword-%'")).toInt(), 400);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM words WHERE w LIKE 'NEWSECRET%'")).toInt(), 0);

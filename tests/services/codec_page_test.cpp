@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <thread>
+#include <vector>
+
 using namespace mirevo;
 using mirevo::test::ScratchDir;
 
@@ -401,4 +404,27 @@ TEST(PageCodec, PageSizeChangeAndSharedFile)
     EXPECT_EQ(countWords(reader), 150);
     EXPECT_EQ(reader.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_THROW(reader.exec(QStringLiteral("DELETE FROM words")), SqliteError);
+}
+
+TEST(PageCodec, ConnectionsOnSeveralThreadsKeepTheirKeys)
+{
+    ScratchDir dir;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&dir, t] {
+            const QString path = dir.file(QStringLiteral("t%1.db").arg(t));
+            const QByteArray key = "thread key " + QByteArray::number(t);
+            SqliteDatabase db = openEnciphered(path, key, SqliteDatabase::ReadWriteCreate);
+            db.exec(QStringLiteral("CREATE TABLE words(id INTEGER PRIMARY KEY, w TEXT)"));
+            for (int i = 0; i < 30; ++i)
+                db.exec(QStringLiteral("INSERT INTO words(w) VALUES('thread %1 row %2')").arg(t).arg(i));
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    for (int t = 0; t < 4; ++t) {
+        SqliteDatabase db = openEnciphered(dir.file(QStringLiteral("t%1.db").arg(t)), "thread key " + QByteArray::number(t));
+        EXPECT_EQ(countWords(db), 30);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
 }
