@@ -44,4 +44,7 @@ TEST(UserWordList, MissingOrDamagedList)
 
     writeFile(dir.file("junk.tmd"), "this is not a database, just some text that is long enough");
     EXPECT_THROW(UserWordList::ReadWords(dir.file("junk.tmd")), mirevo::SqliteError);
+    QString error;
+    EXPECT_EQ(UserWordList::LoadInto(h, dir.file("junk.tmd"), &error), 0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("SQLite Error"))) << qPrintable(error);
 }

@@ -19,10 +19,18 @@ QStringList UserWordList::ReadWords(const QString &path)
     return words;
 }
 
-int UserWordList::LoadInto(TNHunspell &dict, const QString &path)
+int UserWordList::LoadInto(TNHunspell &dict, const QString &path, QString *error)
 {
+    QStringList words;
+    try {
+        words = ReadWords(path);
+    } catch (const SqliteError &e) {
+        if (error)
+            *error = e.message();
+        return 0;
+    }
     int added = 0;
-    for (const QString &w : ReadWords(path))
+    for (const QString &w : words)
         added += dict.Add(w) ? 1 : 0;
     return added;
 }

@@ -16,8 +16,10 @@ public:
     // The words in stored order; empty when the file is missing.
     // Throws SqliteError when the file exists but cannot be read.
     static QStringList ReadWords(const QString &path);
-    // Hands every word to dict.Add; returns how many were accepted.
-    static int LoadInto(TNHunspell &dict, const QString &path);
+    // Hands every word to dict.Add; returns how many were accepted. A damaged
+    // list never stops a dictionary from loading: its words are skipped and
+    // *error (when given) says why.
+    static int LoadInto(TNHunspell &dict, const QString &path, QString *error = nullptr);
     // Appends a word as given (untrimmed, even when already there). False
     // when the file is missing; throws SqliteError when writing fails.
     static bool AddWord(const QString &path, const QString &word);
