@@ -4,6 +4,9 @@
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/docdb/DocumentThumbnail.h"
+#include "engine/dom/Document.h"
+#include "engine/layout/DocumentLayout.h"
+#include "engine/layout/DomLayoutSource.h"
 #include "services/ActiveDocumentFile.h"
 #include "services/TextCipher.h"
 
@@ -224,4 +227,21 @@ TEST(BlankTemplates, HoldWhatTheEditorsLookFor)
         EXPECT_TRUE(plate.tableExists(QLatin1String(t)));
         EXPECT_EQ(plate.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(t))).toInt(), 0);
     }
+}
+
+TEST(DocumentThumbnailRender, DrawsTheTopOfTheLayoutAtAQuarter)
+{
+    auto doc = engine::Document::fromHtml(QStringLiteral(
+        "<html><body style=\"margin:0\"><div style=\"background:#ff0000;height:200px\"></div>"
+        "<div style=\"background:#0000ff;height:600px\"></div></body></html>"));
+    engine::layout::DomLayoutSource source(doc.get());
+    engine::layout::DocumentLayout layout(source);
+    layout.setViewportSize(QSizeF(400, 400));
+    // One page of 400 x 400: the red top quarter and blue below it.
+    const QImage thumb = RenderDocumentThumbnail(layout, QSize(400, 400), 400);
+    EXPECT_EQ(thumb.size(), QSize(120, 120));
+    EXPECT_EQ(thumb.pixelColor(3, 3), QColor(Qt::white));
+    EXPECT_GT(thumb.pixelColor(60, 20).red(), 200);
+    EXPECT_GT(thumb.pixelColor(60, 90).blue(), 200);
+    EXPECT_FALSE(EncodeThumbnailJpeg(thumb).isEmpty());
 }
