@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <filesystem>
 #include <memory>
 
 namespace mirevo {
@@ -58,18 +59,12 @@ static bool writeText(const QString &path, const QString &text)
     return f.commit();
 }
 
-// Copies source to target unless target exists. A missing source counts as
-// a failure so that provisioning runs again at the next start.
-static bool copyIfMissing(const QString &source, const QString &target)
+// Copies source over target through a temporary file beside it, so that a
+// failed copy never leaves a partial target; the copy is the user's to write.
+static bool copyWhole(const QString &source, const QString &target)
 {
-    if (QFileInfo::exists(target))
-        return true;
-    if (!QFileInfo(source).isFile())
+    if (!QFileInfo(source).isFile() || !QDir().mkpath(QFileInfo(target).absolutePath()))
         return false;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return false;
-    // Copy to a temporary name first so that a failed copy leaves nothing
-    // that a later run would take for a complete file.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     if (!QFile::copy(source, part)) {
@@ -78,11 +73,18 @@ static bool copyIfMissing(const QString &source, const QString &target)
     }
     QFile(part).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                | QFileDevice::ReadOther);
-    if (!QFile::rename(part, target)) {
+    std::error_code ec;
+    std::filesystem::rename(part.toStdString(), target.toStdString(), ec); // replaces in one step
+    if (ec)
         QFile::remove(part);
-        return false;
-    }
-    return true;
+    return !ec;
+}
+
+// Copies source to target unless target exists. A missing source counts as
+// a failure so that provisioning runs again at the next start.
+static bool copyIfMissing(const QString &source, const QString &target)
+{
+    return QFileInfo::exists(target) || copyWhole(source, target);
 }
 
 // Adds the shipped setting rows whose id the user's database lacks.
@@ -246,19 +248,8 @@ QStringList InstallLanguagePacks()
             // Only bare file names: a pack must not reach outside typeassist/.
             if (file.isEmpty() || file.contains(u'/') || file.contains(u'\\') || file.contains(QStringLiteral("..")))
                 continue;
-            const QString source = CommonDataFolder + QStringLiteral("typeassist/") + file;
-            const QString target = UserTypeAssistFolder + file;
-            if (!QFileInfo(source).isFile() || !QDir().mkpath(UserTypeAssistFolder))
-                continue;
             // The pack's files replace older copies; a failed copy is skipped.
-            const QString part = target + QStringLiteral(".part");
-            QFile::remove(part);
-            if (QFile::copy(source, part)) {
-                QFile::remove(target);
-                QFile::rename(part, target);
-            } else {
-                QFile::remove(part);
-            }
+            copyWhole(CommonDataFolder + QStringLiteral("typeassist/") + file, UserTypeAssistFolder + file);
         }
         received << pack.fileName();
         names << name;

@@ -2,6 +2,7 @@
 
 #include "services/InternalHost.h"
 #include "services/SqliteDb.h"
+#include "services/thaana/ThaanaText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,25 +17,7 @@ namespace mirevo {
 
 QString FilterTextChars(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.category()) {
-        case QChar::Punctuation_Dash:
-        case QChar::Punctuation_Open:
-        case QChar::Punctuation_Close:
-        case QChar::Punctuation_Other:
-        case QChar::Punctuation_InitialQuote:
-        case QChar::Punctuation_FinalQuote:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return StripPunctuationAndDigits(text);
 }
 
 bool ContainsThaana(const QString &text)
