@@ -243,6 +243,20 @@ TEST_F(SettingsPageFixture, KeyboardAndDictionaryChoicesWriteIdsAndFiles)
     EXPECT_EQ(rtldict->currentText(), QStringLiteral("Dhivehi"));
 }
 
+TEST_F(SettingsPageFixture, NoInstalledDictionariesLeaveBothListsEmpty)
+{
+    settingsPageBackends().availableDictionaries = [] { return QList<AvailableDictionary>{}; };
+    reshow();
+    for (const char *name : {"ltrdictcmb", "rtldictcmb"}) {
+        auto *combo = child<QComboBox>(name);
+        EXPECT_TRUE(combo->isVisibleTo(page));
+        EXPECT_EQ(combo->count(), 0);
+        emit combo->activated(0);
+    }
+    EXPECT_EQ(rows(SetLtrDictionary), QStringList{QString()});
+    EXPECT_EQ(rows(SetRtlDictionary), QStringList{QString()});
+}
+
 TEST_F(SettingsPageFixture, ClearRecentFilesEmptiesTheList)
 {
     RecentFilesStore store(file);
