@@ -143,7 +143,16 @@ struct BoxStyle
     QColor usedBorderColor(int side) const { return borderColor[side].isValid() ? borderColor[side] : color; }
 
     // Font for shaping; noHinting keeps advances the same on every device.
+    // Made once per style object (a style is not changed after layout reads it).
     QFont font() const;
+
+    // Font metrics after line-height, cached by the layout.
+    mutable qreal metricAscent = -1, metricDescent = 0, metricLineSpacing = 0;
+    mutable qreal thaanaAscent = -1, thaanaDescent = 0, thaanaLineSpacing = 0;
+
+private:
+    mutable QFont m_font;
+    mutable bool m_fontCached = false;
 };
 
 } // namespace mirevo::engine::layout

@@ -19,7 +19,8 @@ QString g_thaanaFamily = QStringLiteral("Mirevo Thaana");
 // family, so Thaana text never goes through the slow search of every font.
 static QStringList usableFamilies(const QStringList &wanted)
 {
-    static QHash<QString, QStringList> cache;
+    // per thread: paragraphs may be laid out on several threads
+    thread_local QHash<QString, QStringList> cache;
     const QString key = wanted.join(u'\n') + u'\n' + g_thaanaFamily;
     auto it = cache.find(key);
     if (it != cache.end())
@@ -38,6 +39,8 @@ static QStringList usableFamilies(const QStringList &wanted)
 
 QFont BoxStyle::font() const
 {
+    if (m_fontCached)
+        return m_font;
     QFont f;
     f.setFamilies(usableFamilies(fontFamilies));
     f.setPixelSize(qMax(1, qRound(fontSize)));
@@ -53,6 +56,8 @@ QFont BoxStyle::font() const
         f.setWordSpacing(wordSpacing);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
+    m_font = f;
+    m_fontCached = true;
     return f;
 }
 

@@ -165,10 +165,24 @@ void DocumentLayout::ensureLayout()
         m_root = builder.buildViewport();
         structure = true;
     } else if (!m_pendingRebuild.isEmpty()) {
-        for (LayoutBox *b : m_pendingRebuild)
+        // containing blocks keep lists of their positioned boxes: those lists
+        // are made again only when a rebuilt part holds positioned boxes
+        std::function<bool(const LayoutBox *)> hasPositioned = [&](const LayoutBox *b) {
+            bool found = false;
+            b->forEachChild([&](LayoutBox *c) {
+                if (!found && (c->style.isPositioned() || hasPositioned(c)))
+                    found = true;
+            });
+            return found;
+        };
+        for (LayoutBox *b : m_pendingRebuild) {
+            if (hasPositioned(b))
+                structure = true;
             builder.rebuildContent(b);
+            if (hasPositioned(b))
+                structure = true;
+        }
         m_pendingRebuild.clear();
-        structure = true;
     }
     if (structure)
         registerPositioned();

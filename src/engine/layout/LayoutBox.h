@@ -139,6 +139,7 @@ public:
     bool needsLayout = true;
     bool childNeedsLayout = true;
     qreal lastAvailableWidth = -1;
+    qreal lastCbWidth = -1;       // containing block width of the last layout
     qreal minContent = -1, maxContent = -1; // cached intrinsic widths
 
     qreal contentLeft() const { return border[SideLeft] + padding[SideLeft]; }

@@ -5,13 +5,16 @@
 
 #include <QFontMetricsF>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace mirevo::engine::layout {
 
 namespace {
 
 constexpr qreal kHuge = 1e7;
+bool g_parallel = true;
 
 bool sameFont(const BoxStyle &a, const BoxStyle &b)
 {
@@ -37,17 +40,25 @@ struct FontMetricsInfo
 
 FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
 {
-    QFont f = s.font();
-    QFontMetricsF fm(f);
-    FontMetricsInfo m{fm.ascent(), fm.descent(), fm.lineSpacing()};
+    if (s.metricAscent < 0) {
+        QFontMetricsF fm(s.font());
+        s.metricAscent = fm.ascent();
+        s.metricDescent = fm.descent();
+        s.metricLineSpacing = fm.lineSpacing();
+    }
+    FontMetricsInfo m{s.metricAscent, s.metricDescent, s.metricLineSpacing};
     if (thaana) {
-        QFont tf(BoxStyleResolver::thaanaFontFamily());
-        tf.setPixelSize(f.pixelSize());
-        tf.setHintingPreference(QFont::PreferNoHinting);
-        QFontMetricsF tm(tf);
-        m.ascent = qMax(m.ascent, tm.ascent());
-        m.descent = qMax(m.descent, tm.descent());
-        m.lineSpacing = qMax(m.lineSpacing, tm.lineSpacing());
+        if (s.thaanaAscent < 0) {
+            QFont tf = s.font();
+            tf.setFamilies({BoxStyleResolver::thaanaFontFamily()});
+            QFontMetricsF tm(tf);
+            s.thaanaAscent = tm.ascent();
+            s.thaanaDescent = tm.descent();
+            s.thaanaLineSpacing = tm.lineSpacing();
+        }
+        m.ascent = qMax(m.ascent, s.thaanaAscent);
+        m.descent = qMax(m.descent, s.thaanaDescent);
+        m.lineSpacing = qMax(m.lineSpacing, s.thaanaLineSpacing);
     }
     return m;
 }
@@ -67,6 +78,48 @@ void applyLineHeight(const BoxStyle &s, const FontMetricsInfo &m, qreal &a, qrea
 }
 
 } // namespace
+
+void LayoutEngine::setParallel(bool on)
+{
+    g_parallel = on;
+}
+
+void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal childCbHeight)
+{
+    if (!g_parallel)
+        return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2)
+        return;
+    // plain paragraphs only: no floats to share, nothing positioned
+    std::vector<LayoutBox *> todo;
+    for (auto &cp : b->children) {
+        LayoutBox *c = cp.get();
+        if (c->type != LayoutBox::Type::Block || !c->inlines || c->isOutOfFlow() || c->isFloat()
+            || c->createsBfc() || c->style.isPositioned() || !c->inlines->outOfFlow.empty())
+            continue;
+        if (!c->needsLayout && !c->childNeedsLayout && c->lastAvailableWidth >= 0)
+            continue;
+        todo.push_back(c);
+    }
+    if (todo.size() < 64)
+        return;
+    for (LayoutBox *c : todo)
+        resolveWidth(c, cw, false);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < todo.size(); i = next.fetch_add(1))
+            layoutContents(todo[i], childCbHeight, nullptr, QPointF());
+    };
+    const unsigned helpers = qMin(3u, cores - 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto &t : threads)
+        t.join();
+}
 
 LayoutEngine::LayoutEngine(QSizeF viewport)
     : m_viewport(viewport)
@@ -315,6 +368,8 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
     const qreal childCbHeight = (!b->style.height.isAuto() && b->style.height.type == Length::Px)
         ? b->style.height.value
         : -1;
+    if (fc->isEmpty() && (b->needsLayout || b->lastAvailableWidth != b->width))
+        layoutParagraphsInParallel(b, cw, childCbHeight);
     for (auto &cp : b->children) {
         LayoutBox *c = cp.get();
         if (c->isOutOfFlow()) {
@@ -329,9 +384,9 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
         const bool clean = !c->needsLayout && !c->childNeedsLayout && fc->isEmpty()
             && c->lastAvailableWidth >= 0;
         const qreal oldWidth = c->width;
-        if (!clean)
+        if (!clean) {
             resolveWidth(c, cw, false);
-        else {
+        } else if (c->lastCbWidth != cw) {
             // the same width must come out, else lay it out again
             const qreal h = c->height;
             const qreal ml = c->margin[SideLeft];
@@ -340,6 +395,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
                 c->needsLayout = true;
             c->height = h;
         }
+        c->lastCbWidth = cw;
         Margin chain = topMarginChain(c, cw);
         Margin combined = pending;
         combined.add(chain);

@@ -28,6 +28,10 @@ public:
 
     void resolveBoxModel(LayoutBox *box, qreal cbWidth);
 
+    // Long runs of paragraphs are broken into lines on several threads
+    // (QTextLayout and QFont are reentrant); on by default.
+    static void setParallel(bool on);
+
 private:
     struct Margin
     {
@@ -53,6 +57,7 @@ private:
     bool collapsesWithFirstChild(const LayoutBox *box) const;
     void computeOverflow(LayoutBox *box);
     qreal inlineMinMax(InlineContent &ic, bool max);
+    void layoutParagraphsInParallel(LayoutBox *box, qreal cbWidth, qreal childCbHeight);
 
     QSizeF m_viewport;
     friend class TableLayout;
