@@ -325,7 +325,11 @@ TEST(PageCodecRekey, ChangesTheKeyOfAClosedFile)
     const QString path = dir.file(QStringLiteral("k.db"));
     makeWordsDb(path, "old");
 
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     changeDatabasePassword(path, "old", "new");
+    // The new copy keeps the file's permissions (0640 here).
+    EXPECT_TRUE(QFile::permissions(path).testFlag(QFileDevice::ReadGroup));
+    EXPECT_FALSE(QFile::permissions(path).testFlag(QFileDevice::ReadOther));
     {
         SqliteDatabase db = openEnciphered(path, "new");
         EXPECT_EQ(countWords(db), 40);

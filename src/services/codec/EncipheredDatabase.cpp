@@ -133,8 +133,10 @@ void copyDatabaseFile(const QString &source, const QByteArray &sourcePassword, c
         {
             SqliteDatabase to = openEnciphered(copyPath, targetPassword, SqliteDatabase::ReadWriteCreate);
             sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-            if (!backup)
+            if (!backup) {
                 to.check(sqlite3_errcode(to.handle()));
+                fail(SQLITE_ERROR, QStringLiteral("Cannot copy %1").arg(source));
+            }
             int rc;
             do {
                 rc = sqlite3_backup_step(backup, -1);
@@ -148,6 +150,11 @@ void copyDatabaseFile(const QString &source, const QByteArray &sourcePassword, c
             if (check != QLatin1String("ok"))
                 fail(SQLITE_CORRUPT, QStringLiteral("The copy of %1 failed its check: %2").arg(source, check));
         }
+        // The copy keeps the permissions of the file it replaces.
+        const QFileDevice::Permissions permissions = targetInfo.exists()
+            ? QFile::permissions(target)
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFile::setPermissions(copyPath, permissions);
         syncPath(copyPath, false);
         from.close();
         if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
