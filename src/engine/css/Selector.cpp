@@ -192,7 +192,7 @@ Selector Selector::parse(QStringView text)
         s.m_compounds.push_back(std::move(c));
         pending = Combinator::None;
     }
-    if (s.m_compounds.empty())
+    if (s.m_compounds.empty() || s.m_compounds.size() > 32)
         return {};
     s.m_specificity = qMin(ids, 99) * 10000 + qMin(classes, 99) * 100 + qMin(types, 99);
     s.m_valid = true;
@@ -268,8 +268,12 @@ bool Selector::matchCompound(const Compound &c, const Element *e)
     return true;
 }
 
-bool Selector::matchFrom(int index, const Element *e) const
+bool Selector::matchFrom(int index, const Element *e, int &budget) const
 {
+    // Descendant combinators backtrack; hostile selectors on deep trees
+    // must not take forever, so the work per match is bounded.
+    if (--budget < 0)
+        return false;
     const Compound &c = m_compounds[size_t(index)];
     if (!matchCompound(c, e))
         return false;
@@ -278,18 +282,18 @@ bool Selector::matchFrom(int index, const Element *e) const
     switch (c.combinator) {
     case Combinator::Descendant:
         for (const Element *a = e->parentElement(); a; a = a->parentElement())
-            if (matchFrom(index - 1, a))
+            if (matchFrom(index - 1, a, budget))
                 return true;
         return false;
     case Combinator::Child:
-        return e->parentElement() && matchFrom(index - 1, e->parentElement());
+        return e->parentElement() && matchFrom(index - 1, e->parentElement(), budget);
     case Combinator::Adjacent: {
         const Element *p = e->previousElementSibling();
-        return p && matchFrom(index - 1, p);
+        return p && matchFrom(index - 1, p, budget);
     }
     case Combinator::Sibling:
         for (const Element *p = e->previousElementSibling(); p; p = p->previousElementSibling())
-            if (matchFrom(index - 1, p))
+            if (matchFrom(index - 1, p, budget))
                 return true;
         return false;
     case Combinator::None:
@@ -300,7 +304,8 @@ bool Selector::matchFrom(int index, const Element *e) const
 
 bool Selector::matches(const Element *element) const
 {
-    return m_valid && element && matchFrom(int(m_compounds.size()) - 1, element);
+    int budget = 20000;
+    return m_valid && element && matchFrom(int(m_compounds.size()) - 1, element, budget);
 }
 
 Selector::KeyKind Selector::keyKind() const

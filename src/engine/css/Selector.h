@@ -50,7 +50,7 @@ public:
 
 private:
     static bool matchCompound(const Compound &c, const Element *e);
-    bool matchFrom(int index, const Element *e) const;
+    bool matchFrom(int index, const Element *e, int &budget) const;
 
     std::vector<Compound> m_compounds;
     int m_specificity = 0;

@@ -360,16 +360,21 @@ struct Specified {
     Element *e;
     const CascadedStyle &c;
     bool pseudo;
+    const TagDefaults::Values *reported = pseudo ? nullptr : TagDefaults::reportedValues(e);
+    const TagDefaults::Values *layout = pseudo ? nullptr : TagDefaults::layoutValues(e);
+    bool dynamic = !pseudo && TagDefaults::hasDynamicLayoutValues(e);
     // The declared value, else the tag's own value; nullptr when unset.
     const QString *get(int p) const
     {
         if (const QString *v = c.find(p); v && !v->isEmpty())
             return v;
-        if (pseudo)
-            return nullptr;
-        if (const QString *v = TagDefaults::reported(e, p))
-            return v;
-        return TagDefaults::layoutOnly(e, p);
+        if (reported)
+            if (const auto it = reported->constFind(p); it != reported->constEnd())
+                return &it.value();
+        if (layout)
+            if (const auto it = layout->constFind(p); it != layout->constEnd())
+                return &it.value();
+        return dynamic ? TagDefaults::layoutOnly(e, p) : nullptr;
     }
 };
 

@@ -158,6 +158,26 @@ QString fontSizeOf(const QString &attr)
 
 const QString *reported(const Element *element, int property) { return lookup(reportedTable(), element, property); }
 
+const Values *reportedValues(const Element *element)
+{
+    const Table &t = reportedTable();
+    const auto it = t.constFind(element->localName());
+    return it == t.constEnd() ? nullptr : &it.value();
+}
+
+const Values *layoutValues(const Element *element)
+{
+    const Table &t = layoutTable();
+    const auto it = t.constFind(element->localName());
+    return it == t.constEnd() ? nullptr : &it.value();
+}
+
+bool hasDynamicLayoutValues(const Element *e)
+{
+    return e->hasTagName(QLatin1StringView("ul")) || e->hasTagName(QLatin1StringView("ol"))
+        || e->hasTagName(QLatin1StringView("dir")) || e->hasTagName(QLatin1StringView("menu"));
+}
+
 const QString *layoutOnly(const Element *element, int property)
 {
     if (const QString *v = lookup(layoutTable(), element, property))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -15,6 +16,14 @@ namespace TagDefaults {
 
 const QString *reported(const Element *element, int property);
 const QString *layoutOnly(const Element *element, int property);
+
+// The same, looked up once per element: the tag's table (nullptr when the
+// tag has none) and, for layout, whether the element needs layoutOnly()
+// for values that depend on more than its tag.
+using Values = QHash<int, QString>;
+const Values *reportedValues(const Element *element);
+const Values *layoutValues(const Element *element);
+bool hasDynamicLayoutValues(const Element *element);
 
 // Presentational attributes (FONT face, align, bgcolor, width, ...) as
 // declarations of the lowest author weight, longhands and shorthands.
