@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,4 +212,14 @@ TEST(DocumentFileWriter, ASymbolicLinkKeepsPointingAtTheDocument)
     WriteDocumentDatabase(link, data);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadDocumentFile(doc.path).content.editorHtml, data.content.editorHtml);
+}
+
+TEST(DocumentFileWriter, TheDocumentKeepsItsPermissions)
+{
+    SavedDoc doc;
+    ASSERT_EQ(::chmod(QFile::encodeName(doc.path).constData(), 0640), 0);
+    WriteDocumentDatabase(doc.path, DocumentWriteData{});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(doc.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

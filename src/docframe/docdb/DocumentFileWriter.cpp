@@ -61,8 +61,6 @@ QString createFromPlate(const QString &finalTarget, const QString &platePath)
 
     const QFileInfo fi(finalTarget);
     const QString dir = fi.absolutePath();
-    struct stat targetStat {};
-    const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
 
     for (int attempt = 0; attempt < 50; ++attempt) {
         const QString name = dir + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".~save-")
@@ -75,8 +73,6 @@ QString createFromPlate(const QString &finalTarget, const QString &platePath)
             throw DocFileError(CreationError,
                                QStringLiteral("A new file can't be made in %1: %2").arg(dir, osError(errno)));
         }
-        if (targetExists)
-            ::fchmod(fd, targetStat.st_mode & 07777);
         qsizetype done = 0;
         while (done < plateBytes.size()) {
             const ssize_t n = ::write(fd, plateBytes.constData() + done, size_t(plateBytes.size() - done));
@@ -247,6 +243,12 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
     const QString stamp = DocTimeStamp(options.stamp.isValid() ? options.stamp : QDateTime::currentDateTime());
     const auto &hook = options.stageHook;
 
+    struct stat targetStat {};
+    const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
+    // A file the user may not write stays as it is, as copying over it would.
+    if (targetExists && !QFileInfo(finalTarget).isWritable())
+        throw DocFileError(CreationError, QStringLiteral("%1 is read-only").arg(finalTarget));
+
     const QString fresh = createFromPlate(finalTarget, platePath);
     auto discard = [&fresh] {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
@@ -279,6 +281,9 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
         if (hook)
             hook(QStringLiteral("checked"));
 
+        // The document keeps its permissions.
+        if (targetExists)
+            ::chmod(QFile::encodeName(fresh).constData(), targetStat.st_mode & 07777);
         // A journal left by an earlier crash belongs to the old content; it
         // must not be rolled into the new file once that has the name.
         for (const char *suffix : {"-journal", "-wal", "-shm"})
