@@ -62,9 +62,9 @@ int runChild(const QStringList &args)
 }
 
 const bool childHook = [] {
-    const QByteArray spec = qgetenv(ChildVariable);
-    if (!spec.isEmpty())
-        std::_Exit(runChild(QString::fromUtf8(spec).split(QLatin1Char('|'))));
+    const QByteArray request = qgetenv(ChildVariable);
+    if (!request.isEmpty())
+        std::_Exit(runChild(QString::fromUtf8(request).split(QLatin1Char('|'))));
     return true;
 }();
 
@@ -95,11 +95,11 @@ void makeWordsDb(const QString &path, const QByteArray &password, int rows)
     tx.commit();
 }
 
-QProcess *startChild(const QStringList &spec)
+QProcess *startChild(const QStringList &request)
 {
     auto *p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ChildVariable), spec.join(QLatin1Char('|')));
+    env.insert(QString::fromLatin1(ChildVariable), request.join(QLatin1Char('|')));
     p->setProcessEnvironment(env);
     p->start(QCoreApplication::applicationFilePath(), {});
     return p;
