@@ -163,3 +163,45 @@ TEST(DomCascade, ImportantClassBeatsDefaultRuleOtherwiseDefaultWins)
     EXPECT_EQ(doc->getElementById(u"b")->currentStyle()[u"marginTop"], u"3pt");
     EXPECT_NEAR(a->computedStyle().margin[EdgeTop].value, 12.0f, 0.01f); // 9pt = 12px
 }
+
+TEST(DomTree, FragmentsParseInTheirContext)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<table id=t><tbody id=tb><tr id=tr><td>x</td></tr></tbody></table><select id=s></select>"
+        "<style id=st></style><p id=p></p>"));
+    struct Case {
+        const char *id;
+        const char *html;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"t", "<tr><td>1</td></tr>", "<tbody><tr><td>1</td></tr></tbody>"},
+        {"tb", "<tr><td>2</td></tr>", "<tr><td>2</td></tr>"},
+        {"tr", "<td>3</td><th>4</th>", "<td>3</td><th>4</th>"},
+        {"s", "<option>o</option>", "<option>o</option>"},
+        {"st", "p > b {color: red}", "p > b {color: red}"},
+        {"p", "a<div>b</div>", "a<div>b</div>"},
+        {"p", "<td>cell outside a table</td>", "cell outside a table"},
+    };
+    for (const Case &c : cases) {
+        doc->load(doc->toHtml().isEmpty() ? QString() : QStringLiteral(
+            "<table id=t><tbody id=tb><tr id=tr><td>x</td></tr></tbody></table><select id=s></select>"
+            "<style id=st></style><p id=p></p>"));
+        Element *e = doc->getElementById(QString::fromUtf8(c.id));
+        ASSERT_TRUE(e) << c.id;
+        ASSERT_TRUE(e->setInnerHTML(QString::fromUtf8(c.html))) << c.id;
+        EXPECT_EQ(e->innerHTML(), QString::fromUtf8(c.expected)) << c.id;
+    }
+}
+
+TEST(DomTree, CreateElementTakesOldStyleMarkup)
+{
+    auto doc = Document::fromHtml(QString());
+    Element *p = doc->createElement(QStringLiteral("<P dir=rtl name=parablock>"));
+    EXPECT_EQ(p->tagName(), u"P");
+    EXPECT_EQ(p->getAttribute(u"dir"), u"rtl");
+    EXPECT_EQ(p->getAttribute(u"name"), u"parablock");
+    EXPECT_EQ(p->parentElement(), nullptr);
+    EXPECT_EQ(doc->createElement(QStringLiteral("SPAN"))->outerHTML(), u"<span></span>");
+    EXPECT_EQ(doc->createElement(QStringLiteral("a\"><script"))->localName(), u"ascript");
+}

@@ -5,6 +5,8 @@
 #include "engine/dom/HtmlParser.h"
 #include "engine/dom/HtmlSerializer.h"
 
+#include <QRegularExpression>
+
 namespace mirevo::engine {
 
 Document::Document() { load(QString()); }
@@ -35,10 +37,25 @@ template <typename T> T *Document::adopt(T *node)
 
 Element *Document::createElement(const QString &tagName)
 {
-    QString name = tagName.trimmed().toLower();
-    if (name.startsWith(QLatin1Char('<'))) // createElement("<p dir=rtl>") as old engines allowed
-        name = name.mid(1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('>'));
-    if (name.isEmpty())
+    QString name = tagName.trimmed();
+    if (name.startsWith(QLatin1Char('<'))) {
+        // createElement("<p dir=rtl>") as old engines allowed: the tag with
+        // its attributes, no content.
+        const QString tag = name.mid(1).section(QRegularExpression(QStringLiteral("[\\s>/]")), 0, 0).toLower();
+        for (Node *n : parseFragment(name, QStringLiteral("body"))) {
+            if (n->isElement() && static_cast<Element *>(n)->localName() == tag) {
+                Element *e = static_cast<Element *>(n);
+                while (Node *c = e->firstChild())
+                    c->unlink();
+                return e;
+            }
+        }
+        name = tag;
+    }
+    name = name.toLower();
+    // Only characters a tag name can hold; anything else would not write back.
+    name.removeIf([](QChar c) { return !(c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':'); });
+    if (name.isEmpty() || !name[0].isLetter())
         name = QStringLiteral("span");
     return adopt(new Element(this, name));
 }
