@@ -201,3 +201,19 @@ TEST(LayoutGeometry, EmptyDocumentHasNoLineRects)
     EXPECT_TRUE(l.view->getContentClientRects(l.doc->body()).isEmpty());
     EXPECT_EQ(l.view->scrollHeight(l.doc->body()), 16);
 }
+
+TEST(LayoutGeometry, CaretFollowsTheTextDirection)
+{
+    LaidOut l(QString::fromUtf8("<body><p id=en>abc</p><p id=dv dir=rtl>\xde\x8b\xde\xa8\xde\x88\xde\xac</p></body>"));
+    Node *en = l.byId("en")->firstChild();
+    Node *dv = l.byId("dv")->firstChild();
+    qreal last = -1;
+    for (int i = 0; i <= 3; ++i) {
+        const QRectF c = l.view->caretRect(en, i);
+        EXPECT_GT(c.height(), 10);
+        EXPECT_GT(c.left(), last);
+        last = c.left();
+    }
+    EXPECT_GT(l.view->caretRect(dv, 0).left(), l.view->caretRect(dv, 4).left());
+    EXPECT_TRUE(l.view->caretRect(en, 9).isNull());
+}

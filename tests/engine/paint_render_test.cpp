@@ -165,3 +165,41 @@ TEST(PaintRender, PdfPageReadsBackWithThaana)
     for (QChar c : QString::fromUtf8(kThaanaWord))
         EXPECT_TRUE(text.contains(c)) << "missing U+" << std::hex << int(c.unicode());
 }
+
+TEST(PaintRender, ScrolledClippingBoxShowsItsPageOnly)
+{
+    // the way a page is printed: a clipping box scrolled to the page's first line
+    LaidOut l(QStringLiteral(
+        "<body style='margin:0'><div id=page style='position:absolute;left:10px;top:10px;width:100px;height:50px;overflow:hidden'>"
+        "<div style='height:50px;background:red'></div><div style='height:50px;background:#00ff00'></div>"
+        "<div style='height:50px;background:blue'></div></div></body>"));
+    Element *page = l.byId("page");
+    l.view->setScrollTop(page, 50);
+    QImage img = render(l);
+    EXPECT_EQ(img.pixelColor(30, 30).green(), 255);
+    EXPECT_TRUE(isWhite(img.pixelColor(30, 70)));
+    l.view->setScrollTop(page, 100);
+    page->setAttribute(QStringLiteral("style"), page->getAttribute(u"style") + QStringLiteral(";height:20px"));
+    l.view->setScrollTop(page, 100);
+    img = render(l);
+    EXPECT_TRUE(isBlue(img.pixelColor(30, 20)));
+    EXPECT_TRUE(isWhite(img.pixelColor(30, 40)));
+}
+
+TEST(PaintRender, BackgroundPictureRepeats)
+{
+    LaidOut l(QStringLiteral(
+        "<body style='margin:0'><div style='width:40px;height:40px;background:url(dot.png) repeat-x'></div>"
+        "<div style='width:40px;height:40px;background-image:url(dot.png);background-repeat:no-repeat;"
+        "background-position:center'></div></body>"));
+    l.view->setImageLoader([](const QString &) {
+        QImage dot(10, 10, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        return dot;
+    });
+    const QImage img = render(l);
+    EXPECT_EQ(countPixels(img, QRect(0, 0, 40, 10), isRed), 400);
+    EXPECT_TRUE(isWhite(img.pixelColor(20, 25)));
+    EXPECT_TRUE(isRed(img.pixelColor(20, 60)));
+    EXPECT_TRUE(isWhite(img.pixelColor(2, 42)));
+}

@@ -689,6 +689,41 @@ NodeRef DocumentLayout::elementAt(QPointF viewportPoint)
     return nullptr;
 }
 
+QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
+{
+    ensureLayout();
+    for (InlineContent *ic : paragraphsOf(textNode)) {
+        for (const InlineItem &it : ic->items) {
+            if (it.node != textNode || it.kind != InlineItem::Text)
+                continue;
+            int pos = -1;
+            if (it.domOffsets.empty()) {
+                if (offset >= it.domStart && offset <= it.domStart + it.length)
+                    pos = it.start + offset - it.domStart;
+            } else {
+                for (size_t i = 0; i < it.domOffsets.size(); ++i)
+                    if (it.domOffsets[i] >= offset) {
+                        pos = it.start + int(i);
+                        break;
+                    }
+            }
+            if (pos < 0 || ic->lines.empty())
+                continue;
+            int li = ic->lineAt(pos);
+            // the end of a line belongs to that line, not to the next one's start
+            if (li > 0 && pos == ic->lines[size_t(li)].start && pos > 0 && offset > 0
+                && ic->text[pos - 1] != QChar(QChar::LineSeparator)
+                && ic->lines[size_t(li - 1)].start + ic->lines[size_t(li - 1)].length == pos && offset == it.domStart + it.length)
+                --li;
+            const LineBox &lb = ic->lines[size_t(li)];
+            const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
+            const QPointF o = paragraphOrigin(ic);
+            return QRectF(o.x() + x, o.y() + lb.top, 0, lb.height);
+        }
+    }
+    return QRectF();
+}
+
 bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
 {
     ensureLayout();

@@ -77,6 +77,9 @@ public:
 
     // Innermost element drawn at a viewport point; null outside the document.
     NodeRef elementAt(QPointF viewportPoint);
+    // Caret at a character offset of a text node: a line-high rectangle of
+    // no width, document coordinates; null when the text shows nowhere.
+    QRectF caretRect(NodeRef textNode, int offset);
     // Paragraph position nearest to a document point inside a box, for carets.
     bool hitText(QPointF docPoint, NodeRef &node, int &offset);
 

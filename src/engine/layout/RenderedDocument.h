@@ -58,6 +58,11 @@ public:
     QPoint scrollPosition() const { return m_layout.scrollPosition().toPoint(); }
 
     Element *elementFromPoint(QPointF viewportPoint);
+    // Caret rectangle at a text position, viewport coordinates.
+    QRectF caretRect(const Node *textNode, int offset)
+    {
+        return m_layout.caretRect(textNode, offset).translated(-m_layout.scrollPosition());
+    }
 
     // Called after every change of the document (the layout is then stale).
     std::function<void()> onChange;
