@@ -223,3 +223,41 @@ TEST(DocumentFileWriter, TheDocumentKeepsItsPermissions)
     ASSERT_EQ(::stat(QFile::encodeName(doc.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST(CopyDocumentFile, ReplacesTheTargetWholeOrNotAtAll)
+{
+    SavedDoc doc;
+    const QString recovery = doc.dir.file(QStringLiteral("recovery.QWDoc"));
+    DocumentWriteData data;
+    data.content = BlankDocumentContent(true);
+    data.resources = {DocResource{1, QByteArray(3 << 20, 'p')}};
+    WriteDocumentDatabase(recovery, data);
+    const QStringList before = entries(doc.dir.path());
+
+    // Disk full half-way: the document stays as it was.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        CopyDocumentFile(recovery, doc.path);
+    } catch (const DocFileError &) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(fileBytes(doc.path), doc.bytes);
+    EXPECT_EQ(entries(doc.dir.path()), before);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(doc.path).constData(), 0640), 0);
+    CopyDocumentFile(recovery, doc.path);
+    EXPECT_EQ(fileBytes(doc.path), fileBytes(recovery));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(doc.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_THROW(CopyDocumentFile(doc.dir.file(QStringLiteral("missing")), doc.path), DocFileError);
+}

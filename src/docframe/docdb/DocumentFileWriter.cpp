@@ -49,16 +49,9 @@ bool syncPath(const QString &path, bool directory)
     return ok;
 }
 
-// Makes the new file beside the target, exclusively, holding plate.dat.
-QString createFromPlate(const QString &finalTarget, const QString &platePath)
+// Makes a new file beside the target, exclusively, holding bytes.
+QString createBeside(const QString &finalTarget, const QByteArray &bytes)
 {
-    QFile plate(platePath);
-    if (!plate.open(QIODevice::ReadOnly))
-        throw DocFileError(CreationError, QStringLiteral("The empty document database %1 can't be read: %2")
-                                              .arg(platePath, plate.errorString()));
-    const QByteArray plateBytes = plate.readAll();
-    plate.close();
-
     const QFileInfo fi(finalTarget);
     const QString dir = fi.absolutePath();
 
@@ -74,8 +67,8 @@ QString createFromPlate(const QString &finalTarget, const QString &platePath)
                                QStringLiteral("A new file can't be made in %1: %2").arg(dir, osError(errno)));
         }
         qsizetype done = 0;
-        while (done < plateBytes.size()) {
-            const ssize_t n = ::write(fd, plateBytes.constData() + done, size_t(plateBytes.size() - done));
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -186,6 +179,28 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
     tx.commit();
 }
 
+QString createFromPlate(const QString &finalTarget, const QString &platePath)
+{
+    QFile plate(platePath);
+    if (!plate.open(QIODevice::ReadOnly))
+        throw DocFileError(CreationError, QStringLiteral("The empty document database %1 can't be read: %2")
+                                              .arg(platePath, plate.errorString()));
+    return createBeside(finalTarget, plate.readAll());
+}
+
+// Puts fresh in the place of finalTarget: permissions kept, an old journal
+// of the target removed first (it belongs to the old content and must not
+// be rolled into the new file once that has the name), then the rename.
+void replaceTarget(const QString &fresh, const QString &finalTarget, bool targetExists, mode_t mode)
+{
+    if (targetExists)
+        ::chmod(QFile::encodeName(fresh).constData(), mode & 07777);
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(finalTarget + QLatin1String(suffix));
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(finalTarget).constData()) != 0)
+        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be replaced: %2").arg(finalTarget, osError(errno)));
+}
+
 void check(const QString &path, const DocumentWriteData &data)
 {
     SqliteDatabase db(path, SqliteDatabase::ReadOnly);
@@ -281,15 +296,7 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
         if (hook)
             hook(QStringLiteral("checked"));
 
-        // The document keeps its permissions.
-        if (targetExists)
-            ::chmod(QFile::encodeName(fresh).constData(), targetStat.st_mode & 07777);
-        // A journal left by an earlier crash belongs to the old content; it
-        // must not be rolled into the new file once that has the name.
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(finalTarget + QLatin1String(suffix));
-        if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(finalTarget).constData()) != 0)
-            throw DocFileError(SaveFailed, QStringLiteral("%1 can't be replaced: %2").arg(finalTarget, osError(errno)));
+        replaceTarget(fresh, finalTarget, targetExists, targetStat.st_mode);
     } catch (const DocFileError &) {
         discard();
         throw;
@@ -301,6 +308,37 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
         throw DocFileError(SaveFailed, QString::fromLocal8Bit(e.what()));
     } catch (...) {
         discard();
+        throw;
+    }
+    syncPath(QFileInfo(finalTarget).absolutePath(), true);
+}
+
+void CopyDocumentFile(const QString &source, const QString &target)
+{
+    if (target.isEmpty())
+        throw DocFileError(CreationError, QStringLiteral("No file name"));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    const QString finalTarget = resolveTarget(target);
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(finalTarget).canonicalFilePath())
+        return;
+    struct stat targetStat {};
+    const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
+    if (targetExists && !QFileInfo(finalTarget).isWritable())
+        throw DocFileError(CreationError, QStringLiteral("%1 is read-only").arg(finalTarget));
+
+    const QString fresh = createBeside(finalTarget, bytes);
+    try {
+        if (!syncPath(fresh, false))
+            throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));
+        if (QFileInfo(fresh).size() != bytes.size())
+            throw DocFileError(SaveFailed, QStringLiteral("The copy of %1 is incomplete").arg(source));
+        replaceTarget(fresh, finalTarget, targetExists, targetStat.st_mode);
+    } catch (...) {
+        QFile::remove(fresh);
         throw;
     }
     syncPath(QFileInfo(finalTarget).absolutePath(), true);

@@ -57,4 +57,11 @@ struct DocumentWriteOptions {
 void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
                            const DocumentWriteOptions &options = {});
 
+// Copies a document file over target the same way (for the step of a save
+// that copies the recovery file over the document file, and for copies the
+// user makes): a new file beside the target, synced, compared in size, then
+// renamed over it; the target's permissions and a symbolic link to it are
+// kept. Raises DocFileError and leaves the target as it was on failure.
+void CopyDocumentFile(const QString &source, const QString &target);
+
 } // namespace mirevo
