@@ -62,8 +62,25 @@ qsizetype matchBlock(QStringView t, qsizetype open)
 // A selector that reads back as the same rule when written into a sheet.
 bool usableSelector(const QString &s)
 {
-    return !s.isEmpty() && !s.startsWith(u'@') && !s.startsWith(QLatin1String("<!--"))
-        && !s.startsWith(QLatin1String("-->")) && !s.startsWith(u';') && !s.startsWith(u'}');
+    if (s.isEmpty() || s.startsWith(u'@') || s.startsWith(QLatin1String("<!--")) || s.startsWith(QLatin1String("-->"))
+        || s.startsWith(u';') || s.contains(u'{') || s.contains(u'}') || s.contains(QLatin1String("/*")))
+        return false;
+    // Every string closed.
+    QChar quote;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        }
+    }
+    if (!quote.isNull())
+        return false;
+    return true;
 }
 
 } // namespace
@@ -275,6 +292,12 @@ CssParser::SheetText CssParser::parseSheet(QStringView t)
             // Comments inside the selector are dropped.
             qsizetype k = i;
             while (k < j) {
+                if (t[k] == u'"' || t[k] == u'\'') {
+                    const qsizetype e = qMin(skipString(t, k), j);
+                    prelude += t.mid(k, e - k);
+                    k = e;
+                    continue;
+                }
                 if (isCommentStart(t, k)) {
                     k = skipComment(t, k);
                     continue;
