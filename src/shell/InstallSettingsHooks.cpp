@@ -4,6 +4,7 @@
 #include "services/AppFolders.h"
 #include "services/settings/OndrelSettings.h"
 #include "shell/SkinManager.h"
+#include "shell/StartPageSideBar.h"
 #include "shell/StartupHooks.h"
 #include "shell/TQWHost.h"
 #include "shell/qwhost_settings.h"
@@ -41,12 +42,23 @@ void InstallSettingsHooks(StartupHooks &hooks)
         if (!s.SkinName.isEmpty())
             skinManager().setSkin(s.SkinName, s.SkinHue, s.SkinSaturation);
     };
-    // Until the start page has its side bar, the page opens in the side
-    // bar's place.
+    // The side bar's Application Settings item; the start page adds its
+    // other items to the same bar.
+    auto previousSideBar = hooks.buildStartPageSideBar;
+    hooks.buildStartPageSideBar = [previousSideBar](TQWHost &host) {
+        if (previousSideBar)
+            previousSideBar(host);
+        if (StartPageSideBar *bar = startPageSideBar(host.startPageSideBar()))
+            bar->addItem(QStringLiteral("Application Settings"), [](QWidget *container) -> QWidget * {
+                return OpenSettingsPage(container);
+            });
+    };
     if (!hooks.showSettingsPage)
         hooks.showSettingsPage = [] {
-            if (QWHost && QWHost->startPageSideBar())
-                OpenSettingsPage(QWHost->startPageSideBar());
+            if (!QWHost)
+                return;
+            if (StartPageSideBar *bar = startPageSideBar(QWHost->startPageSideBar()))
+                bar->openItem(QStringLiteral("Application Settings"));
         };
 }
 

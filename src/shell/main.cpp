@@ -7,6 +7,7 @@
 #include "shell/Tqwsplashfrm.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char **argv)
 {
@@ -40,6 +41,10 @@ int main(int argc, char **argv)
     for (const auto &create : mirevo::startupHooks().createStartupObjects)
         create();
 
+    // Without a window manager (or one that ignores the request) the window
+    // would keep its small default size: start from the whole work area.
+    if (QScreen *screen = host.screen())
+        host.setGeometry(screen->availableGeometry());
     host.showMaximized();
     return app.exec();
 }
