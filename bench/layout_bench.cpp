@@ -152,6 +152,21 @@ void RelayoutAfterKeystroke(benchmark::State &state)
 }
 BENCHMARK(RelayoutAfterKeystroke)->Unit(benchmark::kMicrosecond);
 
+void RelayoutAfterBodyMargin(benchmark::State &state)
+{
+    // what each pagination writes before it reads the rectangles again
+    auto doc = styledDocument();
+    RenderedDocument r(doc.get(), QSizeF(kWidth, kPageHeight));
+    r.layout().ensureLayout();
+    int n = 0;
+    for (auto _ : state) {
+        doc->body()->setAttribute(QStringLiteral("style"),
+                                  QStringLiteral("margin-bottom:%1px").arg(100 + (n++ % 50)));
+        benchmark::DoNotOptimize(r.scrollHeight(doc->body()));
+    }
+}
+BENCHMARK(RelayoutAfterBodyMargin)->Unit(benchmark::kMicrosecond);
+
 void ClientRectsOfWholeBody(benchmark::State &state)
 {
     auto doc = styledDocument();

@@ -159,8 +159,12 @@ TEST(LayoutGeometry, ElementAtPointFollowsStackingOrder)
 TEST(LayoutGeometry, ChangesLayOutLikeAFreshDocument)
 {
     const QString html = QStringLiteral(
+        "<head><style>.m:before{content:attr(bval);margin-right:6pt}</style></head>"
         "<body><p id=p1>first paragraph with some words</p><div id=d><p id=p2>second</p>"
-        "<table><tr><td id=td>cell</td><td>other</td></tr></table></div><p id=p3>third</p></body>");
+        "<table><tr><td id=td>cell</td><td>other</td></tr></table></div><p id=p3>third</p>"
+        "<div id=fl style='float:left;width:60px;height:90px'></div><p id=p4>beside the float</p>"
+        "<div id=rel style='position:relative'><p class=m bval=1. id=item>item</p>"
+        "<div id=abs style='position:absolute;left:5px;top:5px;width:30px'>abs</div></div></body>");
     struct Change
     {
         const char *name;
@@ -180,6 +184,23 @@ TEST(LayoutGeometry, ChangesLayOutLikeAFreshDocument)
         {"element removed", [](LaidOut &l) { l.byId("p3")->removeNode(true); }},
         {"cell content replaced", [](LaidOut &l) {
              l.byId("td")->setInnerHTML(QStringLiteral("<b>much longer cell content</b><br>and more"));
+         }},
+        {"body margin written", [](LaidOut &l) {
+             l.doc->body()->setAttribute(QStringLiteral("style"), QStringLiteral("margin-bottom:700px"));
+         }},
+        {"relative box moved", [](LaidOut &l) {
+             l.byId("rel")->setAttribute(QStringLiteral("style"), QStringLiteral("position:relative;top:12px;left:3px"));
+         }},
+        {"absolute box moved", [](LaidOut &l) {
+             l.byId("abs")->setAttribute(QStringLiteral("style"), QStringLiteral("position:absolute;left:50px;top:9px;width:80px"));
+         }},
+        {"marker renumbered", [](LaidOut &l) { l.byId("item")->setAttribute(QStringLiteral("bval"), QStringLiteral("12.")); }},
+        {"typed beside a float", [](LaidOut &l) {
+             Text *t = l.byId("p4")->firstChild()->asText();
+             t->setData(t->data() + QStringLiteral(" and many more words so that the lines wrap around it"));
+         }},
+        {"float resized", [](LaidOut &l) {
+             l.byId("fl")->setAttribute(QStringLiteral("style"), QStringLiteral("float:left;width:120px;height:30px"));
          }},
         {"sheet added", [](LaidOut &l) {
              l.doc->body()->insertAdjacentHTML(u"afterBegin", QStringLiteral("<style>p{margin:0}</style>"));

@@ -53,6 +53,7 @@ void DocumentLayout::invalidateAll()
     m_index = BoxIndex();
     m_root.reset();
     m_pendingRebuild.clear();
+    m_pendingRestyle.clear();
     m_dirty = m_structureDirty = true;
     m_orderValid = false;
 }
@@ -82,7 +83,16 @@ void DocumentLayout::nodeChanged(NodeRef node)
         return;
     LayoutBox *box = nullptr;
     if (auto it = m_index.boxes.find(node); it != m_index.boxes.end()) {
-        // the element's own style may have changed: rebuild it from its parent
+        // a block whose new style keeps what its content inherits is only
+        // restyled (the margin the pagination writes on BODY, a moved box)
+        LayoutBox *own = *it;
+        if (own->type == LayoutBox::Type::Block && own->parent && own->parent->type != LayoutBox::Type::Viewport) {
+            if (!m_pendingRestyle.contains(own))
+                m_pendingRestyle.append(own);
+            m_dirty = true;
+            return;
+        }
+        // otherwise rebuild it from its parent
         box = (*it)->parent;
         while (box && box->anonymous)
             box = box->parent;
@@ -100,6 +110,59 @@ void DocumentLayout::nodeChanged(NodeRef node)
         return;
     }
     rebuildFor(box);
+}
+
+namespace {
+
+// True when content laid out under a box would come out the same with
+// either style: inherited properties and what makes boxes.
+bool sameForContent(const BoxStyle &a, const BoxStyle &b)
+{
+    return a.display == b.display && a.position == b.position && a.floating == b.floating
+        && a.color == b.color && a.fontFamilies == b.fontFamilies && a.fontSize == b.fontSize
+        && a.fontWeight == b.fontWeight && a.italic == b.italic && a.smallCaps == b.smallCaps
+        && a.underline == b.underline && a.overline == b.overline && a.lineThrough == b.lineThrough
+        && a.textAlign == b.textAlign && a.textIndent == b.textIndent && a.lineHeight == b.lineHeight
+        && a.letterSpacing == b.letterSpacing && a.wordSpacing == b.wordSpacing
+        && a.verticalAlign == b.verticalAlign && a.rtl == b.rtl && a.writingMode == b.writingMode
+        && a.whiteSpace == b.whiteSpace && a.visible == b.visible && a.listStyleType == b.listStyleType
+        && a.listStyleInside == b.listStyleInside && a.borderCollapse == b.borderCollapse
+        && a.borderSpacingH == b.borderSpacingH && a.borderSpacingV == b.borderSpacingV
+        && a.zAuto == b.zAuto && a.zIndex == b.zIndex && a.overflow == b.overflow;
+}
+
+} // namespace
+
+void DocumentLayout::restyle(LayoutBox *box)
+{
+    const BoxStyle parentStyle = box->parent ? box->parent->style : m_resolver.initialStyle();
+    BoxStyle fresh = m_resolver.resolve(box->node, parentStyle);
+    if (!sameForContent(box->style, fresh)) {
+        LayoutBox *up = box->parent;
+        while (up && up->anonymous)
+            up = up->parent;
+        if (up && (up->type == LayoutBox::Type::Row || up->type == LayoutBox::Type::RowGroup))
+            while (up && up->type != LayoutBox::Type::Table)
+                up = up->parent;
+        if (!up || up->type == LayoutBox::Type::Viewport)
+            invalidateAll();
+        else
+            rebuildFor(up);
+        return;
+    }
+    const bool hadPseudo = box->inlines && std::any_of(box->inlines->boxes.begin(), box->inlines->boxes.end(),
+                                                       [](const InlineBoxInfo &b) { return b.pseudo != PseudoElement::None; });
+    const bool hasPseudo = m_resolver.resolvePseudo(box->node, PseudoElement::Before, fresh).hasContent
+        || m_resolver.resolvePseudo(box->node, PseudoElement::After, fresh).hasContent;
+    box->style = fresh;
+    if (box->inlines) {
+        box->inlines->rootStyle = fresh;
+        box->inlines->rootStyle.display = Display::Inline;
+    }
+    if (hadPseudo || hasPseudo)
+        rebuildFor(box);
+    else
+        box->markNeedsLayout();
 }
 
 void DocumentLayout::childrenChanged(NodeRef parent)
@@ -164,7 +227,17 @@ void DocumentLayout::ensureLayout()
         m_index = BoxIndex();
         m_root = builder.buildViewport();
         structure = true;
-    } else if (!m_pendingRebuild.isEmpty()) {
+    } else if (!m_pendingRestyle.isEmpty() || !m_pendingRebuild.isEmpty()) {
+        const QList<LayoutBox *> restyles = std::exchange(m_pendingRestyle, {});
+        for (LayoutBox *b : restyles) {
+            if (!m_root)
+                break;
+            restyle(b);
+        }
+        if (!m_root) {
+            ensureLayout();
+            return;
+        }
         // containing blocks keep lists of their positioned boxes: those lists
         // are made again only when a rebuilt part holds positioned boxes
         std::function<bool(const LayoutBox *)> hasPositioned = [&](const LayoutBox *b) {

@@ -101,6 +101,7 @@ public:
 private:
     void registerPositioned();
     void rebuildFor(LayoutBox *box);
+    void restyle(LayoutBox *box);
     LayoutBox *ownerBox(NodeRef node);
     void buildOrder();
     bool isDocumentScroller(NodeRef element) const;
@@ -116,6 +117,7 @@ private:
     bool m_dirty = true;
     bool m_structureDirty = true;
     QList<LayoutBox *> m_pendingRebuild;
+    QList<LayoutBox *> m_pendingRestyle;
     QHash<NodeRef, int> m_order;     // pre-order index of every node
     QHash<NodeRef, int> m_orderEnd;  // index after the node's subtree
     bool m_orderValid = false;
