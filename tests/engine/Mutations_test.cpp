@@ -75,16 +75,44 @@ TEST(Mutations, InvalidMovesAreRefused)
 
 TEST(Mutations, DeepTreesAreHandledWithoutRecursion)
 {
-    QString html;
-    const int depth = 20000;
-    for (int i = 0; i < depth; ++i)
-        html += QStringLiteral("<span>");
-    html += QStringLiteral("deep");
-    auto doc = Document::fromHtml(html);
-    Element *deepest = doc->getElementsByTagName(u"span").last();
-    EXPECT_EQ(deepest->computedStyle().display, Display::Inline);
+    // Built through the DOM: parsing bounds the depth (below).
+    auto doc = Document::fromHtml(QString());
+    const int depth = 50000;
+    Element *parent = doc->body();
+    for (int i = 0; i < depth; ++i) {
+        Element *span = doc->createElement(QStringLiteral("span"));
+        parent->appendChild(span);
+        parent = span;
+    }
+    parent->appendChild(doc->createTextNode(QStringLiteral("deep")));
+    EXPECT_EQ(parent->computedStyle().display, Display::Inline);
     const QString out = doc->toHtml();
     EXPECT_TRUE(out.contains(u"deep</span></span>"));
     Node *copy = doc->body()->cloneNode(true);
     EXPECT_EQ(copy->asElement()->getElementsByTagName(u"span").size(), depth);
+    EXPECT_EQ(doc->body()->innerText(), u"deep");
+}
+
+TEST(Mutations, HostileNestingIsFlattenedNotFatal)
+{
+    const QString cases[] = {
+        QStringLiteral("<div>").repeated(60000) + QStringLiteral("end"),
+        QStringLiteral("<b><i><u>").repeated(30000) + QStringLiteral("end"),
+    };
+    for (const QString &html : cases) {
+        auto doc = Document::fromHtml(html);
+        int maxDepth = 0;
+        for (Element *e : doc->all()) {
+            int d = 0;
+            for (Element *p = e; p; p = p->parentElement())
+                ++d;
+            maxDepth = qMax(maxDepth, d);
+        }
+        EXPECT_LE(maxDepth, 2000);
+        EXPECT_TRUE(doc->body()->innerText().endsWith(u"end"));
+    }
+    // Ordinary unclosed paragraphs and list items are not nesting.
+    auto doc = Document::fromHtml(QStringLiteral("<ul>") + QStringLiteral("<li><p>item<b>b</b>").repeated(3000));
+    EXPECT_EQ(doc->getElementsByTagName(u"li").size(), 3000);
+    EXPECT_EQ(doc->getElementsByTagName(u"b").size(), 3000);
 }

@@ -90,12 +90,122 @@ void buildChildren(Document *doc, const GumboNode *g, Element *parent)
     }
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// gumbo's tree builder takes time that grows much faster than the nesting
+// depth (seconds at ten thousand levels). No real document nests anywhere
+// near this deep, so start tags that would nest deeper are dropped (their
+// content stays) before gumbo sees the text.
+constexpr int MaxNesting = 1500;
+
+QByteArray limitNesting(const QByteArray &in)
+{
+    // Cheap bound first: without that many tags nothing can nest too deep.
+    if (in.count('<') < MaxNesting)
+        return in;
+    static const QList<QByteArray> voids = {"br", "img", "hr", "input", "meta", "link", "area", "base", "col",
+                                            "embed", "param", "source", "track", "wbr", "basefont", "bgsound",
+                                            "frame", "keygen", "image", "isindex", "spacer"};
+    static const QList<QByteArray> raw = {"script", "style", "xmp", "textarea", "title", "iframe", "noembed",
+                                          "noframes", "noscript", "plaintext"};
+    // Elements that a start tag of the same name closes (p closes p, ...).
+    static const QList<QByteArray> selfClosing = {"p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th",
+                                                  "tbody", "thead", "tfoot", "rb", "rt", "rp", "a", "button",
+                                                  "form", "h1", "h2", "h3", "h4", "h5", "h6"};
+    QByteArray out;
+    out.reserve(in.size());
+    std::vector<QByteArray> stack;
+    const char *d = in.constData();
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    qsizetype copied = 0;
+    while (i < n) {
+        if (d[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (i + 3 < n && d[i + 1] == '!' && d[i + 2] == '-' && d[i + 3] == '-') {
+            const qsizetype end = in.indexOf("-->", i + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        const bool closing = i + 1 < n && d[i + 1] == '/';
+        const qsizetype nameStart = i + (closing ? 2 : 1);
+        if (nameStart >= n || !isAsciiLetter(d[nameStart])) {
+            ++i;
+            continue;
+        }
+        qsizetype j = nameStart;
+        while (j < n && (isAsciiLetter(d[j]) || (d[j] >= '0' && d[j] <= '9') || d[j] == '-' || d[j] == ':'))
+            ++j;
+        const QByteArray name = in.mid(nameStart, j - nameStart).toLower();
+        // End of the tag, quotes respected.
+        char quote = 0;
+        qsizetype k = j;
+        for (; k < n; ++k) {
+            if (quote) {
+                if (d[k] == quote)
+                    quote = 0;
+            } else if (d[k] == '"' || d[k] == '\'') {
+                quote = d[k];
+            } else if (d[k] == '>') {
+                break;
+            }
+        }
+        const qsizetype tagEnd = qMin(k + 1, n);
+        if (closing) {
+            for (size_t s = stack.size(); s > 0 && stack.size() - s < 64; --s)
+                if (stack[s - 1] == name) {
+                    stack.resize(s - 1);
+                    break;
+                }
+            i = tagEnd;
+            continue;
+        }
+        const bool selfClosed = k > j && k < n && d[k - 1] == '/';
+        if (raw.contains(name)) {
+            // Skip to the element's end tag: its text is no markup.
+            const QByteArray endTag = "</" + name;
+            qsizetype e = tagEnd;
+            while (true) {
+                e = in.indexOf("</", e);
+                if (e < 0 || in.mid(e, endTag.size()).toLower() == endTag)
+                    break;
+                e += 2;
+            }
+            i = e < 0 ? n : e;
+            continue;
+        }
+        if (!voids.contains(name) && !selfClosed) {
+            if (selfClosing.contains(name)) {
+                for (size_t s = stack.size(); s > 0 && stack.size() - s < 8; --s)
+                    if (stack[s - 1] == name) {
+                        stack.resize(s - 1);
+                        break;
+                    }
+            }
+            if (int(stack.size()) >= MaxNesting) {
+                out.append(d + copied, i - copied); // drop this start tag
+                copied = tagEnd;
+                i = tagEnd;
+                continue;
+            }
+            stack.push_back(name);
+        }
+        i = tagEnd;
+    }
+    if (copied == 0)
+        return in;
+    out.append(d + copied, n - copied);
+    return out;
+}
+
 QByteArray utf8Of(const QString &html)
 {
     QByteArray bytes = html.toUtf8();
     // gumbo reads up to the length given, NULs included; keep them out.
     bytes.replace('\0', "\xEF\xBF\xBD");
-    return bytes;
+    return limitNesting(bytes);
 }
 
 struct GumboGuard {
