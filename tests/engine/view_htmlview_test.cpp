@@ -158,3 +158,30 @@ TEST(ViewHtmlView, WatchedElementReportsItsResize)
     QTRY_COMPARE(resized.count(), 1);
     EXPECT_EQ(resized[0][0].value<Element *>(), cover);
 }
+
+TEST(ViewHtmlView, RefreshCanBeCancelled)
+{
+    auto provider = std::make_shared<MapProvider>();
+    provider->add(QStringLiteral("http://mirevo.invalid/docstreams/5"), QByteArray("<p id=p>page</p>"),
+                  QStringLiteral("text/html"));
+    HtmlView view;
+    view.setResourceProvider(provider);
+    view.navigate(QUrl(QStringLiteral("http://mirevo.invalid/docstreams/5")));
+    Document *doc = view.document();
+    QObject::connect(&view, &HtmlView::refreshRequested, [](bool *cancel) { *cancel = true; });
+    QTest::keyClick(&view, Qt::Key_F5);
+    EXPECT_EQ(view.document(), doc);
+    EXPECT_EQ(provider->asked.size(), 1);
+}
+
+TEST(ViewHtmlView, CursorFollowsTheStyleUnderTheMouse)
+{
+    HtmlView view;
+    view.resize(300, 200);
+    view.setHtml(QStringLiteral("<body style='margin:0'><div id=d style='cursor:col-resize;height:50px'></div></body>"));
+    view.show();
+    QTest::mouseMove(view.viewport(), QPoint(20, 20));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(view.viewport(), QPoint(20, 120));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}

@@ -1,12 +1,16 @@
 #include "engine/view/HtmlView.h"
 
+#include "engine/css/CurrentStyle.h"
 #include "engine/dom/Document.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -121,8 +125,57 @@ void HtmlView::loadFromData(const QByteArray &data, const QUrl &baseUrl)
 
 void HtmlView::refresh()
 {
+    bool cancel = false;
+    emit refreshRequested(&cancel);
+    if (cancel)
+        return;
     if (!m_url.isEmpty() && m_url.scheme() != u"about")
         navigate(m_url);
+}
+
+void HtmlView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        refresh();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void HtmlView::updateCursor(Element *element)
+{
+    QString css;
+    for (Element *e = element; e && (css.isEmpty() || css == u"auto"); e = e->parentElement())
+        css = e->currentStyle()[u"cursor"].trimmed().toLower();
+    static const QHash<QString, Qt::CursorShape> shapes = {
+        {QStringLiteral("col-resize"), Qt::SplitHCursor}, {QStringLiteral("row-resize"), Qt::SplitVCursor},
+        {QStringLiteral("pointer"), Qt::PointingHandCursor}, {QStringLiteral("hand"), Qt::PointingHandCursor},
+        {QStringLiteral("text"), Qt::IBeamCursor}, {QStringLiteral("move"), Qt::SizeAllCursor},
+        {QStringLiteral("wait"), Qt::WaitCursor}, {QStringLiteral("crosshair"), Qt::CrossCursor},
+        {QStringLiteral("help"), Qt::WhatsThisCursor}, {QStringLiteral("n-resize"), Qt::SizeVerCursor},
+        {QStringLiteral("s-resize"), Qt::SizeVerCursor}, {QStringLiteral("e-resize"), Qt::SizeHorCursor},
+        {QStringLiteral("w-resize"), Qt::SizeHorCursor}, {QStringLiteral("ne-resize"), Qt::SizeBDiagCursor},
+        {QStringLiteral("sw-resize"), Qt::SizeBDiagCursor}, {QStringLiteral("nw-resize"), Qt::SizeFDiagCursor},
+        {QStringLiteral("se-resize"), Qt::SizeFDiagCursor}, {QStringLiteral("not-allowed"), Qt::ForbiddenCursor},
+    };
+    if (auto it = shapes.find(css); it != shapes.end()) {
+        viewport()->setCursor(*it);
+        return;
+    }
+    if (css.startsWith(u"url(")) {
+        // a cursor picture the provider serves ("res://" cursors of the program)
+        QString u = css.mid(4);
+        const int close = u.indexOf(u')');
+        if (close >= 0)
+            u.truncate(close);
+        u = u.trimmed().remove(u'"').remove(u'\'');
+        const QImage img = m_document ? loadImage(m_document->resolveUrl(u)) : QImage();
+        if (!img.isNull()) {
+            viewport()->setCursor(QCursor(QPixmap::fromImage(img)));
+            return;
+        }
+    }
+    viewport()->unsetCursor();
 }
 
 void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
@@ -326,7 +379,9 @@ void HtmlView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void HtmlView::mouseMoveEvent(QMouseEvent *event)
 {
-    emit mouseMoved(elementAt(event->position().toPoint()), event->position() + QPointF(scrollPosition()));
+    Element *e = elementAt(event->position().toPoint());
+    updateCursor(e);
+    emit mouseMoved(e, event->position() + QPointF(scrollPosition()));
 }
 
 void HtmlView::contextMenuEvent(QContextMenuEvent *event)

@@ -36,6 +36,8 @@ public:
     void setHtml(const QString &html, const QUrl &baseUrl = QUrl());
     void loadFromData(const QByteArray &data, const QUrl &baseUrl = QUrl());
     // Loads again from the same address.
+    // Loads again from the same address, unless a refreshRequested
+    // handler cancels it (F5 asks the same).
     void refresh();
 
     QUrl url() const { return m_url; }
@@ -68,6 +70,8 @@ signals:
     void mouseMoved(mirevo::engine::Element *element, const QPointF &documentPos);
     void mouseUp(mirevo::engine::Element *element, const QPointF &documentPos, Qt::MouseButton button);
     void elementResized(mirevo::engine::Element *element);
+    // Set *cancel to true to keep the page as it is.
+    void refreshRequested(bool *cancel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +82,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void install(std::unique_ptr<Document> doc, const QUrl &url);
@@ -87,6 +92,7 @@ private:
     void checkResized();
     QImage loadImage(const QString &url);
     Element *elementAt(const QPoint &widgetPos);
+    void updateCursor(Element *element);
 
     std::shared_ptr<ResourceProvider> m_provider;
     std::unique_ptr<Document> m_document;
