@@ -85,6 +85,21 @@ const DumpCase kCases[] = {
           TD 52,4 144x40
             line 54,13 113x22 "longer cell text"
 )"},
+    // column widths from COL elements; the caption above the grid
+    {"table_cols_caption",
+     R"(<body style='margin:0'><table cellspacing=0 cellpadding=0><caption>Title</caption><colgroup><col width=50><col width=150></colgroup><tr><td>a</td><td>b</td></tr></table></body>)",
+     R"(HTML 0,0 400x44
+  BODY 0,0 400x44
+    TABLE 0,0 200x44
+      CAPTION 0,0 200x22
+        line 83,0 34x22 "Title"
+      TBODY 0,22 200x22
+        TR 0,22 200x22
+          TD 0,22 50x22
+            line 0,22 9x22 "a"
+          TD 50,22 150x22
+            line 50,22 10x22 "b"
+)"},
     // lines flow beside floats; clear moves below them
     {"float_clear",
      R"(<body style='margin:0'><div style='float:left;width:50px;height:50px'></div><div style='float:right;width:30px;height:80px'></div><p style='margin:0'>text beside the floats</p><p style='clear:left;margin:0'>below left</p><p style='clear:both;margin:0'>below both</p></body>)",

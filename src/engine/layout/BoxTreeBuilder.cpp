@@ -683,10 +683,47 @@ void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &st
             break;
         }
         case Display::TableColumn:
-        case Display::TableColumnGroup:
+        case Display::TableColumnGroup: {
+            // column widths: a COLGROUP's own COLs, else its span
+            auto addColumns = [&](NodeRef col, const BoxStyle &cs2, bool group) {
+                bool ok = false;
+                int span = m_source.attribute(col, QStringLiteral("span")).toInt(&ok);
+                span = ok ? qBound(1, span, 1000) : 1;
+                if (group) {
+                    bool any = false;
+                    for (NodeRef k = m_source.firstChild(col); k; k = m_source.nextSibling(k)) {
+                        if (!m_source.isElement(k))
+                            continue;
+                        BoxStyle ks = m_resolver.resolve(k, cs2);
+                        if (ks.display != Display::TableColumn)
+                            continue;
+                        any = true;
+                        int kspan = m_source.attribute(k, QStringLiteral("span")).toInt(&ok);
+                        kspan = ok ? qBound(1, kspan, 1000) : 1;
+                        Length w = ks.width.isAuto() ? cs2.width : ks.width;
+                        for (int i = 0; i < kspan; ++i)
+                            table->columnSpecs.push_back(w);
+                    }
+                    if (any)
+                        return;
+                }
+                for (int i = 0; i < span; ++i)
+                    table->columnSpecs.push_back(cs2.width);
+            };
+            addColumns(c, cs, cs.display == Display::TableColumnGroup);
             break;
+        }
+        case Display::TableCaption: {
+            cs.display = Display::Block;
+            auto cap = std::make_unique<LayoutBox>(LayoutBox::Type::Block, c, cs);
+            m_index.boxes.insert(c, cap.get());
+            buildContent(cap.get(), c, cs);
+            cap->parent = table;
+            table->children.push_back(std::move(cap));
+            break;
+        }
         default:
-            // captions and stray content are not shown
+            // stray content is not shown
             break;
         }
     }

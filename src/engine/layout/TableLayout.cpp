@@ -26,6 +26,8 @@ void TableLayout::buildGrid(LayoutBox *t, Grid &g)
     std::vector<std::vector<bool>> used;
     int r = 0;
     for (auto &group : t->children) {
+        if (group->type != LayoutBox::Type::RowGroup)
+            continue;  // the caption
         for (auto &row : group->children) {
             g.rows.push_back(row.get());
             if (int(used.size()) <= r)
@@ -175,6 +177,14 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
                         cols.fixed[i] = 0;  // spread below as auto columns
         }
     }
+    // widths given by COL elements
+    for (size_t i = 0; i < n && i < t->columnSpecs.size(); ++i) {
+        const Length &w = t->columnSpecs[i];
+        if (w.type == Length::Px && cols.fixed[i] == 0 && cols.percent[i] == 0)
+            cols.fixed[i] = w.value;
+        else if (w.type == Length::Percent && cols.fixed[i] == 0 && cols.percent[i] == 0)
+            cols.percent[i] = w.value;
+    }
     for (size_t i = 0; i < n; ++i) {
         cols.max[i] = qMax(cols.max[i], cols.min[i]);
         if (cols.fixed[i] > 0)
@@ -323,8 +333,20 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
             gridH = want;
         }
     }
+    // captions sit above the grid, as wide as the table
+    qreal captionH = 0;
+    for (auto &c : t->children) {
+        if (c->type == LayoutBox::Type::RowGroup)
+            continue;
+        m_engine.resolveBoxModel(c.get(), t->width);
+        const qreal w = t->width - c->margin[SideLeft] - c->margin[SideRight];
+        m_engine.layoutWithWidth(c.get(), w, -1);
+        c->x = c->margin[SideLeft];
+        c->y = captionH + c->margin[SideTop];
+        captionH += c->height + c->margin[SideTop] + c->margin[SideBottom];
+    }
     std::vector<qreal> rowY(rows, 0);
-    qreal y = bpt + sv;
+    qreal y = captionH + bpt + sv;
     for (size_t r = 0; r < rows; ++r) {
         rowY[r] = y;
         y += rowH[r] + sv;
@@ -334,6 +356,8 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     const qreal innerX = bpl, innerW = t->width - bpl - bpr;
     size_t r = 0;
     for (auto &group : t->children) {
+        if (group->type != LayoutBox::Type::RowGroup)
+            continue;
         group->x = innerX;
         group->width = innerW;
         const size_t first = r;
@@ -345,7 +369,7 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
             row->needsLayout = row->childNeedsLayout = false;
             ++r;
         }
-        group->y = first < rows ? rowY[first] : bpt;
+        group->y = first < rows ? rowY[first] : captionH + bpt;
         group->height = r > first ? rowY[r - 1] + rowH[r - 1] - rowY[first] : 0;
         group->needsLayout = group->childNeedsLayout = false;
         for (auto &row : group->children) {
@@ -376,7 +400,7 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
             }
         }
     }
-    t->height = bpt + gridH + bpb;
+    t->height = captionH + bpt + gridH + bpb;
     t->lastAvailableWidth = t->width;
     t->contentWidth = t->width;
     t->contentHeight = t->height;
