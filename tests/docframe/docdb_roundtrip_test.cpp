@@ -245,3 +245,25 @@ TEST(DocumentThumbnailRender, DrawsTheTopOfTheLayoutAtAQuarter)
     EXPECT_GT(thumb.pixelColor(60, 90).blue(), 200);
     EXPECT_FALSE(EncodeThumbnailJpeg(thumb).isEmpty());
 }
+
+TEST(DocumentFile, StreamsStoredWithOtherTypesStillRead)
+{
+    // Files from other writers may hold the count as text or a number and
+    // the research addresses as text.
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("a.QWDoc"));
+    DocumentWriteData data;
+    data.content = richContent();
+    WriteDocumentDatabase(path, data, stamped());
+    const QString thaana = QString::fromUtf16(u"\u078B\u07A8");
+    {
+        SqliteDatabase db(path);
+        db.exec(QStringLiteral("update docstreams set content=3 where rectype=12"));
+        SqliteStatement st(db, QStringLiteral("update docstreams set content=? where rectype=16"));
+        st.bind(1, QStringLiteral("a\r\nb\r\n") + thaana + QStringLiteral("\r\nd\r\ne\r\nf\r\n"));
+        st.exec();
+    }
+    const DocumentContent c = ReadDocumentFile(path).content;
+    EXPECT_EQ(c.bookmarks.size(), 3);
+    EXPECT_EQ(c.researchAddresses, (QStringList{"a", "b", thaana, "d", "e", "f"}));
+}

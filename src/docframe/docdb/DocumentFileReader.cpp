@@ -49,12 +49,20 @@ QByteArray streamBytes(SqliteDatabase &db, int rectype)
     st.bind(1, rectype);
     if (!st.step() || st.isNull(0))
         return {};
-    if (st.columnType(0) == SQLITE_TEXT) {
-        // A count written as text: give its UTF-16LE bytes, as a blob would hold.
+    if (st.columnType(0) != SQLITE_BLOB) {
+        // A stream written as text or a number: its UTF-16LE bytes, as the
+        // count streams hold them.
         const QString t = st.text(0);
         return QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
     }
     return st.blob(0);
+}
+
+bool streamIsText(SqliteDatabase &db, int rectype)
+{
+    SqliteStatement st(db, QStringLiteral("select typeof(content) from docstreams where rectype=?;"));
+    st.bind(1, rectype);
+    return st.step() && st.text(0) == QLatin1String("text");
 }
 
 DocumentProperties readProperties(SqliteDatabase &db)
@@ -125,7 +133,10 @@ DocumentReadResult ReadDocumentFile(const QString &path)
 
         c.bookmarks = DecodeBookmarks(streamBytes(db, DocStream::Bookmarks), bookmarkCount);
         c.outlineCount = DecodeCountStream(streamBytes(db, DocStream::OutlineCount));
-        c.researchAddresses = DecodeResearchAddresses(streamBytes(db, DocStream::ResearchAddresses));
+        QByteArray research = streamBytes(db, DocStream::ResearchAddresses);
+        if (!research.isEmpty() && streamIsText(db, DocStream::ResearchAddresses))
+            research.prepend("\xFF\xFE"); // text: the UTF-16 it was turned into
+        c.researchAddresses = DecodeResearchAddresses(research);
         c.reservedText18 = streamText(db, DocStream::Reserved18);
         c.reservedText19 = streamText(db, DocStream::Reserved19);
         c.planData = streamText(db, DocStream::PlanData);
