@@ -139,6 +139,26 @@ TEST(DomTree, InnerTextSetMakesLineBreaks)
     EXPECT_EQ(p->innerText(), u"one\r\ntwo <b>");
 }
 
+TEST(DomTree, TreesBuiltThroughTheDomWriteBackTheSame)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<pre id=pre></pre><p id=p></p>"));
+    Element *pre = doc->getElementById(u"pre");
+    pre->appendChild(doc->createTextNode(QStringLiteral("\nfirst line kept")));
+    Element *p = doc->getElementById(u"p");
+    p->setAttribute(QStringLiteral("title"), QStringLiteral("a\"b&c<d>"));
+    p->setAttribute(QStringLiteral("bad name"), QStringLiteral("x"));
+    p->setAttribute(QStringLiteral("x>y"), QStringLiteral("x"));
+    p->appendChild(doc->createTextNode(QStringLiteral("</p><script>&nbsp;") + QChar(0xA0)));
+    p->appendChild(doc->createComment(QStringLiteral("a -- b -")));
+    auto again = Document::fromHtml(doc->toHtml());
+    EXPECT_EQ(again->getElementById(u"pre")->textContent(), u"\nfirst line kept");
+    Element *p2 = again->getElementById(u"p");
+    EXPECT_EQ(p2->getAttribute(u"title"), u"a\"b&c<d>");
+    EXPECT_EQ(p2->attributes().size(), 2u);
+    EXPECT_EQ(p2->firstChild()->asText()->data(), QStringLiteral("</p><script>&nbsp;") + QChar(0xA0));
+    EXPECT_TRUE(p2->lastChild()->isComment());
+}
+
 TEST(DomTree, RemoveNodeShallowKeepsChildren)
 {
     auto doc = Document::fromHtml(QStringLiteral("<p id=p>a<span id=s>b<i>c</i></span>d</p>"));

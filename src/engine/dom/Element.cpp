@@ -44,9 +44,21 @@ const QString *Element::attributeValue(QStringView name) const
     return i < 0 ? nullptr : &m_attributes[size_t(i)].value;
 }
 
-void Element::setAttribute(const QString &name, const QString &value)
+static bool validAttributeName(const QString &name)
 {
     if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (c.isSpace() || c == u'"' || c == u'\'' || c == u'>' || c == u'<' || c == u'/' || c == u'='
+            || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+void Element::setAttribute(const QString &name, const QString &value)
+{
+    // A name that would not write back as one attribute is refused.
+    if (!validAttributeName(name))
         return;
     const int i = attributeIndex(name);
     if (i >= 0) {

@@ -65,6 +65,11 @@ static void appendStartTag(const Element *e, QString &out)
         out += QLatin1Char('"');
     }
     out += QLatin1Char('>');
+    // The parser drops a line break right after these start tags.
+    const QString &t = e->localName();
+    if ((t == u"pre" || t == u"textarea" || t == u"listing") && e->firstChild() && e->firstChild()->isText()
+        && static_cast<const Text *>(e->firstChild())->data().startsWith(u'\n'))
+        out += QLatin1Char('\n');
 }
 
 static void appendLeaf(const Node *n, bool rawParent, QString &out)
