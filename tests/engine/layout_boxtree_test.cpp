@@ -200,13 +200,13 @@ const DumpCase kCases[] = {
         line 0,44 54x22 "five six"
         line 0,65 44x22 "seven"
 )"},
-    // a turned box keeps its given size
+    // a turned box keeps its given size; its lines run top to bottom at its right
     {"tb_rl",
      R"(<body style='margin:0'><div style='writing-mode:tb-rl;height:120px;width:40px'>turned text</div></body>)",
      R"(HTML 0,0 400x120
   BODY 0,0 400x120
     DIV 0,0 40x120
-      line 0,0 85x22 "turned text"
+      line 18,0 22x85 "turned text"
 )"},
 };
 

@@ -301,14 +301,38 @@ QPointF DocumentLayout::paragraphOrigin(const InlineContent *ic)
 QRectF DocumentLayout::lineRect(const InlineContent *ic, const LineBox &line)
 {
     const QPointF o = paragraphOrigin(ic);
-    return QRectF(o.x() + line.left, o.y() + line.top, qMax<qreal>(0, line.right - line.left), line.height);
+    return drawn(ic->owner, QRectF(o.x() + line.left, o.y() + line.top, qMax<qreal>(0, line.right - line.left), line.height));
+}
+
+QTransform DocumentLayout::turnOf(const LayoutBox *b)
+{
+    // the same turn the painter gives the box's content
+    const QPointF pos = b->absolutePosition();
+    QTransform t;
+    if (b->style.writingMode == WritingMode::TbRl) {
+        t.translate(pos.x() + b->width, pos.y());
+        t.rotate(90);
+    } else {
+        t.translate(pos.x(), pos.y() + b->height);
+        t.rotate(-90);
+    }
+    t.translate(-pos.x(), -pos.y());
+    return t;
+}
+
+QRectF DocumentLayout::drawn(const LayoutBox *owner, QRectF r) const
+{
+    for (const LayoutBox *a = owner; a; a = a->parent)
+        if (a->rotated())
+            r = turnOf(a).mapRect(r);
+    return r;
 }
 
 QRectF DocumentLayout::borderBox(NodeRef element)
 {
     ensureLayout();
     if (LayoutBox *b = m_index.boxes.value(element, nullptr))
-        return b->absoluteBorderBox();
+        return drawn(b->parent, b->absoluteBorderBox());
     const auto rects = clientRects(element);
     QRectF u;
     for (const QRectF &r : rects)
@@ -321,7 +345,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
     ensureLayout();
     QList<QRectF> out;
     if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
-        out << b->absoluteBorderBox().translated(-m_scroll);
+        out << drawn(b->parent, b->absoluteBorderBox()).translated(-m_scroll);
         return out;
     }
     for (InlineContent *ic : paragraphsOf(element)) {
@@ -338,7 +362,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
                     start = it.start;
                     end = it.start + it.length;
                     if (it.kind == InlineItem::Atomic && it.atomic) {
-                        out << it.atomic->absoluteBorderBox().translated(-m_scroll);
+                        out << drawn(ic->owner, it.atomic->absoluteBorderBox()).translated(-m_scroll);
                         start = -2;
                     }
                     break;
@@ -362,7 +386,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
                 x1 = qMin(x1, lb.left);
                 x2 = qMax(x2, lb.right);
             }
-            out << QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height).translated(-m_scroll);
+            out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height)).translated(-m_scroll);
         }
     }
     return out;
@@ -465,7 +489,7 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
                     if (x1 > x2)
                         std::swap(x1, x2);
                 }
-                out << QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height).translated(-m_scroll);
+                out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height)).translated(-m_scroll);
             }
             // atomics with paragraphs of their own come after their line
             for (auto &a : ic->atomics)
@@ -791,7 +815,7 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
             const LineBox &lb = ic->lines[size_t(li)];
             const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
             const QPointF o = paragraphOrigin(ic);
-            return QRectF(o.x() + x, o.y() + lb.top, 0, lb.height);
+            return drawn(ic->owner, QRectF(o.x() + x, o.y() + lb.top, 0, lb.height));
         }
     }
     return QRectF();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
@@ -100,6 +101,9 @@ public:
 
 private:
     void registerPositioned();
+    // Rectangles inside turned boxes (writing-mode tb-rl, bt-rl) as drawn.
+    static QTransform turnOf(const LayoutBox *box);
+    QRectF drawn(const LayoutBox *owner, QRectF rect) const;
     void rebuildFor(LayoutBox *box);
     void restyle(LayoutBox *box);
     LayoutBox *ownerBox(NodeRef node);
