@@ -238,3 +238,24 @@ TEST(LayoutGeometry, CaretFollowsTheTextDirection)
     EXPECT_GT(l.view->caretRect(dv, 0).left(), l.view->caretRect(dv, 4).left());
     EXPECT_TRUE(l.view->caretRect(en, 9).isNull());
 }
+
+TEST(LayoutGeometry, PointOverTextFindsItsCharacter)
+{
+    LaidOut l(QStringLiteral("<body style='margin:0'><p style='margin:0'>first</p><p id=p style='margin:0'>abc <b>def</b></p></body>"));
+    Node *abc = l.byId("p")->firstChild();
+    Node *def = l.byId("p")->lastChild()->firstChild();
+    const QRectF line = l.view->getClientRects(abc, 0, abc, 4).value(0);
+    mirevo::engine::layout::NodeRef node = nullptr;
+    int offset = -1;
+    ASSERT_TRUE(l.view->layout().hitText(QPointF(line.left() + 1, line.center().y()), node, offset));
+    EXPECT_EQ(node, abc);
+    EXPECT_EQ(offset, 0);
+    const QRectF d = l.view->getClientRects(def, 2, def, 3).value(0);
+    ASSERT_TRUE(l.view->layout().hitText(QPointF(d.right() - 1, d.center().y()), node, offset));
+    EXPECT_EQ(node, def);
+    EXPECT_EQ(offset, 3);
+    // far right of the line: its end
+    ASSERT_TRUE(l.view->layout().hitText(QPointF(390, line.center().y()), node, offset));
+    EXPECT_EQ(node, def);
+    EXPECT_EQ(offset, 3);
+}

@@ -203,3 +203,20 @@ TEST(PaintRender, BackgroundPictureRepeats)
     EXPECT_TRUE(isRed(img.pixelColor(20, 60)));
     EXPECT_TRUE(isWhite(img.pixelColor(2, 42)));
 }
+
+TEST(PaintRender, OneElementPaintsAtTheOriginAndScales)
+{
+    LaidOut l(QStringLiteral("<body><p>before</p><div id=d style='width:80px;height:40px;background:red;border:4px solid blue'>"
+                             "<div style='margin:10px;height:10px;background:#00ff00'></div></div></body>"));
+    QImage img(44, 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.scale(0.5, 0.5);  // a thumbnail at half size
+        DocumentPainter(l.view->layout()).paintElement(&p, l.byId("d"));
+    }
+    EXPECT_TRUE(isBlue(img.pixelColor(0, 12)));
+    EXPECT_TRUE(isRed(img.pixelColor(4, 12)));
+    EXPECT_EQ(img.pixelColor(20, 9).green(), 255);
+    EXPECT_TRUE(isBlue(img.pixelColor(43, 23)));
+}
