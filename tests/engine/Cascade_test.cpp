@@ -186,3 +186,20 @@ TEST(Cascade, BeforeBoxCarriesListMarker)
     EXPECT_EQ(m->color, QColor(255, 0, 0));
     EXPECT_EQ(doc->getElementById(u"q")->beforeStyle(), nullptr);
 }
+
+TEST(Cascade, SiblingRulesFollowInsertions)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style>p + p {color: red} li:first-child {color: blue}</style><div id=d><p id=a>a</p></div>"
+        "<ul id=u><li id=l1>1</li></ul>"));
+    Element *a = doc->getElementById(u"a");
+    EXPECT_EQ(a->computedStyle().color, QColor(Qt::black));
+    Element *before = doc->createElement(QStringLiteral("p"));
+    doc->getElementById(u"d")->insertBefore(before, a);
+    EXPECT_EQ(a->computedStyle().color, QColor(Qt::red));
+    EXPECT_EQ(before->computedStyle().color, QColor(Qt::black));
+    Element *l1 = doc->getElementById(u"l1");
+    EXPECT_EQ(l1->computedStyle().color, QColor(Qt::blue));
+    doc->getElementById(u"u")->insertAdjacentHTML(u"afterBegin", QStringLiteral("<li>0</li>"));
+    EXPECT_EQ(l1->computedStyle().color, QColor(Qt::black));
+}

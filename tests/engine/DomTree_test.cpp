@@ -225,3 +225,25 @@ TEST(DomTree, CreateElementTakesOldStyleMarkup)
     EXPECT_EQ(doc->createElement(QStringLiteral("SPAN"))->outerHTML(), u"<span></span>");
     EXPECT_EQ(doc->createElement(QStringLiteral("a\"><script"))->localName(), u"ascript");
 }
+
+TEST(DomTree, InnerTextOfBlocksBreaksAndCells)
+{
+    struct Case {
+        const char *html;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"<p>a</p><p>b</p>", "a\r\nb"},
+        {"a <b> b</b>  c\n d", "a b c d"},
+        {"<div>x<br>y</div>z", "x\r\ny\r\nz"},
+        {"<table><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></table>", "1\t2\r\n3"},
+        {"<pre>a\n  b</pre>", "a\n  b"},
+        {"<p>ދިވެހި <span>text</span></p><script>x()</script><style>p{}</style>", "ދިވެހި text"},
+        {"<ul><li>one<ul><li>two</li></ul></li></ul>", "one\r\ntwo"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        auto doc = Document::fromHtml(QString::fromUtf8(c.html));
+        EXPECT_EQ(doc->body()->innerText(), QString::fromUtf8(c.text)) << c.html;
+    }
+}

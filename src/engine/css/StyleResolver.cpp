@@ -35,6 +35,7 @@ void StyleResolver::ensureIndex()
     m_byTag.clear();
     m_universal.clear();
     m_hasPseudoRules = false;
+    m_hasStructuralRules = false;
     int order = 0;
     for (StyleSheet *sheet : m_document->styleSheets()) {
         for (int i = 0; i < sheet->ruleCount(); ++i) {
@@ -45,6 +46,10 @@ void StyleResolver::ensureIndex()
             IndexedRule ir{rule, &sel, order++};
             if (sel.pseudoElement() != PseudoElement::None)
                 m_hasPseudoRules = true;
+            for (const Selector::Compound &c : sel.compounds())
+                if (c.combinator == Selector::Combinator::Adjacent || c.combinator == Selector::Combinator::Sibling
+                    || !c.pseudoClasses.empty())
+                    m_hasStructuralRules = true;
             switch (sel.keyKind()) {
             case Selector::KeyKind::Id: m_byId[sel.key()].push_back(ir); break;
             case Selector::KeyKind::Class: m_byClass[sel.key()].push_back(ir); break;
@@ -100,6 +105,12 @@ void StyleResolver::collect(Element *e, PseudoElement which, std::vector<Indexed
         const int sa = a.selector->specificity(), sb = b.selector->specificity();
         return sa != sb ? sa < sb : a.order < b.order;
     });
+}
+
+bool StyleResolver::hasStructuralRules()
+{
+    ensureIndex();
+    return m_hasStructuralRules;
 }
 
 std::vector<const StyleRule *> StyleResolver::matchingRules(Element *element, PseudoElement which)

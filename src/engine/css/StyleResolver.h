@@ -38,6 +38,11 @@ public:
     QString currentValue(Element *element, int property);
     bool isSet(Element *element, int property);
 
+    // True when some rule looks at siblings or at child counts (+, ~,
+    // :first-child, :last-child, :empty): a child list change then touches
+    // the styles of the whole parent.
+    bool hasStructuralRules();
+
     // Rules matching an element, in cascade order (for tests and tools).
     std::vector<const StyleRule *> matchingRules(Element *element, PseudoElement which = PseudoElement::None);
 
@@ -59,6 +64,7 @@ private:
     QHash<QString, std::vector<IndexedRule>> m_byId, m_byClass, m_byTag;
     std::vector<IndexedRule> m_universal;
     bool m_hasPseudoRules = false;
+    bool m_hasStructuralRules = false;
 };
 
 } // namespace mirevo::engine

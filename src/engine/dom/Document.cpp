@@ -214,6 +214,8 @@ void Document::styleSheetChanged(const MutationRecord &record)
 void Document::childListChanged(Element *parent, Node *child)
 {
     ++m_treeVersion;
+    if (parent && child && child->isElement() && m_resolver && m_resolver->hasStructuralRules())
+        parent->invalidateStyle(); // siblings may match other rules now
     if (child && child->isElement()) {
         Element *e = static_cast<Element *>(child);
         e->invalidateStyle();
