@@ -100,6 +100,38 @@ const DumpCase kCases[] = {
           TD 50,22 150x22
             line 50,22 10x22 "b"
 )"},
+    // a right-to-left table sits at the right and puts its first column there
+    {"table_rtl",
+     R"(<body dir=rtl style='margin:0'><table cellspacing=0 cellpadding=0 width=300><tr><td width=100>one</td><td colspan=2>two</td></tr><tr><td>a</td><td width=50>b</td><td>c</td></tr></table></body>)",
+     R"(HTML 0,0 400x44
+  BODY 0,0 400x44
+    TABLE 100,0 300x44
+      TBODY 100,0 300x44
+        TR 100,0 300x22
+          TD 300,0 100x22
+            line 372,0 28x22 "one"
+          TD 100,0 200x22
+            line 271,0 29x22 "two"
+        TR 100,22 300x22
+          TD 300,22 100x22
+            line 391,22 9x22 "a"
+          TD 250,22 50x22
+            line 290,22 10x22 "b"
+          TD 100,22 150x22
+            line 242,22 8x22 "c"
+)"},
+    // an inside marker is text of the item; a top-aligned picture hangs from the line's top
+    {"inside_marker_top_picture",
+     R"(<body style='margin:0'><ul style='list-style-position:inside;margin:0;padding:0'><li>first</li></ul><p style='margin:0'>x<img width=20 height=50 style='vertical-align:top'>y</p></body>)",
+     R"(HTML 0,0 400x72
+  BODY 0,0 400x72
+    UL 0,0 400x22
+      LI 0,0 400x22
+        line 0,0 41x22 "• first"
+    P 0,22 400x50
+      line 0,22 39x50 "x[obj]y"
+      IMG 9,22 20x50
+)"},
     // lines flow beside floats; clear moves below them
     {"float_clear",
      R"(<body style='margin:0'><div style='float:left;width:50px;height:50px'></div><div style='float:right;width:30px;height:80px'></div><p style='margin:0'>text beside the floats</p><p style='clear:left;margin:0'>below left</p><p style='clear:both;margin:0'>below both</p></body>)",

@@ -210,6 +210,18 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
     Flow flow;
     flow.block = box;
     flow.blockStyle = &style;
+    if (style.display == Display::ListItem && style.listStyleInside && !box->marker.isEmpty()) {
+        // an inside marker is the item's first text
+        BoxStyle ms = style;
+        ms.display = Display::Inline;
+        ms.content = box->marker + u' ';
+        for (int i = 0; i < 4; ++i) {
+            ms.margin[i] = ms.padding[i] = Length::px(0);
+            ms.borderWidth[i] = 0;
+        }
+        ms.backgroundColor = QColor();
+        addGenerated(flow, el, PseudoElement::Before, ms);
+    }
     if (BoxStyle before = m_resolver.resolvePseudo(el, PseudoElement::Before, style); before.hasContent)
         addGenerated(flow, el, PseudoElement::Before, before);
     walkChildren(flow, el, style);

@@ -612,6 +612,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         const int len = line.textLength();
         // vertical metrics of the runs on the line
         qreal A = strutA, D = strutD;
+        qreal edgeAligned = 0;  // pictures aligned to the line's top or bottom
         int idx = qMax(0, ic.itemAt(start));
         for (size_t i = size_t(idx); i < ic.items.size(); ++i) {
             const InlineItem &it = ic.items[i];
@@ -622,7 +623,9 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             if (it.kind == InlineItem::Atomic && it.atomic) {
                 const LayoutBox *a = it.atomic;
                 const qreal h = a->height + a->margin[SideTop] + a->margin[SideBottom];
-                if (a->style.verticalAlign == VerticalAlign::Middle) {
+                if (a->style.verticalAlign == VerticalAlign::Top || a->style.verticalAlign == VerticalAlign::Bottom) {
+                    edgeAligned = qMax(edgeAligned, h);
+                } else if (a->style.verticalAlign == VerticalAlign::Middle) {
                     const qreal xh = root.fontSize * 0.25;
                     A = qMax(A, h / 2 + xh);
                     D = qMax(D, h / 2 - xh);
@@ -636,6 +639,8 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             A = qMax(A, it.ascent - it.baselineShift);
             D = qMax(D, it.descent + it.baselineShift);
         }
+        if (edgeAligned > A + D)
+            D += edgeAligned - (A + D);
         TextAlign align = root.textAlign;
         if (align == TextAlign::Start)
             align = root.rtl ? TextAlign::Right : TextAlign::Left;
@@ -704,6 +709,10 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         qreal top = lb.baseline - h;
         if (a->style.verticalAlign == VerticalAlign::Middle)
             top = lb.baseline - root.fontSize * 0.25 - h / 2;
+        else if (a->style.verticalAlign == VerticalAlign::Top)
+            top = lb.top;
+        else if (a->style.verticalAlign == VerticalAlign::Bottom)
+            top = lb.top + lb.height - h;
         a->x = b->contentLeft() + qMin(x1, x2) + a->margin[SideLeft];
         a->y = b->contentTop() + top + a->margin[SideTop];
     }

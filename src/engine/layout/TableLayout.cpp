@@ -289,6 +289,10 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
         t->columnX[i] = x;
         x += w[i] + sh;
     }
+    // right-to-left tables put their first column at the right
+    if (t->style.rtl)
+        for (size_t i = 0; i < n; ++i)
+            t->columnX[i] = t->width - t->columnX[i] - w[i];
 
     // cells
     const size_t rows = g.rows.size();
@@ -378,7 +382,8 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
                 qreal h = sv * qreal(b - a - 1);
                 for (size_t rr = a; rr < b; ++rr)
                     h += rowH[rr];
-                cell->x = t->columnX[size_t(cell->col)] - innerX;
+                const size_t lastCol = size_t(qMin(int(n), cell->col + cell->colSpan)) - 1;
+                cell->x = (t->style.rtl ? t->columnX[lastCol] : t->columnX[size_t(cell->col)]) - innerX;
                 cell->y = rowY[a] - (group->y + row->y);
                 const qreal natural = cell->height;
                 cell->height = h;

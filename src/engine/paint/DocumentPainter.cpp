@@ -417,7 +417,7 @@ void DocumentPainter::paintImage(QPainter *p, const LayoutBox *b)
 
 void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
 {
-    if (!b->style.visible || b->style.listStyleType == ListStyleType::None)
+    if (!b->style.visible || b->style.listStyleType == ListStyleType::None || b->style.listStyleInside)
         return;
     // next to the first line inside the item
     const LayoutBox *para = b;
