@@ -167,6 +167,20 @@ void RelayoutAfterBodyMargin(benchmark::State &state)
 }
 BENCHMARK(RelayoutAfterBodyMargin)->Unit(benchmark::kMicrosecond);
 
+void RelayoutAtNewWidth(benchmark::State &state)
+{
+    // the view was resized: every line breaks again
+    auto doc = styledDocument();
+    RenderedDocument r(doc.get(), QSizeF(kWidth, kPageHeight));
+    r.layout().ensureLayout();
+    int n = 0;
+    for (auto _ : state) {
+        r.setViewportSize(QSizeF((n++ & 1) ? kWidth : kWidth - 40, kPageHeight));
+        benchmark::DoNotOptimize(r.scrollHeight(doc->body()));
+    }
+}
+BENCHMARK(RelayoutAtNewWidth)->Unit(benchmark::kMillisecond);
+
 void ClientRectsOfWholeBody(benchmark::State &state)
 {
     auto doc = styledDocument();

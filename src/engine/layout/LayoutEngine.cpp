@@ -98,14 +98,16 @@ void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal chil
         if (c->type != LayoutBox::Type::Block || !c->inlines || c->isOutOfFlow() || c->isFloat()
             || c->createsBfc() || c->style.isPositioned() || !c->inlines->outOfFlow.empty())
             continue;
-        if (!c->needsLayout && !c->childNeedsLayout && c->lastAvailableWidth >= 0)
+        if (!c->needsLayout && !c->childNeedsLayout && c->lastAvailableWidth >= 0 && c->lastCbWidth == cw)
             continue;
         todo.push_back(c);
     }
     if (todo.size() < 64)
         return;
-    for (LayoutBox *c : todo)
+    for (LayoutBox *c : todo) {
         resolveWidth(c, cw, false);
+        c->lastCbWidth = cw;
+    }
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next.fetch_add(1); i < todo.size(); i = next.fetch_add(1))
