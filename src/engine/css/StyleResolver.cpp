@@ -183,7 +183,7 @@ private:
 
 void StyleResolver::cascade(Element *e, PseudoElement which, CascadedStyle &out)
 {
-    static Slots table; // one thread uses a document at a time
+    thread_local Slots table; // documents on different threads do not share it
     std::vector<IndexedRule> rules;
     collect(e, which, rules);
     if (which == PseudoElement::None) {

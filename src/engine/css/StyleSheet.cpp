@@ -25,6 +25,10 @@ QList<StyleRule *> StyleSheet::rules() const
 
 void StyleSheet::parse(const QString &text)
 {
+    for (auto &r : m_rules) {
+        r->m_sheet = nullptr;
+        m_retired.push_back(std::move(r));
+    }
     m_rules.clear();
     CssParser::SheetText parsed = CssParser::parseSheet(text);
     m_otherRules = parsed.otherRules;
@@ -67,6 +71,8 @@ bool StyleSheet::removeRule(int index)
     if (index < 0 || index >= ruleCount())
         return false;
     const QString old = cssText();
+    m_rules[size_t(index)]->m_sheet = nullptr;
+    m_retired.push_back(std::move(m_rules[size_t(index)]));
     m_rules.erase(m_rules.begin() + index);
     for (int &p : m_otherRulePositions)
         if (p > index)

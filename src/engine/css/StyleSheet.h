@@ -11,7 +11,10 @@ namespace mirevo::engine {
 
 class Element;
 
-// The sheet of a STYLE element: its rules in order. Changes made here are
+// The sheet of a STYLE element: its rules in order. A StyleRule pointer
+// stays valid as long as the sheet; a rule taken out (removeRule, a new
+// text) no longer belongs to the sheet and its changes go nowhere.
+// Changes made here are
 // written back into the STYLE element's text when it is next read or
 // saved; changing that text re-reads the rules (this object stays).
 class StyleSheet {
@@ -54,6 +57,9 @@ private:
 
     Element *m_owner;
     std::vector<std::unique_ptr<StyleRule>> m_rules;
+    // Rules replaced or removed stay allocated (detached from the sheet)
+    // until the sheet dies, so a caller's pointer never dangles.
+    std::vector<std::unique_ptr<StyleRule>> m_retired;
     QStringList m_otherRules;
     std::vector<int> m_otherRulePositions; // style rules before each other rule
     bool m_textDirty = false;

@@ -204,7 +204,8 @@ QByteArray utf8Of(const QString &html)
 {
     QByteArray bytes = html.toUtf8();
     // gumbo reads up to the length given, NULs included; keep them out.
-    bytes.replace('\0', "\xEF\xBF\xBD");
+    if (bytes.contains('\0'))
+        bytes.replace('\0', "\xEF\xBF\xBD");
     return limitNesting(bytes);
 }
 
