@@ -14,8 +14,15 @@ QString fromPiece(const GumboStringPiece &p) { return QString::fromUtf8(p.data, 
 
 QString tagNameOf(const GumboElement &e)
 {
-    if (e.tag != GUMBO_TAG_UNKNOWN)
-        return QString::fromLatin1(gumbo_normalized_tagname(e.tag));
+    // Known tag names are shared, not allocated per element.
+    static const std::vector<QString> known = [] {
+        std::vector<QString> names(size_t(GUMBO_TAG_LAST) + 1);
+        for (int t = 0; t < int(GUMBO_TAG_LAST); ++t)
+            names[size_t(t)] = QString::fromLatin1(gumbo_normalized_tagname(GumboTag(t)));
+        return names;
+    }();
+    if (e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_LAST)
+        return known[size_t(e.tag)];
     GumboStringPiece piece = e.original_tag;
     if (piece.length == 0 || !piece.data)
         return QStringLiteral("span");
