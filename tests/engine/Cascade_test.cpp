@@ -203,3 +203,19 @@ TEST(Cascade, SiblingRulesFollowInsertions)
     doc->getElementById(u"u")->insertAdjacentHTML(u"afterBegin", QStringLiteral("<li>0</li>"));
     EXPECT_EQ(l1->computedStyle().color, QColor(Qt::black));
 }
+
+TEST(Cascade, NumberedListMarkerFromAttribute)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style>DIV[dir=ltr][olist]>P:before, div[dir=ltr]>p:before {content: attr(bval) \"\\9\"; margin-right:9pt}"
+        "div[dir=rtl]>p:before {content: attr(bval); margin-left:9pt}</style>"
+        "<div dir=ltr olist><p id=a bval=\"1.\">one</p></div><div dir=rtl><p id=b bval=\"•\"> އެއް</p></div>"));
+    const ComputedStyle *a = doc->getElementById(u"a")->beforeStyle();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->content, u"1.\t");
+    EXPECT_EQ(a->margin[EdgeRight], CssLength::px(12));
+    const ComputedStyle *b = doc->getElementById(u"b")->beforeStyle();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->content, u"•");
+    EXPECT_EQ(b->direction, Direction::Rtl);
+}
