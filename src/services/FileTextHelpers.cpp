@@ -88,30 +88,21 @@ void TrimWorkingSet()
 
 bool ExtractDocResource(const QString &address, const QString &targetFile, const QString &documentFile)
 {
-    const QString prefix = QStringLiteral("http://") + QLatin1String(InternalHost) + u'/';
-    if (!address.startsWith(prefix, Qt::CaseInsensitive))
+    // Only a bare number: an address with an extension names no row here.
+    const auto parts = SplitInternalAddress(address);
+    if (!parts || parts->folder != QLatin1String("resources") || parts->identifier.contains(u'.'))
         return false;
-    const QString rest = address.mid(prefix.size());
-    const int slash = rest.indexOf(u'/');
-    if (slash < 0 || rest.left(slash) != QStringLiteral("resources"))
+    const auto ref = ParseResourceAddress(address);
+    if (!ref)
         return false;
-    bool isNumber = false;
-    qint64 id = rest.mid(slash + 1).toLongLong(&isNumber);
-    if (!isNumber || id < 0)
-        return false;
-    int rectype = 1;
-    if (id >= 2000) {
-        id -= 2000;
-        rectype = 2;
-    }
 
     QFile target(targetFile);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     try {
         SqliteDatabase db(documentFile, SqliteDatabase::ReadOnly);
-        SqliteStatement q(db, QStringLiteral("select data from resources where rowid=? and rectype=%1;").arg(rectype));
-        q.bind(1, id);
+        SqliteStatement q(db, QStringLiteral("select data from resources where rowid=? and rectype=?;"));
+        q.bind(1, ref->rowId).bind(2, ref->rectype);
         if (!q.step())
             return false;
         const QByteArray data = q.blob(0);
