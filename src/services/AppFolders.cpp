@@ -59,9 +59,7 @@ static bool writeText(const QString &path, const QString &text)
     return f.commit();
 }
 
-// Copies source over target through a temporary file beside it, so that a
-// failed copy never leaves a partial target; the copy is the user's to write.
-static bool copyWhole(const QString &source, const QString &target)
+bool CopyFileWhole(const QString &source, const QString &target, QFileDevice::Permissions permissions)
 {
     if (!QFileInfo(source).isFile() || !QDir().mkpath(QFileInfo(target).absolutePath()))
         return false;
@@ -71,13 +69,20 @@ static bool copyWhole(const QString &source, const QString &target)
         QFile::remove(part);
         return false;
     }
-    QFile(part).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                               | QFileDevice::ReadOther);
+    QFile(part).setPermissions(permissions);
     std::error_code ec;
     std::filesystem::rename(part.toStdString(), target.toStdString(), ec); // replaces in one step
     if (ec)
         QFile::remove(part);
     return !ec;
+}
+
+// The user's own copy of a shipped file.
+static bool copyWhole(const QString &source, const QString &target)
+{
+    return CopyFileWhole(source, target,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther);
 }
 
 // Copies source to target unless target exists. A missing source counts as

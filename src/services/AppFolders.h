@@ -1,4 +1,5 @@
 #pragma once
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,11 @@ bool SetUpAppFolders();
 // adds missing rows to the user's settings database. Never replaces a file
 // the user already has. True only when every copy succeeded.
 bool ProvisionUserFolder();
+
+// Copies source over target through a temporary file beside it, so that a
+// failed copy never leaves a partial target; the copy gets permissions.
+// False when anything failed.
+bool CopyFileWhole(const QString &source, const QString &target, QFileDevice::Permissions permissions);
 
 // Copies the tree source into target, keeping files that already exist
 // there. True when every missing file was copied.

@@ -146,15 +146,11 @@ void TQWHost::RunLoader()
     // from the installed spare copy, or the installation is broken.
     if (!QFileInfo::exists(SettingsFile)) {
         const QString spare = CommonDataFolder + QString::fromLatin1(SettingsBackupFileName);
-        const QString part = SettingsFile + QStringLiteral(".part");
-        QFile::remove(part);
-        if (!QFileInfo(spare).isFile() || !QFile::copy(spare, part) || !QFile::rename(part, SettingsFile)) {
-            QFile::remove(part);
+        if (!CopyFileWhole(spare, SettingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             fail(QStringLiteral("Important data files are missing from the installation. "
                                 "Please reinstall Tarvol Mirevo."));
             return;
         }
-        QFile(SettingsFile).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     if (m_hooks.loadSettings) {
