@@ -38,38 +38,50 @@ QString TOxtNode::AttributeValue(const QString &name) const
     return {};
 }
 
+namespace {
+
+// Visits the descendants of root in pre-order until visit returns false.
+// An explicit stack: a hostile file may nest elements very deeply.
+template <class Visit>
+void walkDescendants(const TOxtNode *root, Visit visit)
+{
+    std::vector<TOxtNode *> stack;
+    auto pushChildren = [&stack](const TOxtNode *n) {
+        for (int i = n->ChildCount() - 1; i >= 0; --i)
+            stack.push_back(n->Child(i));
+    };
+    pushChildren(root);
+    while (!stack.empty()) {
+        TOxtNode *n = stack.back();
+        stack.pop_back();
+        if (!visit(n))
+            return;
+        pushChildren(n);
+    }
+}
+
+} // namespace
+
 // Element names are compared as raw bytes in the file's own charset, so a
-// search never decodes the whole tree. Walks use an explicit stack: a hostile
-// file may nest elements very deeply.
+// search never decodes the whole tree.
 TOxtNode *TOxtNode::findNode(const QByteArray &name) const
 {
-    std::vector<const TOxtNode *> stack;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        const TOxtNode *n = stack.back();
-        stack.pop_back();
+    TOxtNode *found = nullptr;
+    walkDescendants(this, [&](TOxtNode *n) {
         if (n->RawName == name)
-            return const_cast<TOxtNode *>(n);
-        for (auto it = n->m_children.rbegin(); it != n->m_children.rend(); ++it)
-            stack.push_back(it->get());
-    }
-    return nullptr;
+            found = n;
+        return !found;
+    });
+    return found;
 }
 
 void TOxtNode::findNodes(const QByteArray &name, QList<TOxtNode *> &list) const
 {
-    std::vector<const TOxtNode *> stack;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        const TOxtNode *n = stack.back();
-        stack.pop_back();
+    walkDescendants(this, [&](TOxtNode *n) {
         if (n->RawName == name)
-            list.append(const_cast<TOxtNode *>(n));
-        for (auto it = n->m_children.rbegin(); it != n->m_children.rend(); ++it)
-            stack.push_back(it->get());
-    }
+            list.append(n);
+        return true;
+    });
 }
 
 TOxtNode::~TOxtNode()
