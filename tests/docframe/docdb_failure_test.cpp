@@ -26,6 +26,36 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// While it lives, files may grow to `bytes` only: writes past that fail as
+// on a full disk. The old limit comes back however the test ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (getrlimit(RLIMIT_FSIZE, &m_old) != 0)
+            return;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_old;
+        small.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        if (m_oldHandler != SIG_ERR)
+            std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool active() const { return m_set; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldHandler)(int) = SIG_ERR;
+    bool m_set = false;
+};
+
 // A saved document and its bytes, to check that failures leave it alone.
 struct SavedDoc {
     ScratchDir dir;
@@ -118,23 +148,18 @@ TEST(DocumentFileWriter, ADiskFullErrorLeavesTheOldFileWhole)
     data.content = richContent();
     data.resources = {DocResource{1, QByteArray(4 << 20, 'x')}};
 
-    // Files may grow to 1 MB only: writes past that fail as on a full disk.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
     QString detail;
-    try {
-        WriteDocumentDatabase(doc.path, data);
-    } catch (const DocFileError &e) {
-        failed = true;
-        detail = e.detail();
+    {
+        FileSizeLimit limit(1 << 20);
+        ASSERT_TRUE(limit.active());
+        try {
+            WriteDocumentDatabase(doc.path, data);
+        } catch (const DocFileError &e) {
+            failed = true;
+            detail = e.detail();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(failed);
     EXPECT_TRUE(detail.startsWith(QStringLiteral("SQLite Error"))) << detail.toStdString();
@@ -235,20 +260,16 @@ TEST(CopyDocumentFile, ReplacesTheTargetWholeOrNotAtAll)
     const QStringList before = entries(doc.dir.path());
 
     // Disk full half-way: the document stays as it was.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
-    try {
-        CopyDocumentFile(recovery, doc.path);
-    } catch (const DocFileError &) {
-        failed = true;
+    {
+        FileSizeLimit limit(1 << 20);
+        ASSERT_TRUE(limit.active());
+        try {
+            CopyDocumentFile(recovery, doc.path);
+        } catch (const DocFileError &) {
+            failed = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(failed);
     EXPECT_EQ(fileBytes(doc.path), doc.bytes);
     EXPECT_EQ(entries(doc.dir.path()), before);
