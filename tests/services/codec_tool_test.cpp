@@ -77,6 +77,25 @@ TEST(DbCipherTool, BuildsDecipherAndEncipher)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Natlangs")).toInt(), 2);
 }
 
+TEST(DbCipherTool, TypedPasswordsReadAsTheProgramReadsThem)
+{
+    if (!QFile::exists(toolPath()))
+        GTEST_SKIP() << "mirevo-dbcipher not built";
+    ScratchDir dir;
+    const QString password = QString::fromUtf16(u"caf\u00E9 \u20AC5");
+    const QString enciphered = dir.file(QStringLiteral("e.db"));
+    {
+        SqliteDatabase db = openEnciphered(enciphered, password, SqliteDatabase::ReadWriteCreate);
+        db.exec(QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES (7);"));
+    }
+    const QString plain = dir.file(QStringLiteral("plain.db"));
+    QByteArray err;
+    ASSERT_EQ(runTool({QStringLiteral("decipher"), enciphered, plain, QStringLiteral("--password"), password}, &err), 0)
+        << err.constData();
+    SqliteDatabase db(plain, SqliteDatabase::ReadOnly);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT x FROM t")).toInt(), 7);
+}
+
 TEST(DbCipherTool, FailuresLeaveNoOutput)
 {
     if (!QFile::exists(toolPath()))

@@ -6,6 +6,7 @@
 // files) or --password <text>. The output is written beside its target and
 // renamed over it only when complete.
 #include "services/SqliteDb.h"
+#include "services/Windows1252.h"
 #include "services/codec/CodecPasswords.h"
 #include "services/codec/EncipheredDatabase.h"
 
@@ -30,7 +31,8 @@ int usage()
 bool password(const QString &option, const QString &value, QByteArray &out)
 {
     if (option == QLatin1String("--password") && !value.isEmpty()) {
-        out = value.toLocal8Bit();
+        // As the program passes a typed password: Windows-1252 bytes.
+        out = ToWindows1252(value);
         return true;
     }
     if (option == QLatin1String("--builtin")) {
