@@ -127,8 +127,14 @@ void BoxTreeBuilder::rebuildContent(LayoutBox *box)
     box->columnX.clear();
     box->columnWidths.clear();
     if (box->node) {
-        if (box->type == LayoutBox::Type::Table)
+        if (box->type == LayoutBox::Type::Table) {
+            // collapsing rewrote the table's borders: start again from its style
+            if (box->marker == u"collapsed") {
+                box->style = m_resolver.resolve(box->node, box->parent ? box->parent->style : m_resolver.initialStyle());
+                box->marker.clear();
+            }
             buildTable(box, box->node, box->style);
+        }
         else if (box->type == LayoutBox::Type::Row)
             buildRow(box, box->node, box->style);
         else if (box->type != LayoutBox::Type::Image)

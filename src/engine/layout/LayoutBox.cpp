@@ -45,7 +45,7 @@ LayoutBox::~LayoutBox() = default;
 
 bool LayoutBox::createsBfc() const
 {
-    return type == Type::Viewport || type == Type::Cell || type == Type::Table || type == Type::Image
+    return type == Type::Viewport || (parent && parent->type == Type::Viewport) || type == Type::Cell || type == Type::Table || type == Type::Image
         || isFloat() || isOutOfFlow() || atomicInline || style.overflow != Overflow::Visible
         || style.display == Display::InlineBlock || style.display == Display::TableCell || rotated();
 }

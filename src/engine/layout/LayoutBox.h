@@ -115,6 +115,7 @@ public:
     qreal staticX = 0, staticY = 0; // where an absolute box would be in the flow (parent coordinates)
     qreal effMarginTop = 0, effMarginBottom = 0; // after collapsing with children
     bool collapsedThrough = false;
+    bool containsFloats = false;  // floats inside that belong to the enclosing formatting context
 
     // overflow and scrolling
     qreal contentWidth = 0, contentHeight = 0; // extent of the content (scroll size)

@@ -173,6 +173,8 @@ void LayoutEngine::resolveBoxModel(LayoutBox *b, qreal cbWidth)
 
 void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
 {
+    if (b->type == LayoutBox::Type::Table)
+        TableLayout(*this).prepare(b);
     resolveBoxModel(b, cbW);
     const BoxStyle &s = b->style;
     const qreal bp = b->border[SideLeft] + b->border[SideRight] + b->padding[SideLeft] + b->padding[SideRight];
@@ -353,6 +355,11 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
         && contentH == 0 && (!b->inlines || b->inlines->lines.empty());
     b->needsLayout = b->childNeedsLayout = false;
     b->lastAvailableWidth = b->width;
+    b->containsFloats = false;
+    b->forEachChild([b](LayoutBox *c) {
+        if (c->isFloat() || (!c->createsBfc() && c->containsFloats))
+            b->containsFloats = true;
+    });
     applyRelative(b, cbWidthForRel, cbHeight);
     if (b->style.isPositioned())
         layoutPositioned(b);
@@ -384,7 +391,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             continue;
         }
         const bool clean = !c->needsLayout && !c->childNeedsLayout && fc->isEmpty()
-            && c->lastAvailableWidth >= 0;
+            && c->lastAvailableWidth >= 0 && (c->createsBfc() || !c->containsFloats);
         const qreal oldWidth = c->width;
         if (!clean) {
             resolveWidth(c, cw, false);
@@ -414,7 +421,8 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
         c->x = b->contentLeft() + c->margin[SideLeft];
         if (c->createsBfc() && !fc->isEmpty()) {
             const qreal left = origin.x() + b->contentLeft();
-            const auto [l, r] = fc->available(origin.y() + y, qMax<qreal>(1, c->height), left, left + cw);
+            // beside the floats at its top (its height is not known yet)
+            const auto [l, r] = fc->available(origin.y() + y, 1, left, left + cw);
             if (l > left || r < left + cw) {
                 if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table)
                     resolveWidth(c, r - l, false);
@@ -556,10 +564,10 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     bool atomicsChanged = false;
     for (auto &a : ic.atomics) {
         const qreal before = a->width;
-        if (a->needsLayout || a->childNeedsLayout || a->lastAvailableWidth < 0) {
+        if (a->needsLayout || a->childNeedsLayout || a->lastAvailableWidth < 0 || a->lastCbWidth != width) {
             resolveWidth(a.get(), width, true);
             layoutContents(a.get(), -1, nullptr, QPointF());
-            a->lastAvailableWidth = width;
+            a->lastCbWidth = width;
         }
         if (a->width != before)
             atomicsChanged = true;
@@ -868,12 +876,21 @@ qreal LayoutEngine::inlineMinMax(InlineContent &ic, bool max)
     return std::ceil(best * 64) / 64;
 }
 
+qreal LayoutEngine::horizontalExtras(const LayoutBox *b)
+{
+    // measuring must not disturb the used values of a laid-out box
+    if (b->type == LayoutBox::Type::Row || b->type == LayoutBox::Type::RowGroup)
+        return 0;
+    const BoxStyle &s = b->style;
+    return s.usedBorder(SideLeft) + s.usedBorder(SideRight) + qMax<qreal>(0, s.padding[SideLeft].resolve(0))
+        + qMax<qreal>(0, s.padding[SideRight].resolve(0));
+}
+
 qreal LayoutEngine::minContentWidth(LayoutBox *b)
 {
     if (b->minContent >= 0)
         return b->minContent;
-    resolveBoxModel(b, 0);
-    const qreal bp = b->border[SideLeft] + b->border[SideRight] + b->padding[SideLeft] + b->padding[SideRight];
+    const qreal bp = horizontalExtras(b);
     qreal w = 0;
     const BoxStyle &s = b->style;
     if (b->type == LayoutBox::Type::Image) {
@@ -901,8 +918,7 @@ qreal LayoutEngine::maxContentWidth(LayoutBox *b)
 {
     if (b->maxContent >= 0)
         return b->maxContent;
-    resolveBoxModel(b, 0);
-    const qreal bp = b->border[SideLeft] + b->border[SideRight] + b->padding[SideLeft] + b->padding[SideRight];
+    const qreal bp = horizontalExtras(b);
     qreal w = 0;
     const BoxStyle &s = b->style;
     if (b->type == LayoutBox::Type::Image) {

@@ -27,6 +27,8 @@ public:
     static void shape(InlineContent &ic);
 
     void resolveBoxModel(LayoutBox *box, qreal cbWidth);
+    // Left and right borders and paddings from the style alone.
+    static qreal horizontalExtras(const LayoutBox *box);
 
     // Long runs of paragraphs are broken into lines on several threads
     // (QTextLayout and QFont are reentrant); on by default.

@@ -136,8 +136,7 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
         const qreal mn = m_engine.minContentWidth(c);
         const qreal mx = m_engine.maxContentWidth(c);
         const size_t i = size_t(c->col);
-        m_engine.resolveBoxModel(c, 0);
-        const qreal bp = c->border[SideLeft] + c->border[SideRight] + c->padding[SideLeft] + c->padding[SideRight];
+        const qreal bp = LayoutEngine::horizontalExtras(c);
         if (c->colSpan > 1) {
             spanning.push_back(c);
             continue;
@@ -165,8 +164,7 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
             for (size_t i = a; i < b; ++i)
                 cols.max[i] += (mx - sumMax) / qreal(b - a);
         if (c->style.width.type == Length::Px) {
-            m_engine.resolveBoxModel(c, 0);
-            const qreal bp = c->border[SideLeft] + c->border[SideRight] + c->padding[SideLeft] + c->padding[SideRight];
+            const qreal bp = LayoutEngine::horizontalExtras(c);
             const qreal want = c->style.width.value + bp;
             qreal sumFixed = sp * qreal(b - a - 1);
             for (size_t i = a; i < b; ++i)
@@ -193,12 +191,20 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
     return cols;
 }
 
+void TableLayout::prepare(LayoutBox *t)
+{
+    if (!t->style.borderCollapse || t->marker == u"collapsed")
+        return;
+    Grid g;
+    buildGrid(t, g);
+    collapseBorders(t, g);
+}
+
 qreal TableLayout::intrinsicWidth(LayoutBox *t, bool max)
 {
     Grid g;
     buildGrid(t, g);
     collapseBorders(t, g);
-    m_engine.resolveBoxModel(t, 0);
     const Columns cols = measure(t, g);
     qreal w = spacingH(t) * (g.cols + 1);
     qreal pctSum = 0, nonPct = 0;
@@ -214,7 +220,7 @@ qreal TableLayout::intrinsicWidth(LayoutBox *t, bool max)
     // percent columns need room for the rest at their share
     if (max && pctSum > 0 && pctSum < 100)
         w = qMax(w, nonPct * 100 / (100 - pctSum));
-    w += t->border[SideLeft] + t->border[SideRight] + t->padding[SideLeft] + t->padding[SideRight];
+    w += LayoutEngine::horizontalExtras(t);
     return w;
 }
 
@@ -223,7 +229,12 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     Grid g;
     buildGrid(t, g);
     collapseBorders(t, g);
-    m_engine.resolveBoxModel(t, 0);
+    // collapsed borders belong to the cells now
+    for (int i = 0; i < 4; ++i) {
+        t->border[i] = t->style.usedBorder(i);
+        if (t->style.borderCollapse)
+            t->padding[i] = 0;
+    }
     const qreal sh = spacingH(t), sv = spacingV(t);
     const Columns cols = measure(t, g);
     const size_t n = size_t(g.cols);

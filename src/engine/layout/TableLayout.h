@@ -16,6 +16,8 @@ public:
     explicit TableLayout(LayoutEngine &engine);
 
     void layout(LayoutBox *table, qreal cbHeight);
+    // Settles collapsed borders before the table's own box is measured.
+    void prepare(LayoutBox *table);
     qreal intrinsicWidth(LayoutBox *table, bool max);
 
 private:
