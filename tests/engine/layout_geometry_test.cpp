@@ -259,3 +259,22 @@ TEST(LayoutGeometry, PointOverTextFindsItsCharacter)
     EXPECT_EQ(node, def);
     EXPECT_EQ(offset, 3);
 }
+
+TEST(LayoutGeometry, AbsoluteBoxWithoutOffsetsStaysWhereTheFlowPutsIt)
+{
+    struct Case
+    {
+        const char *dir;
+        qreal left;
+    };
+    for (const Case &c : {Case{"ltr", 0}, Case{"rtl", 150}}) {
+        SCOPED_TRACE(c.dir);
+        LaidOut l(QStringLiteral("<body style='margin:0'><p style='margin:0'>above</p>"
+                                 "<div dir=%1 style='position:relative;width:200px'><div id=a style='position:absolute;width:50px;height:5px'></div>"
+                                 "<p style='margin:0'>text</p></div></body>")
+                      .arg(QLatin1String(c.dir)));
+        const QRectF a = l.box("a");
+        EXPECT_DOUBLE_EQ(a.left(), c.left);
+        EXPECT_DOUBLE_EQ(a.top(), l.view->getContentClientRects(l.doc->body()).value(0).bottom());
+    }
+}

@@ -793,6 +793,9 @@ void LayoutEngine::layoutAbsolute(LayoutBox *box, LayoutBox *cb)
         X = cbRect.x() + left + ml;
     else if (hasR)
         X = cbRect.right() - right - mr - box->width;
+    else if (box->parent && box->parent->style.rtl && box->parent->type != LayoutBox::Type::Viewport)
+        // in right-to-left content the box would start at the right
+        X = p.x() + box->parent->contentLeft() + box->parent->contentBoxWidth() - mr - box->width;
     else
         X = p.x() + box->staticX + ml;
     qreal specifiedH = -1;
