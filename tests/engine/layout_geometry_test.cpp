@@ -278,3 +278,22 @@ TEST(LayoutGeometry, AbsoluteBoxWithoutOffsetsStaysWhereTheFlowPutsIt)
         EXPECT_DOUBLE_EQ(a.top(), l.view->getContentClientRects(l.doc->body()).value(0).bottom());
     }
 }
+
+TEST(LayoutGeometry, ScrollIntoViewAndPositionFromPoint)
+{
+    LaidOut l(QStringLiteral("<body style='margin:0'><div style='height:1000px'></div><p id=p style='margin:0'>target text</p>"
+                             "<div style='height:1000px'></div></body>"),
+              400, 300);
+    Element *p = l.byId("p");
+    l.view->scrollIntoView(p);
+    EXPECT_EQ(l.view->scrollTop(l.doc->body()), 1000);
+    EXPECT_DOUBLE_EQ(l.view->getBoundingClientRect(p).top(), 0);
+    l.view->scrollIntoView(p, false);
+    EXPECT_NEAR(l.view->getBoundingClientRect(p).bottom(), 300, 1);  // whole pixels of scrolling
+    const QRectF line = l.view->getBoundingClientRect(p);
+    Node *node = nullptr;
+    int offset = -1;
+    ASSERT_TRUE(l.view->textPositionFromPoint(QPointF(1, line.center().y()), node, offset));
+    EXPECT_EQ(node, p->firstChild());
+    EXPECT_EQ(offset, 0);
+}

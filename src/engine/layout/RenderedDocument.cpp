@@ -33,6 +33,24 @@ Element *RenderedDocument::elementFromPoint(QPointF viewportPoint)
     return n ? const_cast<Node *>(n)->asElement() : nullptr;
 }
 
+bool RenderedDocument::textPositionFromPoint(QPointF viewportPoint, Node *&node, int &offset)
+{
+    layout::NodeRef n = nullptr;
+    if (!m_layout.hitText(viewportPoint + m_layout.scrollPosition(), n, offset))
+        return false;
+    node = const_cast<Node *>(static_cast<const Node *>(n));
+    return node != nullptr;
+}
+
+void RenderedDocument::scrollIntoView(const Element *e, bool alignToTop)
+{
+    const QRectF r = m_layout.borderBox(e);
+    if (r.isNull())
+        return;
+    const qreal y = alignToTop ? r.top() : r.bottom() - m_layout.viewportSize().height();
+    m_layout.scrollTo(QPointF(m_layout.scrollPosition().x(), y));
+}
+
 void RenderedDocument::documentMutated(const MutationRecord &r)
 {
     switch (r.type) {

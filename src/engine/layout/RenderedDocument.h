@@ -58,6 +58,11 @@ public:
     QPoint scrollPosition() const { return m_layout.scrollPosition().toPoint(); }
 
     Element *elementFromPoint(QPointF viewportPoint);
+    // The text position nearest to a viewport point (for placing a caret).
+    bool textPositionFromPoint(QPointF viewportPoint, Node *&node, int &offset);
+    // Scrolls the document so that the element shows, its top at the top
+    // of the viewport (or its bottom at the bottom when alignToTop is false).
+    void scrollIntoView(const Element *e, bool alignToTop = true);
     // Caret rectangle at a text position, viewport coordinates.
     QRectF caretRect(const Node *textNode, int offset)
     {
