@@ -282,3 +282,13 @@ TEST(CopyDocumentFile, ReplacesTheTargetWholeOrNotAtAll)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_THROW(CopyDocumentFile(doc.dir.file(QStringLiteral("missing")), doc.path), DocFileError);
 }
+
+TEST(CopyDocumentFile, ASourceThatFailsToReadLeavesTheTargetAlone)
+{
+    SavedDoc doc;
+    const QStringList before = entries(doc.dir.path());
+    // Opens, then every read fails with an I/O error.
+    EXPECT_THROW(CopyDocumentFile(QStringLiteral("/proc/self/mem"), doc.path), DocFileError);
+    EXPECT_EQ(fileBytes(doc.path), doc.bytes);
+    EXPECT_EQ(entries(doc.dir.path()), before);
+}

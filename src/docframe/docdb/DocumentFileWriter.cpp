@@ -321,6 +321,9 @@ void CopyDocumentFile(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
     const QByteArray bytes = in.readAll();
+    // A read that fails half-way returns what it got: never copy that.
+    if (in.error() != QFileDevice::NoError || (!in.isSequential() && bytes.size() != in.size()))
+        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
     in.close();
     const QString finalTarget = resolveTarget(target);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(finalTarget).canonicalFilePath())
