@@ -270,6 +270,16 @@ TEST(DocumentBinder, AttachedFilesSurviveSaves)
     EXPECT_EQ(ReadDocResource(doc, ed.images[0]), pictureBytes("png", 5));
 }
 
+TEST(DocumentBinder, AFileThatFailsToReadIsNotAttached)
+{
+    ScratchDir dir;
+    const QString doc = dir.file(QStringLiteral("doc.QWDoc"));
+    WriteDocumentDatabase(doc, DocumentWriteData{});
+    // Opens, then every read fails with an I/O error.
+    EXPECT_THROW(DocBinderStore(doc).add(QStringLiteral("/proc/self/mem")), DocFileError);
+    EXPECT_TRUE(DocBinderStore(doc).list().isEmpty());
+}
+
 TEST(DocumentBinder, AnOlderTableGetsItsColumnsWhenListed)
 {
     ScratchDir dir;

@@ -1,9 +1,9 @@
 #include "docframe/docdb/DocBinderStore.h"
 
 #include "docframe/docdb/DocFileFormat.h"
+#include "services/ReadWholeFile.h"
 #include "services/SqliteDb.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace mirevo {
@@ -58,10 +58,11 @@ QList<BinderFile> DocBinderStore::list(bool withData)
 
 qint64 DocBinderStore::add(const QString &path, const QDateTime &when)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    QString why;
+    const auto read = ReadWholeFile(path, &why);
+    if (!read)
+        throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: %2").arg(path, why));
+    const QByteArray &bytes = *read;
     SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
     addColumns(db);
     SqliteStatement st(db, QStringLiteral("insert into resources (filename,rectype,sdate,data) values (?,?,?,?);"));

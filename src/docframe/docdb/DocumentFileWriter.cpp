@@ -3,6 +3,7 @@
 #include "docframe/docdb/BookmarkCodec.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
+#include "services/ReadWholeFile.h"
 #include "services/SqliteDb.h"
 #include "services/TextCipher.h"
 
@@ -317,14 +318,11 @@ void CopyDocumentFile(const QString &source, const QString &target)
 {
     if (target.isEmpty())
         throw DocFileError(CreationError, QStringLiteral("No file name"));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    // A read that fails half-way returns what it got: never copy that.
-    if (in.error() != QFileDevice::NoError || (!in.isSequential() && bytes.size() != in.size()))
-        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
-    in.close();
+    QString why;
+    const auto read = ReadWholeFile(source, &why);
+    if (!read)
+        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, why));
+    const QByteArray &bytes = *read;
     const QString finalTarget = resolveTarget(target);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(finalTarget).canonicalFilePath())
         return;
