@@ -132,6 +132,16 @@ const DumpCase kCases[] = {
       line 0,22 39x50 "x[obj]y"
       IMG 9,22 20x50
 )"},
+    // a block shown as a table cell aligns its content in its height
+    {"lone_cell_alignment",
+     R"(<body style='margin:0'><div style='display:table-cell;vertical-align:middle;height:100px;width:200px;border:1px solid'>middle</div><div style='display:table-cell;vertical-align:bottom;height:60px'>bottom</div></body>)",
+     R"(HTML 0,0 400x162
+  BODY 0,0 400x162
+    DIV 0,0 202x102
+      line 1,40 53x22 "middle"
+    DIV 0,102 400x60
+      line 0,140 55x22 "bottom"
+)"},
     // lines flow beside floats; clear moves below them
     {"float_clear",
      R"(<body style='margin:0'><div style='float:left;width:50px;height:50px'></div><div style='float:right;width:30px;height:80px'></div><p style='margin:0'>text beside the floats</p><p style='clear:left;margin:0'>below left</p><p style='clear:both;margin:0'>below both</p></body>)",

@@ -554,10 +554,11 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
         flow.lastWasSpace = true;
         return;
     }
-    // table parts met outside a table are shown as blocks
+    // table parts met outside a table are shown as blocks; a lone cell keeps
+    // its display, which aligns its content vertically
     switch (style.display) {
     case Display::TableRowGroup: case Display::TableHeaderGroup: case Display::TableFooterGroup:
-    case Display::TableRow: case Display::TableCell: case Display::TableCaption:
+    case Display::TableRow: case Display::TableCaption:
         style.display = Display::Block;
         break;
     case Display::TableColumn: case Display::TableColumnGroup:
@@ -576,7 +577,7 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
         }
         return;
     }
-    if (style.isBlockLevel()) {
+    if (style.isBlockLevel() || style.display == Display::TableCell) {
         flushSegment(flow);
         flow.entries.push_back(buildElement(el, style));
         return;
