@@ -330,6 +330,13 @@ void HtmlView::render(QPainter *painter, const QRectF &documentRect, bool printA
     DocumentPainter(m_rendered->layout()).paint(painter, documentRect, opt);
 }
 
+void HtmlView::renderElement(QPainter *painter, Element *element, bool printAspect)
+{
+    PaintOptions opt;
+    opt.printAspect = printAspect;
+    DocumentPainter(m_rendered->layout()).paintElement(painter, element, opt);
+}
+
 void HtmlView::paintEvent(QPaintEvent *)
 {
     auto &dl = m_rendered->layout();

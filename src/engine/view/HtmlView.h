@@ -58,6 +58,8 @@ public:
 
     // The print aspect leaves out whatever stage 3 draws over the content.
     void render(QPainter *painter, const QRectF &documentRect, bool printAspect);
+    // One element (thumbnails): its border box's top-left at the painter's origin.
+    void renderElement(QPainter *painter, Element *element, bool printAspect);
 
 signals:
     void documentComplete(const QUrl &url);
