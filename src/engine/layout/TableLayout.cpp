@@ -24,6 +24,16 @@ qreal TableLayout::spacingV(const LayoutBox *t) const
 void TableLayout::buildGrid(LayoutBox *t, Grid &g)
 {
     std::vector<std::vector<bool>> used;
+    // spans never reach past the last row, however large they are written
+    int totalRows = 0;
+    for (auto &group : t->children)
+        if (group->type == LayoutBox::Type::RowGroup)
+            totalRows += int(group->children.size());
+    for (auto &group : t->children)
+        if (group->type == LayoutBox::Type::RowGroup)
+            for (auto &row : group->children)
+                for (auto &cell : row->children)
+                    cell->rowSpan = qMax(1, qMin(cell->rowSpan, totalRows));
     int r = 0;
     for (auto &group : t->children) {
         if (group->type != LayoutBox::Type::RowGroup)
