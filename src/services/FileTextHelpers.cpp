@@ -4,14 +4,11 @@
 #include "services/SqliteDb.h"
 #include "services/thaana/ThaanaText.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
-
-#include <malloc.h>
 
 namespace mirevo {
 
@@ -78,12 +75,6 @@ void ShellDeleteFile(const QString &folder, const QString &name, bool alsoFolder
         else
             QFile::remove(fi.absoluteFilePath());
     }
-}
-
-void TrimWorkingSet()
-{
-    ::malloc_trim(0);
-    QCoreApplication::processEvents();
 }
 
 bool ExtractDocResource(const QString &address, const QString &targetFile, const QString &documentFile)

@@ -29,9 +29,6 @@ QString ConverterTypeOfExt(const QString &extension);
 // nothing.
 void ShellDeleteFile(const QString &folder, const QString &name, bool alsoFolders);
 
-// Hands unused heap memory back to the system, then lets the window repaint.
-void TrimWorkingSet();
-
 // Writes the picture that an internal picture address without extension
 // ("http://mirevo.invalid/resources/12") names in documentFile to
 // targetFile. The target is created (emptied) before the lookup and stays
