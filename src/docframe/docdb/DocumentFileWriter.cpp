@@ -5,6 +5,7 @@
 #include "docframe/docdb/ResearchAddressCodec.h"
 #include "services/ReadWholeFile.h"
 #include "services/SqliteDb.h"
+#include "services/SyncToDisk.h"
 #include "services/TextCipher.h"
 
 #include <QDir>
@@ -38,16 +39,6 @@ QString resolveTarget(const QString &target)
         return canonical.isEmpty() ? fi.symLinkTarget() : canonical;
     }
     return fi.absoluteFilePath();
-}
-
-bool syncPath(const QString &path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Makes a new file beside the target, exclusively, holding bytes.
@@ -289,7 +280,7 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
             if (hook)
                 hook(QStringLiteral("committed"));
         }
-        if (!syncPath(fresh, false))
+        if (!SyncToDisk(fresh))
             throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));
         if (hook)
             hook(QStringLiteral("synced"));
@@ -311,7 +302,7 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
         discard();
         throw;
     }
-    syncPath(QFileInfo(finalTarget).absolutePath(), true);
+    SyncToDisk(QFileInfo(finalTarget).absolutePath(), true);
 }
 
 void CopyDocumentFile(const QString &source, const QString &target)
@@ -333,7 +324,7 @@ void CopyDocumentFile(const QString &source, const QString &target)
 
     const QString fresh = createBeside(finalTarget, bytes);
     try {
-        if (!syncPath(fresh, false))
+        if (!SyncToDisk(fresh))
             throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));
         if (QFileInfo(fresh).size() != bytes.size())
             throw DocFileError(SaveFailed, QStringLiteral("The copy of %1 is incomplete").arg(source));
@@ -342,7 +333,7 @@ void CopyDocumentFile(const QString &source, const QString &target)
         QFile::remove(fresh);
         throw;
     }
-    syncPath(QFileInfo(finalTarget).absolutePath(), true);
+    SyncToDisk(QFileInfo(finalTarget).absolutePath(), true);
 }
 
 } // namespace mirevo

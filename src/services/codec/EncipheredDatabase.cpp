@@ -1,5 +1,6 @@
 #include "services/codec/EncipheredDatabase.h"
 
+#include "services/SyncToDisk.h"
 #include "services/Windows1252.h"
 #include "services/codec/CodecVfs.h"
 #include "services/codec/PageCipher.h"
@@ -14,9 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mirevo {
 
@@ -24,14 +23,9 @@ namespace {
 
 [[noreturn]] void fail(int code, const QString &text) { throw SqliteError(code, text); }
 
-void syncPath(const QString &path, bool directory)
+void syncFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        fail(SQLITE_IOERR, QStringLiteral("Cannot open file %1").arg(path));
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0 && !directory)
+    if (!SyncToDisk(path))
         fail(SQLITE_IOERR, QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
@@ -129,12 +123,12 @@ void copyDatabaseFile(const QString &source, const QByteArray &sourcePassword, c
             ? QFile::permissions(target)
             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QFile::setPermissions(copyPath, permissions);
-        syncPath(copyPath, false);
+        syncFile(copyPath);
         from.close();
         if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
             fail(SQLITE_IOERR, QStringLiteral("Cannot replace file %1: %2")
                                    .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-        syncPath(targetInfo.absolutePath(), true);
+        SyncToDisk(targetInfo.absolutePath(), true);
     } catch (...) {
         removeCopy(copyPath);
         throw;
