@@ -79,7 +79,9 @@ public:
     CssStyleDeclaration *style();
     // Cascaded values as written ("12pt", "auto", "400").
     CurrentStyle currentStyle();
-    // Used values for layout (pixels, colours, fonts).
+    // Used values for layout (pixels, colours, fonts). The reference (and
+    // the pointers below) stay valid until the document next changes in a
+    // way that affects styles; copy what must outlive that.
     const ComputedStyle &computedStyle();
     // Used values of the ::before / ::after box; nullptr when no rule gives
     // it a content.
