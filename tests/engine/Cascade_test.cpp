@@ -156,6 +156,13 @@ TEST(Cascade, UsedValuesInPixels)
     EXPECT_EQ(f.color, QColor(255, 0, 0));
     EXPECT_EQ(f.fontFamilies.value(0), u"MV Boli");
     EXPECT_EQ(doc->getElementById(u"f")->currentStyle()[u"fontFamily"], u"MV Boli");
+
+    // Script addresses are kept as written but never become pictures.
+    auto hostile = Document::fromHtml(QStringLiteral(
+        "<p id=p style=\"background-image: url('javascript:alert(1)')\">x</p>"));
+    Element *p = hostile->getElementById(u"p");
+    EXPECT_EQ(p->currentStyle()[u"backgroundImage"], u"url('javascript:alert(1)')");
+    EXPECT_TRUE(p->computedStyle().backgroundImage.isEmpty());
 }
 
 TEST(Cascade, StylesFollowChanges)

@@ -499,6 +499,16 @@ QString contentOf(const QString &v, const Element *e, bool &has)
     return out;
 }
 
+// Addresses of pictures in styles; script addresses are never followed.
+QString pictureAddress(Document *doc, const QString &value)
+{
+    const QString url = CssValues::urlOf(value);
+    if (url.isEmpty() || url.trimmed().startsWith(u"javascript:", Qt::CaseInsensitive)
+        || url.trimmed().startsWith(u"vbscript:", Qt::CaseInsensitive))
+        return {};
+    return doc->resolveUrl(url);
+}
+
 float opacityOfFilter(const QString &filter)
 {
     // progid:DXImageTransform.Microsoft.Alpha(opacity=50) or alpha(opacity=50)
@@ -727,8 +737,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     if (const QString *v = spec.get(P::ListStylePosition); v && !inherits(P::ListStylePosition))
         s.listStyleInside = is(v, u"inside");
     if (const QString *v = spec.get(P::ListStyleImage); v && !inherits(P::ListStyleImage)) {
-        const QString url = CssValues::urlOf(*v);
-        s.listStyleImage = url.isEmpty() ? QString() : m_document->resolveUrl(url);
+        s.listStyleImage = pictureAddress(m_document, *v);
     }
     if (const QString *v = spec.get(P::BorderCollapse); v && !inherits(P::BorderCollapse))
         s.borderCollapse = is(v, u"collapse");
@@ -811,8 +820,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
             s.backgroundColor = c;
     }
     if (const QString *v = spec.get(P::BackgroundImage)) {
-        const QString url = CssValues::urlOf(*v);
-        s.backgroundImage = url.isEmpty() ? QString() : m_document->resolveUrl(url);
+        s.backgroundImage = pictureAddress(m_document, *v);
     }
     if (const QString *v = spec.get(P::BackgroundRepeat)) {
         const QString l = v->trimmed().toLower();
