@@ -129,9 +129,9 @@ void BoxTreeBuilder::rebuildContent(LayoutBox *box)
     if (box->node) {
         if (box->type == LayoutBox::Type::Table) {
             // collapsing rewrote the table's borders: start again from its style
-            if (box->marker == u"collapsed") {
+            if (box->bordersCollapsed) {
                 box->style = m_resolver.resolve(box->node, box->parent ? box->parent->style : m_resolver.initialStyle());
-                box->marker.clear();
+                box->bordersCollapsed = false;
             }
             buildTable(box, box->node, box->style);
         }

@@ -133,6 +133,7 @@ public:
     int colSpan = 1, rowSpan = 1, col = 0, row = 0;
     std::vector<qreal> columnX, columnWidths; // tables: grid columns, relative to the table
     std::vector<Length> columnSpecs;         // tables: widths given by COL and COLGROUP
+    bool bordersCollapsed = false;           // tables: cell styles carry the shared borders
 
     // positioned descendants whose containing block this box is
     std::vector<LayoutBox *> positioned;

@@ -75,13 +75,20 @@ void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
     if (!t->style.borderCollapse || t->anonymous)
         return;
     // resolved once per box tree: the styles are rewritten in place
-    if (t->marker == u"collapsed")
+    if (t->bordersCollapsed)
         return;
-    t->marker = QStringLiteral("collapsed");
+    t->bordersCollapsed = true;
     const int rows = int(g.rows.size());
-    std::map<std::pair<int, int>, LayoutBox *> at;
+    // which cell covers each grid position
+    std::map<std::pair<int, int>, LayoutBox *> owner;
     for (LayoutBox *c : g.cells)
-        at[{c->row, c->col}] = c;
+        for (int r = c->row; r < c->row + c->rowSpan; ++r)
+            for (int k = c->col; k < c->col + c->colSpan; ++k)
+                owner[{r, k}] = c;
+    auto cellAt = [&](int r, int k) -> LayoutBox * {
+        auto it = owner.find({r, k});
+        return it == owner.end() ? nullptr : it->second;
+    };
     struct Edge
     {
         float w;
@@ -93,29 +100,32 @@ void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
     };
     auto wider = [](const Edge &a, const Edge &b) { return b.w > a.w ? b : a; };
     const BoxStyle ts = t->style;
+    // columns run from the start side: the right in a right-to-left table
+    const int startSide = ts.rtl ? SideRight : SideLeft;
+    const int endSide = ts.rtl ? SideLeft : SideRight;
     std::vector<BoxStyle> result;
     result.reserve(g.cells.size());
     for (LayoutBox *c : g.cells) {
         BoxStyle s = c->style;
-        Edge top = edge(c->style, SideTop), left = edge(c->style, SideLeft);
-        Edge right = edge(c->style, SideRight), bottom = edge(c->style, SideBottom);
+        Edge e[4] = {edge(c->style, SideTop), edge(c->style, SideRight), edge(c->style, SideBottom),
+                     edge(c->style, SideLeft)};
+        // each shared edge is drawn once: by the cell above, or before
         if (c->row == 0)
-            top = wider(top, edge(ts, SideTop));
-        else
-            top.w = 0;
+            e[SideTop] = wider(e[SideTop], edge(ts, SideTop));
+        else if (cellAt(c->row - 1, c->col))
+            e[SideTop].w = 0;
         if (c->col == 0)
-            left = wider(left, edge(ts, SideLeft));
-        else
-            left.w = 0;
+            e[startSide] = wider(e[startSide], edge(ts, startSide));
+        else if (cellAt(c->row, c->col - 1))
+            e[startSide].w = 0;
         if (c->col + c->colSpan >= g.cols)
-            right = wider(right, edge(ts, SideRight));
-        else if (auto it = at.find({c->row, c->col + c->colSpan}); it != at.end())
-            right = wider(right, edge(it->second->style, SideLeft));
+            e[endSide] = wider(e[endSide], edge(ts, endSide));
+        else if (LayoutBox *n = cellAt(c->row, c->col + c->colSpan))
+            e[endSide] = wider(e[endSide], edge(n->style, startSide));
         if (c->row + c->rowSpan >= rows)
-            bottom = wider(bottom, edge(ts, SideBottom));
-        else if (auto it = at.find({c->row + c->rowSpan, c->col}); it != at.end())
-            bottom = wider(bottom, edge(it->second->style, SideTop));
-        const Edge e[4] = {top, right, bottom, left};
+            e[SideBottom] = wider(e[SideBottom], edge(ts, SideBottom));
+        else if (LayoutBox *n = cellAt(c->row + c->rowSpan, c->col))
+            e[SideBottom] = wider(e[SideBottom], edge(n->style, SideTop));
         for (int i = 0; i < 4; ++i) {
             s.borderWidth[i] = e[i].w;
             s.borderStyle[i] = e[i].w > 0 ? e[i].s : BorderStyle::None;
@@ -203,7 +213,7 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
 
 void TableLayout::prepare(LayoutBox *t)
 {
-    if (!t->style.borderCollapse || t->marker == u"collapsed")
+    if (!t->style.borderCollapse || t->bordersCollapsed)
         return;
     Grid g;
     buildGrid(t, g);
