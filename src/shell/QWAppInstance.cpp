@@ -33,12 +33,27 @@ QString QWAppInstance::serverName()
     return QDir(folder).filePath(QStringLiteral("mirevo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(tag)));
 }
 
+static bool sameUser(QLocalSocket *socket)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+}
+
 bool QWAppInstance::handOver(const QStringList &arguments)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return false;
+    // Where the temporary folder holds the socket, another user may have
+    // made one under our name: the arguments go to our own instance only.
+    if (!sameUser(&socket)) {
+        socket.abort();
+        return false;
+    }
 
     QStringList lines;
     for (const QString &arg : arguments)
@@ -75,15 +90,6 @@ bool QWAppInstance::listen()
     }
     QLocalServer::removeServer(name);
     return m_server->listen(name);
-}
-
-static bool sameUser(QLocalSocket *socket)
-{
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::getuid();
 }
 
 void QWAppInstance::accept()

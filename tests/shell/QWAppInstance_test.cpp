@@ -1,4 +1,5 @@
 #include "services/FoundationFixture.h"
+#include "shell/QWAppInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,13 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mirevo::test;
 
@@ -89,4 +97,63 @@ TEST(QWAppInstance, SecondStartHandsItsArgumentsToTheRunningProgram)
         third.kill();
         third.waitForFinished();
     }
+}
+
+// Where the socket folder is shared, another user may listen under our
+// socket's name first: a second start gives it nothing.
+TEST(QWAppInstance, NoArgumentsForAnotherUsersSocket)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can listen as another user";
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    // The socket goes where both users can reach it.
+    struct RuntimeDir {
+        const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        explicit RuntimeDir(const QString &path) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path)); }
+        ~RuntimeDir() { had ? qputenv("XDG_RUNTIME_DIR", old) : qunsetenv("XDG_RUNTIME_DIR"); }
+    } runtimeDir(dir.path());
+    const QByteArray name = QFile::encodeName(mirevo::QWAppInstance::serverName());
+    ASSERT_LT(size_t(name.size()), sizeof(sockaddr_un::sun_path));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit 10 when the arguments reached it.
+        ::close(ready[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(s, 1) != 0)
+            ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1)
+            ::_exit(4);
+        const int c = ::accept(s, nullptr, nullptr);
+        char buffer[4096];
+        const ssize_t n = c < 0 ? -1 : ::read(c, buffer, sizeof buffer);
+        if (n > 0 && ::write(c, "1", 1) != 1)
+            ::_exit(5);
+        ::_exit(n > 0 ? 10 : 0);
+    }
+    ::close(ready[1]);
+    char r = 0;
+    const bool listening = ::read(ready[0], &r, 1) == 1;
+    ::close(ready[0]);
+    if (!listening) {
+        ::waitpid(child, nullptr, 0);
+        GTEST_SKIP() << "the other user's socket could not be made";
+    }
+
+    mirevo::QWAppInstance instance;
+    EXPECT_FALSE(instance.handOver({QStringLiteral("/tmp/secret plans.QWDoc")}));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's program got the arguments";
 }
