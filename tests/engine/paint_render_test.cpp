@@ -220,3 +220,24 @@ TEST(PaintRender, OneElementPaintsAtTheOriginAndScales)
     EXPECT_EQ(img.pixelColor(20, 9).green(), 255);
     EXPECT_TRUE(isBlue(img.pixelColor(43, 23)));
 }
+
+TEST(PaintRender, CollapsedTableDrawsNothingOutsideItsBox)
+{
+    LaidOut l(QStringLiteral("<body style='margin:20px'><table id=t border=1 style='border-collapse:collapse'>"
+                             "<tr><td>a</td><td rowspan=2>b</td></tr><tr><td>c</td></tr></table></body>"));
+    const QRect t = l.box("t").toAlignedRect();
+    const QImage img = render(l);
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!t.contains(x, y) && !isWhite(img.pixelColor(x, y)))
+                ++outside;
+    EXPECT_EQ(outside, 0);
+    // shared edges drawn once: one line between the two rows of the first column
+    int dark = 0;
+    const int x = t.left() + 1;  // inside the padding, clear of the text
+    for (int y = t.top() + 2; y < t.bottom() - 2; ++y)
+        if (img.pixelColor(x, y).lightness() < 200)
+            ++dark;
+    EXPECT_LE(dark, 2);
+}
