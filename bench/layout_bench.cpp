@@ -4,6 +4,7 @@
 // rectangles of the whole body (pagination) and painting one page.
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
+#include "engine/layout/LayoutEngine.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 #include "services/ShareDir.h"
@@ -120,6 +121,14 @@ void FirstLayout(benchmark::State &state)
     state.counters["pages"] = height / kPageHeight;
 }
 BENCHMARK(FirstLayout)->Unit(benchmark::kMillisecond);
+
+void FirstLayoutOneThread(benchmark::State &state)
+{
+    layout::LayoutEngine::setParallel(false);
+    FirstLayout(state);
+    layout::LayoutEngine::setParallel(true);
+}
+BENCHMARK(FirstLayoutOneThread)->Unit(benchmark::kMillisecond);
 
 void FirstLayoutWithStyles(benchmark::State &state)
 {
