@@ -50,7 +50,7 @@ enum class ListStyleType : quint8 {
 };
 
 // The IE filters the formatting commands write, parsed.
-struct FilterSpec
+struct FilterParams
 {
     bool alpha = false;       // Alpha(style, opacity, finishopacity)
     int alphaStyle = 0;       // 0 uniform, 1 linear, 2 radial, 3 rectangular
@@ -118,7 +118,7 @@ struct BoxStyle
     bool listStyleInside = false;
     bool borderCollapse = false;
     float borderSpacingH = 2, borderSpacingV = 2;
-    FilterSpec filter;
+    FilterParams filter;
     QString content;  // generated content, already evaluated (pseudo-elements)
     bool hasContent = false;
     QString cursor;

@@ -144,9 +144,9 @@ QStringList BoxStyleResolver::splitValue(const QString &text)
     return out;
 }
 
-FilterSpec BoxStyleResolver::parseFilter(const QString &text)
+FilterParams BoxStyleResolver::parseFilter(const QString &text)
 {
-    FilterSpec f;
+    FilterParams f;
     const QString lower = text.toLower();
     static const QRegularExpression fn(QStringLiteral("([a-z.:_]+)\\s*\\(([^)]*)\\)"));
     auto it = fn.globalMatch(lower);

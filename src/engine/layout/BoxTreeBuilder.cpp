@@ -348,7 +348,7 @@ void BoxTreeBuilder::flushSegment(Flow &flow)
         anonStyle.backgroundColor = QColor();
         anonStyle.backgroundImage.clear();
         anonStyle.overflow = Overflow::Visible;
-        anonStyle.filter = FilterSpec();
+        anonStyle.filter = FilterParams();
         anonStyle.zAuto = true;
         auto anon = std::make_unique<LayoutBox>(LayoutBox::Type::Block, nullptr, anonStyle);
         anon->anonymous = true;
@@ -721,13 +721,13 @@ void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &st
                         kspan = ok ? qBound(1, kspan, 1000) : 1;
                         Length w = ks.width.isAuto() ? cs2.width : ks.width;
                         for (int i = 0; i < kspan; ++i)
-                            table->columnSpecs.push_back(w);
+                            table->givenColumnWidths.push_back(w);
                     }
                     if (any)
                         return;
                 }
                 for (int i = 0; i < span; ++i)
-                    table->columnSpecs.push_back(cs2.width);
+                    table->givenColumnWidths.push_back(cs2.width);
             };
             addColumns(c, cs, cs.display == Display::TableColumnGroup);
             break;

@@ -98,7 +98,7 @@ void convert(const ComputedStyle &c, BoxStyle &s)
     s.listStyleInside = c.listStyleInside;
     s.borderCollapse = c.borderCollapse;
     s.borderSpacingH = s.borderSpacingV = c.borderSpacing;
-    s.filter = c.filter.isEmpty() ? FilterSpec() : BoxStyleResolver::parseFilter(c.filter);
+    s.filter = c.filter.isEmpty() ? FilterParams() : BoxStyleResolver::parseFilter(c.filter);
     if (c.opacity < 1 && !s.filter.alpha) {
         s.filter.alpha = true;
         s.filter.alphaStyle = 0;

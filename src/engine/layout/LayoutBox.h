@@ -132,7 +132,7 @@ public:
     // tables
     int colSpan = 1, rowSpan = 1, col = 0, row = 0;
     std::vector<qreal> columnX, columnWidths; // tables: grid columns, relative to the table
-    std::vector<Length> columnSpecs;         // tables: widths given by COL and COLGROUP
+    std::vector<Length> givenColumnWidths;         // tables: widths given by COL and COLGROUP
     bool bordersCollapsed = false;           // tables: cell styles carry the shared borders
 
     // positioned descendants whose containing block this box is

@@ -196,8 +196,8 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
         }
     }
     // widths given by COL elements
-    for (size_t i = 0; i < n && i < t->columnSpecs.size(); ++i) {
-        const Length &w = t->columnSpecs[i];
+    for (size_t i = 0; i < n && i < t->givenColumnWidths.size(); ++i) {
+        const Length &w = t->givenColumnWidths[i];
         if (w.type == Length::Px && cols.fixed[i] == 0 && cols.percent[i] == 0)
             cols.fixed[i] = w.value;
         else if (w.type == Length::Percent && cols.fixed[i] == 0 && cols.percent[i] == 0)

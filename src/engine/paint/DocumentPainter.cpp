@@ -538,7 +538,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
 
 void DocumentPainter::paintLayerWithFilter(QPainter *p, const LayoutBox *b, Context &ctx)
 {
-    const FilterSpec &f = b->style.filter;
+    const FilterParams &f = b->style.filter;
     QRectF bounds = overflowRect(b).united(QRectF(b->absolutePosition(), QSizeF(b->width, b->height)));
     if (bounds.isEmpty())
         return;

@@ -56,7 +56,7 @@ public:
     void watchResize(Element *element);
     void unwatchResize(Element *element);
 
-    // The print aspect leaves out whatever stage 3 draws over the content.
+    // The print aspect leaves out what is drawn over the content (caret, selection, highlights).
     void render(QPainter *painter, const QRectF &documentRect, bool printAspect);
     // One element (thumbnails): its border box's top-left at the painter's origin.
     void renderElement(QPainter *painter, Element *element, bool printAspect);
