@@ -1,4 +1,5 @@
 #include "services/AppFolders.h"
+#include "services/SyncToDisk.h"
 
 #include "services/ShareDir.h"
 #include "services/SqliteDb.h"
@@ -70,11 +71,18 @@ bool CopyFileWhole(const QString &source, const QString &target, QFileDevice::Pe
         return false;
     }
     QFile(part).setPermissions(permissions);
+    if (!SyncToDisk(part)) {
+        QFile::remove(part);
+        return false;
+    }
     std::error_code ec;
     std::filesystem::rename(part.toStdString(), target.toStdString(), ec); // replaces in one step
-    if (ec)
+    if (ec) {
         QFile::remove(part);
-    return !ec;
+        return false;
+    }
+    SyncToDisk(QFileInfo(target).absolutePath(), true);
+    return true;
 }
 
 // The user's own copy of a shipped file.
