@@ -529,7 +529,7 @@ float opacityOfFilter(const QString &filter)
 void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, const ComputedStyle *parent,
                             ComputedStyle &s, bool pseudo)
 {
-    const Specified spec{e, cascadedStyle, pseudo};
+    const Specified specified{e, cascadedStyle, pseudo};
     static const ComputedStyle rootDefaults = [] {
         ComputedStyle d;
         d.fontFamilies = {QStringLiteral("Times New Roman")};
@@ -563,11 +563,11 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     s.writingMode = par.writingMode;
 
     // Values that say "inherit" take the parent's used value.
-    auto inherits = [&](int p) { return is(spec.get(p), u"inherit"); };
+    auto inherits = [&](int p) { return is(specified.get(p), u"inherit"); };
 
     // Font size first: em lengths below refer to it.
     const float parentSize = par.fontSize;
-    if (const QString *v = spec.get(P::FontSize); v && !inherits(P::FontSize)) {
+    if (const QString *v = specified.get(P::FontSize); v && !inherits(P::FontSize)) {
         static const QHash<QString, float> keywords = {
             {QStringLiteral("xx-small"), 9},  {QStringLiteral("x-small"), 10}, {QStringLiteral("small"), 13},
             {QStringLiteral("medium"), 16},   {QStringLiteral("large"), 18},   {QStringLiteral("x-large"), 24},
@@ -592,7 +592,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     const float em = s.fontSize;
 
     auto length = [&](int p, CssLength fallback, bool inherited = false, const CssLength *parentValue = nullptr) {
-        const QString *v = spec.get(p);
+        const QString *v = specified.get(p);
         if (!v)
             return inherited && parentValue ? *parentValue : fallback;
         if (is(v, u"inherit"))
@@ -604,28 +604,28 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     };
 
     // Text and font.
-    if (const QString *v = spec.get(P::Color); v && !inherits(P::Color)) {
+    if (const QString *v = specified.get(P::Color); v && !inherits(P::Color)) {
         QColor c;
         if (CssValues::parseColor(*v, c))
             s.color = c;
     }
-    if (const QString *v = spec.get(P::FontFamily); v && !inherits(P::FontFamily)) {
+    if (const QString *v = specified.get(P::FontFamily); v && !inherits(P::FontFamily)) {
         const QStringList f = familiesOf(*v);
         if (!f.isEmpty())
             s.fontFamilies = f;
     }
-    if (const QString *v = spec.get(P::FontWeight); v && !inherits(P::FontWeight)) {
+    if (const QString *v = specified.get(P::FontWeight); v && !inherits(P::FontWeight)) {
         const QString w = numericWeight(*v, par.fontWeight);
         bool ok = false;
         const int n = w.toInt(&ok);
         if (ok)
             s.fontWeight = qBound(100, n, 900);
     }
-    if (const QString *v = spec.get(P::FontStyle); v && !inherits(P::FontStyle))
+    if (const QString *v = specified.get(P::FontStyle); v && !inherits(P::FontStyle))
         s.italic = is(v, u"italic") || is(v, u"oblique");
-    if (const QString *v = spec.get(P::FontVariant); v && !inherits(P::FontVariant))
+    if (const QString *v = specified.get(P::FontVariant); v && !inherits(P::FontVariant))
         s.smallCaps = is(v, u"small-caps");
-    if (const QString *v = spec.get(P::LineHeight); v && !inherits(P::LineHeight)) {
+    if (const QString *v = specified.get(P::LineHeight); v && !inherits(P::LineHeight)) {
         double n;
         QString unit;
         if (is(v, u"normal"))
@@ -640,17 +640,17 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
                 s.lineHeight = CssLength::px(px);
         }
     }
-    if (const QString *v = spec.get(P::LetterSpacing); v && !inherits(P::LetterSpacing)) {
+    if (const QString *v = specified.get(P::LetterSpacing); v && !inherits(P::LetterSpacing)) {
         float px = 0;
         s.letterSpacing = is(v, u"normal") ? 0 : CssValues::toPx(*v, em, px) ? px : s.letterSpacing;
     }
-    if (const QString *v = spec.get(P::WordSpacing); v && !inherits(P::WordSpacing)) {
+    if (const QString *v = specified.get(P::WordSpacing); v && !inherits(P::WordSpacing)) {
         float px = 0;
         s.wordSpacing = is(v, u"normal") ? 0 : CssValues::toPx(*v, em, px) ? px : s.wordSpacing;
     }
-    if (spec.get(P::TextIndent))
+    if (specified.get(P::TextIndent))
         s.textIndent = length(P::TextIndent, s.textIndent, true, &par.textIndent);
-    if (const QString *v = spec.get(P::TextAlign); v && !inherits(P::TextAlign)) {
+    if (const QString *v = specified.get(P::TextAlign); v && !inherits(P::TextAlign)) {
         const QString l = v->trimmed().toLower();
         s.textAlignSet = true;
         if (l == u"left")
@@ -664,7 +664,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         else
             s.textAlignSet = false; // start, auto: follows the direction
     }
-    if (const QString *v = spec.get(P::TextDecoration); v && !inherits(P::TextDecoration)) {
+    if (const QString *v = specified.get(P::TextDecoration); v && !inherits(P::TextDecoration)) {
         // Decorations of ancestors stay on the text; "none" adds nothing.
         const QString l = v->toLower();
         if (l.contains(u"underline"))
@@ -674,16 +674,16 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         if (l.contains(u"line-through"))
             s.textDecoration |= DecorationLineThrough;
     }
-    if (const QString *v = spec.get(P::Direction); v && !inherits(P::Direction))
+    if (const QString *v = specified.get(P::Direction); v && !inherits(P::Direction))
         s.direction = is(v, u"rtl") ? Direction::Rtl : Direction::Ltr;
-    if (const QString *v = spec.get(P::UnicodeBidi)) {
+    if (const QString *v = specified.get(P::UnicodeBidi)) {
         s.unicodeBidi = is(v, u"embed") ? UnicodeBidi::Embed
                       : is(v, u"bidi-override") ? UnicodeBidi::BidiOverride
                                                  : UnicodeBidi::Normal;
     }
-    if (const QString *v = spec.get(P::WritingMode); v && !inherits(P::WritingMode))
+    if (const QString *v = specified.get(P::WritingMode); v && !inherits(P::WritingMode))
         s.writingMode = v->trimmed();
-    if (const QString *v = spec.get(P::WhiteSpace); v && !inherits(P::WhiteSpace)) {
+    if (const QString *v = specified.get(P::WhiteSpace); v && !inherits(P::WhiteSpace)) {
         const QString l = v->trimmed().toLower();
         s.whiteSpace = l == u"pre" ? WhiteSpace::Pre
                      : l == u"nowrap" ? WhiteSpace::NoWrap
@@ -691,7 +691,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
                      : l == u"pre-line" ? WhiteSpace::PreLine
                                         : WhiteSpace::Normal;
     }
-    if (const QString *v = spec.get(P::Visibility); v && !inherits(P::Visibility)) {
+    if (const QString *v = specified.get(P::Visibility); v && !inherits(P::Visibility)) {
         if (is(v, u"hidden"))
             s.visibility = Visibility::Hidden;
         else if (is(v, u"collapse"))
@@ -699,7 +699,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         else if (is(v, u"visible"))
             s.visibility = Visibility::Visible;
     }
-    if (const QString *v = spec.get(P::VerticalAlign)) {
+    if (const QString *v = specified.get(P::VerticalAlign)) {
         const QString l = v->trimmed().toLower();
         static const QHash<QString, VerticalAlign> map = {
             {QStringLiteral("baseline"), VerticalAlign::Baseline}, {QStringLiteral("auto"), VerticalAlign::Baseline},
@@ -718,7 +718,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
             }
         }
     }
-    if (const QString *v = spec.get(P::ListStyleType); v && !inherits(P::ListStyleType)) {
+    if (const QString *v = specified.get(P::ListStyleType); v && !inherits(P::ListStyleType)) {
         static const QHash<QString, ListStyleType> map = {
             {QStringLiteral("none"), ListStyleType::None},
             {QStringLiteral("disc"), ListStyleType::Disc},
@@ -734,34 +734,34 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         };
         s.listStyleType = map.value(v->trimmed().toLower(), s.listStyleType);
     }
-    if (const QString *v = spec.get(P::ListStylePosition); v && !inherits(P::ListStylePosition))
+    if (const QString *v = specified.get(P::ListStylePosition); v && !inherits(P::ListStylePosition))
         s.listStyleInside = is(v, u"inside");
-    if (const QString *v = spec.get(P::ListStyleImage); v && !inherits(P::ListStyleImage)) {
+    if (const QString *v = specified.get(P::ListStyleImage); v && !inherits(P::ListStyleImage)) {
         s.listStyleImage = pictureAddress(m_document, *v);
     }
-    if (const QString *v = spec.get(P::BorderCollapse); v && !inherits(P::BorderCollapse))
+    if (const QString *v = specified.get(P::BorderCollapse); v && !inherits(P::BorderCollapse))
         s.borderCollapse = is(v, u"collapse");
-    if (const QString *v = spec.get(P::BorderSpacing); v && !inherits(P::BorderSpacing)) {
+    if (const QString *v = specified.get(P::BorderSpacing); v && !inherits(P::BorderSpacing)) {
         float px;
         if (CssValues::toPx(P::splitValue(*v).value(0), em, px))
             s.borderSpacing = qMax(0.0f, px);
     }
 
     // Box.
-    if (const QString *v = spec.get(P::Display))
+    if (const QString *v = specified.get(P::Display))
         s.display = displayOf(*v, Display::Inline);
     else
         s.display = pseudo ? Display::Inline : Display::Inline;
-    if (const QString *v = spec.get(P::Position)) {
+    if (const QString *v = specified.get(P::Position)) {
         const QString l = v->trimmed().toLower();
         s.position = l == u"relative" ? Position::Relative
                    : l == u"absolute" ? Position::Absolute
                    : l == u"fixed" ? Position::Fixed
                                    : Position::Static;
     }
-    if (const QString *v = spec.get(P::Float))
+    if (const QString *v = specified.get(P::Float))
         s.floating = is(v, u"left") ? FloatSide::Left : is(v, u"right") ? FloatSide::Right : FloatSide::None;
-    if (const QString *v = spec.get(P::Clear)) {
+    if (const QString *v = specified.get(P::Clear)) {
         const QString l = v->trimmed().toLower();
         s.clear = l == u"left" ? ClearSide::Left
                 : l == u"right" ? ClearSide::Right
@@ -796,15 +796,15 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         if (s.padding[i].isAuto())
             s.padding[i] = CssLength::px(0);
         BorderEdge &b = s.border[i];
-        if (const QString *v = spec.get(bstyles[i]))
+        if (const QString *v = specified.get(bstyles[i]))
             b.style = borderStyleOf(*v);
         b.width = 0;
         if (b.style != BorderStyle::None && b.style != BorderStyle::Hidden) {
-            const QString *w = spec.get(bwidths[i]);
+            const QString *w = specified.get(bwidths[i]);
             b.width = borderWidthOf(w ? *w : QString(), em);
         }
         b.color = s.color;
-        if (const QString *v = spec.get(bcolors[i])) {
+        if (const QString *v = specified.get(bcolors[i])) {
             QColor c;
             if (CssValues::parseColor(*v, c))
                 b.color = c;
@@ -812,24 +812,24 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     }
 
     // Background.
-    if (const QString *v = spec.get(P::BackgroundColor)) {
+    if (const QString *v = specified.get(P::BackgroundColor)) {
         QColor c;
         if (is(v, u"inherit"))
             s.backgroundColor = par.backgroundColor;
         else if (CssValues::parseColor(*v, c))
             s.backgroundColor = c;
     }
-    if (const QString *v = spec.get(P::BackgroundImage)) {
+    if (const QString *v = specified.get(P::BackgroundImage)) {
         s.backgroundImage = pictureAddress(m_document, *v);
     }
-    if (const QString *v = spec.get(P::BackgroundRepeat)) {
+    if (const QString *v = specified.get(P::BackgroundRepeat)) {
         const QString l = v->trimmed().toLower();
         s.backgroundRepeat = l == u"no-repeat" ? BackgroundRepeat::NoRepeat
                            : l == u"repeat-x" ? BackgroundRepeat::RepeatX
                            : l == u"repeat-y" ? BackgroundRepeat::RepeatY
                                               : BackgroundRepeat::Repeat;
     }
-    if (const QString *v = spec.get(P::BackgroundPosition)) {
+    if (const QString *v = specified.get(P::BackgroundPosition)) {
         const QStringList parts = P::splitValue(*v);
         auto axis = [&](const QString &w, bool horizontal, CssLength &out) {
             const QString l = w.toLower();
@@ -856,7 +856,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     }
 
     // Stacking, overflow, tables, effects.
-    if (const QString *v = spec.get(P::ZIndex)) {
+    if (const QString *v = specified.get(P::ZIndex)) {
         bool ok = false;
         const int z = v->trimmed().toInt(&ok);
         s.zIndexAuto = !ok;
@@ -871,22 +871,22 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
              : l == u"auto" ? Overflow::Auto
                             : Overflow::Visible;
     };
-    s.overflowX = overflowOf(spec.get(P::OverflowX), Overflow::Visible);
-    s.overflowY = overflowOf(spec.get(P::OverflowY), Overflow::Visible);
-    if (const QString *v = spec.get(P::TableLayout))
+    s.overflowX = overflowOf(specified.get(P::OverflowX), Overflow::Visible);
+    s.overflowY = overflowOf(specified.get(P::OverflowY), Overflow::Visible);
+    if (const QString *v = specified.get(P::TableLayout))
         s.tableLayoutFixed = is(v, u"fixed");
     s.opacity = 1;
-    if (const QString *v = spec.get(P::Filter)) {
+    if (const QString *v = specified.get(P::Filter)) {
         s.filter = *v;
         s.opacity = opacityOfFilter(*v);
     }
-    if (const QString *v = spec.get(P::Opacity)) {
+    if (const QString *v = specified.get(P::Opacity)) {
         double o;
         if (CssValues::parseNumber(*v, o))
             s.opacity = float(qBound(0.0, o, 1.0));
     }
     if (pseudo) {
-        if (const QString *v = spec.get(P::Content))
+        if (const QString *v = specified.get(P::Content))
             s.content = contentOf(*v, e, s.hasContent);
     }
 
