@@ -1,5 +1,7 @@
 #include "engine/layout/BoxStyleResolver.h"
 
+#include "engine/css/CssProperties.h"
+
 #include <QFontInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -111,37 +113,7 @@ BoxStyle BoxStyleResolver::resolvePseudo(NodeRef element, PseudoElement pseudo, 
 
 QStringList BoxStyleResolver::splitValue(const QString &text)
 {
-    QStringList out;
-    QString cur;
-    int depth = 0;
-    QChar quote;
-    for (QChar c : text) {
-        if (!quote.isNull()) {
-            cur += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-            cur += c;
-        } else if (c == u'(') {
-            ++depth;
-            cur += c;
-        } else if (c == u')') {
-            depth = qMax(0, depth - 1);
-            cur += c;
-        } else if (c.isSpace() && depth == 0) {
-            if (!cur.isEmpty())
-                out << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.isEmpty())
-        out << cur;
-    return out;
+    return CssProperties::splitValue(text);
 }
 
 FilterParams BoxStyleResolver::parseFilter(const QString &text)
