@@ -64,17 +64,20 @@ void BoxIndex::remove(LayoutBox *box)
         if (it != boxes.end() && *it == box)
             boxes.erase(it);
     }
-    if (box->inlines) {
-        InlineContent *ic = box->inlines.get();
-        owners.remove(ic);
-        for (const auto &item : ic->items)
-            if (item.node)
-                paragraphs.remove(item.node, ic);
-        for (const auto &b : ic->boxes)
-            if (b.node)
-                paragraphs.remove(b.node, ic);
-    }
+    if (box->inlines)
+        removeParagraph(box->inlines.get());
     box->forEachChild([this](LayoutBox *c) { remove(c); });
+}
+
+void BoxIndex::removeParagraph(InlineContent *ic)
+{
+    owners.remove(ic);
+    for (const auto &item : ic->items)
+        if (item.node)
+            paragraphs.remove(item.node, ic);
+    for (const auto &b : ic->boxes)
+        if (b.node)
+            paragraphs.remove(b.node, ic);
 }
 
 BoxTreeBuilder::BoxTreeBuilder(const LayoutSource &source, const BoxStyleResolver &resolver, BoxIndex &index,
@@ -109,13 +112,7 @@ void BoxTreeBuilder::rebuildContent(LayoutBox *box)
     if (box->inlines) {
         // keep the box itself indexed, drop what the paragraph knew
         InlineContent *ic = box->inlines.get();
-        m_index.owners.remove(ic);
-        for (const auto &item : ic->items)
-            if (item.node)
-                m_index.paragraphs.remove(item.node, ic);
-        for (const auto &b : ic->boxes)
-            if (b.node)
-                m_index.paragraphs.remove(b.node, ic);
+        m_index.removeParagraph(ic);
         for (auto &c : ic->atomics)
             m_index.remove(c.get());
         for (auto &c : ic->outOfFlow)
@@ -272,7 +269,8 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
         for (auto &a : ic->outOfFlow)
             a->parent = box;
         if (ic->isEmpty() && ic->outOfFlow.empty() && ic->items.empty()) {
-            // nothing to show
+            // nothing to show: empty inline elements opened it and were indexed
+            m_index.removeParagraph(ic.get());
         } else {
             m_index.owners.insert(ic.get(), box);
             box->inlines = std::move(ic);
@@ -364,12 +362,7 @@ void BoxTreeBuilder::flushSegment(Flow &flow)
         anon->inlines = std::move(ic);
         flow.entries.push_back(std::move(anon));
     } else {
-        for (const auto &item : ic->items)
-            if (item.node)
-                m_index.paragraphs.remove(item.node, ic.get());
-        for (const auto &b : ic->boxes)
-            if (b.node)
-                m_index.paragraphs.remove(b.node, ic.get());
+        m_index.removeParagraph(ic.get());
     }
     for (auto &o : oof) {
         o->hoisted = false;

@@ -15,7 +15,10 @@ struct BoxIndex
     QMultiHash<NodeRef, InlineContent *> paragraphs;   // inline elements and text nodes
     QHash<const InlineContent *, LayoutBox *> owners;
 
+    // Forgets a box and everything under it.
     void remove(LayoutBox *box);
+    // Forgets a paragraph: its owner and every node that pointed at it.
+    void removeParagraph(InlineContent *ic);
 };
 
 // Builds the box tree of a document (or of one element's subtree) from
