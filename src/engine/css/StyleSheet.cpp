@@ -159,17 +159,7 @@ void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText)
 
 void StyleSheet::sheetChanged(const QString &oldText)
 {
-    m_textDirty = true;
-    if (!m_owner)
-        return;
-    takeOverText();
-    MutationRecord r{MutationRecord::StyleSheetChanged};
-    r.element = m_owner;
-    r.node = m_owner;
-    r.sheet = this;
-    r.oldValue = oldText;
-    r.hadOldValue = true;
-    m_owner->ownerDocument()->styleSheetChanged(r);
+    ruleChanged(nullptr, oldText);
 }
 
 } // namespace mirevo::engine
