@@ -136,6 +136,20 @@ private:
     std::mt19937 m_rng;
 };
 
+// MIREVO_LAYOUT_SEEDS=first-last widens the run while hunting a fault.
+std::pair<unsigned, unsigned> seedRange()
+{
+    const QString range = qEnvironmentVariable("MIREVO_LAYOUT_SEEDS");
+    const QStringList ends = range.split(u'-');
+    bool ok1 = false, ok2 = false;
+    if (ends.size() == 2) {
+        const unsigned first = ends.at(0).toUInt(&ok1), last = ends.at(1).toUInt(&ok2);
+        if (ok1 && ok2 && first <= last)
+            return {first, last};
+    }
+    return {1, 150};
+}
+
 bool finite(const QRectF &r)
 {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
@@ -146,7 +160,8 @@ bool finite(const QRectF &r)
 TEST(LayoutRandom, AnyDocumentLaysOutPaintsAndAnswers)
 {
     QImage img(200, 150, QImage::Format_ARGB32_Premultiplied);
-    for (unsigned seed = 1; seed <= 150; ++seed) {
+    const auto [firstSeed, lastSeed] = seedRange();
+    for (unsigned seed = firstSeed; seed <= lastSeed; ++seed) {
         SCOPED_TRACE(seed);
         RandomDocument gen(seed);
         LaidOut l(gen.make(), 300, 200);

@@ -769,6 +769,10 @@ void LayoutEngine::layoutAbsolute(LayoutBox *box, LayoutBox *cb)
         p += QPointF(a->x + a->relOffset.x(), a->y + a->relOffset.y());
     const BoxStyle &s = box->style;
     const qreal cw = cbRect.width(), ch = cbRect.height();
+    // a table's collapsed borders move to its cells before anything is measured,
+    // else the first pass counts borders the next ones no longer see
+    if (box->type == LayoutBox::Type::Table)
+        TableLayout(*this).prepare(box);
     resolveBoxModel(box, cw);
     const qreal bpH = box->border[SideLeft] + box->border[SideRight] + box->padding[SideLeft] + box->padding[SideRight];
     const qreal bpV = box->border[SideTop] + box->border[SideBottom] + box->padding[SideTop] + box->padding[SideBottom];

@@ -1,0 +1,52 @@
+#include "LayoutTestSupport.h"
+
+#include "engine/dom/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mirevo::engine;
+using namespace mirevo::engine::test;
+
+namespace {
+
+// A document laid out, changed, and laid out again must come out as a
+// layout made from scratch on the changed document.
+struct IncrementalCase
+{
+    const char *name;
+    const char *html;
+    std::function<void(LaidOut &)> change;
+};
+
+void expectSameAsFresh(const IncrementalCase &c)
+{
+    SCOPED_TRACE(c.name);
+    LaidOut l(QString::fromUtf8(c.html), 300, 200);
+    (void)l.dump();
+    c.change(l);
+    const QString incremental = l.dump();
+    RenderedDocument fresh(l.doc.get(), QSizeF(300, 200));
+    EXPECT_EQ(incremental.toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
+}
+
+void setText(LaidOut &l, const char *id, const char *text)
+{
+    l.byId(id)->firstChild()->asText()->setData(QString::fromUtf8(text));
+}
+
+} // namespace
+
+TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
+{
+    const IncrementalCase cases[] = {
+        // the borders of a collapsed table go to its cells before it is measured
+        {"empty collapsed positioned table",
+         "<table border=1 style='border-collapse:collapse;position:absolute;left:10px;top:5px'><tr></tr></table>"
+         "<div id=a>x</div>",
+         [](LaidOut &l) { setText(l, "a", "changed"); }},
+    };
+    for (const IncrementalCase &c : cases)
+        expectSameAsFresh(c);
+}
