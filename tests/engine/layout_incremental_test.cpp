@@ -46,6 +46,12 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
          "<table border=1 style='border-collapse:collapse;position:absolute;left:10px;top:5px'><tr></tr></table>"
          "<div id=a>x</div>",
          [](LaidOut &l) { setText(l, "a", "changed"); }},
+        // a change under a cell that has no box rebuilds the row: its new
+        // cells must take part in the table's collapsed borders
+        {"change inside a hidden cell of a collapsed table",
+         "<table border=1 cellpadding=2 style='border-collapse:collapse'><tr><td>a</td>"
+         "<td style='display:none'>b<img id=a width=15></td><td>word</td></tr></table>",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("float:right")); }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);
