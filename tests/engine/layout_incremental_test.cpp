@@ -52,6 +52,15 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
          "<table border=1 cellpadding=2 style='border-collapse:collapse'><tr><td>a</td>"
          "<td style='display:none'>b<img id=a width=15></td><td>word</td></tr></table>",
          [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("float:right")); }},
+        // text that wrapped around a float takes the full width once it goes
+        {"float removed before a paragraph",
+         "<div><div id=a><span style='float:right;width:100px;height:60px'>f</span></div></div>"
+         "a a , , longerword x y longerword word 12 12 word longerword",
+         [](LaidOut &l) { l.byId("a")->removeNode(true); }},
+        {"box beside a float that goes",
+         "<div><div id=a><span style='float:left;width:80px;height:50px'>f</span></div></div>"
+         "<div style='overflow:hidden'>longerword word longerword word</div>",
+         [](LaidOut &l) { l.byId("a")->removeNode(true); }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);

@@ -116,6 +116,7 @@ public:
     qreal effMarginTop = 0, effMarginBottom = 0; // after collapsing with children
     bool collapsedThrough = false;
     bool containsFloats = false;  // floats inside that belong to the enclosing formatting context
+    bool besideFloats = false;    // last laid out with floats in the enclosing formatting context
 
     // overflow and scrolling
     qreal contentWidth = 0, contentHeight = 0; // extent of the content (scroll size)

@@ -107,6 +107,7 @@ void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal chil
     for (LayoutBox *c : todo) {
         resolveWidth(c, cw, false);
         c->lastCbWidth = cw;
+        c->besideFloats = false;
     }
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -391,7 +392,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             continue;
         }
         const bool clean = !c->needsLayout && !c->childNeedsLayout && fc->isEmpty()
-            && c->lastAvailableWidth >= 0 && (c->createsBfc() || !c->containsFloats);
+            && c->lastAvailableWidth >= 0 && (c->createsBfc() || !c->containsFloats) && !c->besideFloats;
         const qreal oldWidth = c->width;
         if (!clean) {
             resolveWidth(c, cw, false);
@@ -431,8 +432,11 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
                     c->x = l - origin.x();
             }
         }
-        if (!clean || c->needsLayout)
+        if (!clean || c->needsLayout) {
+            // lines and widths shaped around floats go stale once those floats go
+            c->besideFloats = !fc->isEmpty();
             layoutContents(c, childCbHeight, fc, origin + QPointF(c->x, c->y));
+        }
         if (c->collapsedThrough && !cleared) {
             pending = combined;
             pending.add(c->effMarginBottom);
