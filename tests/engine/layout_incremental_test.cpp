@@ -61,6 +61,10 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
          "<div><div id=a><span style='float:left;width:80px;height:50px'>f</span></div></div>"
          "<div style='overflow:hidden'>longerword word longerword word</div>",
          [](LaidOut &l) { l.byId("a")->removeNode(true); }},
+        // a float kept from the last pass while its containing block narrowed
+        {"float in a block that narrows",
+         "<div id=a style='width:200px'><p style='float:right'>a a a a a a a a a a a a a a a a a a a a a a a a</p></div>",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("width:100px")); }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);

@@ -471,10 +471,12 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
 
 void LayoutEngine::placeFloat(LayoutBox *parent, LayoutBox *f, qreal cw, qreal y, FloatContext *fc, QPointF origin)
 {
-    const bool clean = !f->needsLayout && !f->childNeedsLayout && f->lastAvailableWidth >= 0;
+    // a float shrinks to fit its containing block: a new width lays it out again
+    const bool clean = !f->needsLayout && !f->childNeedsLayout && f->lastAvailableWidth >= 0 && f->lastCbWidth == cw;
     if (!clean) {
         resolveWidth(f, cw, true);
         layoutContents(f, -1, nullptr, QPointF());
+        f->lastCbWidth = cw;
     }
     const qreal mw = f->width + f->margin[SideLeft] + f->margin[SideRight];
     const qreal mh = f->height + f->margin[SideTop] + f->margin[SideBottom];
