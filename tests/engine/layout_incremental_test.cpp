@@ -65,6 +65,14 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
         {"float in a block that narrows",
          "<div id=a style='width:200px'><p style='float:right'>a a a a a a a a a a a a a a a a a a a a a a a a</p></div>",
          [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("width:100px")); }},
+        // a cell sized by its table, then laid out again by its positioned row
+        {"cell of a positioned row",
+         "<table><tr id=a><td width=30%><table><tr><td id=b>x</td></tr></table>a word word longerword</td></tr></table>",
+         [](LaidOut &l) {
+             l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("position:absolute;width:30%"));
+             (void)l.dump();
+             l.byId("b")->removeNode(true);
+         }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);

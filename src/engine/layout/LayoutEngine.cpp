@@ -261,6 +261,9 @@ void LayoutEngine::layoutWithWidth(LayoutBox *b, qreal borderBoxWidth, qreal cbH
     resolveBoxModel(b, borderBoxWidth);
     b->width = borderBoxWidth;
     layoutContents(b, cbHeight, nullptr, QPointF());
+    // the width came from the caller, not from a containing block: a block
+    // that lays the box out later must resolve it again
+    b->lastCbWidth = -1;
 }
 
 void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc, QPointF origin)
