@@ -73,6 +73,11 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
              (void)l.dump();
              l.byId("b")->removeNode(true);
          }},
+        // a turned block in a turned box that a wide float squeezes to nothing
+        {"turned box beside a float",
+         "<div><div id=a><table border=2><tr><td width=360></td></tr></table></div></div>"
+         "<div style='writing-mode:bt-rl'><div></div></div>",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("float:left")); }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);

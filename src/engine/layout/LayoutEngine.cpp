@@ -399,6 +399,10 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
         const qreal oldWidth = c->width;
         if (!clean) {
             resolveWidth(c, cw, false);
+        } else if (c->lastCbWidth != cw && c->rotated()) {
+            // a turned box's width is its laid-out height: it cannot be checked
+            resolveWidth(c, cw, false);
+            c->needsLayout = true;
         } else if (c->lastCbWidth != cw) {
             // the same width must come out, else lay it out again
             const qreal h = c->height;
