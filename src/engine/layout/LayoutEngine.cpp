@@ -258,12 +258,13 @@ LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth) c
 
 void LayoutEngine::layoutWithWidth(LayoutBox *b, qreal borderBoxWidth, qreal cbHeight)
 {
+    // a width the caller changed did not come from a containing block: a
+    // block that lays the box out later must resolve it again
+    if (b->width != borderBoxWidth)
+        b->lastCbWidth = -1;
     resolveBoxModel(b, borderBoxWidth);
     b->width = borderBoxWidth;
     layoutContents(b, cbHeight, nullptr, QPointF());
-    // the width came from the caller, not from a containing block: a block
-    // that lays the box out later must resolve it again
-    b->lastCbWidth = -1;
 }
 
 void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc, QPointF origin)
