@@ -428,20 +428,14 @@ void registerVfs()
     g_plainMethods.xUnfetch = xUnfetch;
 
     // Version 1: no shared memory (so no WAL) and no xFetch (so no mmap).
-    std::memset(&g_codecMethods, 0, sizeof(g_codecMethods));
+    g_codecMethods = g_plainMethods;
     g_codecMethods.iVersion = 1;
-    g_codecMethods.xClose = xClose;
-    g_codecMethods.xRead = xRead;
-    g_codecMethods.xWrite = xWrite;
-    g_codecMethods.xTruncate = xTruncate;
-    g_codecMethods.xSync = xSync;
-    g_codecMethods.xFileSize = xFileSize;
-    g_codecMethods.xLock = xLock;
-    g_codecMethods.xUnlock = xUnlock;
-    g_codecMethods.xCheckReservedLock = xCheckReservedLock;
-    g_codecMethods.xFileControl = xFileControl;
-    g_codecMethods.xSectorSize = xSectorSize;
-    g_codecMethods.xDeviceCharacteristics = xDeviceCharacteristics;
+    g_codecMethods.xShmMap = nullptr;
+    g_codecMethods.xShmLock = nullptr;
+    g_codecMethods.xShmBarrier = nullptr;
+    g_codecMethods.xShmUnmap = nullptr;
+    g_codecMethods.xFetch = nullptr;
+    g_codecMethods.xUnfetch = nullptr;
 
     std::memset(&g_vfs, 0, sizeof(g_vfs));
     g_vfs.iVersion = 2;
