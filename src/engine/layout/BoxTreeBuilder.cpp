@@ -614,6 +614,38 @@ void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &st
         table->children.push_back(std::move(g));
         return raw;
     };
+    auto appendChild = [](LayoutBox *parent, std::unique_ptr<LayoutBox> child) {
+        child->parent = parent;
+        LayoutBox *raw = child.get();
+        parent->children.push_back(std::move(child));
+        return raw;
+    };
+    // Boxes the table makes up for rows and cells that stand outside a group or row.
+    auto anonymousGroup = [&]() {
+        if (!anonGroup) {
+            auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr, style);
+            g->anonymous = true;
+            anonGroup = addGroup(std::move(g));
+        }
+        return anonGroup;
+    };
+    auto anonymousRow = [&](LayoutBox *group, const BoxStyle &rowStyle) {
+        auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr, rowStyle);
+        row->anonymous = true;
+        return appendChild(group, std::move(row));
+    };
+    auto appendCell = [&](LayoutBox *row, NodeRef node, const BoxStyle &cellStyle) {
+        auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, node, cellStyle);
+        m_index.boxes.insert(node, cell.get());
+        buildContent(cell.get(), node, cellStyle);
+        appendChild(row, std::move(cell));
+    };
+    auto appendRow = [&](LayoutBox *group, NodeRef node, const BoxStyle &rowStyle) {
+        auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, node, rowStyle);
+        m_index.boxes.insert(node, row.get());
+        buildRow(row.get(), node, rowStyle);
+        appendChild(group, std::move(row));
+    };
     for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
         if (!m_source.isElement(c))
             continue;
@@ -637,61 +669,25 @@ void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &st
                 if (rs.display == Display::None)
                     continue;
                 if (rs.display == Display::TableCell) {
-                    if (!groupAnonRow) {
-                        auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr, cs);
-                        row->anonymous = true;
-                        row->parent = group;
-                        groupAnonRow = row.get();
-                        group->children.push_back(std::move(row));
-                    }
-                    auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, r, rs);
-                    m_index.boxes.insert(r, cell.get());
-                    buildContent(cell.get(), r, rs);
-                    cell->parent = groupAnonRow;
-                    groupAnonRow->children.push_back(std::move(cell));
+                    if (!groupAnonRow)
+                        groupAnonRow = anonymousRow(group, cs);
+                    appendCell(groupAnonRow, r, rs);
                     continue;
                 }
                 groupAnonRow = nullptr;
-                auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, r, rs);
-                m_index.boxes.insert(r, row.get());
-                buildRow(row.get(), r, rs);
-                row->parent = group;
-                group->children.push_back(std::move(row));
+                appendRow(group, r, rs);
             }
             break;
         }
         case Display::TableRow: {
             anonRow = nullptr;
-            if (!anonGroup) {
-                auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr, style);
-                g->anonymous = true;
-                anonGroup = addGroup(std::move(g));
-            }
-            auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, c, cs);
-            m_index.boxes.insert(c, row.get());
-            buildRow(row.get(), c, cs);
-            row->parent = anonGroup;
-            anonGroup->children.push_back(std::move(row));
+            appendRow(anonymousGroup(), c, cs);
             break;
         }
         case Display::TableCell: {
-            if (!anonGroup) {
-                auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr, style);
-                g->anonymous = true;
-                anonGroup = addGroup(std::move(g));
-            }
-            if (!anonRow) {
-                auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr, style);
-                row->anonymous = true;
-                row->parent = anonGroup;
-                anonRow = row.get();
-                anonGroup->children.push_back(std::move(row));
-            }
-            auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, c, cs);
-            m_index.boxes.insert(c, cell.get());
-            buildContent(cell.get(), c, cs);
-            cell->parent = anonRow;
-            anonRow->children.push_back(std::move(cell));
+            if (!anonRow)
+                anonRow = anonymousRow(anonymousGroup(), style);
+            appendCell(anonRow, c, cs);
             break;
         }
         case Display::TableColumn:
