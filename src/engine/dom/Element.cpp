@@ -554,15 +554,20 @@ Element *Element::insertRow(int index)
     return row;
 }
 
-bool Element::deleteRow(int index)
+// Removes item index of a table list; -1 names the last one.
+static bool removeListItem(const ElementList &all, int index)
 {
-    const ElementList all = rows();
     if (index == -1)
         index = all.size() - 1;
     if (index < 0 || index >= all.size())
         return false;
     all[index]->removeNode(true);
     return true;
+}
+
+bool Element::deleteRow(int index)
+{
+    return removeListItem(rows(), index);
 }
 
 Element *Element::insertCell(int index)
@@ -582,13 +587,7 @@ Element *Element::insertCell(int index)
 
 bool Element::deleteCell(int index)
 {
-    const ElementList all = cells();
-    if (index == -1)
-        index = all.size() - 1;
-    if (index < 0 || index >= all.size())
-        return false;
-    all[index]->removeNode(true);
-    return true;
+    return removeListItem(cells(), index);
 }
 
 Element *Element::table() const
