@@ -1,3 +1,4 @@
+#include "shell/InstallDictionaryHooks.h"
 #include "shell/InstallSettingsHooks.h"
 #include "shell/StartupHooks.h"
 
@@ -9,6 +10,7 @@ namespace mirevo {
 void InstallStartupHooks(StartupHooks &hooks)
 {
     InstallSettingsHooks(hooks);
+    InstallDictionaryHooks(hooks);
 }
 
 } // namespace mirevo

@@ -39,6 +39,9 @@ struct SettingsPageBackends {
     std::function<bool()> addKeyboards;
     // The installed dictionaries (dictionary lists).
     std::function<QList<AvailableDictionary>()> availableDictionaries;
+    // False while the installed dictionaries are still being found: the
+    // dictionary lists stay disabled until then.
+    std::function<bool()> dictionariesReady;
 };
 
 SettingsPageBackends &settingsPageBackends();

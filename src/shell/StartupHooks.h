@@ -34,8 +34,9 @@ struct StartupHooks {
     std::function<void(TQWHost &host)> buildStartPageSideBar;
     // Loader: serve the internal document namespace to the HTML views.
     std::function<void()> registerNamespaceHandler;
-    // Loader: find the installed dictionaries; returns when done.
-    std::function<void()> detectDictionaries;
+    // Loader: find the installed dictionaries; calls done on the GUI thread
+    // when they are known (the loader goes on from there).
+    std::function<void(std::function<void()> done)> detectDictionaries;
     // Opens the start page's Application Settings item.
     std::function<void()> showSettingsPage;
 

@@ -177,9 +177,20 @@ void TQWHost::RunLoader()
     if (m_hooks.registerNamespaceHandler)
         m_hooks.registerNamespaceHandler();
     HostMessage(QStringLiteral("Open blank documents to start a new document"));
-    if (m_hooks.detectDictionaries)
-        m_hooks.detectDictionaries();
+    if (m_hooks.detectDictionaries) {
+        // Detection runs off the GUI thread; the loader goes on when it is done.
+        QPointer<TQWHost> self(this);
+        m_hooks.detectDictionaries([self] {
+            if (self)
+                self->finishLoader();
+        });
+        return;
+    }
+    finishLoader();
+}
 
+void TQWHost::finishLoader()
+{
     helpFile = CommonDataFolder + QStringLiteral("help/Mirevo Help.chm");
 
     const QStringList packs = InstallLanguagePacks();

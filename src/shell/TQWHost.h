@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The loader's steps after dictionary detection.
+    void finishLoader();
     void qwhostldrTimer();
     void qwhostuiChange(int index);
     void openNow(const QString &path);

@@ -409,6 +409,7 @@ void Tqwhost_settings::ShowSettings()
         for (const AvailableDictionary &d : m_dictionaries)
             combo->addItem(d.language);
         combo->setCurrentIndex(-1);
+        combo->setEnabled(!backends.dictionariesReady || backends.dictionariesReady());
     }
     for (int i = 0; i < m_dictionaries.size(); ++i) {
         if (m_dictionaries[i].file == s.LtrDictionary)

@@ -76,7 +76,10 @@ TEST(TQWHostStartup, LoaderRunsItsStepsInOrderAndEndsReady)
         calls << QStringLiteral("sidebar");
     };
     hooks.registerNamespaceHandler = [&] { calls << QStringLiteral("namespace"); };
-    hooks.detectDictionaries = [&] { calls << QStringLiteral("dictionaries"); };
+    hooks.detectDictionaries = [&](std::function<void()> done) {
+        calls << QStringLiteral("dictionaries");
+        done();
+    };
 
     TQWHost host(hooks);
     EXPECT_EQ(host.windowTitle(), QStringLiteral("Tarvol Mirevo 2011"));
