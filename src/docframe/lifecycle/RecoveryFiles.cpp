@@ -1,0 +1,91 @@
+#include "docframe/lifecycle/RecoveryFiles.h"
+
+#include "docframe/lifecycle/RecoveryList.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+namespace mirevo {
+
+namespace {
+
+QSet<QString> &claims()
+{
+    static QSet<QString> set;
+    return set;
+}
+
+bool taken(const QString &path) { return claims().contains(path) || QFileInfo::exists(path); }
+
+} // namespace
+
+namespace RecoveryFileClaims {
+bool claim(const QString &path)
+{
+    if (path.isEmpty() || claims().contains(path))
+        return false;
+    claims().insert(path);
+    return true;
+}
+void release(const QString &path) { claims().remove(path); }
+bool isClaimed(const QString &path) { return claims().contains(path); }
+} // namespace RecoveryFileClaims
+
+QString UnsavedFileName(int n, const QDate &day)
+{
+    return QStringLiteral("Unsaved file %1 from %2 %3 %4.QWDoc")
+        .arg(n)
+        .arg(day.day())
+        .arg(QLocale::system().monthName(day.month(), QLocale::ShortFormat))
+        .arg(day.year());
+}
+
+QString RecoveryFileName(const QString &documentPath, const QString &recoveredDocsFolder, const QDate &today)
+{
+    QString name;
+    if (documentPath.isEmpty()) {
+        for (int n = 1;; ++n) {
+            name = recoveredDocsFolder + UnsavedFileName(n, today);
+            if (!taken(name))
+                break;
+        }
+    } else {
+        const QFileInfo fi(documentPath);
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(documentPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+        const QString stem = recoveredDocsFolder + QStringLiteral("Auto saved version of ") + fi.completeBaseName()
+                             + QStringLiteral(" (") + hash + u')';
+        const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+        name = stem + ext;
+        for (int n = 2; taken(name); ++n)
+            name = stem + u' ' + QString::number(n) + ext;
+    }
+    RecoveryFileClaims::claim(name);
+    return name;
+}
+
+QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder)
+{
+    const QFileInfo doc(documentPath);
+    if (!doc.isFile())
+        return {};
+    const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveredDocsFolder));
+    QString best;
+    QDateTime bestTime;
+    for (const RecoveryEntry &e : list.entries()) {
+        if (e.documentPath != documentPath || RecoveryFileClaims::isClaimed(e.recoveryPath))
+            continue;
+        const QFileInfo rec(e.recoveryPath);
+        if (!rec.isFile() || rec.lastModified() <= doc.lastModified())
+            continue;
+        if (best.isEmpty() || rec.lastModified() > bestTime) {
+            best = e.recoveryPath;
+            bestTime = rec.lastModified();
+        }
+    }
+    return best;
+}
+
+} // namespace mirevo

@@ -1,0 +1,285 @@
+#include "DocdbTestSupport.h"
+
+#include "docframe/docdb/DocResourceReader.h"
+#include "docframe/docdb/DocumentFileReader.h"
+#include "docframe/lifecycle/RecoveryFiles.h"
+#include "docframe/lifecycle/SaveProtocol.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QDateTime Stamp(QDate(2026, 1, 2), QTime(3, 4));
+
+QString dataPng(const QByteArray &png) { return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()); }
+
+// A document as the editors hold it: its streams and its picture addresses,
+// which a save rewrites.
+struct Editors {
+    DocumentContent content;
+    QStringList images;
+    QString source; // the file the editors are served from
+
+    SaveThroughRecoveryRequest request(const QString &recovery, const QString &document)
+    {
+        SaveThroughRecoveryRequest r;
+        r.recoveryPath = recovery;
+        r.documentPath = document;
+        r.document.pictureSource = source;
+        r.document.binderSource = QFileInfo::exists(document) ? document : QString();
+        for (int i = 0; i < images.size(); ++i)
+            r.document.pictures.append(PictureRef{PictureRef::Picture, images[i], [this, i](const QString &a) { images[i] = a; }});
+        r.document.content = [this] { return content; };
+        r.document.options.stamp = Stamp;
+        return r;
+    }
+    SaveReport save(const QString &recovery, const QString &document)
+    {
+        const SaveReport report = SaveThroughRecovery(request(recovery, document));
+        if (report.outcome == SaveOutcome::Saved)
+            source = recovery;
+        return report;
+    }
+};
+
+bool integrityOk(const QString &path)
+{
+    try {
+        SqliteDatabase db(path, SqliteDatabase::ReadOnly);
+        return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_old;
+        small.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool active() const { return m_set; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+} // namespace
+
+TEST(SaveThroughRecovery, WritesTheRecoveryFileAndAByteCopyOfItAsTheDocument)
+{
+    ScratchDir docs;
+    ScratchDir rec;
+    const QString doc = docs.file(QStringLiteral("Report.QWDoc"));
+    const QString recovery = rec.file(QStringLiteral("Auto saved version of Report.QWDoc"));
+    Editors ed{richContent(), {dataPng(pictureBytes("png", 1)), dataPng(pictureBytes("png", 2))}, {}};
+
+    const SaveReport first = ed.save(recovery, doc);
+    ASSERT_EQ(first.outcome, SaveOutcome::Saved) << first.message.toStdString();
+    EXPECT_EQ(fileBytes(doc), fileBytes(recovery));
+    DocumentContent stored = ed.content;
+    stored.properties.isRtl = false; // the direction is kept only beside a thumbnail
+    EXPECT_EQ(ReadDocumentFile(doc).content, stored);
+    EXPECT_EQ(ed.images, (QStringList{QStringLiteral("http://mirevo.invalid/resources/1.png"),
+                                      QStringLiteral("http://mirevo.invalid/resources/2.png")}));
+    EXPECT_EQ(ReadDocResource(doc, ed.images[1]), pictureBytes("png", 2));
+
+    // Saved again from its own pictures: the same rows.
+    const QStringList rows = dumpRows(doc);
+    ASSERT_EQ(ed.save(recovery, doc).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(dumpRows(doc), rows);
+    EXPECT_EQ(dumpRows(recovery), rows);
+
+    // An autosave writes only the recovery file.
+    const QByteArray saved = fileBytes(doc);
+    ed.content.topMarginNote = QStringLiteral("changed after the save");
+    ASSERT_EQ(ed.save(recovery, QString()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(fileBytes(doc), saved);
+    EXPECT_EQ(ReadDocumentFile(recovery).content.topMarginNote, QStringLiteral("changed after the save"));
+
+    // Nothing but the two files is left behind.
+    EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")});
+}
+
+TEST(SaveThroughRecovery, SameNamedDocumentsOfTwoFoldersKeepTheirOwnRecoveryFilesAndPictures)
+{
+    ScratchDir one;
+    ScratchDir two;
+    ScratchDir rec;
+    const QString recFolder = rec.path() + u'/';
+    Editors a{BlankDocumentContent(false), {dataPng(pictureBytes("png", 10))}, {}};
+    Editors b{BlankDocumentContent(true), {dataPng(pictureBytes("png", 20))}, {}};
+    const QString docA = one.file(QStringLiteral("Report.QWDoc"));
+    const QString docB = two.file(QStringLiteral("Report.QWDoc"));
+    const QString recA = RecoveryFileName(docA, recFolder);
+    const QString recB = RecoveryFileName(docB, recFolder);
+    ASSERT_NE(recA, recB);
+
+    ASSERT_EQ(a.save(recA, docA).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(b.save(recB, docB).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(a.save(recA, docA).outcome, SaveOutcome::Saved); // again, from its own recovery file
+
+    EXPECT_EQ(ReadDocResource(docA, a.images[0]), pictureBytes("png", 10));
+    EXPECT_EQ(ReadDocResource(recA, a.images[0]), pictureBytes("png", 10));
+    EXPECT_EQ(ReadDocResource(docB, b.images[0]), pictureBytes("png", 20));
+    EXPECT_EQ(ReadDocResource(recB, b.images[0]), pictureBytes("png", 20));
+    EXPECT_EQ(QDir(rec.path()).entryList(QDir::Files).size(), 2);
+    RecoveryFileClaims::release(recA);
+    RecoveryFileClaims::release(recB);
+}
+
+TEST(SaveThroughRecovery, AFailedSaveReportsItAndLeavesTheDocumentAsItWas)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &docFolder)> before;
+        std::function<QString(const QString &doc)> documentPath; // where the save goes
+        rlim_t fileSizeLimit;
+        bool needsNonRoot;
+    };
+    const QList<Case> cases = {
+        {"disk full", {}, [](const QString &d) { return d; }, 64 * 1024, false},
+        {"vanished folder", {}, [](const QString &d) { return QFileInfo(d).absolutePath() + QStringLiteral("/gone/x.QWDoc"); }, 0, false},
+        {"read-only folder",
+         [](const QString &folder) { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
+         [](const QString &d) { return d; }, 0, true},
+    };
+    for (const Case &c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue; // root writes into any folder
+        ScratchDir docs;
+        ScratchDir rec;
+        const QString doc = docs.file(QStringLiteral("Report.QWDoc"));
+        const QString recovery = rec.file(QStringLiteral("recovery.QWDoc"));
+        Editors ed{richContent(), {dataPng(pictureBytes("png", 3))}, {}};
+        ASSERT_EQ(ed.save(recovery, doc).outcome, SaveOutcome::Saved) << c.name;
+        const QByteArray before = fileBytes(doc);
+
+        ed.content.editorHtml[0] = QStringLiteral("<HTML><BODY>%1</BODY></HTML>").arg(QString(300000, u'x'));
+        if (c.before)
+            c.before(docs.path());
+        const QString target = c.documentPath(doc);
+        SaveReport report;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit)
+                limit.emplace(c.fileSizeLimit);
+            report = ed.save(recovery, target);
+        }
+        QFile::setPermissions(docs.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(report.outcome, SaveOutcome::Failed) << c.name;
+        EXPECT_TRUE(report.message.startsWith(QStringLiteral("Could not save to "))) << c.name << report.message.toStdString();
+        EXPECT_EQ(fileBytes(doc), before) << c.name;
+        EXPECT_TRUE(integrityOk(recovery)) << c.name;
+        EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")})
+            << c.name;
+    }
+}
+
+TEST(SaveThroughRecovery, ARecoveryCopyOfAProtectedDocumentIsPrivate)
+{
+    ScratchDir docs;
+    ScratchDir rec;
+    const QString folder = rec.file(QStringLiteral("Recovered"));
+    Editors ed{richContent(), {}, {}};
+    SaveThroughRecoveryRequest r = ed.request(folder + QStringLiteral("/r.QWDoc"), docs.file(QStringLiteral("p.QWDoc")));
+    r.privateRecovery = true;
+    ASSERT_EQ(SaveThroughRecovery(r).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                  | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/r.QWDoc")).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+// A child process saves and autosaves two versions in turn; it is killed
+// at a random moment, again and again. Each time, the document and the
+// recovery file must each be one of the two versions, whole.
+TEST(SaveThroughRecovery, KilledAtRandomMomentsLeavesOldOrNewVersionsWhole)
+{
+    const int rounds = qEnvironmentVariableIsSet("MIREVO_KILL_ROUNDS") ? qEnvironmentVariableIntValue("MIREVO_KILL_ROUNDS") : 200;
+    ScratchDir docs;
+    ScratchDir rec;
+    const QString doc = docs.file(QStringLiteral("Report.QWDoc"));
+    const QString recovery = rec.file(QStringLiteral("recovery.QWDoc"));
+
+    QImage noise(160, 160, QImage::Format_RGB32);
+    QRandomGenerator gen(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, gen.generate());
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        noise.save(&buf, "PNG");
+    }
+    Editors versions[2] = {{richContent(), {dataPng(png)}, {}}, {BlankDocumentContent(false), {dataPng(pictureBytes("png", 4))}, {}}};
+    versions[1].content.editorHtml[0] = QStringLiteral("<HTML><BODY>%1</BODY></HTML>").arg(QString(50000, u'b'));
+
+    // The rows of each version, as any whole file of it holds them.
+    QStringList expected[2];
+    for (int v = 0; v < 2; ++v) {
+        Editors e = versions[v];
+        ScratchDir tmp;
+        ASSERT_EQ(e.save(tmp.file(QStringLiteral("r")), tmp.file(QStringLiteral("d"))).outcome, SaveOutcome::Saved);
+        expected[v] = dumpRows(tmp.file(QStringLiteral("d")));
+    }
+    {
+        Editors e = versions[0];
+        ASSERT_EQ(e.save(recovery, doc).outcome, SaveOutcome::Saved);
+    }
+
+    int killedMidway = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) {
+                Editors e = versions[(i + round) % 2];
+                // Every third step is an autosave: the recovery file alone.
+                e.save(recovery, i % 3 == 2 ? QString() : doc);
+            }
+        }
+        ::usleep(QRandomGenerator::global()->bounded(500u, 40000u));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        ++killedMidway;
+
+        for (const QString &file : {doc, recovery}) {
+            ASSERT_TRUE(QFileInfo::exists(file)) << "round " << round << ' ' << file.toStdString();
+            ASSERT_TRUE(integrityOk(file)) << "round " << round << ' ' << file.toStdString();
+            const QStringList rows = dumpRows(file);
+            ASSERT_TRUE(rows == expected[0] || rows == expected[1]) << "round " << round << ' ' << file.toStdString();
+        }
+    }
+    EXPECT_EQ(killedMidway, rounds);
+}
