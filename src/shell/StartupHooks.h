@@ -55,6 +55,11 @@ struct StartupHooks {
     // tab close).
     std::function<void()> refreshUnsavedFiles;
 
+    // When the main window is destroyed, after the template folder list:
+    // close the side bar's Browse Disks item, then free every dictionary.
+    std::function<void()> closeBrowseDisks;
+    std::function<void()> freeDictionaries;
+
     // Help: index lookup of a keyword and the contents page.
     std::function<void(const QString &keyword)> showHelpIndex;
     std::function<void()> showHelpContents;

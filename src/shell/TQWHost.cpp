@@ -97,6 +97,13 @@ TQWHost::TQWHost(StartupHooks &hooks, QWidget *parent) : QMainWindow(parent), m_
 
 TQWHost::~TQWHost()
 {
+    // What the window frees itself, in this order; the tabs and their frames
+    // go with their owners afterwards.
+    templateFolders.clear();
+    if (m_hooks.closeBrowseDisks)
+        m_hooks.closeBrowseDisks();
+    if (m_hooks.freeDictionaries)
+        m_hooks.freeDictionaries();
     if (QWHost == this)
         QWHost = nullptr;
 }
@@ -240,11 +247,16 @@ void TQWHost::CloseTabDeferred(QWidget *page)
     DeferAction([this, target] {
         if (!target)
             return;
-        const int index = m_qwhostui->indexOf(target);
+        // The tab is found by its page (or a widget inside it), never by an
+        // index stored earlier: tabs to its left may have closed since.
+        QWidget *page = target;
+        while (page && m_qwhostui->indexOf(page) < 0)
+            page = page->parentWidget();
+        const int index = page ? m_qwhostui->indexOf(page) : -1;
         if (index <= 0)
             return;
         m_qwhostui->removeTab(index);
-        delete target.data();
+        delete page;
         if (unsavedFilesItem && m_hooks.refreshUnsavedFiles)
             m_hooks.refreshUnsavedFiles();
     });
@@ -331,9 +343,9 @@ void TQWHost::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // The document named on the command line opens once the loader is done.
-    if (CommandLineArgCount() > 0)
-        OpenFromCommandLine(GetCommandLineArg(1));
+    // The documents named on the command line open once the loader is done.
+    for (int i = 1; i <= CommandLineArgCount(); ++i)
+        OpenFromCommandLine(GetCommandLineArg(i));
 }
 
 void TQWHost::closeEvent(QCloseEvent *event)

@@ -47,25 +47,40 @@ Tqwsplashfrm::Tqwsplashfrm(QWidget *parent)
     QTimer::singleShot(2000, this, &QWidget::close);
 }
 
+QList<int> Tqwsplashfrm::fadeOpacities()
+{
+    QList<int> steps;
+    for (int opacity = 0; opacity < 255;) {
+        opacity += (255 - opacity) / 32 + 1;
+        steps << opacity;
+    }
+    return steps;
+}
+
+QPoint Tqwsplashfrm::placement(const QRect &workArea, const QSize &size)
+{
+    // 100 pixels in from the work area's right and bottom edges.
+    return {workArea.x() + workArea.width() - 100 - size.width(),
+            workArea.y() + workArea.height() - 100 - size.height()};
+}
+
 void Tqwsplashfrm::FadeIn()
 {
-    if (QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        move(area.right() - 100 - width(), area.bottom() - 100 - height());
-    }
-    // Platforms without window opacity (offscreen, minimal) show it at once.
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(placement(s->availableGeometry(), size()));
+    // Platforms without window opacity (offscreen, minimal) only step.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal")) {
-        show();
-        return;
-    }
-    setWindowOpacity(0.0);
+    const bool hasOpacity = platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+    if (hasOpacity)
+        setWindowOpacity(0.0);
     show();
-    int opacity = 0;
-    while (opacity < 255) {
-        QThread::msleep(10);
-        opacity += (255 - opacity) / 32 + 1;
-        setWindowOpacity(opacity / 255.0);
+    m_appliedOpacities.clear();
+    // A fixed step time, so the fade takes as long on every machine.
+    for (const int opacity : fadeOpacities()) {
+        QThread::msleep(FadeStepMs);
+        if (hasOpacity)
+            setWindowOpacity(opacity / 255.0);
+        m_appliedOpacities << opacity;
         repaint();
         // Paint only; the rest waits until the fade is done.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);

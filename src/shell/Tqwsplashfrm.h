@@ -1,5 +1,5 @@
 #pragma once
-#include <QElapsedTimer>
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
@@ -14,11 +14,20 @@ public:
     explicit Tqwsplashfrm(QWidget *parent = nullptr);
     void FadeIn();
 
+    // The opacities (0-255) the fade steps through, one every FadeStepMs.
+    static QList<int> fadeOpacities();
+    static constexpr int FadeStepMs = 16;
+    // Where the splash goes on a screen with this work area.
+    static QPoint placement(const QRect &workArea, const QSize &size);
+    // What the last FadeIn applied, in order.
+    QList<int> appliedOpacities() const { return m_appliedOpacities; }
+
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QPixmap m_picture;
+    QList<int> m_appliedOpacities;
 };
 
 } // namespace mirevo

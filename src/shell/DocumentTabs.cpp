@@ -1,0 +1,270 @@
+#include "shell/DocumentTabs.h"
+
+#include "docframe/docdb/DocFileFormat.h"
+#include "services/AppFolders.h"
+#include "services/SqliteDb.h"
+#include "services/TaskDialog.h"
+#include "services/TextCipher.h"
+#include "services/recent/RecentFiles.h"
+#include "shell/StartupHooks.h"
+#include "shell/TQWHost.h"
+#include "shell/Ttmpasswordfrm.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <exception>
+#include <vector>
+
+namespace mirevo {
+
+namespace {
+
+const char ErrorCreatingDocument[] = "Error creating Document";
+
+// The file is no readable document database, or its stored password is.
+struct OpenFailed : std::exception {};
+
+bool isTemplatePath(const QString &path)
+{
+    return QFileInfo(path).suffix().toUpper() == QStringLiteral("QWPLATE");
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() ? ca == cb : QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+DocumentTabs::DocumentTabs(TQWHost &host, DocumentTabFactory factory)
+    : QObject(&host), m_host(host), m_factory(std::move(factory))
+{
+    setObjectName(QStringLiteral("documentTabs"));
+}
+
+DocumentTabs::~DocumentTabs() = default;
+
+DocumentTab *DocumentTabs::tabOf(const QWidget *w) const
+{
+    for (; w; w = w->parentWidget())
+        if (DocumentTab *tab = m_tabs.value(w))
+            return tab;
+    return nullptr;
+}
+
+DocumentTab *DocumentTabs::tabAt(int index) const
+{
+    return index > 0 ? m_tabs.value(m_host.documentTabs()->widget(index)) : nullptr;
+}
+
+QString DocumentTabs::storedPassword(const QString &path)
+{
+    SqliteDatabase db(path, SqliteDatabase::ReadOnly);
+    SqliteStatement q(db, QStringLiteral("select content from docstreams where rectype=?;"));
+    q.bind(1, DocStream::Password);
+    if (!q.step() || q.isNull(0))
+        return {};
+    const QString stored = q.text(0);
+    if (stored.isEmpty())
+        return {};
+    const std::optional<QString> plain = DecryptText(stored);
+    if (!plain)
+        throw OpenFailed();
+    return *plain;
+}
+
+bool DocumentTabs::CheckDocumentPassword(const QString &path)
+{
+    const QString expected = storedPassword(path);
+    if (expected.isEmpty())
+        return true;
+    Ttmpasswordfrm prompt(&m_host);
+    if (prompt.exec() != QDialog::Accepted)
+        return false;
+    if (prompt.passwordedt()->text() == expected)
+        return true;
+    m_host.HostMessage(QStringLiteral("Incorrect password"));
+    return false;
+}
+
+void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovered)
+{
+    QPointer<QWidget> page;
+    try {
+        const QFileInfo fi(path);
+        if (!fi.isFile()) {
+            m_host.HostMessage(QStringLiteral("File not found"));
+            return;
+        }
+        if (kind == TQWHost::OpenDocumentKind) {
+            QTabWidget *tabs = m_host.documentTabs();
+            for (int i = 1; i < tabs->count(); ++i) {
+                if (DocumentTab *open = tabAt(i); open && samePath(open->DocumentPath(), path)) {
+                    tabs->setCurrentIndex(i);
+                    return;
+                }
+            }
+        }
+        if (kind != TQWHost::OpenImportKind && !CheckDocumentPassword(path))
+            return;
+
+        ++m_counter;
+        DocumentTab *tab = m_factory();
+        page = tab->widget();
+        page->setObjectName(QStringLiteral("_QDoc"));
+        m_tabs.insert(page, tab);
+        const QWidget *key = page;
+        connect(page, &QObject::destroyed, this, [this, key] { m_tabs.remove(key); });
+
+        const QString caption = isTemplatePath(path) ? QStringLiteral("Document %1").arg(m_counter) : fi.fileName();
+        QTabWidget *tabs = m_host.documentTabs();
+        tabs->setUpdatesEnabled(false);
+        tabs->setCurrentIndex(tabs->addTab(page, caption));
+        tabs->setUpdatesEnabled(true);
+
+        if (kind == TQWHost::OpenImportKind) {
+            tab->ImportFile(path);
+            return;
+        }
+        if (!tab->OpenDocument(path, kind, recovered))
+            throw OpenFailed();
+        if (!isTemplatePath(path) && !recovered) {
+            try {
+                RecentFilesStore(SettingsFile).AddRecentFile(tab->documentTitle(), fi.fileName(), path);
+            } catch (const SqliteError &e) {
+                m_host.HostMessage(e.message());
+            }
+        }
+    } catch (const std::exception &) {
+        // No half-made tab stays behind.
+        if (page)
+            removeTab(page);
+        m_host.HostMessage(QString::fromLatin1(ErrorCreatingDocument));
+    }
+}
+
+int DocumentTabs::askSaveChanges(int index) const
+{
+    return TaskDialogOrMessage(&m_host, QStringLiteral("Save Changes"),
+                               QStringLiteral("The contents of ") + m_host.documentTabs()->tabText(index)
+                                   + QStringLiteral(" have changed"),
+                               QStringLiteral("Would you like to save your changes?"), TdIconQuestion,
+                               TdButtonYes | TdButtonNo | TdButtonCancel);
+}
+
+void DocumentTabs::removeTab(QWidget *page)
+{
+    QTabWidget *tabs = m_host.documentTabs();
+    const int index = tabs->indexOf(page);
+    if (index > 0)
+        tabs->removeTab(index);
+    delete page;
+}
+
+bool DocumentTabs::closeTab(int index)
+{
+    DocumentTab *tab = tabAt(index);
+    if (!tab)
+        return false;
+    QPointer<QWidget> page = tab->widget();
+    if (tab->isModified()) {
+        const int answer = askSaveChanges(index);
+        if (!page)
+            return false;
+        if (answer != TdResultYes && answer != TdResultNo)
+            return false;
+        // Whatever stops the save keeps the tab, its text and its recovery file.
+        if (answer == TdResultYes && (tab->save() != DocumentSaveResult::Saved || !page))
+            return false;
+    }
+    tab->RemoveFromRecoveryList();
+    removeTab(page);
+    return true;
+}
+
+bool DocumentTabs::closeQuery()
+{
+    QTabWidget *tabs = m_host.documentTabs();
+    struct Answer {
+        QPointer<QWidget> page;
+        bool save;
+    };
+    std::vector<Answer> answers;
+    // First every question; nothing changes until all were answered.
+    for (int i = 1; i < tabs->count(); ++i) {
+        DocumentTab *tab = tabAt(i);
+        if (!tab || !tab->isModified())
+            continue;
+        tabs->setCurrentIndex(i);
+        const int answer = askSaveChanges(i);
+        if (answer != TdResultYes && answer != TdResultNo)
+            return false;
+        answers.push_back({tab->widget(), answer == TdResultYes});
+    }
+    for (const Answer &a : answers) {
+        DocumentTab *tab = tabOf(a.page);
+        if (!a.save || !tab)
+            continue;
+        tab->setClosing(true);
+        if (tab->save() != DocumentSaveResult::Saved) {
+            if (a.page) {
+                tab->setClosing(false);
+                tabs->setCurrentWidget(a.page);
+            }
+            return false;
+        }
+    }
+    for (const Answer &a : answers) {
+        if (DocumentTab *tab = tabOf(a.page)) {
+            tab->setClosing(true);
+            tab->RemoveFromRecoveryList();
+        }
+    }
+    return true;
+}
+
+namespace {
+DocumentTabFactory &installedFactory()
+{
+    static DocumentTabFactory factory;
+    return factory;
+}
+} // namespace
+
+DocumentTabs *hostDocumentTabs()
+{
+    if (!QWHost || !installedFactory())
+        return nullptr;
+    if (auto *tabs = QWHost->findChild<DocumentTabs *>(QStringLiteral("documentTabs"), Qt::FindDirectChildrenOnly))
+        return tabs;
+    return new DocumentTabs(*QWHost, installedFactory());
+}
+
+void InstallDocumentTabHooks(StartupHooks &hooks, DocumentTabFactory factory)
+{
+    installedFactory() = std::move(factory);
+    hooks.openDocumentTab = [](const QString &path, char kind, bool recovered) {
+        if (DocumentTabs *tabs = hostDocumentTabs())
+            tabs->OpenDocumentTab(path, kind, recovered);
+    };
+    hooks.documentPathOfTab = [](QWidget *page) {
+        DocumentTabs *tabs = hostDocumentTabs();
+        DocumentTab *tab = tabs ? tabs->tabOf(page) : nullptr;
+        return tab ? tab->DocumentPath() : QString();
+    };
+    hooks.closeDocumentTab = [](int index) {
+        if (DocumentTabs *tabs = hostDocumentTabs())
+            tabs->closeTab(index);
+    };
+    hooks.closeQuery = [] {
+        DocumentTabs *tabs = hostDocumentTabs();
+        return !tabs || tabs->closeQuery();
+    };
+}
+
+} // namespace mirevo

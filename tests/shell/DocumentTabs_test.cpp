@@ -1,0 +1,405 @@
+#include "services/FoundationFixture.h"
+#include "shell/ModalDriver.h"
+
+#include "docframe/docdb/DocFileFormat.h"
+#include "services/ActiveDocumentFile.h"
+#include "services/TextCipher.h"
+#include "services/recent/RecentFiles.h"
+#include "services/settings/SettingsDatabase.h"
+#include "shell/DocumentTabs.h"
+#include "shell/StartupHooks.h"
+#include "shell/TQWHost.h"
+#include "shell/Ttmpasswordfrm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Bullet = QString(QChar(0x25CF)) + u' ';
+
+// A document frame that remembers what the tabs asked of it.
+class FakeFrame : public QWidget, public DocumentTab {
+public:
+    QString path, title = QStringLiteral("Own title");
+    bool modified = false, closing = false, openResult = true, removedFromRecovery = false;
+    DocumentSaveResult saveResult = DocumentSaveResult::Saved;
+    QStringList *log = nullptr;
+    int saves = 0;
+
+    QWidget *widget() const override { return const_cast<FakeFrame *>(this); }
+    bool OpenDocument(const QString &p, char kind, bool) override
+    {
+        if (kind == 'e')
+            path = p;
+        return openResult;
+    }
+    void ImportFile(const QString &) override {}
+    QString DocumentPath() const override { return path; }
+    QString documentTitle() const override { return title; }
+    bool isModified() const override { return modified; }
+    void setClosing(bool c) override { closing = c; }
+    DocumentSaveResult save() override
+    {
+        ++saves;
+        if (saveResult == DocumentSaveResult::Saved)
+            modified = false;
+        return saveResult;
+    }
+    void RemoveFromRecoveryList() override { removedFromRecovery = true; }
+};
+
+// A loaded host whose tabs are made of FakeFrames.
+struct TabsFixture {
+    FoundationFolders f;
+    StartupHooks hooks;
+    std::unique_ptr<TQWHost> host;
+    DocumentTabs *tabs = nullptr;
+    QList<QPointer<FakeFrame>> made;
+    bool nextOpenResult = true;
+
+    TabsFixture()
+    {
+        host = std::make_unique<TQWHost>(hooks);
+        tabs = new DocumentTabs(*host, [this]() -> DocumentTab * {
+            auto *frame = new FakeFrame;
+            frame->openResult = nextOpenResult;
+            made << frame;
+            return frame;
+        });
+        hooks.closeQuery = [this] { return tabs->closeQuery(); };
+        hooks.closeDocumentTab = [this](int index) { tabs->closeTab(index); };
+        hooks.documentPathOfTab = [this](QWidget *page) {
+            DocumentTab *tab = tabs->tabOf(page);
+            return tab ? tab->DocumentPath() : QString();
+        };
+        host->RunLoader();
+        // The recent-documents table as the shipped settings have it.
+        SqliteDatabase db(SettingsFile);
+        db.exec(QStringLiteral("drop table if exists mru;"));
+        createSettingsTables(db);
+    }
+    QTabWidget *ui() const { return host->documentTabs(); }
+    QStringList captions() const
+    {
+        QStringList c;
+        for (int i = 1; i < ui()->count(); ++i)
+            c << ui()->tabText(i);
+        return c;
+    }
+    QStringList recentRows() const
+    {
+        QStringList rows;
+        for (const RecentFile &r : RecentFilesStore(SettingsFile).LoadRecentFiles())
+            rows << r.title + u'|' + r.fileName + u'|' + r.location;
+        return rows;
+    }
+    QStringList errorsSinceLoad() const
+    {
+        QStringList lines = host->hostMessages();
+        lines.removeAll(Bullet + QStringLiteral("Open blank documents to start a new document"));
+        lines.removeAll(Bullet + QStringLiteral("Ready!"));
+        return lines;
+    }
+};
+
+// A document database; with a password row when storedPassword is given.
+QString makeDocument(const QString &path, const std::optional<QString> &storedPassword = std::nullopt)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    SqliteDatabase db(path, SqliteDatabase::ReadWriteCreate);
+    db.exec(PlateSchemaSql());
+    db.exec(QStringLiteral("insert into docstreams (rectype, content) values (1, '<p>text</p>');"));
+    if (storedPassword) {
+        SqliteStatement q(db, QStringLiteral("insert into docstreams (rectype, content) values (17, ?);"));
+        q.bind(1, *storedPassword).exec();
+    }
+    return path;
+}
+
+} // namespace
+
+TEST(DocumentTabs, CaptionsCountEveryTabAndOnlyOpenedDocumentsBecomeRecent)
+{
+    TabsFixture t;
+    const QString folder = t.f.scratch.path() + QStringLiteral(u"/my docs \u078B\u07A8/");
+    const QString report = makeDocument(folder + QStringLiteral("Report.QWDoc"));
+    const QString letter = makeDocument(folder + QStringLiteral("Letter.QWPlate"));
+    const QString recovered = makeDocument(folder + QStringLiteral("Unsaved file 1.QWDoc"));
+
+    t.tabs->OpenDocumentTab(report, 'e', false);
+    t.tabs->OpenDocumentTab(letter, 'f', false);
+    t.tabs->OpenDocumentTab(letter, 'f', false);
+    t.tabs->OpenDocumentTab(recovered, 'f', true);
+    EXPECT_EQ(t.captions(), (QStringList{QStringLiteral("Report.QWDoc"), QStringLiteral("Document 2"),
+                                         QStringLiteral("Document 3"), QStringLiteral("Unsaved file 1.QWDoc")}));
+    EXPECT_EQ(t.ui()->currentIndex(), 4);
+    EXPECT_EQ(t.ui()->widget(1)->objectName(), QStringLiteral("_QDoc"));
+    // The title is the document's own, not what the start page shows.
+    EXPECT_EQ(t.recentRows(), QStringList{QStringLiteral("Own title|Report.QWDoc|") + report});
+
+    // Open again: the tab comes to the front; no new tab, no new count.
+    t.tabs->OpenDocumentTab(folder + QStringLiteral("./Report.QWDoc"), 'e', false);
+    EXPECT_EQ(t.ui()->count(), 5);
+    EXPECT_EQ(t.ui()->currentIndex(), 1);
+    EXPECT_EQ(ActiveDocumentFile, report);
+    t.tabs->OpenDocumentTab(letter, 'f', false);
+    EXPECT_EQ(t.captions().last(), QStringLiteral("Document 5"));
+    EXPECT_TRUE(t.errorsSinceLoad().isEmpty()) << t.errorsSinceLoad().join(u'\n').toStdString();
+}
+
+TEST(DocumentTabs, WhatIsNoDocumentLeavesNoTabButAMessage)
+{
+    TabsFixture t;
+    const QString junk = t.f.scratch.file(QStringLiteral("junk.QWDoc"));
+    writeFile(junk, "This is a text file, not a document database.\n");
+    const QString empty = t.f.scratch.file(QStringLiteral("empty.QWDoc"));
+    writeFile(empty, "");
+    const QString badPassword = makeDocument(t.f.scratch.file(QStringLiteral("bad.QWDoc")), QStringLiteral("%%%"));
+    const QString refused = makeDocument(t.f.scratch.file(QStringLiteral("refused.QWDoc")));
+
+    struct Case {
+        QString path;
+        bool frameRefuses;
+        QString message;
+    } cases[] = {
+        {t.f.scratch.file(QStringLiteral("missing.QWDoc")), false, QStringLiteral("File not found")},
+        {junk, false, QStringLiteral("Error creating Document")},
+        {empty, false, QStringLiteral("Error creating Document")},
+        {badPassword, false, QStringLiteral("Error creating Document")},
+        {refused, true, QStringLiteral("Error creating Document")},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = readFile(c.path);
+        t.nextOpenResult = !c.frameRefuses;
+        const int messages = t.host->hostMessages().size();
+        t.tabs->OpenDocumentTab(c.path, 'e', false);
+        EXPECT_EQ(t.ui()->count(), 1) << c.path.toStdString();
+        EXPECT_EQ(t.host->hostMessages().mid(messages), QStringList{Bullet + c.message}) << c.path.toStdString();
+        EXPECT_EQ(readFile(c.path), before) << "the check changed the file";
+    }
+    EXPECT_TRUE(t.recentRows().isEmpty());
+    // The frame that was made for the refused file is gone with its tab.
+    ASSERT_EQ(t.made.size(), 1);
+    EXPECT_TRUE(t.made.at(0).isNull());
+}
+
+TEST(DocumentTabs, PasswordPromptDecidesWhetherATabIsMade)
+{
+    TabsFixture t;
+    enum class Answer { Ok, Cancel, CloseBox };
+    struct Case {
+        const char *name;
+        std::optional<QString> stored; // as kept in the file
+        QString typed;
+        Answer answer;
+        bool opens;
+        bool prompted;
+        QString message;
+    } cases[] = {
+        {"no password row", std::nullopt, {}, Answer::Ok, true, false, {}},
+        {"empty password row", QString(), {}, Answer::Ok, true, false, {}},
+        {"right", EncryptText(QStringLiteral(u"\u078B\u07A8 secret")), QStringLiteral(u"\u078B\u07A8 secret"),
+         Answer::Ok, true, true, {}},
+        {"wrong case", EncryptText(QStringLiteral("Secret")), QStringLiteral("secret"), Answer::Ok, false, true,
+         QStringLiteral("Incorrect password")},
+        {"cancel", EncryptText(QStringLiteral("Secret")), QStringLiteral("Secret"), Answer::Cancel, false, true, {}},
+        {"close box", EncryptText(QStringLiteral("Secret")), QStringLiteral("Secret"), Answer::CloseBox, false, true,
+         {}},
+        {"stored by earlier versions", QStringLiteral("ZSYQ+z+UNA0b"), QStringLiteral(u"p\u00E4ssword"), Answer::Ok,
+         true, true, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString path = makeDocument(t.f.scratch.file(QStringLiteral("doc%1.QWDoc").arg(++n)), c.stored);
+        bool prompted = false;
+        onNextModal<Ttmpasswordfrm>([&](Ttmpasswordfrm *prompt) {
+            prompted = true;
+            prompt->passwordedt()->insert(c.typed);
+            if (c.answer == Answer::Ok)
+                QTest::mouseClick(prompt->okButton(), Qt::LeftButton);
+            else if (c.answer == Answer::Cancel)
+                QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+            else
+                prompt->close();
+        });
+        const int tabsBefore = t.ui()->count();
+        const int messages = t.host->hostMessages().size();
+        t.tabs->OpenDocumentTab(path, 'e', false);
+        if (!c.prompted) // let a prompt that should not have come show itself
+            QTest::qWait(50);
+        EXPECT_EQ(prompted, c.prompted) << c.name;
+        EXPECT_EQ(t.ui()->count() - tabsBefore, c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(t.host->hostMessages().mid(messages),
+                  c.message.isEmpty() ? QStringList() : QStringList{Bullet + c.message})
+            << c.name;
+        if (!c.prompted) // the poll that waited in vain must not answer the next case
+            if (auto *stray = qobject_cast<Ttmpasswordfrm *>(QApplication::activeModalWidget()))
+                stray->reject();
+    }
+}
+
+TEST(DocumentTabs, PasswordPromptStartsMaskedAndKeepsInputMethodsOut)
+{
+    Ttmpasswordfrm prompt;
+    EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Enter Password"));
+    EXPECT_EQ(prompt.maskchk()->text(), QStringLiteral("Mask Password"));
+    EXPECT_EQ(prompt.okButton()->text(), QStringLiteral("Ok"));
+    EXPECT_EQ(prompt.cancelButton()->text(), QStringLiteral("Cancel"));
+    QLineEdit *edit = prompt.passwordedt();
+    const Qt::InputMethodHints hints = Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText;
+    EXPECT_EQ(edit->inputMethodHints() & hints, hints);
+
+    prompt.show();
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    edit->insert(QStringLiteral(u"\u078B"));
+    EXPECT_EQ(edit->displayText(), QString(3, QChar(0x25CF)));
+    prompt.maskchk()->click();
+    EXPECT_EQ(edit->displayText(), QStringLiteral(u"ab\u078B"));
+    prompt.maskchk()->click();
+    EXPECT_EQ(edit->displayText(), QString(3, QChar(0x25CF)));
+    EXPECT_EQ(edit->text(), QStringLiteral(u"ab\u078B"));
+}
+
+namespace {
+
+// Answers every "Save Changes" question in turn and records their texts.
+struct SaveQuestions {
+    QStringList asked;
+    explicit SaveQuestions(QList<QMessageBox::StandardButton> answers) { next(answers); }
+    void next(QList<QMessageBox::StandardButton> answers)
+    {
+        if (answers.isEmpty())
+            return;
+        onNextModal<QMessageBox>([this, answers](QMessageBox *box) mutable {
+            asked << box->windowTitle() + u'|' + box->text() + u'|' + box->informativeText();
+            const auto button = answers.takeFirst();
+            next(answers);
+            box->button(button)->click();
+        });
+    }
+};
+
+QString question(const QString &caption)
+{
+    return QStringLiteral("Save Changes|The contents of ") + caption
+           + QStringLiteral(" have changed|Would you like to save your changes?");
+}
+
+} // namespace
+
+TEST(DocumentTabs, CloseButtonKeepsTheTabUnlessTheAnswerLetsItGo)
+{
+    struct Case {
+        const char *name;
+        bool modified;
+        std::optional<QMessageBox::StandardButton> answer;
+        DocumentSaveResult saveResult;
+        bool closes;
+        int saves;
+    } cases[] = {
+        {"unmodified", false, std::nullopt, DocumentSaveResult::Saved, true, 0},
+        {"yes, saved", true, QMessageBox::Yes, DocumentSaveResult::Saved, true, 1},
+        {"yes, save dialog cancelled", true, QMessageBox::Yes, DocumentSaveResult::Cancelled, false, 1},
+        {"yes, save failed", true, QMessageBox::Yes, DocumentSaveResult::Failed, false, 1},
+        {"no", true, QMessageBox::No, DocumentSaveResult::Saved, true, 0},
+        {"cancel", true, QMessageBox::Cancel, DocumentSaveResult::Saved, false, 0},
+    };
+    for (const Case &c : cases) {
+        TabsFixture t;
+        t.tabs->OpenDocumentTab(makeDocument(t.f.scratch.file(QStringLiteral("Essay.QWDoc"))), 'e', false);
+        ASSERT_EQ(t.made.size(), 1);
+        QPointer<FakeFrame> frame = t.made.at(0);
+        frame->modified = c.modified;
+        frame->saveResult = c.saveResult;
+        SaveQuestions questions(c.answer ? QList{*c.answer} : QList<QMessageBox::StandardButton>{});
+        // Through the tab bar's own close button.
+        auto *close = t.ui()->tabBar()->tabButton(1, QTabBar::RightSide);
+        ASSERT_NE(close, nullptr);
+        static_cast<QAbstractButton *>(close)->click();
+        EXPECT_EQ(questions.asked, c.modified ? QStringList{question(QStringLiteral("Essay.QWDoc"))} : QStringList())
+            << c.name;
+        EXPECT_EQ(frame.isNull(), c.closes) << c.name;
+        EXPECT_EQ(t.ui()->count(), c.closes ? 1 : 2) << c.name;
+        if (!c.closes) {
+            EXPECT_EQ(frame->saves, c.saves) << c.name;
+            EXPECT_FALSE(frame->removedFromRecovery) << c.name;
+            EXPECT_FALSE(frame->closing) << c.name;
+        }
+    }
+}
+
+TEST(DocumentTabs, ProgramCloseAsksLeftToRightAndActsOnlyWhenNoAnswerWasCancel)
+{
+    TabsFixture t;
+    QStringList names = {QStringLiteral("A.QWDoc"), QStringLiteral("Clean.QWDoc"), QStringLiteral("B.QWDoc"),
+                         QStringLiteral("C.QWDoc")};
+    for (const QString &name : names)
+        t.tabs->OpenDocumentTab(makeDocument(t.f.scratch.file(name)), 'e', false);
+    ASSERT_EQ(t.made.size(), 4);
+    for (int i : {0, 2, 3})
+        t.made[i]->modified = true;
+
+    {
+        SaveQuestions questions({QMessageBox::No, QMessageBox::Cancel});
+        EXPECT_FALSE(t.host->close());
+        EXPECT_EQ(questions.asked, (QStringList{question(names[0]), question(names[2])}));
+        for (const auto &frame : t.made) {
+            EXPECT_FALSE(frame->closing);
+            EXPECT_FALSE(frame->removedFromRecovery);
+            EXPECT_EQ(frame->saves, 0);
+        }
+    }
+    {
+        // A save that fails keeps the program open and touches nothing else.
+        t.made[3]->saveResult = DocumentSaveResult::Failed;
+        SaveQuestions questions({QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes});
+        EXPECT_FALSE(t.host->close());
+        EXPECT_EQ(questions.asked.size(), 3);
+        EXPECT_EQ(t.made[3]->saves, 1);
+        EXPECT_FALSE(t.made[3]->closing);
+        EXPECT_EQ(t.ui()->currentWidget(), t.made[3].data());
+        EXPECT_FALSE(t.made[0]->removedFromRecovery);
+        EXPECT_FALSE(t.made[0]->closing);
+    }
+    {
+        t.made[3]->saveResult = DocumentSaveResult::Saved;
+        SaveQuestions questions({QMessageBox::No, QMessageBox::Yes});
+        EXPECT_TRUE(t.host->close());
+        // B was saved before, so only A and C are asked now.
+        EXPECT_EQ(questions.asked, (QStringList{question(names[0]), question(names[3])}));
+        EXPECT_TRUE(t.made[0]->closing && t.made[0]->removedFromRecovery);
+        EXPECT_TRUE(t.made[3]->closing && t.made[3]->removedFromRecovery);
+        // An unmodified document keeps its recovery entry for the next start.
+        EXPECT_FALSE(t.made[1]->removedFromRecovery);
+    }
+}
+
+TEST(DocumentTabs, DeferredCloseFindsItsTabAfterATabToItsLeftClosed)
+{
+    TabsFixture t;
+    t.tabs->OpenDocumentTab(makeDocument(t.f.scratch.file(QStringLiteral("Left.QWDoc"))), 'e', false);
+    t.tabs->OpenDocumentTab(makeDocument(t.f.scratch.file(QStringLiteral("Right.QWDoc"))), 'e', false);
+    t.tabs->OpenDocumentTab(makeDocument(t.f.scratch.file(QStringLiteral("Other.QWDoc"))), 'e', false);
+    QPointer<FakeFrame> left = t.made[0], right = t.made[1], other = t.made[2];
+    // The right frame asks, from inside itself, to be closed later.
+    auto *inside = new QWidget(right);
+    t.host->CloseTabDeferred(inside);
+    EXPECT_TRUE(t.tabs->closeTab(1));
+    QTRY_VERIFY_WITH_TIMEOUT(right.isNull(), 2000);
+    EXPECT_TRUE(left.isNull());
+    ASSERT_FALSE(other.isNull());
+    EXPECT_EQ(t.captions(), QStringList{QStringLiteral("Other.QWDoc")});
+}
