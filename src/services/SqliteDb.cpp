@@ -68,6 +68,7 @@ void SqliteDatabase::open(const QString &path, OpenMode mode, const char *vfs)
     case ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
     case ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     case ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case ReadOnlyUri: flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI; break;
     }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);

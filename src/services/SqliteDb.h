@@ -74,7 +74,8 @@ private:
 // 8 times, 10 ms apart, before they are raised.
 class SqliteDatabase {
 public:
-    enum OpenMode { ReadWrite, ReadWriteCreate, ReadOnly };
+    // ReadOnlyUri: path is an SQLite "file:" URI opened read-only.
+    enum OpenMode { ReadWrite, ReadWriteCreate, ReadOnly, ReadOnlyUri };
 
     SqliteDatabase() = default;
     explicit SqliteDatabase(const QString &path, OpenMode mode = ReadWrite, const char *vfs = nullptr);

@@ -1,3 +1,4 @@
+#include "docframe/DocNamespaceProvider.h"
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/InstallSettingsHooks.h"
 #include "shell/StartupHooks.h"
@@ -11,6 +12,7 @@ void InstallStartupHooks(StartupHooks &hooks)
 {
     InstallSettingsHooks(hooks);
     InstallDictionaryHooks(hooks);
+    hooks.registerNamespaceHandler = RegisterNamespaceHandler;
 }
 
 } // namespace mirevo

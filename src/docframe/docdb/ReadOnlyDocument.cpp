@@ -1,0 +1,118 @@
+#include "docframe/docdb/ReadOnlyDocument.h"
+
+#include "docframe/docdb/DocFileFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace mirevo {
+
+namespace {
+
+// A statement over real tables of a document needs a few thousand steps;
+// the limit is far above that and still ends a runaway query in well under
+// a second.
+constexpr int kStepsPerCheck = 1000;
+constexpr qint64 kMaxChecks = 20000;
+
+[[noreturn]] void corrupt(const QString &path, const QString &why)
+{
+    throw DocFileError(QString::fromLatin1(CorruptFileMessage), QStringLiteral("%1: %2").arg(path, why));
+}
+
+// The header says WAL (read and write versions 2) and a log file lies
+// beside it with content that an immutable read would not see.
+bool hasPendingWriteAheadLog(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    if (head.size() < 20 || !head.startsWith("SQLite format 3") || head[18] != 2)
+        return false;
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+} // namespace
+
+struct ReadOnlyDocument::Budget {
+    qint64 checks = 0;
+    static int onProgress(void *self)
+    {
+        return ++static_cast<Budget *>(self)->checks > kMaxChecks ? 1 : 0;
+    }
+};
+
+ReadOnlyDocument::ReadOnlyDocument(const QString &path)
+    : m_budget(std::make_unique<Budget>()), m_path(path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isFile())
+        corrupt(path, QStringLiteral("not a file"));
+    if (hasPendingWriteAheadLog(path))
+        corrupt(path, QStringLiteral("the file is open in another program (write-ahead log)"));
+    // An immutable URI: no locks, no journal, no -wal/-shm, never created.
+    QUrl uri = QUrl::fromLocalFile(fi.absoluteFilePath());
+    uri.setQuery(QStringLiteral("immutable=1"));
+    try {
+        m_db.open(QString::fromUtf8(uri.toEncoded()), SqliteDatabase::ReadOnlyUri);
+        sqlite3 *h = m_db.handle();
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        sqlite3_progress_handler(h, kStepsPerCheck, &Budget::onProgress, m_budget.get());
+        // Touch the schema now, so a file that is no database fails here.
+        m_db.scalar(QStringLiteral("select count(*) from sqlite_master;"));
+    } catch (const SqliteError &e) {
+        corrupt(path, e.message());
+    }
+}
+
+ReadOnlyDocument::~ReadOnlyDocument() = default;
+ReadOnlyDocument::ReadOnlyDocument(ReadOnlyDocument &&) noexcept = default;
+ReadOnlyDocument &ReadOnlyDocument::operator=(ReadOnlyDocument &&) noexcept = default;
+
+void ReadOnlyDocument::requireTable(const char *table, std::initializer_list<const char *> columns)
+{
+    try {
+        SqliteStatement kind(m_db, QStringLiteral("select sql from sqlite_master where type='table' and name=?;"));
+        kind.bind(1, QString::fromLatin1(table));
+        if (!kind.step() || kind.text(0).trimmed().startsWith(u"create virtual", Qt::CaseInsensitive))
+            corrupt(m_path, QStringLiteral("no table %1").arg(QLatin1String(table)));
+        SqliteStatement info(m_db, QStringLiteral("select name, hidden from pragma_table_xinfo(?);"));
+        info.bind(1, QString::fromLatin1(table));
+        QStringList found;
+        while (info.step()) {
+            if (info.int32(1) != 0)
+                corrupt(m_path, QStringLiteral("%1 has a generated column").arg(QLatin1String(table)));
+            found << info.text(0).toLower();
+        }
+        for (const char *c : columns)
+            if (!found.contains(QString::fromLatin1(c)))
+                corrupt(m_path, QStringLiteral("%1 has no column %2").arg(QLatin1String(table), QLatin1String(c)));
+    } catch (const SqliteError &e) {
+        corrupt(m_path, e.message());
+    }
+}
+
+void ReadOnlyDocument::requireDocumentTables()
+{
+    requireTable("docstreams", {"rectype", "content"});
+    requireTable("resources", {"rectype", "data"});
+    requireTable("properties", {"author", "company", "version", "doctitle", "docver", "summary", "keyword"});
+}
+
+QString ReadOnlyDocument::textEncoding()
+{
+    try {
+        return m_db.scalar(QStringLiteral("PRAGMA encoding;")).toString();
+    } catch (const SqliteError &e) {
+        corrupt(m_path, e.message());
+    }
+}
+
+} // namespace mirevo
