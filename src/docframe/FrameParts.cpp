@@ -1,0 +1,24 @@
+#include "docframe/FrameParts.h"
+
+#include "docframe/TQWDocFrm.h"
+
+namespace mirevo {
+
+void InstallFrameParts(TQWDocFrm &frame)
+{
+    // One line per part or factory, in the order they should hear the
+    // frame's events, e.g.:
+    //   frame.AddPart<DocumentLifecycle>();
+    //   frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
+    //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
+    (void)frame;
+}
+
+TQWDocFrm *BuildDocFrame(QWidget *parent)
+{
+    auto *frame = new TQWDocFrm(parent);
+    InstallFrameParts(*frame);
+    return frame;
+}
+
+} // namespace mirevo

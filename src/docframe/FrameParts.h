@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace mirevo {
+
+class TQWDocFrm;
+
+// Installs every part, pane factory and view factory of a full document
+// frame: one line per piece in FrameParts.cpp.
+void InstallFrameParts(TQWDocFrm &frame);
+
+// A complete document frame (the host's tabs, the lifecycle): a new
+// TQWDocFrm with InstallFrameParts applied, on the Compose page.
+TQWDocFrm *BuildDocFrame(QWidget *parent = nullptr);
+
+} // namespace mirevo

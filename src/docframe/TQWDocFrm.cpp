@@ -1,0 +1,656 @@
+#include "docframe/TQWDocFrm.h"
+
+#include "docframe/ComposePane.h"
+#include "docframe/DocPageView.h"
+#include "engine/dom/Element.h"
+#include "engine/view/HtmlView.h"
+#include "services/AppFolders.h"
+#include "services/DesktopAlert.h"
+#include "services/SqliteDb.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mirevo {
+
+namespace {
+
+QVBoxLayout *columnOf(QWidget *w)
+{
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+// Buttons start disabled: the part that gives one its action enables it.
+QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &text, bool checkable = false)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(text);
+    b->setCheckable(checkable);
+    b->setEnabled(false);
+    bar->addWidget(b);
+    return b;
+}
+
+QListWidget *messageList(const QString &name, QWidget *parent)
+{
+    auto *l = new QListWidget(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setSelectionMode(QAbstractItemView::NoSelection);
+    l->setFocusPolicy(Qt::NoFocus);
+    return l;
+}
+
+bool isCell(const engine::Element *e) { return e && (e->hasTagName(QLatin1StringView("td")) || e->hasTagName(QLatin1StringView("th"))); }
+
+// The nearest element at or above e that the predicate accepts.
+template <class Pred> engine::Element *nearest(engine::Element *e, Pred pred)
+{
+    for (; e; e = e->parentElement())
+        if (pred(e))
+            return e;
+    return nullptr;
+}
+
+} // namespace
+
+TQWDocFrm::TQWDocFrm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("_QDoc"));
+    auto *outer = columnOf(this);
+
+    QWDocUI = new DocPageControl(this);
+    FileP = new QWidget;
+    FileP->setObjectName(QStringLiteral("FileP"));
+    PlanP = new QWidget;
+    PlanP->setObjectName(QStringLiteral("PlanP"));
+    researchp = new QWidget;
+    researchp->setObjectName(QStringLiteral("researchp"));
+    ComposeP = new QWidget;
+    ComposeP->setObjectName(QStringLiteral("ComposeP"));
+    LayoutP = new QWidget;
+    LayoutP->setObjectName(QStringLiteral("LayoutPage"));
+    QWDocUI->AddPage(FileP, tr("File"));
+    QWDocUI->AddPage(PlanP, tr("Plan"));
+    QWDocUI->AddPage(researchp, tr("Research"));
+    QWDocUI->AddPage(ComposeP, tr("Compose"));
+    QWDocUI->AddPage(LayoutP, tr("Layout"));
+    columnOf(PlanP);
+    columnOf(researchp);
+    outer->addWidget(QWDocUI, 1);
+
+    DocStatusLine = new QLabel(this);
+    DocStatusLine->setObjectName(QStringLiteral("DocStatusLine"));
+    DocStatusLine->setContentsMargins(6, 2, 6, 2);
+    DocStatusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    DocStatusLine->hide();
+    outer->addWidget(DocStatusLine);
+
+    buildFilePage();
+    buildComposePage();
+    buildLayoutPage();
+
+    topmarginle = makeEditor(QStringLiteral("topmarginle"), this);
+    bottommarginle = makeEditor(QStringLiteral("bottommarginle"), this);
+    leftmarginle = makeEditor(QStringLiteral("leftmarginle"), this);
+    rightmarginle = makeEditor(QStringLiteral("rightmarginle"), this);
+    silentle = makeEditor(QStringLiteral("silentle"), this);
+    for (auto *e : {topmarginle, bottommarginle, leftmarginle, rightmarginle, silentle})
+        e->hide();
+
+    docldr = new QTimer(this);
+    docldr->setObjectName(QStringLiteral("docldr"));
+    docldr->setSingleShot(true);
+
+    // Pages without content stay out of reach until their makers arrive.
+    QWDocUI->SetPageVisible(PagePlan, false);
+    QWDocUI->SetPageVisible(PageResearch, false);
+    QWDocUI->SetPageVisible(PageLayout, false);
+    QWDocUI->SetCurrentIndex(PageCompose);
+    QWDocUI->Tag = PageCompose;
+
+    connect(QWDocUI, &DocPageControl::Changing, this, &TQWDocFrm::QWDocUIChanging);
+    connect(QWDocUI, &DocPageControl::Changed, this, [this] { QWDocUIChange(); });
+    connect(compal, &ComposePaneBar::ItemOpening, this, [this](int item) {
+        if (item == ComposePaneBar::Table)
+            tableItemOpening();
+    });
+    connect(compal, &ComposePaneBar::ItemClosed, this, [this](int item) {
+        if (item == ComposePaneBar::Table)
+            tableItemClosed();
+    });
+    // A new compose document: elements of the old one are gone.
+    connect(com_le, &engine::HtmlView::documentComplete, this, [this] { ClearComposeSelection(); });
+}
+
+TQWDocFrm::~TQWDocFrm()
+{
+    // The compose view goes home first, so that freeing a view or the
+    // full-screen form never frees it.
+    MoveComposerHome();
+    FullScreen = false;
+    for (auto &p : m_parts)
+        p->BeforeDestruction();
+    delete FullScreenForm.data();
+    compal->CloseAll();
+    delete PlanView.data();
+    delete ResearchView.data();
+    delete BinderFrame.data();
+    while (!m_parts.empty())
+        m_parts.pop_back();
+}
+
+engine::HtmlView *TQWDocFrm::makeEditor(const QString &name, QWidget *parent)
+{
+    auto *v = new engine::HtmlView(parent);
+    v->setObjectName(name);
+    return v;
+}
+
+void TQWDocFrm::buildFilePage()
+{
+    auto *col = columnOf(FileP);
+    sToolBar2 = new QToolBar(FileP);
+    sToolBar2->setObjectName(QStringLiteral("sToolBar2"));
+    filesavebtn = toolButton(sToolBar2, QStringLiteral("filesavebtn"), tr("Save"));
+    ToolButton12 = toolButton(sToolBar2, QStringLiteral("ToolButton12"), tr("Make Copy"));
+    Ocrbtn = toolButton(sToolBar2, QStringLiteral("Ocrbtn"), tr("OCR"), true);
+    col->addWidget(sToolBar2);
+
+    auto *body = new QWidget(FileP);
+    auto *grid = new QHBoxLayout(body);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    grid->addLayout(left, 1);
+    grid->addLayout(right, 1);
+
+    auto *location = new QGroupBox(tr("Location"), body);
+    auto *locRow = new QHBoxLayout(location);
+    locRow->addWidget(new QLabel(tr("Saved To:"), location));
+    savelocedt = new QLineEdit(location);
+    savelocedt->setObjectName(QStringLiteral("savelocedt"));
+    savelocedt->setReadOnly(true);
+    locRow->addWidget(savelocedt, 1);
+    SpeedButton1 = new QToolButton(location);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(tr("Find"));
+    SpeedButton1->setEnabled(false);
+    locRow->addWidget(SpeedButton1);
+    left->addWidget(location);
+
+    auto *props = new QGroupBox(tr("Properties"), body);
+    auto *form = new QFormLayout(props);
+    auto edit = [&](const char *name, const QString &label) {
+        auto *e = new QLineEdit(props);
+        e->setObjectName(QString::fromLatin1(name));
+        form->addRow(label, e);
+        return e;
+    };
+    titletxt = edit("titletxt", tr("Title:"));
+    authortxt = edit("authortxt", tr("Author:"));
+    versiontxt = edit("versiontxt", tr("Version:"));
+    summarytxt = edit("summarytxt", tr("Summary:"));
+    keywordstxt = edit("keywordstxt", tr("Keywords:"));
+    Companytxt = edit("Companytxt", tr("Company:"));
+    auto label = [&](const char *name, const QString &caption) {
+        auto *l = new QLabel(props);
+        l->setObjectName(QString::fromLatin1(name));
+        form->addRow(caption, l);
+        return l;
+    };
+    createddatetxt = label("createddatetxt", tr("Created:"));
+    sizetxt = label("sizetxt", tr("Size:"));
+    saveddatetxt = label("saveddatetxt", tr("Saved:"));
+    left->addWidget(props);
+    left->addStretch(1);
+
+    auto *activities = new QGroupBox(tr("File Activities"), body);
+    auto *actCol = new QVBoxLayout(activities);
+    auto *actRow = new QHBoxLayout;
+    actCol->addLayout(actRow);
+    sPageControl1 = new QTabWidget(activities);
+    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    sPageControl1->tabBar()->hide();
+    int tab = 0;
+    for (auto [button, name, caption] : {std::tuple{&exportbtn, "exportbtn", tr("Export")},
+                                         std::tuple{&sendtobtn, "sendtobtn", tr("Send To")},
+                                         std::tuple{&passwordbtn, "passwordbtn", tr("Password")},
+                                         std::tuple{&publishbtn, "publishbtn", tr("Publish")}}) {
+        *button = new QToolButton(activities);
+        (*button)->setObjectName(QString::fromLatin1(name));
+        (*button)->setText(caption);
+        actRow->addWidget(*button);
+        auto *sheet = new QWidget;
+        columnOf(sheet);
+        sPageControl1->addTab(sheet, caption);
+        connect(*button, &QToolButton::clicked, sPageControl1, [this, tab] { sPageControl1->setCurrentIndex(tab); });
+        ++tab;
+    }
+    actRow->addStretch(1);
+    actCol->addWidget(sPageControl1, 1);
+    right->addWidget(activities, 1);
+
+    bindergroup = new QGroupBox(tr("File Binder"), body);
+    bindergroup->setObjectName(QStringLiteral("bindergroup"));
+    columnOf(bindergroup);
+    bindergroup->hide(); // shown once a binder maker is set
+    right->addWidget(bindergroup, 1);
+
+    col->addWidget(body, 1);
+    qwdocfilemsgs = messageList(QStringLiteral("qwdocfilemsgs"), FileP);
+    qwdocfilemsgs->setMaximumHeight(110);
+    col->addWidget(qwdocfilemsgs);
+}
+
+void TQWDocFrm::buildComposePage()
+{
+    auto *col = columnOf(ComposeP);
+    composertools = new QToolBar(ComposeP);
+    composertools->setObjectName(QStringLiteral("composertools"));
+    ctsave = toolButton(composertools, QStringLiteral("ctsave"), tr("Save"));
+    ctprint = toolButton(composertools, QStringLiteral("ctprint"), tr("Print"));
+    composertools->addSeparator();
+    ctcut = toolButton(composertools, QStringLiteral("ctcut"), tr("Cut"));
+    ctcopy = toolButton(composertools, QStringLiteral("ctcopy"), tr("Copy"));
+    ctpaste = toolButton(composertools, QStringLiteral("ctpaste"), tr("Paste"));
+    composertools->addSeparator();
+    ctundo = toolButton(composertools, QStringLiteral("ctundo"), tr("Undo"));
+    ctredo = toolButton(composertools, QStringLiteral("ctredo"), tr("Redo"));
+    composertools->addSeparator();
+    ctimg = toolButton(composertools, QStringLiteral("ctimg"), tr("Picture"));
+    ctuolist = toolButton(composertools, QStringLiteral("ctuolist"), tr("List"));
+    cttable = toolButton(composertools, QStringLiteral("cttable"), tr("Table"));
+    composertools->addSeparator();
+    ctlangtools = toolButton(composertools, QStringLiteral("ctlangtools"), tr("Tools"), true);
+    cttypeassist = toolButton(composertools, QStringLiteral("cttypeassist"), tr("Type"), true);
+    ctspellhilite = toolButton(composertools, QStringLiteral("ctspellhilite"), tr("Spell"), true);
+    ctmargin = toolButton(composertools, QStringLiteral("ctmargin"), tr("Margins"), true);
+    ctfullscreenbtn = toolButton(composertools, QStringLiteral("ctfullscreenbtn"), tr("Full Screen"));
+    col->addWidget(composertools);
+
+    composersplit = new QSplitter(Qt::Horizontal, ComposeP);
+    composersplit->setObjectName(QStringLiteral("composersplit"));
+    composersplit->setChildrenCollapsible(false);
+    col->addWidget(composersplit, 1);
+
+    Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *p1 = columnOf(Panel1);
+    sPanel2 = new QWidget(Panel1);
+    sPanel2->setObjectName(QStringLiteral("sPanel2"));
+    columnOf(sPanel2);
+    sPanel2->hide();
+    p1->addWidget(sPanel2);
+    sPanel5 = new QWidget(Panel1);
+    sPanel5->setObjectName(QStringLiteral("sPanel5"));
+    auto *p5 = columnOf(sPanel5);
+    comletop = new QWidget(sPanel5);
+    comletop->setObjectName(QStringLiteral("comletop"));
+    columnOf(comletop);
+    comletop->hide();
+    comletopsplit = new QWidget(sPanel5);
+    comletopsplit->setObjectName(QStringLiteral("comletopsplit"));
+    comletopsplit->setFixedHeight(4);
+    comletopsplit->hide();
+    com_le = makeEditor(QStringLiteral("com_le"), sPanel5);
+    p5->addWidget(comletop);
+    p5->addWidget(comletopsplit);
+    p5->addWidget(com_le, 1);
+    p1->addWidget(sPanel5, 1);
+    cmpfootpnl = new QWidget(Panel1);
+    cmpfootpnl->setObjectName(QStringLiteral("cmpfootpnl"));
+    columnOf(cmpfootpnl);
+    cmpfootpnl->hide();
+    p1->addWidget(cmpfootpnl);
+    // Floats over the editor where the caret is; not in the layout.
+    tasuggestbox = new QWidget(Panel1);
+    tasuggestbox->setObjectName(QStringLiteral("tasuggestbox"));
+    tasuggestbox->hide();
+
+    composertoolspnl = new QWidget;
+    composertoolspnl->setObjectName(QStringLiteral("composertoolspnl"));
+    auto *side = columnOf(composertoolspnl);
+    compal = new ComposePaneBar(*this, composertoolspnl);
+    side->addWidget(compal, 1);
+    QWDocMsgs = messageList(QStringLiteral("QWDocMsgs"), composertoolspnl);
+    QWDocMsgs->setMaximumHeight(140);
+    side->addWidget(QWDocMsgs);
+    helpbox = new QWidget(composertoolspnl);
+    helpbox->setObjectName(QStringLiteral("helpbox"));
+    columnOf(helpbox);
+    helpbox->hide();
+    side->addWidget(helpbox);
+
+    composersplit->addWidget(Panel1);
+    composersplit->addWidget(composertoolspnl);
+    composersplit->setStretchFactor(0, 1);
+    composersplit->setStretchFactor(1, 0);
+    composersplit->setSizes({600, 240});
+}
+
+void TQWDocFrm::buildLayoutPage()
+{
+    auto *col = columnOf(LayoutP);
+    pageview = new QWidget(LayoutP);
+    pageview->setObjectName(QStringLiteral("pageview"));
+    auto *desk = columnOf(pageview);
+    lay_le = makeEditor(QStringLiteral("lay_le"), pageview);
+    desk->addWidget(lay_le, 1);
+    col->addWidget(pageview, 1);
+    qwdoclaymsgs = messageList(QStringLiteral("qwdoclaymsgs"), LayoutP);
+    qwdoclaymsgs->setMaximumHeight(110);
+    col->addWidget(qwdoclaymsgs);
+}
+
+// ---- factories ----
+
+void TQWDocFrm::SetViewFactory(PageIndex page, ViewFactory factory)
+{
+    if (page == PagePlan)
+        m_planFactory = std::move(factory);
+    else if (page == PageResearch)
+        m_researchFactory = std::move(factory);
+    else
+        return;
+    const bool has = page == PagePlan ? bool(m_planFactory) : bool(m_researchFactory);
+    QWDocUI->SetPageVisible(page, has);
+}
+
+void TQWDocFrm::SetBinderFactory(BinderFactory factory)
+{
+    m_binderFactory = std::move(factory);
+    bindergroup->setVisible(bool(m_binderFactory));
+}
+
+// ---- pages ----
+
+int TQWDocFrm::PageOnView() const { return QWDocUI->CurrentIndex(); }
+
+bool TQWDocFrm::ShowPage(int index) { return QWDocUI->SetCurrentIndex(index); }
+
+void TQWDocFrm::QWDocUIChanging(int leaving)
+{
+    QWDocUI->Tag = leaving;
+    for (auto &p : m_parts)
+        p->PageLeaving(leaving);
+}
+
+void TQWDocFrm::QWDocUIChange()
+{
+    const int page = PageOnView();
+    const int left = QWDocUI->Tag;
+    for (auto &p : m_parts)
+        p->PageEntering(page, left);
+
+    if (page == PageFile && !QFileInfo::exists(UserDataFolder + QStringLiteral("file.mrk"))
+        && !UserDataFolder.isEmpty())
+        ShowDesktopAlert(0, 0, 300, 75, tr("This is the first time you have visited the File View"),
+                         tr("Click this message to view a short tutorial video about the File View"),
+                         FileTipTarget, QStringLiteral("file.mrk"));
+
+    if (ResearchView && page != PageResearch)
+        ResearchView->PageLeft();
+    if (PlanView && page != PagePlan)
+        PlanView->PageLeft();
+
+    // Outside Plan and Research the compose view is at home (unless it is
+    // full screen).
+    if (page != PagePlan && page != PageResearch && (ComposeInPlan || ComposeInResearch) && !FullScreen)
+        MoveComposerHome();
+    if (page == PagePlan || page == PageResearch)
+        enterViewPage(PageIndex(page));
+    if (page == PageFile && bindergroupTag != 1)
+        makeBinder();
+
+    DocStatusLine->setVisible(page == PagePlan || page == PageResearch);
+    if (!DocStatusLine->isVisible())
+        DocStatusLine->clear();
+
+    for (auto &p : m_parts)
+        p->PageEntered(page, left);
+}
+
+void TQWDocFrm::enterViewPage(PageIndex page)
+{
+    const bool plan = page == PagePlan;
+    QPointer<DocPageView> &view = plan ? PlanView : ResearchView;
+    QWidget *sheet = plan ? PlanP : researchp;
+    if (!view) {
+        const ViewFactory &factory = plan ? m_planFactory : m_researchFactory;
+        if (!factory)
+            return;
+        DocPageView *v = factory(*this, sheet);
+        if (!v)
+            return;
+        v->hide();
+        if (v->parentWidget() != sheet)
+            v->setParent(sheet);
+        v->OpenTime = QDateTime::currentDateTime();
+        v->DocFrame = this;
+        v->IsRtl = IsRtl;
+        v->DocLangCode = DocLangCode;
+        v->InitView();
+        QWidget *headings = v->HeadingPanel();
+        if (headings && headings->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()
+            && compal->HasFactory(ComposePaneBar::Headings)) {
+            if (ComposePane *pane = compal->ItemFactory(ComposePaneBar::Headings)(*this, headings)) {
+                if (!headings->layout())
+                    columnOf(headings);
+                headings->layout()->addWidget(pane);
+            }
+        }
+        sheet->layout()->addWidget(v);
+        v->show();
+        view = v;
+    }
+    if (FullScreen)
+        return;
+    MoveComposerInto(view->ContentPanel());
+    ComposeInPlan = plan;
+    ComposeInResearch = !plan;
+    view->RefreshView();
+}
+
+void TQWDocFrm::makeBinder()
+{
+    if (!m_binderFactory)
+        return;
+    QWidget *binder = m_binderFactory(*this, bindergroup);
+    if (!binder)
+        return;
+    if (binder->parentWidget() != bindergroup)
+        binder->setParent(bindergroup);
+    bindergroup->layout()->addWidget(binder);
+    binder->show();
+    BinderFrame = binder;
+    bindergroupTag = 1;
+}
+
+// ---- messages ----
+
+QString TQWDocFrm::MessageLine(const QString &text) { return QStringLiteral("\u25CF ") + text; }
+
+QListWidget *TQWDocFrm::messageListOnView() const
+{
+    switch (PageOnView()) {
+    case PageFile:
+        return qwdocfilemsgs;
+    case PageLayout:
+        return qwdoclaymsgs;
+    default:
+        return QWDocMsgs;
+    }
+}
+
+void TQWDocFrm::ShowDocMessage(const QString &text)
+{
+    const QString line = MessageLine(text);
+    QListWidget *list = messageListOnView();
+    list->addItem(line);
+    list->scrollToBottom();
+    const int page = PageOnView();
+    if (page == PagePlan || page == PageResearch)
+        DocStatusLine->setText(line);
+    emit DocMessageShown(line);
+}
+
+// ---- compose view placement ----
+
+void TQWDocFrm::MoveComposerInto(QWidget *host)
+{
+    if (!host || com_le->parentWidget() == host)
+        return;
+    const bool focused = com_le->hasFocus();
+    if (QWidget *old = com_le->parentWidget(); old && old->layout())
+        old->layout()->removeWidget(com_le);
+    com_le->setParent(host);
+    if (!host->layout())
+        columnOf(host);
+    host->layout()->addWidget(com_le);
+    com_le->show();
+    if (focused)
+        com_le->setFocus();
+}
+
+void TQWDocFrm::MoveComposerHome()
+{
+    ComposeInPlan = false;
+    ComposeInResearch = false;
+    if (com_le->parentWidget() == sPanel5)
+        return;
+    const bool focused = com_le->hasFocus();
+    if (QWidget *old = com_le->parentWidget(); old && old->layout())
+        old->layout()->removeWidget(com_le);
+    com_le->setParent(sPanel5);
+    static_cast<QVBoxLayout *>(sPanel5->layout())->addWidget(com_le, 1);
+    com_le->show();
+    if (focused)
+        com_le->setFocus();
+}
+
+bool TQWDocFrm::ComposerAtHome() const { return com_le->parentWidget() == sPanel5; }
+
+// ---- selection ----
+
+void TQWDocFrm::ComposeSelectionChanged(bool controlSelection, engine::Element *element)
+{
+    if (!controlSelection) {
+        // The caret may sit in a formatting element inside the list item or
+        // the cell: look up the tree, not only at the range's parent.
+        engine::Element *item = nearest(element, [](engine::Element *e) { return e->hasAttribute(u"listitem"); });
+        if (item && item->parentElement()) {
+            SelectedList = item->parentElement();
+            RefreshSelectionPanes(ListSelected, SelectedList);
+        } else {
+            SelectedList = nullptr;
+        }
+        if (engine::Element *cell = nearest(element, isCell))
+            RefreshSelectionPanes(TableCellSelected, cell);
+        else
+            SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
+    } else {
+        if (element && element->hasTagName(QLatin1StringView("img"))) {
+            SelectedPicture = element;
+            RefreshSelectionPanes(PictureSelected, element);
+        } else {
+            SelectedPicture = nullptr;
+        }
+    }
+}
+
+void TQWDocFrm::RefreshSelectionPanes(int code, engine::Element *element)
+{
+    int item = -1;
+    switch (code) {
+    case PictureSelected:
+        item = ComposePaneBar::Picture;
+        break;
+    case TableCellSelected:
+        if (!isCell(element) || !element->table()) {
+            SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
+            return;
+        }
+        SelTableCell = element;
+        SelTableRow = nearest(element->parentElement(),
+                              [](engine::Element *e) { return e->hasTagName(QLatin1StringView("tr")); });
+        SelTable = element->table();
+        SelTableElement = SelTable;
+        item = ComposePaneBar::Table;
+        break;
+    case ListSelected:
+        item = ComposePaneBar::Lists;
+        break;
+    default:
+        return;
+    }
+    if (ComposePane *pane = compal->Pane(item))
+        pane->RefreshSelection(code);
+}
+
+void TQWDocFrm::ClearComposeSelection()
+{
+    SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
+    SelectedPicture = nullptr;
+    SelectedList = nullptr;
+    CaretElement = nullptr;
+    WatchedListCover = nullptr;
+}
+
+// ---- panes ----
+
+void TQWDocFrm::tableItemOpening()
+{
+    const int side = composertoolspnl->width();
+    const int editor = com_le->width();
+    if (side * 2 >= editor)
+        return;
+    compal->Tag = side;
+    const int wanted = qRound(editor / 1.7);
+    QList<int> sizes = composersplit->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    composersplit->setSizes({total - wanted, wanted});
+}
+
+void TQWDocFrm::tableItemClosed()
+{
+    if (compal->Tag != 0) {
+        QList<int> sizes = composersplit->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        composersplit->setSizes({total - compal->Tag, compal->Tag});
+    }
+    compal->Tag = 0;
+}
+
+// ---- misc ----
+
+void TQWDocFrm::CloseTopPanelMsg()
+{
+    comletop->hide();
+    comletopsplit->hide();
+}
+
+void TQWDocFrm::Defer(std::function<void()> fn)
+{
+    QTimer::singleShot(0, this, std::move(fn));
+}
+
+QString TQWDocFrm::FileTipTarget;
+
+} // namespace mirevo

@@ -1,0 +1,304 @@
+#pragma once
+// The document frame: one open document in one tab of the host window.
+//
+// HOW OTHER CODE PLUGS IN (no edit of this file's core is needed):
+//
+//  * Parts. Code with state of its own (document lifecycle, compose editor
+//    core, layout, ...) derives from FramePart (FramePart.h), lives in its
+//    own files and is installed with `frame.AddPart<MyPart>(args...)`;
+//    others reach it with `frame.Part<MyPart>()` (nullptr when absent).
+//    Parts hear page changes (PageLeaving / PageEntering / PageEntered) and
+//    the frame's destruction (BeforeDestruction).
+//  * Compose tool panes. Each item of the `compal` bar gets a factory:
+//    `frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane)`; the
+//    pane derives from ComposePane (ComposePane.h). Items without a factory
+//    are not shown.
+//  * Plan and Research views, File binder: `SetViewFactory(PagePlan, f)`,
+//    `SetViewFactory(PageResearch, f)` with views derived from DocPageView
+//    (DocPageView.h), `SetBinderFactory(f)`. The Plan and Research tabs
+//    show only once their factory is set.
+//  * The one place that builds a complete frame is BuildDocFrame()
+//    (FrameParts.h); InstallFrameParts() in FrameParts.cpp holds one line
+//    per installed part or factory. Add yours there.
+//
+// A frame works without a host window: `TQWDocFrm frame;` (tests, the
+// lifecycle's own tests). Deferred calls into the frame go through
+// Defer() (or a QPointer<TQWDocFrm>), so a frame destroyed meanwhile is
+// never touched.
+//
+// Form components carry the names the rest of the code knows them by.
+// Tool buttons start disabled: the part that gives a button its action
+// connects and enables it. Pages without content are hidden: Plan and
+// Research until their view maker is set, Layout until the layout part
+// calls QWDocUI->SetPageVisible(PageLayout, true).
+//
+// The compose view `com_le` is one HtmlView for the frame's life. It moves
+// between its home (`sPanel5`), the Plan and Research views and full
+// screen with MoveComposerInto()/MoveComposerHome(); moving never reloads,
+// so document, selection and change log stay as they are.
+
+#include "docframe/ComposePaneBar.h"
+#include "docframe/DocPageControl.h"
+#include "docframe/FramePart.h"
+#include "docframe/docdb/BookmarkCodec.h"
+#include "docframe/docdb/PageTemplateCodec.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace mirevo {
+
+namespace engine {
+class Document;
+class Element;
+class HtmlView;
+class StyleSheet;
+} // namespace engine
+
+class ComposePane;
+class DocPageView;
+class SqliteDatabase;
+
+// Last address and history flags of one Research view service.
+struct BrowserRec {
+    QString address;
+    bool backEnabled = false;
+    bool forwardEnabled = false;
+    bool operator==(const BrowserRec &) const = default;
+};
+
+class TQWDocFrm : public QWidget {
+    Q_OBJECT
+public:
+    // Pages of QWDocUI.
+    enum PageIndex { PageFile = 0, PagePlan = 1, PageResearch = 2, PageCompose = 3, PageLayout = 4 };
+    // Selection refresh codes of RefreshSelectionPanes.
+    enum SelectionCode { PictureSelected = 1001, TableCellSelected = 1002, ListSelected = 1003 };
+
+    using ViewFactory = std::function<DocPageView *(TQWDocFrm &frame, QWidget *parent)>;
+    using BinderFactory = std::function<QWidget *(TQWDocFrm &frame, QWidget *parent)>;
+
+    explicit TQWDocFrm(QWidget *parent = nullptr);
+    ~TQWDocFrm() override;
+
+    // ---- parts ----
+    template <class T, class... Args> T &AddPart(Args &&...args)
+    {
+        auto part = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T &ref = *part;
+        m_parts.push_back(std::move(part));
+        return ref;
+    }
+    template <class T> T *Part() const
+    {
+        for (const auto &p : m_parts)
+            if (auto *t = dynamic_cast<T *>(p.get()))
+                return t;
+        return nullptr;
+    }
+
+    // ---- views made on first visit ----
+    void SetViewFactory(PageIndex page, ViewFactory factory); // PagePlan or PageResearch
+    void SetBinderFactory(BinderFactory factory);
+
+    // ---- pages ----
+    int PageOnView() const;      // index of the page on view
+    bool ShowPage(int index);    // false when the page is hidden or unknown
+    // Leaving and entering a page (QWDocUI's change events).
+    void QWDocUIChanging(int leaving);
+    void QWDocUIChange();
+
+    // ---- messages ----
+    // Adds "● text" to the message list of the page on view and scrolls it
+    // into view. On the Plan and Research pages the line goes to the
+    // Compose list and also shows in the status line under the pages.
+    void ShowDocMessage(const QString &text);
+    static QString MessageLine(const QString &text);
+
+    // ---- compose view placement ----
+    // Moves com_le into `host` (laid over the whole of it) and back home.
+    // The view keeps its document, selection and change log.
+    void MoveComposerInto(QWidget *host);
+    void MoveComposerHome();
+    bool ComposerAtHome() const;
+
+    // ---- selection ----
+    // The compose document's selection changed. `controlSelection`: the
+    // selection is of type "Control" and `element` is the first element of
+    // its control range; otherwise `element` is the text range's parent
+    // element. The compose core calls this from the view's selection
+    // signal.
+    void ComposeSelectionChanged(bool controlSelection, engine::Element *element);
+    // 1001 Picture pane refreshes; 1002 takes the table of the cell
+    // `element` into SelTable* and refreshes the Table pane; 1003 Lists
+    // pane refreshes.
+    void RefreshSelectionPanes(int code, engine::Element *element);
+    // Forgets elements of the compose document (called when com_le loads
+    // another document).
+    void ClearComposeSelection();
+
+    // Hides `comletop` (the recovery options panel asks this).
+    void CloseTopPanelMsg();
+
+    // What the File page's first-visit tip opens when clicked.
+    static QString FileTipTarget;
+
+    // Runs fn on the GUI thread after the current event, unless the frame
+    // is gone by then.
+    void Defer(std::function<void()> fn);
+
+    // ---- form components ----
+    DocPageControl *QWDocUI = nullptr;
+    // LayoutP is the sheet of the Layout page (LayoutPage names the page template type).
+    QWidget *FileP = nullptr, *PlanP = nullptr, *researchp = nullptr, *ComposeP = nullptr, *LayoutP = nullptr;
+
+    // File page
+    QToolBar *sToolBar2 = nullptr;
+    QToolButton *filesavebtn = nullptr, *ToolButton12 = nullptr, *Ocrbtn = nullptr;
+    QLineEdit *savelocedt = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLineEdit *titletxt = nullptr, *authortxt = nullptr, *versiontxt = nullptr, *summarytxt = nullptr,
+              *keywordstxt = nullptr, *Companytxt = nullptr;
+    QLabel *createddatetxt = nullptr, *sizetxt = nullptr, *saveddatetxt = nullptr;
+    // "Export", "Send To", "Password", "Publish" switch the hidden tabs of sPageControl1.
+    QToolButton *exportbtn = nullptr, *sendtobtn = nullptr, *passwordbtn = nullptr, *publishbtn = nullptr;
+    QTabWidget *sPageControl1 = nullptr;
+    QGroupBox *bindergroup = nullptr;
+    int bindergroupTag = 0; // 1 once the binder is made
+    QListWidget *qwdocfilemsgs = nullptr;
+
+    // Compose page
+    QToolBar *composertools = nullptr;
+    QToolButton *ctsave = nullptr, *ctprint = nullptr, *ctcut = nullptr, *ctcopy = nullptr, *ctpaste = nullptr,
+                *ctundo = nullptr, *ctredo = nullptr, *ctimg = nullptr, *ctuolist = nullptr, *cttable = nullptr,
+                *ctlangtools = nullptr, *cttypeassist = nullptr, *ctspellhilite = nullptr, *ctmargin = nullptr,
+                *ctfullscreenbtn = nullptr;
+    QSplitter *composersplit = nullptr; // Panel1 | composertoolspnl
+    QWidget *Panel1 = nullptr;
+    QWidget *cmpfootpnl = nullptr;      // language-tools bar, hidden until "Tools"
+    QWidget *sPanel2 = nullptr;         // bookmark strip
+    QWidget *sPanel5 = nullptr;         // editor area: comletop, comletopsplit, com_le
+    QWidget *comletop = nullptr;
+    QWidget *comletopsplit = nullptr;
+    engine::HtmlView *com_le = nullptr;
+    QWidget *tasuggestbox = nullptr;
+    QWidget *composertoolspnl = nullptr;
+    ComposePaneBar *compal = nullptr;
+    QListWidget *QWDocMsgs = nullptr;
+    QWidget *helpbox = nullptr;
+
+    // Layout page
+    QWidget *pageview = nullptr; // the layout desk
+    engine::HtmlView *lay_le = nullptr;
+    QListWidget *qwdoclaymsgs = nullptr;
+
+    // Margin editors and the hidden editor, not on view until their owners place them.
+    engine::HtmlView *topmarginle = nullptr, *bottommarginle = nullptr, *leftmarginle = nullptr,
+                     *rightmarginle = nullptr, *silentle = nullptr;
+
+    // Shown under the pages while Plan or Research is on view: the newest message.
+    QLabel *DocStatusLine = nullptr;
+
+    // ---- shared fields ----
+    QPointer<QWidget> BinderFrame;
+    QString WordCountText;
+    QPointer<engine::HtmlView> SplitViewBrowser;
+    QStringList UsedClassNames;
+    int CaretLineHeight = 0;
+    bool FullScreen = false;
+    QPointer<QWidget> FullScreenForm;
+    bool ComposeInResearch = false;
+    bool ComposeInPlan = false;
+    QPointer<DocPageView> ResearchView;
+    QPointer<DocPageView> PlanView;
+    QString OpenedPath;
+    char OpenKind = 0; // 'e' existing, 'f' from a template, 'i' import
+    QTimer *docldr = nullptr; // one-shot loader, single-shot, not started
+    QPointer<QWidget> OcrFrame;
+    QString DefaultPrinterName;
+    QString TopMarginNote, LeftMarginNote, RightMarginNote, BottomMarginNote;
+    QList<Bookmark> Bookmarks; // at most 10
+    bool ComposePlayingBack = false;
+    bool StepClosed = false;
+    int PendingChangeCount = 0;
+    QString TypedSinceStep;
+    bool ChangePending = false;
+    bool LayoutBuilt = false;
+    bool LayoutCurrent = false;
+    LayoutPage PageTemplate = DefaultLayoutPage();
+    QList<LayoutPage> Pages;
+    int CurrentPage = 0;
+    // Compose document objects; valid while com_le keeps its document.
+    engine::Element *ComposeBody = nullptr;
+    engine::Document *ComposeDocument = nullptr;
+    engine::Element *ComposeRoot = nullptr; // qwd_comtmplt
+    engine::Element *WatchedListCover = nullptr;
+    QString DocumentPassword;
+    engine::StyleSheet *LayoutStyleSheet = nullptr; // masterlayoutsheet
+    QString PlanData;
+    int DocTabIndex = 0;
+    QDateTime OpenTime;
+    int DictionaryListIndex = -1;
+    int DictionaryRef = -1;
+    bool Closing = false;
+    std::array<BrowserRec, 11> ResearchBrowsers;
+    QString ReservedText18, ReservedText19;
+    engine::Element *CaretElement = nullptr;
+    QString DocLangCode, DocLangName, DocLangIso;
+    bool AutoCorrectChanges = false;
+    std::unique_ptr<SqliteDatabase> ClipsDb;
+    engine::Element *SelTableElement = nullptr;
+    engine::Element *SelTable = nullptr;
+    engine::Element *SelTableRow = nullptr;
+    engine::Element *SelTableCell = nullptr;
+    QString UndoCaption;
+    bool IsRtl = false;
+    engine::Element *SelectedPicture = nullptr;
+    engine::Element *SelectedList = nullptr;
+    QString StyleSheetFolder;
+    QString DocumentPath, RecoveryPath;
+    bool Modified = false;
+    bool LayoutModified = false;
+    bool ChangedSinceAutosave = false;
+    // Fields whose types belong to other parts of the frame (undo records
+    // and history, the change log and editing services, the outline, the
+    // current format, misspellings) are kept by those parts.
+
+signals:
+    // After ShowDocMessage added a line (tests and the host's status).
+    void DocMessageShown(const QString &line);
+
+private:
+    void buildFilePage();
+    void buildComposePage();
+    void buildLayoutPage();
+    engine::HtmlView *makeEditor(const QString &name, QWidget *parent);
+    void enterViewPage(PageIndex page);
+    void makeBinder();
+    void tableItemOpening();
+    void tableItemClosed();
+    QListWidget *messageListOnView() const;
+
+    std::vector<std::unique_ptr<FramePart>> m_parts;
+    ViewFactory m_planFactory, m_researchFactory;
+    BinderFactory m_binderFactory;
+};
+
+} // namespace mirevo

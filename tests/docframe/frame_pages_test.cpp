@@ -1,0 +1,249 @@
+// Page changes of the document frame, the views made on first visit and
+// the compose view moving between pages.
+#include "FrameTestSupport.h"
+
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/view/HtmlView.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTabBar>
+
+using namespace mirevo;
+using mirevo::test::FakeView;
+using mirevo::test::RecordingPart;
+using mirevo::test::RecordingPane;
+
+namespace {
+
+// A frame with Plan and Research views that count their making.
+struct ViewsFrame {
+    TQWDocFrm frame;
+    int plansMade = 0, researchesMade = 0;
+    QPointer<FakeView> plan, research;
+
+    ViewsFrame()
+    {
+        frame.SetViewFactory(TQWDocFrm::PagePlan, [this](TQWDocFrm &, QWidget *parent) {
+            ++plansMade;
+            plan = new FakeView(parent);
+            return plan.data();
+        });
+        frame.SetViewFactory(TQWDocFrm::PageResearch, [this](TQWDocFrm &, QWidget *parent) {
+            ++researchesMade;
+            research = new FakeView(parent);
+            return research.data();
+        });
+    }
+};
+
+} // namespace
+
+TEST(FramePages, StartsOnComposeWithFivePagesAndOnlyReachablePagesShown)
+{
+    TQWDocFrm frame;
+    EXPECT_EQ(frame.objectName(), "_QDoc");
+    ASSERT_EQ(frame.QWDocUI->Count(), 5);
+    const QStringList captions{"File", "Plan", "Research", "Compose", "Layout"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(frame.QWDocUI->TabBar()->tabText(i), captions[i]);
+    EXPECT_EQ(frame.PageOnView(), TQWDocFrm::PageCompose);
+    EXPECT_EQ(frame.QWDocUI->Page(3), frame.ComposeP);
+
+    // Plan and Research have no view maker here: out of reach.
+    EXPECT_FALSE(frame.ShowPage(TQWDocFrm::PagePlan));
+    EXPECT_FALSE(frame.ShowPage(TQWDocFrm::PageResearch));
+    EXPECT_FALSE(frame.ShowPage(7));
+    EXPECT_EQ(frame.PageOnView(), TQWDocFrm::PageCompose);
+    EXPECT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
+
+    frame.SetViewFactory(TQWDocFrm::PagePlan, [](TQWDocFrm &, QWidget *parent) { return new FakeView(parent); });
+    EXPECT_TRUE(frame.QWDocUI->IsPageVisible(TQWDocFrm::PagePlan));
+    EXPECT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
+}
+
+TEST(FramePages, EachChangeRunsTheSequenceOnceInOrder)
+{
+    QStringList log;
+    TQWDocFrm frame;
+    frame.AddPart<RecordingPart>(&log, QStringLiteral("a"));
+    frame.AddPart<RecordingPart>(&log, QStringLiteral("b"));
+    frame.QWDocUI->SetPageVisible(TQWDocFrm::PageLayout, true);
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
+    EXPECT_EQ(log.join(' ').toStdString(),
+              "a:leaving:3 b:leaving:3 a:entering:0:3 b:entering:0:3 a:entered:0:3 b:entered:0:3");
+    EXPECT_EQ(frame.QWDocUI->Tag, 3);
+
+    // Choosing the page on view changes nothing.
+    log.clear();
+    EXPECT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
+    EXPECT_TRUE(log.isEmpty());
+
+    // A click on a tab runs the same sequence, once.
+    frame.QWDocUI->TabBar()->setCurrentIndex(TQWDocFrm::PageLayout);
+    EXPECT_EQ(frame.PageOnView(), TQWDocFrm::PageLayout);
+    EXPECT_EQ(log.filter(":leaving:").size(), 2);
+    EXPECT_EQ(log.filter(":entered:4:0").size(), 2);
+    EXPECT_EQ(frame.QWDocUI->Tag, 0);
+    EXPECT_EQ(frame.QWDocUI->TabBar()->currentIndex(), TQWDocFrm::PageLayout);
+}
+
+namespace {
+// Tries to change the page again from inside the change.
+struct BouncingPart : FramePart {
+    using FramePart::FramePart;
+    int entered = 0;
+    void PageLeaving(int) override { Frame().ShowPage(TQWDocFrm::PageFile); }
+    void PageEntered(int, int) override { ++entered; }
+};
+} // namespace
+
+TEST(FramePages, AChangeAskedWhileLeavingIsIgnored)
+{
+    TQWDocFrm frame;
+    auto &part = frame.AddPart<BouncingPart>();
+    frame.QWDocUI->SetPageVisible(TQWDocFrm::PageLayout, true);
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageLayout));
+    EXPECT_EQ(frame.PageOnView(), TQWDocFrm::PageLayout);
+    EXPECT_EQ(part.entered, 1);
+}
+
+TEST(FramePages, ViewsAreMadeOnceAndHoldTheComposeViewWhileOnView)
+{
+    ViewsFrame f;
+    TQWDocFrm &frame = f.frame;
+    frame.IsRtl = true;
+    frame.DocLangCode = QStringLiteral("dv");
+    frame.compal->SetFactory(ComposePaneBar::Headings,
+                             [](TQWDocFrm &fr, QWidget *parent) { return new RecordingPane(&fr, parent); });
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
+    ASSERT_TRUE(f.plan);
+    EXPECT_EQ(frame.PlanView.data(), f.plan.data());
+    EXPECT_EQ(f.plan->parentWidget(), frame.PlanP);
+    EXPECT_EQ(f.plan->DocFrame.data(), &frame);
+    EXPECT_TRUE(f.plan->IsRtl);
+    EXPECT_EQ(f.plan->DocLangCode, "dv");
+    EXPECT_TRUE(f.plan->OpenTime.isValid());
+    EXPECT_EQ(f.plan->inits, 1);
+    EXPECT_EQ(f.plan->heading->findChildren<RecordingPane *>().size(), 1);
+    EXPECT_EQ(frame.com_le->parentWidget(), f.plan->content);
+    EXPECT_TRUE(frame.ComposeInPlan);
+    EXPECT_EQ(f.plan->refreshes, 1);
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
+    EXPECT_TRUE(frame.ComposerAtHome());
+    EXPECT_FALSE(frame.ComposeInPlan);
+    EXPECT_EQ(f.plan->leftCount, 1);
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
+    EXPECT_EQ(f.plansMade, 1);
+    EXPECT_EQ(f.plan->inits, 1);
+    EXPECT_EQ(f.plan->refreshes, 2);
+
+    // Plan straight to Research: one view holds it at a time.
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageResearch));
+    EXPECT_EQ(f.researchesMade, 1);
+    EXPECT_EQ(frame.com_le->parentWidget(), f.research->content);
+    EXPECT_TRUE(frame.ComposeInResearch);
+    EXPECT_FALSE(frame.ComposeInPlan);
+
+    // Any page other than Plan and Research has the compose view at home.
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
+    EXPECT_TRUE(frame.ComposerAtHome());
+    EXPECT_FALSE(frame.ComposeInResearch);
+    EXPECT_EQ(f.research->leftCount, 1);
+}
+
+TEST(FramePages, AHeadingsPaneGoesOnlyIntoAnEmptyHeadingPanel)
+{
+    TQWDocFrm frame;
+    int headingsMade = 0;
+    frame.compal->SetFactory(ComposePaneBar::Headings, [&](TQWDocFrm &fr, QWidget *parent) {
+        ++headingsMade;
+        return new RecordingPane(&fr, parent);
+    });
+    frame.SetViewFactory(TQWDocFrm::PageResearch, [](TQWDocFrm &, QWidget *parent) {
+        auto *v = new FakeView(parent);
+        new QListWidget(v->heading); // the view filled it itself
+        return v;
+    });
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageResearch));
+    EXPECT_EQ(headingsMade, 0);
+}
+
+TEST(FramePages, MovingTheComposeViewKeepsItsDocument)
+{
+    ViewsFrame f;
+    TQWDocFrm &frame = f.frame;
+    frame.resize(1000, 700);
+    frame.show();
+    frame.com_le->setHtml(QStringLiteral("<p id=a>one</p><p id=b>two</p>"));
+    engine::HtmlView *view = frame.com_le;
+    engine::Document *doc = view->document();
+    engine::Element *b = doc->getElementById(u"b");
+    b->setInnerText(QStringLiteral("typed"));
+    frame.com_le->setFocus();
+    int completes = 0;
+    QObject::connect(view, &engine::HtmlView::documentComplete, [&] { ++completes; });
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageResearch));
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
+
+    // A full-screen form takes it the same way.
+    QWidget form;
+    frame.MoveComposerInto(&form);
+    EXPECT_EQ(frame.com_le->parentWidget(), &form);
+    frame.MoveComposerHome();
+
+    EXPECT_EQ(frame.com_le, view);
+    EXPECT_EQ(view->document(), doc);
+    EXPECT_EQ(doc->getElementById(u"b"), b);
+    EXPECT_EQ(b->innerText(), "typed");
+    EXPECT_EQ(completes, 0);
+    EXPECT_TRUE(frame.ComposerAtHome());
+    EXPECT_TRUE(frame.com_le->isVisible());
+    // Home is below the top panel and its splitter.
+    auto *home = frame.sPanel5->layout();
+    EXPECT_EQ(home->indexOf(frame.com_le), home->count() - 1);
+}
+
+TEST(FramePages, DestroyingTheFrameWhileTheComposeViewIsAwayIsClean)
+{
+    QStringList log;
+    QPointer<engine::HtmlView> composer;
+    QPointer<FakeView> plan;
+    bool deferredRan = false;
+    {
+        ViewsFrame f;
+        f.frame.AddPart<RecordingPart>(&log, QStringLiteral("life"));
+        f.frame.AddPart<RecordingPart>(&log, QStringLiteral("core"));
+        ASSERT_TRUE(f.frame.ShowPage(TQWDocFrm::PagePlan));
+        composer = f.frame.com_le;
+        plan = f.plan;
+        f.frame.Defer([&] { deferredRan = true; });
+        ASSERT_EQ(composer->parentWidget(), f.plan->content);
+        log.clear();
+    }
+    mirevo::test::settle();
+    EXPECT_FALSE(composer);
+    EXPECT_FALSE(plan);
+    EXPECT_FALSE(deferredRan);
+    // Parts hear the end with the compose view home, and go in reverse order.
+    EXPECT_EQ(log.join(' ').toStdString(), "life:before:home core:before:home core:destroyed life:destroyed");
+}
+
+TEST(FramePages, PartsAreFoundByType)
+{
+    QStringList log;
+    TQWDocFrm frame;
+    EXPECT_EQ(frame.Part<RecordingPart>(), nullptr);
+    auto &p = frame.AddPart<RecordingPart>(&log);
+    EXPECT_EQ(frame.Part<RecordingPart>(), &p);
+    EXPECT_EQ(frame.Part<FramePart>(), &p);
+    EXPECT_EQ(&p.Frame(), &frame);
+}
