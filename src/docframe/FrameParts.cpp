@@ -1,6 +1,7 @@
 #include "docframe/FrameParts.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
 
 namespace mirevo {
 
@@ -11,7 +12,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.AddPart<DocumentLifecycle>();
     //   frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
-    (void)frame;
+    frame.AddPart<DocumentLifecycle>();
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

@@ -1,0 +1,842 @@
+#include "docframe/lifecycle/DocumentLifecycle.h"
+
+#include "docframe/DocNamespaceProvider.h"
+#include "docframe/TQWDocFrm.h"
+#include "docframe/compose/ComposerSheet.h"
+#include "docframe/compose/UserInputTracker.h"
+#include "docframe/docdb/BlankTemplates.h"
+#include "docframe/docdb/DocFileFormat.h"
+#include "docframe/docdb/DocumentFileReader.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+#include "docframe/docdb/DocumentPictures.h"
+#include "docframe/docdb/DocumentThumbnail.h"
+#include "docframe/lifecycle/AutosaveClock.h"
+#include "docframe/lifecycle/FileSizeText.h"
+#include "docframe/lifecycle/PublishCopy.h"
+#include "docframe/lifecycle/RecoveryFiles.h"
+#include "docframe/lifecycle/RecoveryList.h"
+#include "docframe/lifecycle/RecoveryOptionsBar.h"
+#include "docframe/lifecycle/ShowInFileManager.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+#include "services/ActiveDocumentFile.h"
+#include "services/AppFolders.h"
+#include "services/FileTextHelpers.h"
+#include "services/InternalHost.h"
+#include "services/SqliteDb.h"
+#include "services/recent/RecentFiles.h"
+#include "services/settings/OndrelSettings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace mirevo {
+
+namespace {
+
+const QString DocumentFilter = QStringLiteral("Mirevo Document (*.QWDoc);;Mirevo Template (*.QWPlate)");
+
+bool isTemplate(const QString &path) { return path.endsWith(QLatin1String(".QWPLATE"), Qt::CaseInsensitive); }
+
+std::array<engine::HtmlView *, 6> editorsOf(TQWDocFrm &f)
+{
+    return {f.com_le, f.lay_le, f.topmarginle, f.bottommarginle, f.leftmarginle, f.rightmarginle};
+}
+
+engine::Document *docOf(engine::HtmlView *v) { return v ? v->document() : nullptr; }
+
+QString recoveryFolder()
+{
+    if (!RecoveredDocsFolder.isEmpty())
+        return RecoveredDocsFolder;
+    return DocumentsFolder + QStringLiteral("Mirevo Recovered Documents/");
+}
+
+QString localDateTimeText(const QDateTime &t) { return QLocale::system().toString(t, QLocale::ShortFormat); }
+
+} // namespace
+
+DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
+{
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(1000);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &DocumentLifecycle::autosaveTick);
+
+    TQWDocFrm &f = Frame();
+    // The frame's own source: its editors read only the file this frame
+    // last read or wrote.
+    m_provider = std::make_shared<DocNamespaceProvider>();
+    for (engine::HtmlView *v : editorsOf(f))
+        if (v)
+            v->setResourceProvider(m_provider);
+    if (f.filesavebtn)
+        connect(f.filesavebtn, &QToolButton::clicked, this, [this] { Save(); });
+    if (f.ctsave)
+        connect(f.ctsave, &QToolButton::clicked, this, [this] { Save(); });
+    if (f.ToolButton12)
+        connect(f.ToolButton12, &QToolButton::clicked, this, &DocumentLifecycle::MakeCopy);
+    if (f.SpeedButton1)
+        connect(f.SpeedButton1, &QToolButton::clicked, this, &DocumentLifecycle::FindInFileManager);
+    buildFilePageControls();
+}
+
+DocumentLifecycle::~DocumentLifecycle() { dropRecoveryClaim(); }
+
+void DocumentLifecycle::buildFilePageControls()
+{
+    TQWDocFrm &f = Frame();
+    if (!f.sPageControl1 || f.sPageControl1->count() < 4)
+        return;
+    // Password sheet.
+    QWidget *pw = f.sPageControl1->widget(2);
+    auto *pwRow = new QHBoxLayout;
+    pwRow->addWidget(new QLabel(tr("Password:"), pw));
+    passwordedt = new QLineEdit(pw);
+    passwordedt->setObjectName(QStringLiteral("passwordedt"));
+    passwordedt->setEchoMode(QLineEdit::Password);
+    pwRow->addWidget(passwordedt, 1);
+    pwordsetbtn = new QToolButton(pw);
+    pwordsetbtn->setObjectName(QStringLiteral("pwordsetbtn"));
+    pwordsetbtn->setText(tr("Set"));
+    passwordclearbtn = new QToolButton(pw);
+    passwordclearbtn->setObjectName(QStringLiteral("passwordclearbtn"));
+    passwordclearbtn->setText(tr("Clear"));
+    pwRow->addWidget(pwordsetbtn);
+    pwRow->addWidget(passwordclearbtn);
+    maskpasschk = new QCheckBox(tr("Mask Password"), pw);
+    maskpasschk->setObjectName(QStringLiteral("maskpasschk"));
+    maskpasschk->setChecked(true);
+    if (auto *col = qobject_cast<QVBoxLayout *>(pw->layout())) {
+        col->addLayout(pwRow);
+        col->addWidget(maskpasschk);
+        col->addStretch(1);
+    }
+    connect(pwordsetbtn, &QToolButton::clicked, this, &DocumentLifecycle::SetPassword);
+    connect(passwordclearbtn, &QToolButton::clicked, this, &DocumentLifecycle::ClearPassword);
+    connect(maskpasschk, &QCheckBox::toggled, passwordedt,
+            [this](bool masked) { passwordedt->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal); });
+
+    // Publish sheet.
+    QWidget *pub = f.sPageControl1->widget(3);
+    delresearchchk = new QCheckBox(tr("Remove all research information"), pub);
+    delresearchchk->setObjectName(QStringLiteral("delresearchchk"));
+    delplanningchk = new QCheckBox(tr("Remove Planning"), pub);
+    delplanningchk->setObjectName(QStringLiteral("delplanningchk"));
+    publishgobtn = new QToolButton(pub);
+    publishgobtn->setObjectName(QStringLiteral("publishgobtn"));
+    publishgobtn->setText(tr("Publish"));
+    if (auto *col = qobject_cast<QVBoxLayout *>(pub->layout())) {
+        col->addWidget(delresearchchk);
+        col->addWidget(delplanningchk);
+        col->addWidget(publishgobtn);
+        col->addStretch(1);
+    }
+    connect(publishgobtn, &QToolButton::clicked, this, &DocumentLifecycle::Publish);
+}
+
+// ---- opening ----
+
+bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recovered)
+{
+    TQWDocFrm &f = Frame();
+    m_busy = true;
+    m_loaded = false;
+    m_autosaveTimer->stop();
+    dropRecoveryClaim();
+    f.OpenTime = QDateTime::currentDateTime();
+    f.Closing = false;
+    f.PlanData.clear();
+    f.OpenedPath = path;
+    f.OpenKind = kind;
+    f.RecoveryPath.clear();
+    m_recoveredOpen = false;
+
+    QString file = path;
+    if (kind == 'e') {
+        // A copy newer than the document, left by a crash or by a program
+        // closed without saving, is offered first: the frame opens it as a
+        // recovered file, whose options bar leads to the saved file.
+        const QString newer = NewerRecoveryCopy(path, recoveryFolder());
+        if (!newer.isEmpty()) {
+            f.ShowDocMessage(tr("A newer unsaved version of this document was found"));
+            file = newer;
+            kind = 'f';
+            recovered = true;
+            f.OpenKind = kind;
+            f.OpenedPath = newer;
+        }
+    }
+
+    DocumentContent content;
+    if (kind == 'e') {
+        try {
+            content = LoadDocumentFile(file).content;
+            f.DocumentPath = file;
+            setSourceFile(file);
+        } catch (const DocFileError &) {
+            // The corrupt file is left alone and never saved over.
+            f.ShowDocMessage(tr("File corrupt"));
+            const QString blank = BlankTemplatePath(false);
+            try {
+                content = LoadDocumentFile(blank).content;
+                setSourceFile(blank);
+            } catch (const DocFileError &) {
+                f.ShowDocMessage(tr("The blank document template is missing; the built-in one is used"));
+                content = BlankDocumentContent(false);
+                setSourceFile(QString());
+            }
+            f.DocumentPath.clear();
+            f.ShowDocMessage(tr("New blank document loaded"));
+        }
+    } else {
+        try {
+            content = LoadDocumentFile(file).content;
+        } catch (...) {
+            m_busy = false;
+            throw;
+        }
+        setSourceFile(file);
+        f.DocumentPath.clear();
+    }
+    applyContent(content);
+    if (kind != 'e') {
+        const TOndrelSettings &s = HostSettings();
+        if (f.authortxt)
+            f.authortxt->setText(s.MyName);
+        if (f.Companytxt)
+            f.Companytxt->setText(s.MyCompany);
+        if (f.createddatetxt)
+            f.createddatetxt->setText(localDateTimeText(QDateTime::currentDateTime()));
+    }
+    if (f.savelocedt)
+        f.savelocedt->setText(f.DocumentPath);
+    if (f.SpeedButton1)
+        f.SpeedButton1->setEnabled(!f.DocumentPath.isEmpty());
+    ShowFileSize();
+    if (recovered) {
+        m_recoveredOpen = true;
+        // The recovered file goes on being the recovery file, unless another
+        // frame of this program already writes it.
+        if (RecoveryFileClaims::claim(file)) {
+            f.RecoveryPath = file;
+            m_ownsRecovery = true;
+        }
+    }
+    pointViewsAt(file, &content);
+
+    if (!f.docldr) {
+        f.docldr = new QTimer(&f);
+        f.docldr->setSingleShot(true);
+    }
+    f.docldr->disconnect(this);
+    f.docldr->setInterval(250);
+    connect(f.docldr, &QTimer::timeout, this, &DocumentLifecycle::DeferredLoad);
+    f.docldr->start();
+    return true;
+}
+
+void DocumentLifecycle::pointViewsAt(const QString &file, const DocumentContent *content)
+{
+    // Without a file (the built-in blank document) the streams come from
+    // the content itself.
+    const bool served = !file.isEmpty() && m_sourceFile == file;
+    const auto views = editorsOf(Frame());
+    for (size_t i = 0; i < views.size(); ++i) {
+        engine::HtmlView *v = views[i];
+        if (!v)
+            continue;
+        const QUrl address(DocStreamAddress(int(i) + 1));
+        if (served && v->resourceProvider())
+            v->navigate(address);
+        else if (content)
+            v->setHtml(content->editorHtml[i], address);
+    }
+}
+
+void DocumentLifecycle::setSourceFile(const QString &file)
+{
+    m_sourceFile = file;
+    m_provider->setDocumentFile(file);
+    ActiveDocumentFile = file;
+}
+
+void DocumentLifecycle::applyContent(const DocumentContent &c)
+{
+    TQWDocFrm &f = Frame();
+    f.TopMarginNote = c.topMarginNote;
+    f.BottomMarginNote = c.bottomMarginNote;
+    f.RightMarginNote = c.rightMarginNote;
+    f.LeftMarginNote = c.leftMarginNote;
+    f.PageTemplate = c.pageTemplate;
+    f.Bookmarks = c.bookmarks;
+    if (!c.researchAddresses.isEmpty()) {
+        for (size_t i = 0; i < f.ResearchBrowsers.size(); ++i) {
+            f.ResearchBrowsers[i].address = qsizetype(i) < c.researchAddresses.size() ? c.researchAddresses.at(qsizetype(i)) : QString();
+            f.ResearchBrowsers[i].backEnabled = false;
+            f.ResearchBrowsers[i].forwardEnabled = false;
+        }
+    }
+    f.DocumentPassword = c.documentPassword;
+    if (passwordedt)
+        passwordedt->setText(c.documentPassword);
+    f.ReservedText18 = c.reservedText18;
+    f.ReservedText19 = c.reservedText19;
+    f.PlanData = c.planData;
+    const DocumentProperties &p = c.properties;
+    if (f.authortxt)
+        f.authortxt->setText(p.author);
+    if (f.Companytxt)
+        f.Companytxt->setText(p.company);
+    if (f.versiontxt)
+        f.versiontxt->setText(p.version);
+    if (f.titletxt)
+        f.titletxt->setText(p.docTitle);
+    if (f.summarytxt)
+        f.summarytxt->setText(p.summary);
+    if (f.keywordstxt)
+        f.keywordstxt->setText(p.keyword);
+    f.IsRtl = p.isRtl;
+}
+
+void DocumentLifecycle::DeferredLoad()
+{
+    TQWDocFrm &f = Frame();
+    if (f.docldr)
+        f.docldr->stop();
+    f.DictionaryRef = -1;
+    f.DictionaryListIndex = -1;
+    f.FullScreen = false;
+    f.ComposeInResearch = false;
+
+    f.ComposeDocument = docOf(f.com_le);
+    f.ComposeRoot = f.ComposeDocument ? f.ComposeDocument->getElementById(u"qwd_comtmplt") : nullptr;
+    m_busy = false;
+    if (!f.ComposeRoot) {
+        f.ShowDocMessage(tr("Error loading file"));
+        m_loaded = true;
+        emit loadFinished();
+        return;
+    }
+    const engine::ElementList bodies = f.ComposeDocument->getElementsByTagName(u"body");
+    f.ComposeBody = bodies.empty() ? nullptr : bodies.front();
+    f.LayoutBuilt = false;
+    f.LayoutCurrent = false;
+    f.StyleSheetFolder = CommonDocsFolder + QStringLiteral("StyleSheets");
+    // The direction comes from the compose HTML, whatever the properties said.
+    f.IsRtl = f.ComposeRoot->getAttribute(u"dir").compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
+
+    if (f.OpenKind != 'e') {
+        const TOndrelSettings &s = HostSettings();
+        engine::Document *doc = f.ComposeDocument;
+        const bool rtl = f.IsRtl;
+        if (!s.ComposerTextColor.isEmpty())
+            ComposerSheet::set(doc, rtl, ComposerSheet::TextColor, s.ComposerTextColor);
+        if (!s.ComposerBackColor.isEmpty())
+            ComposerSheet::set(doc, rtl, ComposerSheet::BackColor, s.ComposerBackColor);
+        const QString &font = rtl ? s.RtlFontName : s.LtrFontName;
+        if (!font.isEmpty()) {
+            ComposerSheet::set(doc, rtl, ComposerSheet::FontName, font);
+            ComposerSheet::set(doc, rtl, ComposerSheet::FontSize, QString::number(rtl ? s.RtlFontSize : s.LtrFontSize));
+        }
+        if (s.ComposerArea != 0)
+            ComposerSheet::set(doc, rtl, ComposerSheet::AreaWidth, QString::number(s.ComposerArea));
+    }
+
+    // A recovered file holds work that is in no document file yet.
+    f.Modified = m_recoveredOpen;
+    f.LayoutModified = false;
+    f.ChangedSinceAutosave = false;
+    if (f.com_le)
+        f.com_le->setFocus();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->availableGeometry().width() < 1280) {
+        f.ShowDocMessage(tr("Part of toolbar is hidden"));
+        f.ShowDocMessage(tr("Increase screen resolution"));
+    }
+    if (m_recoveredOpen) {
+        ShowRecoveryOptions(f, *this);
+        f.ShowDocMessage(tr("Recovered unsaved file"));
+    }
+    m_loaded = true;
+    m_autosaveTimer->start();
+    emit loadFinished();
+}
+
+// ---- saving ----
+
+DocumentContent DocumentLifecycle::collectContent()
+{
+    TQWDocFrm &f = Frame();
+    DocumentContent c;
+    const auto views = editorsOf(f);
+    for (size_t i = 0; i < views.size(); ++i)
+        c.editorHtml[i] = EditorStreamHtml(docOf(views[i]));
+    c.topMarginNote = f.TopMarginNote;
+    c.bottomMarginNote = f.BottomMarginNote;
+    c.rightMarginNote = f.RightMarginNote;
+    c.leftMarginNote = f.LeftMarginNote;
+    c.pageTemplate = f.PageTemplate;
+    c.bookmarks = f.Bookmarks;
+    for (const BrowserRec &b : f.ResearchBrowsers)
+        c.researchAddresses.append(b.address);
+    c.documentPassword = f.DocumentPassword;
+    c.reservedText18 = f.ReservedText18;
+    c.reservedText19 = f.ReservedText19;
+    c.planData = f.PlanData;
+    DocumentProperties &p = c.properties;
+    p.author = f.authortxt ? f.authortxt->text() : QString();
+    p.company = f.Companytxt ? f.Companytxt->text() : QString();
+    p.version = f.versiontxt ? f.versiontxt->text() : QString();
+    p.docTitle = f.titletxt ? f.titletxt->text() : QString();
+    p.summary = f.summarytxt ? f.summarytxt->text() : QString();
+    p.keyword = f.keywordstxt ? f.keywordstxt->text() : QString();
+    p.curView = f.PageOnView();
+    p.isRtl = f.IsRtl;
+    return c;
+}
+
+SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recovery, const QString &document)
+{
+    TQWDocFrm &f = Frame();
+    // Off the Layout page the layout gets the compose content, so that its
+    // pictures are the ones stored.
+    if (f.PageOnView() != TQWDocFrm::PageLayout && f.ComposeRoot && docOf(f.lay_le)) {
+        const engine::ElementList bodies = docOf(f.lay_le)->getElementsByTagName(u"body");
+        if (!bodies.empty())
+            bodies.front()->setInnerHTML(f.ComposeRoot->innerHTML());
+    }
+    EditorDocuments docs;
+    docs.compose = docOf(f.com_le);
+    docs.layout = docOf(f.lay_le);
+    docs.margins = {docOf(f.topmarginle), docOf(f.bottommarginle), docOf(f.leftmarginle), docOf(f.rightmarginle)};
+
+    SaveThroughRecoveryRequest r;
+    r.recoveryPath = recovery;
+    r.documentPath = document;
+    r.privateRecovery = !f.DocumentPassword.isEmpty();
+    r.document.pictureSource = m_sourceFile;
+    // Attached files live in the saved document file.
+    const QString binder = !f.DocumentPath.isEmpty() && QFileInfo::exists(f.DocumentPath) ? f.DocumentPath : m_sourceFile;
+    r.document.binderSource = QFileInfo::exists(binder) ? binder : recovery;
+    r.document.pictures = CollectPictureRefs(docs);
+    r.document.content = [this] { return collectContent(); };
+    QPointer<engine::HtmlView> layout = f.lay_le;
+    r.document.thumbnail = [layout]() -> QByteArray {
+        if (!layout || !layout->rendered() || layout->width() < 8 || layout->height() < 8)
+            return {};
+        return EncodeThumbnailJpeg(
+            RenderDocumentThumbnail(layout->rendered()->layout(), layout->size(), layout->height()));
+    };
+    return r;
+}
+
+QString DocumentLifecycle::proposedFileName() const
+{
+    TQWDocFrm &f = Frame();
+    QString text;
+    if (f.ComposeBody)
+        text = f.ComposeBody->innerText();
+    else if (f.ComposeRoot)
+        text = f.ComposeRoot->innerText();
+    return TitleToFileName(text.trimmed().left(15).trimmed());
+}
+
+QString DocumentLifecycle::askSaveFile(const QString &caption, const QString &proposedName)
+{
+    QString folder = HostSettings().DefaultSaveFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = DocumentsFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    const QString proposed = folder + proposedName;
+    if (m_saveDialog)
+        return m_saveDialog(caption, proposed);
+    QFileDialog dialog(&Frame(), caption, proposed, DocumentFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("QWDoc"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString chosen = dialog.selectedFiles().constFirst();
+    // The template filter chosen with a bare name gives a template.
+    if (dialog.selectedNameFilter().contains(QLatin1String("QWPlate")) && QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".QWPlate");
+    return chosen;
+}
+
+SaveOutcome DocumentLifecycle::Save() { return saveTo(QString()); }
+
+SaveOutcome DocumentLifecycle::SaveAs()
+{
+    if (m_busy)
+        return SaveOutcome::Failed;
+    const QString chosen = askSaveFile(tr("Save As"), Frame().DocumentPath.isEmpty()
+                                                          ? proposedFileName()
+                                                          : QFileInfo(Frame().DocumentPath).fileName());
+    if (chosen.isEmpty())
+        return SaveOutcome::Cancelled;
+    return saveTo(chosen);
+}
+
+SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
+{
+    TQWDocFrm &f = Frame();
+    if (m_busy)
+        return SaveOutcome::Failed;
+    checkMemoryLoad();
+    QString target = chosenPath.isEmpty() ? f.DocumentPath : chosenPath;
+    if (target.isEmpty()) {
+        target = askSaveFile(tr("Save"), proposedFileName());
+        if (target.isEmpty())
+            return SaveOutcome::Cancelled;
+    }
+    m_busy = true;
+    const QString oldDocument = f.DocumentPath;
+    f.DocumentPath = target;
+    UpdateTitleFromHeading();
+    f.ShowDocMessage(tr("Saving..."));
+    if (f.savelocedt) {
+        f.savelocedt->setText(target);
+        f.savelocedt->repaint();
+    }
+
+    // A document saved under a new name gets a recovery file of its own.
+    const QString oldRecovery = f.RecoveryPath;
+    const bool newName = oldDocument != target && !oldDocument.isEmpty();
+    QString recovery = f.RecoveryPath;
+    if (recovery.isEmpty() || !m_ownsRecovery || newName)
+        recovery = RecoveryFileName(target, recoveryFolder());
+
+    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, target));
+    for (const QString &problem : report.problems)
+        f.ShowDocMessage(problem);
+    if (report.outcome != SaveOutcome::Saved) {
+        f.DocumentPath = oldDocument;
+        if (f.savelocedt)
+            f.savelocedt->setText(oldDocument);
+        if (recovery != oldRecovery) {
+            if (QFileInfo::exists(recovery))
+                QFile::remove(recovery);
+            RecoveryFileClaims::release(recovery);
+        }
+        f.ShowDocMessage(report.message);
+        m_busy = false;
+        return SaveOutcome::Failed;
+    }
+
+    if (recovery != oldRecovery) {
+        // The new recovery file replaces the old one (a recovered file, or
+        // the copy of the document's former name).
+        if (!oldRecovery.isEmpty() && m_ownsRecovery) {
+            QFile::remove(oldRecovery);
+            mirevo::RemoveFromRecoveryList(recoveryFolder(), oldDocument, oldRecovery);
+            RecoveryFileClaims::release(oldRecovery);
+        }
+        f.RecoveryPath = recovery;
+        m_ownsRecovery = true;
+    }
+    QString why;
+    if (!AddToRecoveryList(recoveryFolder(), target, recovery, &why))
+        f.ShowDocMessage(tr("The recovery list could not be written: %1").arg(why));
+    setSourceFile(recovery);
+
+    f.Modified = false;
+    f.LayoutModified = false;
+    f.ChangedSinceAutosave = false;
+    m_recoveredOpen = false;
+    ShowFileSize();
+    if (f.SpeedButton1)
+        f.SpeedButton1->setEnabled(true);
+    const QString fileName = QFileInfo(target).fileName();
+    if (!isTemplate(target)) {
+        try {
+            RecentFilesStore(SettingsFile).AddRecentFile(f.titletxt ? f.titletxt->text() : QString(), fileName, target);
+        } catch (const std::exception &) {
+            // The recent list is a convenience; the document is saved.
+        }
+        emit documentSaved();
+    }
+    f.setWindowTitle(fileName);
+    f.ShowDocMessage(tr("Saved"));
+    m_busy = false;
+    emit saved(target);
+    return SaveOutcome::Saved;
+}
+
+bool DocumentLifecycle::Autosave(bool force)
+{
+    TQWDocFrm &f = Frame();
+    if (m_busy || f.Closing || !m_loaded)
+        return false;
+    if (!force && !AutosaveDue(AutosaveState{f.ChangedSinceAutosave, f.OpenTime, IdleTenths(), false},
+                               QDateTime::currentDateTime()))
+        return false;
+    m_busy = true;
+    QString recovery = f.RecoveryPath;
+    const bool fresh = recovery.isEmpty() || !m_ownsRecovery;
+    if (fresh)
+        recovery = RecoveryFileName(f.DocumentPath, recoveryFolder());
+    // A frame in the background leaves the active document file alone.
+    const QString active = ActiveDocumentFile;
+    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, QString()));
+    if (active != m_sourceFile)
+        ActiveDocumentFile = active;
+    f.OpenTime = QDateTime::currentDateTime();
+    m_busy = false;
+    if (report.outcome != SaveOutcome::Saved) {
+        if (fresh)
+            RecoveryFileClaims::release(recovery);
+        f.ShowDocMessage(report.message);
+        return false;
+    }
+    if (fresh) {
+        f.RecoveryPath = recovery;
+        m_ownsRecovery = true;
+        if (!f.DocumentPath.isEmpty())
+            AddToRecoveryList(recoveryFolder(), f.DocumentPath, recovery);
+    }
+    const QString served = m_sourceFile;
+    m_sourceFile = recovery;
+    m_provider->setDocumentFile(recovery);
+    if (ActiveDocumentFile == served)
+        ActiveDocumentFile = recovery;
+    f.ChangedSinceAutosave = false;
+    f.ShowDocMessage(tr("Auto saved at %1").arg(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat)));
+    return true;
+}
+
+void DocumentLifecycle::autosaveTick()
+{
+    if (Frame().Closing) {
+        m_autosaveTimer->stop();
+        return;
+    }
+    Autosave(false);
+}
+
+// ---- copies ----
+
+void DocumentLifecycle::MakeCopy()
+{
+    TQWDocFrm &f = Frame();
+    if (f.DocumentPath.isEmpty()) {
+        f.ShowDocMessage(tr("Please save first"));
+        return;
+    }
+    const QString target = askSaveFile(tr("Make Copy"), QFileInfo(f.DocumentPath).fileName());
+    if (target.isEmpty())
+        return;
+    if (IsSameFile(f.DocumentPath, target)) {
+        f.ShowDocMessage(tr("A copy can't be made over the document itself"));
+        return;
+    }
+    f.ShowDocMessage(tr("Copying..."));
+    UpdateTitleFromHeading();
+    try {
+        CopyDocumentFile(f.DocumentPath, target);
+    } catch (const DocFileError &e) {
+        f.ShowDocMessage(tr("Could not copy to %1: %2").arg(target, e.detail().isEmpty() ? e.message() : e.detail()));
+        return;
+    }
+    if (f.Modified || f.LayoutModified)
+        f.ShowDocMessage(tr("Unsaved changes not copied"));
+    f.ShowDocMessage(tr("Copied."));
+}
+
+void DocumentLifecycle::Publish()
+{
+    TQWDocFrm &f = Frame();
+    if (f.DocumentPath.isEmpty()) {
+        f.ShowDocMessage(tr("Please save first"));
+        return;
+    }
+    const QString target = askSaveFile(tr("Publish"), QFileInfo(f.DocumentPath).completeBaseName()
+                                                          + QStringLiteral(" (published).QWDoc"));
+    if (target.isEmpty())
+        return;
+    if (IsSameFile(f.DocumentPath, target)) {
+        f.ShowDocMessage(tr("A document can't be published over its own file"));
+        return;
+    }
+    f.ShowDocMessage(tr("Publishing..."));
+    UpdateTitleFromHeading();
+    PublishOptions options;
+    options.removeResearch = delresearchchk && delresearchchk->isChecked();
+    options.removePlanning = delplanningchk && delplanningchk->isChecked();
+    const PublishResult r = PublishDocumentCopy(f.DocumentPath, target, options);
+    if (!r.ok) {
+        f.ShowDocMessage(tr("An error occured"));
+        f.ShowDocMessage(r.message);
+        return;
+    }
+    if (f.Modified || f.LayoutModified)
+        f.ShowDocMessage(tr("Unsaved changes not published"));
+    f.ShowDocMessage(tr("Done"));
+}
+
+// ---- password, file page ----
+
+void DocumentLifecycle::SetPassword()
+{
+    TQWDocFrm &f = Frame();
+    f.DocumentPassword = passwordedt ? passwordedt->text().trimmed() : QString();
+    f.ShowDocMessage(tr("Save the document to protect it with the password"));
+    f.Modified = true;
+}
+
+void DocumentLifecycle::ClearPassword()
+{
+    TQWDocFrm &f = Frame();
+    f.DocumentPassword.clear();
+    if (passwordedt)
+        passwordedt->clear();
+    f.ShowDocMessage(tr("Save the document to clear the protection"));
+    f.Modified = true;
+}
+
+void DocumentLifecycle::FindInFileManager()
+{
+    TQWDocFrm &f = Frame();
+    if (f.DocumentPath.isEmpty() || !QFileInfo::exists(f.DocumentPath)) {
+        f.ShowDocMessage(tr("Save first"));
+        return;
+    }
+    if (!ShowInFileManager(f.DocumentPath))
+        f.ShowDocMessage(tr("No file manager could show %1").arg(f.DocumentPath));
+}
+
+void DocumentLifecycle::ShowFileSize()
+{
+    TQWDocFrm &f = Frame();
+    if (f.DocumentPath.isEmpty())
+        return;
+    const QFileInfo fi(f.DocumentPath);
+    if (!fi.isFile())
+        return;
+    const QDateTime created = fi.birthTime().isValid() ? fi.birthTime() : fi.metadataChangeTime();
+    if (f.createddatetxt)
+        f.createddatetxt->setText(localDateTimeText(created.toLocalTime()));
+    if (f.saveddatetxt)
+        f.saveddatetxt->setText(localDateTimeText(fi.lastModified().toLocalTime()));
+    if (f.sizetxt)
+        f.sizetxt->setText(FileSizeText(fi.size()));
+}
+
+void DocumentLifecycle::UpdateTitleFromHeading()
+{
+    TQWDocFrm &f = Frame();
+    if (!f.titletxt || !f.titletxt->text().isEmpty() || !f.ComposeDocument)
+        return;
+    const engine::ElementList h1 = f.ComposeDocument->getElementsByTagName(u"h1");
+    if (!h1.empty())
+        f.titletxt->setText(h1.front()->innerText().trimmed());
+    else if (f.ComposeRoot)
+        f.titletxt->setText(f.ComposeRoot->innerText().trimmed().left(20));
+}
+
+void DocumentLifecycle::checkMemoryLoad()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return;
+    qint64 total = 0, available = 0;
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[0] == "MemTotal:")
+            total = parts[1].toLongLong();
+        else if (parts[0] == "MemAvailable:")
+            available = parts[1].toLongLong();
+    }
+    if (total > 0 && available > 0 && (total - available) * 100 / total > 80) {
+        TQWDocFrm &f = Frame();
+        f.ShowDocMessage(tr("Your system is low on memory"));
+        f.ShowDocMessage(tr("Some functions may not work"));
+        f.ShowDocMessage(tr("Close unused programs"));
+        f.ShowDocMessage(tr(" to free memory"));
+    }
+}
+
+// ---- recovery file ----
+
+void DocumentLifecycle::dropRecoveryClaim()
+{
+    if (m_ownsRecovery)
+        RecoveryFileClaims::release(Frame().RecoveryPath);
+    m_ownsRecovery = false;
+}
+
+void DocumentLifecycle::PrepareClose()
+{
+    Frame().Closing = true;
+    m_autosaveTimer->stop();
+}
+
+void DocumentLifecycle::RemoveFromRecoveryList()
+{
+    TQWDocFrm &f = Frame();
+    if (f.RecoveryPath.isEmpty())
+        return;
+    if (m_ownsRecovery) {
+        if (!f.DocumentPath.isEmpty())
+            mirevo::RemoveFromRecoveryList(recoveryFolder(), f.DocumentPath, f.RecoveryPath);
+        // A recovered file opened from the list of unsaved files has its
+        // document's line too.
+        const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveryFolder()));
+        const int line = list.findByRecovery(f.RecoveryPath);
+        if (line >= 0)
+            mirevo::RemoveFromRecoveryList(recoveryFolder(), list.entries().at(line).documentPath, f.RecoveryPath);
+        QFile::remove(f.RecoveryPath);
+    }
+    dropRecoveryClaim();
+    f.RecoveryPath.clear();
+    m_recoveredOpen = false;
+}
+
+void DocumentLifecycle::BeforeDestruction()
+{
+    m_autosaveTimer->stop();
+    if (Frame().docldr)
+        Frame().docldr->stop();
+    dropRecoveryClaim();
+}
+
+DocumentLifecycle *Lifecycle(TQWDocFrm &frame) { return frame.Part<DocumentLifecycle>(); }
+
+bool OpenDocument(TQWDocFrm &frame, const QString &path, char kind, bool recovered)
+{
+    DocumentLifecycle *life = Lifecycle(frame);
+    return life && life->OpenDocument(path, kind, recovered);
+}
+
+SaveOutcome SaveDocument(TQWDocFrm &frame)
+{
+    DocumentLifecycle *life = Lifecycle(frame);
+    return life ? life->Save() : SaveOutcome::Failed;
+}
+
+void RemoveFromRecoveryList(TQWDocFrm &frame)
+{
+    if (DocumentLifecycle *life = Lifecycle(frame))
+        life->RemoveFromRecoveryList();
+}
+
+} // namespace mirevo

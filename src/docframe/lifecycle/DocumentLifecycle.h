@@ -1,0 +1,133 @@
+#pragma once
+// The life of the document in a frame: opening, the deferred finishing of
+// the load, saving through the recovery file, autosave, copy, publish, the
+// password and the recovery list. Installed on every frame by
+// InstallFrameParts; reach it with frame.Part<DocumentLifecycle>() or the
+// functions at the end of this file.
+#include "docframe/FramePart.h"
+#include "docframe/docdb/DocumentContent.h"
+#include "docframe/lifecycle/SaveProtocol.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+
+namespace mirevo {
+
+class DocNamespaceProvider;
+class TQWDocFrm;
+
+class DocumentLifecycle : public QObject, public FramePart {
+    Q_OBJECT
+public:
+    explicit DocumentLifecycle(TQWDocFrm &frame);
+    ~DocumentLifecycle() override;
+
+    // Opens path into the frame. kind: 'e' a document file, 'f' a template or
+    // a recovered file (recovered set), 'i' the blank template an import
+    // starts from. A corrupt document gives the blank document, untitled;
+    // a template or recovered file that can't be read raises DocFileError
+    // to the caller. The finishing steps run once the editors have loaded,
+    // from the event loop (loadFinished tells).
+    bool OpenDocument(const QString &path, char kind, bool recovered);
+    bool IsLoaded() const { return m_loaded; }
+
+    // Save (the Save buttons and Ctrl+S): asks for a file when the document
+    // has none. Cancelled when the dialog was cancelled, Failed (with the
+    // message shown) when the document could not be written; the old files
+    // are then as they were and Modified stays set.
+    SaveOutcome Save();
+    // Always asks for the file.
+    SaveOutcome SaveAs();
+    // Writes the recovery file alone, when the autosave clock says so (or
+    // always with force). True when written.
+    bool Autosave(bool force = false);
+
+    void MakeCopy();
+    void Publish();
+    void SetPassword();
+    void ClearPassword();
+    void FindInFileManager();
+    void ShowFileSize();
+    void UpdateTitleFromHeading();
+
+    // The host closes the tab: no autosave from now on.
+    void PrepareClose();
+    // Drops the document's line from the recovery list and deletes its
+    // recovery file (the host, when a tab closes; "Delete This").
+    void RemoveFromRecoveryList();
+
+    // The file this frame's views read (last read or written), and the
+    // provider that serves it to the six editors.
+    QString SourceFile() const { return m_sourceFile; }
+    DocNamespaceProvider *Provider() const { return m_provider.get(); }
+
+    // The save dialog: the chosen file, or empty when cancelled. Tests and
+    // scripts replace it.
+    using SaveDialog = std::function<QString(const QString &caption, const QString &proposedPath)>;
+    void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+
+    // File page controls made by this part.
+    QLineEdit *passwordedt = nullptr;
+    QToolButton *pwordsetbtn = nullptr, *passwordclearbtn = nullptr, *publishgobtn = nullptr;
+    QCheckBox *maskpasschk = nullptr, *delresearchchk = nullptr, *delplanningchk = nullptr;
+
+    void BeforeDestruction() override;
+
+signals:
+    // The deferred finishing of a load is done.
+    void loadFinished();
+    // A save wrote the document file (not an autosave).
+    void saved(const QString &documentPath);
+    // The same for a document that is not a template: the host refreshes
+    // its recent documents.
+    void documentSaved();
+    // The recovery options ask the host to open a file in a new tab, and to
+    // close this frame's tab (after the click that asked has been handled).
+    void openInNewTab(const QString &path, char kind);
+    void closeTabRequested();
+
+private:
+    void DeferredLoad();
+    void applyContent(const DocumentContent &content);
+    DocumentContent collectContent();
+    SaveThroughRecoveryRequest saveRequest(const QString &recovery, const QString &document);
+    SaveOutcome saveTo(const QString &chosenPath);
+    QString askSaveFile(const QString &caption, const QString &proposedName);
+    QString proposedFileName() const;
+    void pointViewsAt(const QString &file, const DocumentContent *content);
+    void setSourceFile(const QString &file);
+    void claimRecovery(const QString &path);
+    void dropRecoveryClaim();
+    void autosaveTick();
+    void buildFilePageControls();
+    void checkMemoryLoad();
+
+    std::shared_ptr<DocNamespaceProvider> m_provider;
+    QTimer *m_autosaveTimer = nullptr;
+    SaveDialog m_saveDialog;
+    QString m_sourceFile;
+    bool m_loaded = false;
+    bool m_busy = false;       // inside a load or a save
+    bool m_ownsRecovery = false;
+    bool m_recoveredOpen = false;
+};
+
+// The lifecycle of a frame (nullptr for a frame built without it).
+DocumentLifecycle *Lifecycle(TQWDocFrm &frame);
+
+// Entry points of the host: open a file into a new frame, save it (the
+// close question's Yes), remove its recovery file when its tab closes.
+bool OpenDocument(TQWDocFrm &frame, const QString &path, char kind, bool recovered);
+SaveOutcome SaveDocument(TQWDocFrm &frame);
+void RemoveFromRecoveryList(TQWDocFrm &frame);
+
+} // namespace mirevo

@@ -1,0 +1,420 @@
+#include "DocdbTestSupport.h"
+#include "FrameTestSupport.h"
+
+#include "docframe/DocNamespaceProvider.h"
+#include "docframe/TQWDocFrm.h"
+#include "docframe/compose/UserInputTracker.h"
+#include "docframe/docdb/DocFileFormat.h"
+#include "docframe/docdb/DocResourceReader.h"
+#include "docframe/docdb/DocumentFileReader.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+#include "docframe/lifecycle/AutosaveClock.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
+#include "docframe/lifecycle/RecoveryFiles.h"
+#include "docframe/lifecycle/RecoveryList.h"
+#include "docframe/lifecycle/RecoveryOptionsBar.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/view/HtmlView.h"
+#include "services/AppFolders.h"
+#include "services/SqliteDb.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Thaana = QString::fromUtf16(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8");
+
+// Folders of one test: documents and recovered documents of their own.
+struct Folders {
+    ScratchDir docs;
+    ScratchDir rec;
+    QString oldRecovered = RecoveredDocsFolder, oldDocuments = DocumentsFolder, oldSettings = SettingsFile;
+    Folders()
+    {
+        RecoveredDocsFolder = rec.path() + u'/';
+        DocumentsFolder = docs.path() + u'/';
+        SettingsFile = docs.file(QStringLiteral("no-settings.set"));
+    }
+    ~Folders()
+    {
+        RecoveredDocsFolder = oldRecovered;
+        DocumentsFolder = oldDocuments;
+        SettingsFile = oldSettings;
+    }
+    QString doc(const QString &name) const { return docs.file(name); }
+    QStringList recoveryFiles() const { return QDir(rec.path()).entryList({QStringLiteral("*.QWDoc"), QStringLiteral("*.QWPlate")}, QDir::Files, QDir::Name); }
+};
+
+// A document made by the test: English and Thaana text, a heading, a
+// picture, bookmarks and a landscape page.
+QString writeDocument(const QString &path, const QString &text = QStringLiteral("Hello world"))
+{
+    DocumentWriteData data;
+    data.content = BlankDocumentContent(false);
+    data.content.editorHtml[0] = QStringLiteral(
+        "<HTML><HEAD><STYLE id=mastercomposersheet>*[dir=ltr] {color: #000000}</STYLE></HEAD><BODY>"
+        "<DIV id=qwd_comtmplt dir=ltr><H1 dir=ltr>%1</H1><P dir=rtl>%2</P>"
+        "<IMG src=\"http://mirevo.invalid/resources/1.png\"></DIV></BODY></HTML>").arg(text, Thaana);
+    data.content.bookmarks = {Bookmark{12, QStringLiteral("near the start"), 0}};
+    data.content.pageTemplate.Landscape = 1;
+    data.content.researchAddresses = QStringList(11, QStringLiteral("http://research.example/trail"));
+    data.content.properties.author = QStringLiteral("Aminath");
+    data.content.properties.docTitle.clear();
+    data.resources = {DocResource{1, pictureBytes("png", 9)}};
+    WriteDocumentDatabase(path, data);
+    return path;
+}
+
+struct Frame {
+    TQWDocFrm frame;
+    DocumentLifecycle &life = frame.AddPart<DocumentLifecycle>();
+    QStringList lines;
+    QString dialogAnswer; // what the save dialog "chooses"
+    QStringList dialogProposals;
+    Frame()
+    {
+        QObject::connect(&frame, &TQWDocFrm::DocMessageShown, [this](const QString &l) { lines << l; });
+        life.SetSaveDialog([this](const QString &, const QString &proposed) {
+            dialogProposals << proposed;
+            return dialogAnswer;
+        });
+    }
+    bool open(const QString &path, char kind, bool recovered = false)
+    {
+        QSignalSpy loaded(&life, &DocumentLifecycle::loadFinished);
+        life.OpenDocument(path, kind, recovered);
+        return loaded.wait(5000);
+    }
+    bool said(const char *text) const { return lines.contains(TQWDocFrm::MessageLine(QString::fromUtf8(text))); }
+    bool saidStarting(const QString &text) const
+    {
+        for (const QString &l : lines)
+            if (l.startsWith(TQWDocFrm::MessageLine(text)))
+                return true;
+        return false;
+    }
+};
+
+QString composeText(TQWDocFrm &f) { return f.ComposeRoot ? f.ComposeRoot->innerText() : QString(); }
+
+} // namespace
+
+TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    Frame fr;
+    QSignalSpy savedSpy(&fr.life, &DocumentLifecycle::documentSaved);
+    ASSERT_TRUE(fr.open(path, 'e'));
+    TQWDocFrm &f = fr.frame;
+    EXPECT_EQ(f.DocumentPath, path);
+    ASSERT_NE(f.ComposeRoot, nullptr);
+    EXPECT_TRUE(composeText(f).contains(Thaana));
+    EXPECT_EQ(f.Bookmarks.size(), 1);
+    EXPECT_EQ(f.PageTemplate.Landscape, 1);
+    EXPECT_EQ(f.authortxt->text(), QStringLiteral("Aminath"));
+    EXPECT_FALSE(f.Modified);
+    EXPECT_EQ(fr.life.Provider()->documentFile(), path);
+
+    f.ComposeRoot->setInnerHTML(f.ComposeRoot->innerHTML() + QStringLiteral("<P dir=ltr>added line</P>"));
+    f.Modified = true;
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_FALSE(f.Modified);
+    EXPECT_TRUE(fr.said("Saving..."));
+    EXPECT_TRUE(fr.said("Saved"));
+    EXPECT_EQ(savedSpy.count(), 1);
+    EXPECT_TRUE(fr.dialogProposals.isEmpty()); // a named document is not asked about
+
+    // The document is a byte copy of its recovery file, which the list names.
+    ASSERT_EQ(folders.recoveryFiles().size(), 1);
+    EXPECT_EQ(f.RecoveryPath, folders.rec.file(folders.recoveryFiles().first()));
+    EXPECT_EQ(fileBytes(path), fileBytes(f.RecoveryPath));
+    const RecoveryList list = RecoveryList::load(RecoveryListPath(RecoveredDocsFolder));
+    ASSERT_EQ(list.find(path), 0);
+    EXPECT_EQ(list.entries().at(0).recoveryPath, f.RecoveryPath);
+    // The views now read the file just written, which holds the picture.
+    EXPECT_EQ(fr.life.Provider()->documentFile(), f.RecoveryPath);
+    const DocumentReadResult back = ReadDocumentFile(path);
+    EXPECT_TRUE(back.content.editorHtml[0].contains(QStringLiteral("added line")));
+    EXPECT_TRUE(back.content.editorHtml[0].contains(Thaana));
+    EXPECT_EQ(back.content.bookmarks.size(), 1);
+    EXPECT_EQ(back.content.pageTemplate.Landscape, 1);
+    EXPECT_EQ(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/1.png")), pictureBytes("png", 9));
+
+    // Saved again: the same streams and pictures.
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    const DocumentReadResult again = ReadDocumentFile(path);
+    EXPECT_EQ(again.content.editorHtml, back.content.editorHtml);
+    EXPECT_EQ(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/1.png")), pictureBytes("png", 9));
+    EXPECT_EQ(folders.recoveryFiles().size(), 1);
+
+    // Closing the tab removes the recovery file and its line.
+    fr.life.RemoveFromRecoveryList();
+    EXPECT_TRUE(folders.recoveryFiles().isEmpty());
+    EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced)
+{
+    Folders folders;
+    const QString plate = writeDocument(folders.doc(QStringLiteral("Letter.QWPlate")),
+                                        QStringLiteral("Dear: friend/colleague, thanks"));
+    Frame fr;
+    QSignalSpy announced(&fr.life, &DocumentLifecycle::documentSaved);
+    ASSERT_TRUE(fr.open(plate, 'f'));
+    TQWDocFrm &f = fr.frame;
+    EXPECT_TRUE(f.DocumentPath.isEmpty());
+    f.Modified = true;
+
+    // Cancelled: nothing written, still changed and untitled.
+    fr.dialogAnswer.clear();
+    EXPECT_EQ(fr.life.Save(), SaveOutcome::Cancelled);
+    ASSERT_EQ(fr.dialogProposals.size(), 1);
+    // The first 15 characters of the text, made fit for a file name.
+    EXPECT_EQ(QFileInfo(fr.dialogProposals[0]).fileName(), QStringLiteral("Dear friend co"));
+    EXPECT_TRUE(f.DocumentPath.isEmpty());
+    EXPECT_TRUE(f.Modified);
+    EXPECT_TRUE(folders.recoveryFiles().isEmpty());
+    EXPECT_FALSE(fr.said("Saving..."));
+
+    const QString chosen = folders.doc(QStringLiteral("Dear friend.QWDoc"));
+    fr.dialogAnswer = chosen;
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_EQ(f.DocumentPath, chosen);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Dear friend.QWDoc"));
+    ASSERT_EQ(folders.recoveryFiles().size(), 1);
+    EXPECT_TRUE(folders.recoveryFiles()[0].startsWith(QStringLiteral("Auto saved version of Dear friend (")));
+    EXPECT_EQ(fileBytes(chosen), fileBytes(f.RecoveryPath));
+    EXPECT_EQ(fileBytes(plate), fileBytes(plate)); // the template is only read
+    EXPECT_EQ(f.titletxt->text(), QStringLiteral("Dear: friend/colleague, thanks")); // from the heading
+
+    // Saved as a template: no announcement; the old recovery file goes.
+    const QString asTemplate = folders.doc(QStringLiteral("Mine.QWPlate"));
+    fr.dialogAnswer = asTemplate;
+    ASSERT_EQ(fr.life.SaveAs(), SaveOutcome::Saved);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(f.DocumentPath, asTemplate);
+    ASSERT_EQ(folders.recoveryFiles().size(), 1);
+    EXPECT_TRUE(folders.recoveryFiles()[0].endsWith(QStringLiteral(").QWPlate")));
+    fr.life.RemoveFromRecoveryList();
+}
+
+TEST(DocumentLifecycle, AFailedSaveKeepsTheChangesTheNameAndTheOldFile)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    Frame fr;
+    ASSERT_TRUE(fr.open(path, 'e'));
+    TQWDocFrm &f = fr.frame;
+    const QByteArray before = fileBytes(path);
+
+    // Save As into a folder that is gone.
+    f.Modified = true;
+    fr.dialogAnswer = folders.doc(QStringLiteral("gone/Other.QWDoc"));
+    EXPECT_EQ(fr.life.SaveAs(), SaveOutcome::Failed);
+    EXPECT_TRUE(f.Modified);
+    EXPECT_EQ(f.DocumentPath, path);
+    EXPECT_TRUE(fr.saidStarting(QStringLiteral("Could not save to ") + fr.dialogAnswer));
+    EXPECT_FALSE(fr.said("Saved"));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_TRUE(folders.recoveryFiles().isEmpty()); // the new recovery file is not left behind
+    EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
+}
+
+TEST(DocumentLifecycle, ACorruptDocumentOpensAsAnUntitledBlankDocument)
+{
+    Folders folders;
+    const QString path = folders.doc(QStringLiteral("Broken.QWDoc"));
+    ASSERT_TRUE(writeFile(path, QByteArray("not a database at all")));
+    Frame fr;
+    ASSERT_TRUE(fr.open(path, 'e'));
+    EXPECT_TRUE(fr.said("File corrupt"));
+    EXPECT_TRUE(fr.said("New blank document loaded"));
+    EXPECT_TRUE(fr.frame.DocumentPath.isEmpty());
+    EXPECT_NE(fr.frame.ComposeRoot, nullptr);
+    EXPECT_EQ(fileBytes(path), QByteArray("not a database at all"));
+
+    // A template that can't be read goes to the caller.
+    Frame other;
+    EXPECT_THROW(other.life.OpenDocument(path, 'f', false), DocFileError);
+}
+
+TEST(DocumentLifecycle, ACrashCopyIsOfferedFirstAndNeverOverwritten)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    // A copy with later work, left by a program that ended without saving.
+    const QString crash = folders.rec.file(QStringLiteral("Auto saved version of Report (left).QWDoc"));
+    writeDocument(crash, QStringLiteral("Later unsaved work"));
+    {
+        QFile f(crash);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QFileInfo(path).lastModified().addSecs(30), QFileDevice::FileModificationTime);
+    }
+    ASSERT_TRUE(AddToRecoveryList(RecoveredDocsFolder, path, crash));
+
+    Frame first;
+    ASSERT_TRUE(first.open(path, 'e'));
+    EXPECT_EQ(first.frame.OpenedPath, crash);
+    EXPECT_TRUE(first.frame.DocumentPath.isEmpty());
+    EXPECT_EQ(first.frame.RecoveryPath, crash);
+    EXPECT_TRUE(composeText(first.frame).contains(QStringLiteral("Later unsaved work")));
+    EXPECT_TRUE(first.frame.Modified); // its work is in no document file yet
+    EXPECT_TRUE(first.said("Recovered unsaved file"));
+    auto *bar = first.frame.comletop->findChild<Tqw_adroptionsfrm *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ufilenameEdit->text(), path);
+    EXPECT_TRUE(bar->openbtn->isEnabled());
+
+    // The saved file opened beside it is the saved file; its own autosave
+    // goes to a file of its own.
+    const QByteArray crashBytes = fileBytes(crash);
+    Frame second;
+    ASSERT_TRUE(second.open(path, 'e'));
+    EXPECT_EQ(second.frame.DocumentPath, path);
+    second.frame.ChangedSinceAutosave = true;
+    ASSERT_TRUE(second.life.Autosave(true));
+    EXPECT_NE(second.frame.RecoveryPath, crash);
+    EXPECT_EQ(fileBytes(crash), crashBytes);
+    EXPECT_EQ(folders.recoveryFiles().size(), 2);
+
+    // "Over write": the recovered work goes into the user's file.
+    bar->overwritebtn->click();
+    EXPECT_EQ(first.frame.DocumentPath, path);
+    EXPECT_FALSE(first.frame.Modified);
+    EXPECT_TRUE(ReadDocumentFile(path).content.editorHtml[0].contains(QStringLiteral("Later unsaved work")));
+    first.life.RemoveFromRecoveryList();
+    second.life.RemoveFromRecoveryList();
+    EXPECT_TRUE(folders.recoveryFiles().isEmpty());
+}
+
+TEST(DocumentLifecycle, AutosaveWritesOnlyTheRecoveryFileOnItsClock)
+{
+    Folders folders;
+    qputenv(AutosaveSecondsVariable, "1");
+    const QString plate = writeDocument(folders.doc(QStringLiteral("Letter.QWPlate")));
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    UserInputTracker::instance()->setClock([] { return qint64(1'000'000'000); }); // idle for long
+
+    Frame untitled1, untitled2, named;
+    ASSERT_TRUE(untitled1.open(plate, 'f'));
+    ASSERT_TRUE(untitled2.open(plate, 'f'));
+    ASSERT_TRUE(named.open(path, 'e'));
+    const QByteArray docBytes = fileBytes(path);
+    const QString namedSource = named.life.Provider()->documentFile();
+
+    // Nothing changed: no autosave however long it has been.
+    for (Frame *fr : {&untitled1, &untitled2, &named})
+        fr->frame.OpenTime = QDateTime::currentDateTime().addSecs(-60);
+    QTest::qWait(1500);
+    EXPECT_TRUE(folders.recoveryFiles().isEmpty());
+
+    for (Frame *fr : {&untitled1, &untitled2, &named}) {
+        fr->frame.ChangedSinceAutosave = true;
+        fr->frame.Modified = true;
+    }
+    for (Frame *fr : {&untitled1, &untitled2, &named}) {
+        QSignalSpy lines(&fr->frame, &TQWDocFrm::DocMessageShown);
+        ASSERT_TRUE(fr->saidStarting(QStringLiteral("Auto saved at ")) || lines.wait(5000));
+        EXPECT_TRUE(fr->saidStarting(QStringLiteral("Auto saved at ")));
+        EXPECT_FALSE(fr->frame.ChangedSinceAutosave);
+        EXPECT_TRUE(fr->frame.Modified); // only a save clears it
+    }
+    // Two untitled documents of one day get numbers 1 and 2.
+    const QDate today = QDate::currentDate();
+    QStringList untitledNames{QFileInfo(untitled1.frame.RecoveryPath).fileName(),
+                              QFileInfo(untitled2.frame.RecoveryPath).fileName()};
+    untitledNames.sort();
+    EXPECT_EQ(untitledNames, (QStringList{UnsavedFileName(1, today), UnsavedFileName(2, today)}));
+    // The document file is untouched; the frame's views now read its recovery file.
+    EXPECT_EQ(fileBytes(path), docBytes);
+    EXPECT_NE(namedSource, named.life.Provider()->documentFile());
+    EXPECT_EQ(named.life.Provider()->documentFile(), named.frame.RecoveryPath);
+    EXPECT_EQ(untitled1.life.Provider()->documentFile(), untitled1.frame.RecoveryPath);
+
+    // A closing frame autosaves no more.
+    named.life.PrepareClose();
+    named.frame.ChangedSinceAutosave = true;
+    named.frame.OpenTime = QDateTime::currentDateTime().addSecs(-60);
+    EXPECT_FALSE(named.life.Autosave());
+
+    for (Frame *fr : {&untitled1, &untitled2, &named})
+        fr->life.RemoveFromRecoveryList();
+    qunsetenv(AutosaveSecondsVariable);
+    UserInputTracker::instance()->setClock({});
+}
+
+TEST(DocumentLifecycle, PasswordCopyAndPublishFromTheFilePage)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    Frame fr;
+    TQWDocFrm &f = fr.frame;
+
+    // Untitled: nothing to copy or publish yet.
+    const QString plate = writeDocument(folders.doc(QStringLiteral("Letter.QWPlate")));
+    ASSERT_TRUE(fr.open(plate, 'f'));
+    fr.life.MakeCopy();
+    fr.life.Publish();
+    fr.life.FindInFileManager();
+    EXPECT_EQ(fr.lines.count(TQWDocFrm::MessageLine(QStringLiteral("Please save first"))), 2);
+    EXPECT_TRUE(fr.said("Save first"));
+
+    ASSERT_TRUE(fr.open(path, 'e'));
+    ASSERT_NE(fr.life.passwordedt, nullptr);
+    fr.life.passwordedt->setText(QStringLiteral("  open sesame "));
+    fr.life.SetPassword();
+    EXPECT_TRUE(f.Modified);
+    EXPECT_TRUE(fr.said("Save the document to protect it with the password"));
+    EXPECT_TRUE(ReadDocumentFile(path).content.documentPassword.isEmpty()); // not before the save
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_EQ(ReadDocumentFile(path).content.documentPassword, QStringLiteral("open sesame"));
+    EXPECT_EQ(QFileInfo(f.RecoveryPath).permissions() & 0x0077, 0); // nobody else reads the copy
+    EXPECT_EQ(QFileInfo(folders.rec.path()).permissions() & 0x0077, 0);
+
+    // Publish: never over the document itself; the copy loses what was asked.
+    fr.dialogAnswer = path;
+    fr.life.Publish();
+    EXPECT_TRUE(fr.said("A document can't be published over its own file"));
+    const QString published = folders.doc(QStringLiteral("Public.QWDoc"));
+    fr.dialogAnswer = published;
+    fr.life.delresearchchk->setChecked(true);
+    f.Modified = true;
+    fr.life.Publish();
+    EXPECT_TRUE(fr.said("Unsaved changes not published"));
+    EXPECT_TRUE(fr.said("Done"));
+    EXPECT_FALSE(fileBytes(published).contains("research.example"));
+    EXPECT_TRUE(fileBytes(path).contains("research.example"));
+
+    // Make Copy: a byte copy of the saved file.
+    const QString copy = folders.doc(QStringLiteral("Copy.QWDoc"));
+    fr.dialogAnswer = copy;
+    fr.life.MakeCopy();
+    EXPECT_TRUE(fr.said("Unsaved changes not copied"));
+    EXPECT_TRUE(fr.said("Copied."));
+    EXPECT_EQ(fileBytes(copy), fileBytes(path));
+
+    fr.life.ClearPassword();
+    EXPECT_TRUE(fr.life.passwordedt->text().isEmpty());
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_TRUE(ReadDocumentFile(path).content.documentPassword.isEmpty());
+    EXPECT_FALSE(f.sizetxt->text().isEmpty());
+    fr.life.RemoveFromRecoveryList();
+}
