@@ -3,7 +3,7 @@
 
 For every NAME.html in the given folder, lays the document out in Debian's
 headless chromium at 1280x1024 and writes NAME.json beside it: the border box
-(document coordinates) and the number of text lines of every element that
+(document coordinates) and the number of lines (of text or inline pictures) of every element that
 has an id. The fixtures are committed; the tests need no browser.
 
 Usage: make_layout_reference.py FONTS_CONF DOC_FOLDER [NAME ...]
@@ -36,6 +36,14 @@ PROBE = r"""
       for (var i = 0; i < rects.length; ++i)
         if (rects[i].width > 0 && rects[i].height > 0)
           spans.push([rects[i].top, rects[i].bottom]);
+    }
+    var pictures = el.querySelectorAll('img');
+    for (var k = 0; k < pictures.length; ++k) {
+      var p = pictures[k].getBoundingClientRect();
+      var pos = getComputedStyle(pictures[k]);
+      if (pos.position != 'absolute' && pos.position != 'fixed' && pos.cssFloat == 'none'
+          && pos.display.indexOf('inline') == 0 && p.height > 0)
+        spans.push([p.top, p.bottom]);
     }
     spans.sort(function (a, b) { return a[0] - b[0]; });
     var lines = [];
