@@ -20,14 +20,14 @@ const DumpCase kCases[] = {
     // words wrap at the width; lines stack by their height
     {"ltr_wrap",
      R"(<body style='margin:0'><p style='margin:0;width:100px'>one two three four five six seven eight nine</p></body>)",
-     R"(HTML 0,0 400x109
-  BODY 0,0 400x109
-    P 0,0 100x109
+     R"(HTML 0,0 400x110
+  BODY 0,0 400x110
+    P 0,0 100x110
       line 0,0 61x22 "one two"
       line 0,22 77x22 "three four"
       line 0,44 54x22 "five six"
-      line 0,65 86x22 "seven eight"
-      line 0,87 34x22 "nine"
+      line 0,66 86x22 "seven eight"
+      line 0,88 34x22 "nine"
 )"},
     // a right-to-left paragraph starts at the right edge
     {"rtl_para",
@@ -48,11 +48,11 @@ const DumpCase kCases[] = {
     // vowel marks give Thaana lines their own height
     {"thaana_marks",
      R"(<body style='margin:0'><p dir=rtl style='margin:0;width:80px;font-size:20px'>ދިވެހިރާއްޖެ ގައުމީ ބަސް</p></body>)",
-     R"(HTML 0,0 400x60
-  BODY 0,0 400x60
-    P 0,0 80x60
-      line 11,0 69x30 "ދިވެހިރާއްޖެ"
-      line 9,30 71x30 "ގައުމީ ބަސް"
+     R"(HTML 0,0 400x58
+  BODY 0,0 400x58
+    P 0,0 80x58
+      line 11,0 69x29 "ދިވެހިރާއްޖެ"
+      line 9,29 71x29 "ގައުމީ ބަސް"
 )"},
     // spans, a fixed column, shared borders, middle alignment
     {"table_collapse",
@@ -65,7 +65,7 @@ const DumpCase kCases[] = {
           TD 0,0 198x26
             line 2,2 9x22 "a"
           TD 198,0 102x51
-            line 199,14 10x22 "b"
+            line 199,15 10x22 "b"
         TR 0,26 300x25
           TD 0,26 95x25
             line 2,27 8x22 "c"
@@ -208,9 +208,9 @@ const DumpCase kCases[] = {
     // a picture on the baseline makes its line taller; BR breaks
     {"inline_image",
      R"(<body style='margin:0'><p style='margin:0'>a<img width=40 height=30>b<br>next</p></body>)",
-     R"(HTML 0,0 400x56
-  BODY 0,0 400x56
-    P 0,0 400x56
+     R"(HTML 0,0 400x57
+  BODY 0,0 400x57
+    P 0,0 400x57
       line 0,0 59x35 "a[obj]b[br]"
       line 0,35 34x22 "next"
       IMG 9,0 40x30
@@ -218,9 +218,9 @@ const DumpCase kCases[] = {
     // list items indent; a nested list follows the text of its item
     {"list_items",
      R"(<body style='margin:0'><ul style='margin:0'><li>one</li><li>two<ol><li>inner</li></ol></li></ul></body>)",
-     R"(HTML 0,0 400x97
-  BODY 0,0 400x81
-    UL 0,0 400x81
+     R"(HTML 0,0 400x98
+  BODY 0,0 400x82
+    UL 0,0 400x82
       LI 40,0 360x22
         line 40,0 28x22 "one"
       LI 40,22 360x60
@@ -236,11 +236,11 @@ const DumpCase kCases[] = {
      R"(HTML 0,0 400x30
   BODY 0,0 400x30
     DIV 0,0 100x30
-      P 0,0 100x87
+      P 0,0 100x88
         line 0,0 61x22 "one two"
         line 0,22 77x22 "three four"
         line 0,44 54x22 "five six"
-        line 0,65 44x22 "seven"
+        line 0,66 44x22 "seven"
 )"},
     // a turned box keeps its given size; its lines run top to bottom at its right
     {"tb_rl",

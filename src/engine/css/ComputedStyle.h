@@ -99,6 +99,8 @@ struct ComputedStyle {
     QString writingMode;                   // as written ("lr-tb", "tb-rl"), empty when unset
     QString content;                       // ::before/::after text, resolved
     bool hasContent = false;
+    // top and bottom margins that are the tag's own, not the author's
+    bool marginTopFromTag = false, marginBottomFromTag = false;
 
     // Effective alignment with the direction taken into account.
     TextAlign effectiveTextAlign() const

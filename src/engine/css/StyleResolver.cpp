@@ -792,6 +792,10 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         // An unset margin reads "auto" in the as-written view but is 0 here,
         // unless the tag has its own margin; a written "auto" stays Auto.
         s.margin[i] = length(margins[i], CssLength::px(0));
+        if (i == 0 || i == 2) {
+            const QString *declared = cascadedStyle.find(margins[i]);
+            (i == 0 ? s.marginTopFromTag : s.marginBottomFromTag) = !pseudo && (!declared || declared->isEmpty());
+        }
         s.padding[i] = length(paddings[i], CssLength::px(0));
         if (s.padding[i].isAuto())
             s.padding[i] = CssLength::px(0);

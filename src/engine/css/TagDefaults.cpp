@@ -3,6 +3,7 @@
 #include "engine/css/CssParser.h"
 #include "engine/css/CssProperties.h"
 #include "engine/css/CssValues.h"
+#include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 
 #include <QHash>
@@ -84,7 +85,10 @@ const Table &layoutTable()
     static const Table t = [] {
         Table t;
         add(t, "body", "margin: 8px");
-        add(t, "p", "margin-top: 14pt; margin-bottom: 14pt");
+        // 1em, as current engines give it. Older engines used 14pt here, but
+        // nothing shows the stored documents were laid out with it, and the
+        // peer engine the layout is checked against uses 1em.
+        add(t, "p", "margin-top: 1em; margin-bottom: 1em");
         add(t, "h1", "margin-top: 0.67em; margin-bottom: 0.67em");
         add(t, "h2", "margin-top: 0.83em; margin-bottom: 0.83em");
         add(t, "h3", "margin-top: 1em; margin-bottom: 1em");
@@ -97,13 +101,34 @@ const Table &layoutTable()
         add(t, "pre xmp listing", "margin-top: 1em; margin-bottom: 1em");
         add(t, "hr", "margin: 0.5em auto; border: 1px inset #808080");
         add(t, "td th", "padding: 1px");
-        add(t, "table", "border-spacing: 2px");
+        // separate is the initial value; said here so that a nested table
+        // does not inherit its outer table's collapse
+        add(t, "table", "border-spacing: 2px; border-collapse: separate");
         add(t, "sub sup", "font-size: smaller");
         add(t, "a", "");
         add(t, "fieldset", "margin: 0 2px; padding: 0.35em 0.75em 0.625em; border: 2px groove #c0c0c0");
         return t;
     }();
     return t;
+}
+
+// Documents without a doctype (every stored document): tables do not
+// inherit the text's font, spacing or alignment.
+const Table &quirksLayoutTable()
+{
+    static const Table t = [] {
+        Table t = layoutTable();
+        add(t, "table", "font-size: medium; font-weight: 400; font-style: normal; font-variant: normal; "
+                        "white-space: normal; line-height: normal; text-align: start");
+        return t;
+    }();
+    return t;
+}
+
+const Table &layoutTableFor(const Element *e)
+{
+    const Document *d = e->ownerDocument();
+    return d && d->isQuirksMode() ? quirksLayoutTable() : layoutTable();
 }
 
 const QString *lookup(const Table &t, const Element *e, int property)
@@ -167,7 +192,7 @@ const Values *reportedValues(const Element *element)
 
 const Values *layoutValues(const Element *element)
 {
-    const Table &t = layoutTable();
+    const Table &t = layoutTableFor(element);
     const auto it = t.constFind(element->localName());
     return it == t.constEnd() ? nullptr : &it.value();
 }
@@ -180,7 +205,7 @@ bool hasDynamicLayoutValues(const Element *e)
 
 const QString *layoutOnly(const Element *element, int property)
 {
-    if (const QString *v = lookup(layoutTable(), element, property))
+    if (const QString *v = lookup(layoutTableFor(element), element, property))
         return v;
     // Lists indent on the side they start from.
     if ((element->hasTagName(QLatin1StringView("ul")) || element->hasTagName(QLatin1StringView("ol"))

@@ -123,6 +123,13 @@ struct BoxStyle
     bool hasContent = false;
     QString cursor;
 
+    // Documents without a doctype (quirks mode): the tags' own block margins
+    // vanish at the top of the body and at both ends of a table cell (the
+    // quirky containers), and lines of pictures alone get no strut.
+    bool quirkyMarginTop = false, quirkyMarginBottom = false;
+    bool quirkyContainer = false;
+    bool lineHeightQuirk = false;
+
     bool isFloating() const { return floating != FloatSide::None && !isOutOfFlow(); }
     bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
     bool isPositioned() const { return position != Position::Static; }

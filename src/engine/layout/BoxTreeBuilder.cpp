@@ -348,6 +348,7 @@ void BoxTreeBuilder::flushSegment(Flow &flow)
         anonStyle.overflow = Overflow::Visible;
         anonStyle.filter = FilterParams();
         anonStyle.zAuto = true;
+        anonStyle.quirkyContainer = anonStyle.quirkyMarginTop = anonStyle.quirkyMarginBottom = false;
         auto anon = std::make_unique<LayoutBox>(LayoutBox::Type::Block, nullptr, anonStyle);
         anon->anonymous = true;
         ic->owner = anon.get();

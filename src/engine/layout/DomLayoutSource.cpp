@@ -5,6 +5,8 @@
 #include "engine/css/ComputedStyle.h"
 #include "engine/dom/Document.h"
 
+#include <QSet>
+
 namespace mirevo::engine::layout {
 
 namespace {
@@ -188,6 +190,21 @@ bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) cons
     if (!c)
         return false;
     convert(*c, out);
+    if (m_document->isQuirksMode() && pseudo == PseudoElement::None) {
+        // the tags whose default margins a quirky container drops
+        static const QSet<QString> quirkyMargins = {
+            QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+            QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("ul"),
+            QStringLiteral("ol"), QStringLiteral("dl"), QStringLiteral("menu"), QStringLiteral("dir"),
+            QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("xmp"), QStringLiteral("listing"),
+            QStringLiteral("plaintext"), QStringLiteral("figure")};
+        const QString &tag = e->localName();
+        const bool quirkyTag = quirkyMargins.contains(tag);
+        out.quirkyMarginTop = quirkyTag && c->marginTopFromTag;
+        out.quirkyMarginBottom = quirkyTag && c->marginBottomFromTag;
+        out.quirkyContainer = tag == u"body" || tag == u"td" || tag == u"th";
+    }
+    out.lineHeightQuirk = m_document->isQuirksMode();
     return true;
 }
 

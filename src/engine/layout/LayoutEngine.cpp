@@ -38,29 +38,59 @@ struct FontMetricsInfo
     qreal ascent, descent, lineSpacing;
 };
 
+// Ascent, descent and leading are rounded to whole pixels one by one, as
+// browsers do: a "normal" line is their sum.
+FontMetricsInfo roundedMetrics(const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    const qreal a = std::round(fm.ascent()), d = std::round(fm.descent());
+    return {a, d, a + d + std::round(fm.leading())};
+}
+
 FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
 {
     if (s.metricAscent < 0) {
-        QFontMetricsF fm(s.font());
-        s.metricAscent = fm.ascent();
-        s.metricDescent = fm.descent();
-        s.metricLineSpacing = fm.lineSpacing();
+        const FontMetricsInfo m = roundedMetrics(s.font());
+        s.metricAscent = m.ascent;
+        s.metricDescent = m.descent;
+        s.metricLineSpacing = m.lineSpacing;
     }
     FontMetricsInfo m{s.metricAscent, s.metricDescent, s.metricLineSpacing};
     if (thaana) {
         if (s.thaanaAscent < 0) {
             QFont tf = s.font();
             tf.setFamilies({BoxStyleResolver::thaanaFontFamily()});
-            QFontMetricsF tm(tf);
-            s.thaanaAscent = tm.ascent();
-            s.thaanaDescent = tm.descent();
-            s.thaanaLineSpacing = tm.lineSpacing();
+            const FontMetricsInfo tm = roundedMetrics(tf);
+            s.thaanaAscent = tm.ascent;
+            s.thaanaDescent = tm.descent;
+            s.thaanaLineSpacing = tm.lineSpacing;
         }
         m.ascent = qMax(m.ascent, s.thaanaAscent);
         m.descent = qMax(m.descent, s.thaanaDescent);
         m.lineSpacing = qMax(m.lineSpacing, s.thaanaLineSpacing);
     }
     return m;
+}
+
+// Whether a line holds text (or a line break) rather than pictures and
+// boxes alone.
+bool lineHasText(const InlineContent &ic, int firstItem, int start, int len)
+{
+    for (size_t i = size_t(firstItem); i < ic.items.size(); ++i) {
+        const InlineItem &it = ic.items[i];
+        if (it.start >= start + len)
+            break;
+        if (it.start + it.length <= start || it.length == 0)
+            continue;
+        if (it.kind == InlineItem::Break)
+            return true;
+        if (it.kind == InlineItem::Text || it.kind == InlineItem::Generated) {
+            for (int p = qMax(it.start, start); p < qMin(it.start + it.length, start + len); ++p)
+                if (const QChar ch = ic.text[p]; ch != u' ' && ch != u'\t' && ch != u'\n' && ch != u'\r')
+                    return true;
+        }
+    }
+    return false;
 }
 
 // Half-leading model: ascent and descent of a run once line-height applies.
@@ -240,16 +270,17 @@ bool LayoutEngine::collapsesWithFirstChild(const LayoutBox *b) const
         && b->style.padding[SideTop].resolve(0) == 0 && !b->inlines && !b->children.empty();
 }
 
-LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth) const
+LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth, bool quirkyStart) const
 {
     Margin m;
-    m.add(b->style.margin[SideTop].resolve(cbWidth, 0));
+    if (!(quirkyStart && b->style.quirkyMarginTop))
+        m.add(b->style.margin[SideTop].resolve(cbWidth, 0));
     if (collapsesWithFirstChild(b)) {
         for (auto &c : b->children) {
             if (c->isOutOfFlow() || c->isFloat())
                 continue;
             if (c->style.clear == ClearSide::None)
-                m.add(topMarginChain(c.get(), cbWidth));
+                m.add(topMarginChain(c.get(), cbWidth, quirkyStart || b->style.quirkyContainer));
             break;
         }
     }
@@ -376,7 +407,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
     const qreal contentTop = b->contentTop();
     const qreal cw = b->contentBoxWidth();
     qreal cursor = contentTop;
-    Margin pending;
+    Margin pending, pendingUnquirky;
     const bool collapseTop = collapsesWithFirstChild(b);
     bool atTop = true;
     const qreal childCbHeight = (!b->style.height.isAuto() && b->style.height.type == Length::Px)
@@ -414,7 +445,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             c->height = h;
         }
         c->lastCbWidth = cw;
-        Margin chain = topMarginChain(c, cw);
+        Margin chain = topMarginChain(c, cw, atTop && b->style.quirkyContainer);
         Margin combined = pending;
         combined.add(chain);
         qreal y = (atTop && collapseTop) ? cursor : cursor + combined.value();
@@ -448,13 +479,21 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
         if (c->collapsedThrough && !cleared) {
             pending = combined;
             pending.add(c->effMarginBottom);
+            if (!c->style.quirkyMarginBottom)
+                pendingUnquirky.add(c->effMarginBottom);
             continue;
         }
         cursor = y + c->height;
         pending = Margin();
         pending.add(c->effMarginBottom);
+        pendingUnquirky = Margin();
+        if (!c->style.quirkyMarginBottom)
+            pendingUnquirky.add(c->effMarginBottom);
         atTop = false;
     }
+    // a quirky container that holds its margins keeps only the author's
+    if (b->style.quirkyContainer && b->createsBfc())
+        pending = pendingUnquirky;
     const bool collapseBottom = b->type == LayoutBox::Type::Block && !b->createsBfc() && b->parent
         && b->parent->type != LayoutBox::Type::Viewport && b->border[SideBottom] == 0
         && b->padding[SideBottom] == 0 && b->style.height.isAuto() && !atTop;
@@ -548,7 +587,9 @@ void LayoutEngine::shape(InlineContent &ic)
             fr.format.setFont(s.font());
             formats << fr;
         }
-        const bool thaana = hasThaana(ic.text, item.start, item.length);
+        // the fallback font's metrics count only where the line height is
+        // the font's own; a set line height is the whole of it
+        const bool thaana = s.lineHeight.type == Length::Normal && hasThaana(ic.text, item.start, item.length);
         const FontMetricsInfo m = (!thaana && sameFont(s, root)) ? rootMetrics : metricsFor(s, thaana);
         item.fontAscent = m.ascent;
         item.fontDescent = m.descent;
@@ -638,6 +679,8 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         qreal A = strutA, D = strutD;
         qreal edgeAligned = 0;  // pictures aligned to the line's top or bottom
         int idx = qMax(0, ic.itemAt(start));
+        if (root.lineHeightQuirk && !lineHasText(ic, idx, start, len))
+            A = D = 0;
         for (size_t i = size_t(idx); i < ic.items.size(); ++i) {
             const InlineItem &it = ic.items[i];
             if (it.start >= start + len)

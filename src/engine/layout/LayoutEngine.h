@@ -55,7 +55,10 @@ private:
     void layoutPositioned(LayoutBox *cb);
     void layoutAbsolute(LayoutBox *box, LayoutBox *cb);
     void applyRelative(LayoutBox *box, qreal cbWidth, qreal cbHeight);
-    Margin topMarginChain(LayoutBox *box, qreal cbWidth) const;
+    // The top margins that collapse into one above a box; quirkyStart: the
+    // chain starts at the top of a quirky container, whose children's tag
+    // margins vanish.
+    Margin topMarginChain(LayoutBox *box, qreal cbWidth, bool quirkyStart) const;
     bool collapsesWithFirstChild(const LayoutBox *box) const;
     void computeOverflow(LayoutBox *box);
     qreal inlineMinMax(InlineContent &ic, bool max);
