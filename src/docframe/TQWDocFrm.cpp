@@ -222,6 +222,8 @@ void TQWDocFrm::buildFilePage()
     left->addStretch(1);
 
     auto *activities = new QGroupBox(tr("File Activities"), body);
+    activities->setObjectName(QStringLiteral("fileactivities"));
+    activities->hide(); // shown with its first filled sheet
     auto *actCol = new QVBoxLayout(activities);
     auto *actRow = new QHBoxLayout;
     actCol->addLayout(actRow);
@@ -236,6 +238,7 @@ void TQWDocFrm::buildFilePage()
         *button = new QToolButton(activities);
         (*button)->setObjectName(QString::fromLatin1(name));
         (*button)->setText(caption);
+        (*button)->hide();
         actRow->addWidget(*button);
         auto *sheet = new QWidget;
         columnOf(sheet);
@@ -357,6 +360,18 @@ void TQWDocFrm::buildLayoutPage()
     qwdoclaymsgs = messageList(QStringLiteral("qwdoclaymsgs"), LayoutP);
     qwdoclaymsgs->setMaximumHeight(110);
     col->addWidget(qwdoclaymsgs);
+}
+
+QWidget *TQWDocFrm::FileActivitySheet(FileActivity activity)
+{
+    QToolButton *buttons[] = {exportbtn, sendtobtn, passwordbtn, publishbtn};
+    const int i = int(activity);
+    if (i < 0 || i > 3)
+        return nullptr;
+    buttons[i]->show();
+    if (QWidget *group = sPageControl1->parentWidget())
+        group->show();
+    return sPageControl1->widget(i);
 }
 
 // ---- factories ----

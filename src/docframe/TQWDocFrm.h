@@ -177,7 +177,11 @@ public:
     QLineEdit *titletxt = nullptr, *authortxt = nullptr, *versiontxt = nullptr, *summarytxt = nullptr,
               *keywordstxt = nullptr, *Companytxt = nullptr;
     QLabel *createddatetxt = nullptr, *sizetxt = nullptr, *saveddatetxt = nullptr;
-    // "Export", "Send To", "Password", "Publish" switch the hidden tabs of sPageControl1.
+    // "Export", "Send To", "Password", "Publish" switch the hidden tabs of
+    // sPageControl1. A button and its group show once its sheet is asked
+    // for with FileActivitySheet.
+    enum class FileActivity { Export = 0, SendTo = 1, Password = 2, Publish = 3 };
+    QWidget *FileActivitySheet(FileActivity activity);
     QToolButton *exportbtn = nullptr, *sendtobtn = nullptr, *passwordbtn = nullptr, *publishbtn = nullptr;
     QTabWidget *sPageControl1 = nullptr;
     QGroupBox *bindergroup = nullptr;

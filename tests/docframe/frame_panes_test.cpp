@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 
 using namespace mirevo;
@@ -345,4 +346,22 @@ TEST(FrameShell, TheRecoveryPanelCanCloseTheTopPanel)
     frame.CloseTopPanelMsg();
     EXPECT_TRUE(frame.comletop->isHidden());
     EXPECT_TRUE(frame.comletopsplit->isHidden());
+}
+
+TEST(FrameShell, FileActivitiesShowOnlyWhenTheirSheetIsFilled)
+{
+    TQWDocFrm frame;
+    frame.resize(900, 600);
+    frame.show();
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
+    QWidget *group = frame.sPageControl1->parentWidget();
+    EXPECT_FALSE(group->isVisible());
+
+    QWidget *sheet = frame.FileActivitySheet(TQWDocFrm::FileActivity::Password);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_TRUE(frame.passwordbtn->isVisible());
+    EXPECT_FALSE(frame.exportbtn->isVisible());
+    frame.passwordbtn->click();
+    EXPECT_EQ(frame.sPageControl1->currentWidget(), sheet);
 }
