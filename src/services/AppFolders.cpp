@@ -187,6 +187,12 @@ bool ProvisionUserFolder()
     return ok;
 }
 
+QString UserDataFolderPath()
+{
+    const QString dataHome = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("Tarvol/Mirevo/");
+}
+
 bool SetUpAppFolders()
 {
     bool found = true;
@@ -204,7 +210,7 @@ bool SetUpAppFolders()
     CommonAppDataRoot = withSlash(QFileInfo(CommonDataFolder.chopped(1)).absolutePath());
     CommonDocsFolder = CommonDataFolder + QStringLiteral("Templates/");
     const QString dataHome = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    UserDataFolder = dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("Tarvol/Mirevo/");
+    UserDataFolder = UserDataFolderPath();
     found = found && !DocumentsFolder.isEmpty() && !PicturesFolder.isEmpty() && !dataHome.isEmpty()
         && QFileInfo(CommonDataFolder).isDir();
 

@@ -30,6 +30,11 @@ inline constexpr const char *SettingsBackupFileName = "qwd.configbak";
 inline constexpr const char *VersionStampFileName = "subsetver.txt";
 inline constexpr const char *WelcomeSwitchFileName = "wc.txt";
 
+// $XDG_DATA_HOME/Tarvol/Mirevo/ (ends in '/'), or empty when the system has
+// no data folder for the user. The welcome centre and the update checker
+// find the same folder through it.
+QString UserDataFolderPath();
+
 // Sets every folder above, provisions the user data folder when its version
 // stamp is missing or differs from the program's version, and creates the
 // recovered-documents and converter folders. Returns false when a folder
