@@ -1,5 +1,6 @@
 #include "docframe/DocNamespaceProvider.h"
 #include "shell/InstallDictionaryHooks.h"
+#include "shell/InstallGestureHooks.h"
 #include "shell/InstallSettingsHooks.h"
 #include "shell/StartupHooks.h"
 
@@ -13,6 +14,7 @@ void InstallStartupHooks(StartupHooks &hooks)
     InstallSettingsHooks(hooks);
     InstallDictionaryHooks(hooks);
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
+    InstallGestureHooks(hooks);
 }
 
 } // namespace mirevo

@@ -1,0 +1,174 @@
+#include "shell/gMouseGesture.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace mirevo;
+
+namespace {
+
+// A window that records the mouse input that reaches it.
+class Target : public QWidget
+{
+public:
+    QStringList seen;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { seen << QStringLiteral("press %1").arg(int(e->button())); }
+    void mouseReleaseEvent(QMouseEvent *e) override { seen << QStringLiteral("release %1").arg(int(e->button())); }
+    void mouseMoveEvent(QMouseEvent *) override { seen << QStringLiteral("move"); }
+    void wheelEvent(QWheelEvent *) override { seen << QStringLiteral("wheel"); }
+};
+
+struct Rig {
+    Target target;
+    TgMouseGesture gestures;
+    QStringList fired;
+    Qt::MouseButtons held;
+    Rig()
+    {
+        gestures.Margin = 10;
+        target.resize(400, 400);
+        target.setMouseTracking(true);
+        target.show();
+        QObject::connect(&gestures, &TgMouseGesture::mouseGestureExecute,
+                         [this](const TMouseGestureArray &g) { fired << GesturesToText(g); });
+    }
+    QWindow *window() { return target.windowHandle(); }
+    void send(QEvent::Type type, Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods = {})
+    {
+        if (type == QEvent::MouseButtonPress)
+            held |= button;
+        else if (type == QEvent::MouseButtonRelease)
+            held &= ~button;
+        QMouseEvent e(type, at, window()->mapToGlobal(at), button, held, mods);
+        QCoreApplication::sendEvent(window(), &e);
+    }
+    void press(Qt::MouseButton b, QPointF at = {200, 200}, Qt::KeyboardModifiers m = {})
+    {
+        send(QEvent::MouseButtonPress, b, at, m);
+    }
+    void release(Qt::MouseButton b, QPointF at = {200, 200}, Qt::KeyboardModifiers m = {})
+    {
+        send(QEvent::MouseButtonRelease, b, at, m);
+    }
+    void move(QPointF at, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseMove, Qt::NoButton, at, m); }
+    void wheel(QPoint angle)
+    {
+        const QPointF at(200, 200);
+        QWheelEvent e(at, window()->mapToGlobal(at), QPoint(), angle, held, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window(), &e);
+    }
+};
+
+} // namespace
+
+TEST(MouseGesture, SequenceHelpers)
+{
+    EXPECT_EQ(AddGesture(mgUp, {mgUp}), (TMouseGestureArray{mgUp}));
+    EXPECT_EQ(AddGesture(mgLeft, {mgUp}), (TMouseGestureArray{mgUp, mgLeft}));
+    EXPECT_EQ(AddGesture(mgUp, {mgUp, mgLeft}), (TMouseGestureArray{mgUp, mgLeft, mgUp}));
+    const struct {
+        TMouseGestureArray seq;
+        const char *text;
+    } rows[] = {
+        {{mgUp, mgLeft}, "ul"},          {{mgDown, mgLeft}, "dl"},  {{mgLeftClick}, "lc"},
+        {{mgWheelDown}, "wd"},           {{mgSide2R}, "s2r"},       {{mgUp, mgWheelUp, mgRight}, "u\r\nwur"},
+        {{mgSide1, mgSide2}, "s1\r\ns2"}, {{}, ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(GesturesToText(r.seq), QString::fromLatin1(r.text)) << r.text;
+}
+
+TEST(MouseGesture, StrokesAndTheirDirections)
+{
+    Rig rig;
+    // up, left, up again: "ulu"; the moves never reach the window.
+    rig.press(Qt::MiddleButton, {200, 200});
+    rig.move({202, 150});
+    rig.move({150, 148});
+    rig.move({149, 100});
+    rig.release(Qt::MiddleButton, {149, 100});
+    EXPECT_EQ(rig.fired, QStringList{QStringLiteral("ulu")});
+    EXPECT_EQ(rig.target.seen, QStringList{QStringLiteral("press 4")});
+
+    // Steeper than the diagonal is vertical; the diagonal itself and flatter
+    // strokes are horizontal.
+    rig.fired.clear();
+    rig.press(Qt::MiddleButton, {100, 100});
+    rig.move({125, 135});
+    rig.move({170, 150});
+    rig.move({140, 180});
+    rig.release(Qt::MiddleButton);
+    EXPECT_EQ(rig.fired, QStringList{QStringLiteral("drl")});
+}
+
+TEST(MouseGesture, JitterAndShiftFireNothingAndTheClickGetsThrough)
+{
+    Rig rig;
+    rig.press(Qt::MiddleButton, {200, 200});
+    rig.move({206, 195});
+    rig.move({195, 209});
+    rig.release(Qt::MiddleButton, {195, 209});
+    EXPECT_TRUE(rig.fired.isEmpty());
+    EXPECT_EQ(rig.target.seen, (QStringList{QStringLiteral("press 4"), QStringLiteral("release 4")}));
+
+    rig.target.seen.clear();
+    rig.press(Qt::MiddleButton, {200, 200}, Qt::ShiftModifier);
+    rig.move({200, 100}, Qt::ShiftModifier);
+    rig.release(Qt::MiddleButton, {200, 100}, Qt::ShiftModifier);
+    EXPECT_TRUE(rig.fired.isEmpty());
+    EXPECT_TRUE(rig.target.seen.contains(QStringLiteral("move")));
+}
+
+TEST(MouseGesture, ChordsWheelAndSideButtons)
+{
+    Rig rig;
+    rig.press(Qt::MiddleButton);
+    rig.press(Qt::LeftButton);
+    rig.release(Qt::LeftButton);
+    rig.press(Qt::RightButton);
+    rig.release(Qt::RightButton);
+    rig.wheel({0, -120});
+    rig.wheel({0, 120});
+    rig.wheel({-120, 0}); // a tilt is no turn
+    rig.press(Qt::BackButton);
+    rig.release(Qt::BackButton);
+    rig.release(Qt::MiddleButton);
+    EXPECT_EQ(rig.fired, (QStringList{QStringLiteral("lc"), QStringLiteral("wc"), QStringLiteral("wd"),
+                                      QStringLiteral("wu"), QStringLiteral("s1r")}));
+    // Only the middle press and release (nothing fired by its strokes), and
+    // the tilt reach the window.
+    EXPECT_EQ(rig.target.seen,
+              (QStringList{QStringLiteral("press 4"), QStringLiteral("wheel"), QStringLiteral("release 4")}));
+
+    // Side buttons alone still fire, and back/forward reach the window.
+    rig.fired.clear();
+    rig.target.seen.clear();
+    rig.press(Qt::ForwardButton);
+    rig.release(Qt::ForwardButton);
+    EXPECT_EQ(rig.fired, QStringList{QStringLiteral("s2")});
+    EXPECT_EQ(rig.target.seen.size(), 2);
+
+    // A wheel turn without the middle button is an ordinary scroll.
+    rig.fired.clear();
+    rig.wheel({0, -120});
+    EXPECT_TRUE(rig.fired.isEmpty());
+}
+
+TEST(MouseGesture, DisabledRecogniserLetsEverythingThrough)
+{
+    Rig rig;
+    rig.gestures.Enabled = false;
+    rig.press(Qt::MiddleButton, {200, 200});
+    rig.move({200, 100});
+    rig.release(Qt::MiddleButton, {200, 100});
+    EXPECT_TRUE(rig.fired.isEmpty());
+    EXPECT_EQ(rig.target.seen.size(), 3);
+}
