@@ -1,6 +1,7 @@
 // Saving and loading a large document: 200 pages of mixed Thaana and
 // English text with 50 pictures, about 20 MB. The floor is copying the
 // same file with cp (and cp followed by fsync, since a save syncs).
+#include "common/BenchSavedDocument.h"
 #include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocResourceReader.h"
 #include "docframe/docdb/DocumentFileReader.h"
@@ -11,13 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImage>
-#include <QImageWriter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -37,47 +34,6 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-// A photo-like picture of about 400 KB: noise does not compress.
-QByteArray photo(int seed)
-{
-    QImage img(700, 560, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            line[x] = rng.generate() | 0xFF000000u;
-    }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter w(&buf, "jpeg");
-    w.setQuality(90);
-    w.write(img);
-    return bytes;
-}
-
-// About 500 words a page, a picture every fourth page.
-QString bodyHtml(const QStringList &pictures)
-{
-    const QString thaana = QString::fromUtf16(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8 \u0784\u07A6\u0790\u07B0 ");
-    QString html;
-    for (int page = 0; page < PageCount; ++page) {
-        html += QStringLiteral("<H2 dir=ltr>Chapter %1</H2>").arg(page + 1);
-        for (int para = 0; para < 5; ++para) {
-            html += QStringLiteral("<P dir=rtl>");
-            for (int w = 0; w < 50; ++w)
-                html += thaana;
-            html += QStringLiteral("</P><P dir=ltr>");
-            for (int w = 0; w < 25; ++w)
-                html += QStringLiteral("writing in <B>English</B> ");
-            html += QStringLiteral("</P>");
-        }
-        if (page % 4 == 0)
-            html += QStringLiteral("<DIV id=imagecover><IMG src=\"%1\"></DIV>").arg(pictures.value(page / 4));
-    }
-    return html;
-}
-
 struct BigDocument {
     QString path;
     QStringList addresses; // the pictures' internal addresses in path
@@ -86,7 +42,7 @@ struct BigDocument {
     DocumentContent content(const QStringList &pictures) const
     {
         DocumentContent c = BlankDocumentContent(true);
-        const QString html = QStringLiteral("<HTML><BODY><DIV id=qwd_comtmplt dir=rtl>") + bodyHtml(pictures)
+        const QString html = QStringLiteral("<HTML><BODY><DIV id=qwd_comtmplt dir=rtl>") + bench::BenchBodyHtml(pictures, PageCount)
                              + QStringLiteral("</DIV></BODY></HTML>");
         c.editorHtml[0] = html;
         c.editorHtml[1] = html;
@@ -113,7 +69,7 @@ BigDocument &bigDocument()
             const QString f = scratch().filePath(QStringLiteral("p%1.jpg").arg(i));
             QFile out(f);
             out.open(QIODevice::WriteOnly);
-            out.write(photo(i));
+            out.write(bench::BenchPhoto(i));
             out.close();
             RegisterLocalPicture(f);
             files << QUrl::fromLocalFile(f).toString();

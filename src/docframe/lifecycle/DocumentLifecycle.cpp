@@ -9,9 +9,9 @@
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/docdb/DocumentPictures.h"
-#include "docframe/docdb/DocumentThumbnail.h"
 #include "docframe/lifecycle/AutosaveClock.h"
 #include "docframe/lifecycle/FileSizeText.h"
+#include "docframe/lifecycle/FirstPageThumbnail.h"
 #include "docframe/lifecycle/PublishCopy.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
 #include "docframe/lifecycle/RecoveryList.h"
@@ -19,7 +19,6 @@
 #include "docframe/lifecycle/ShowInFileManager.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
-#include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
 #include "services/ActiveDocumentFile.h"
 #include "services/AppFolders.h"
@@ -40,6 +39,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -86,6 +86,9 @@ DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FrameP
     for (engine::HtmlView *v : editorsOf(f))
         if (v)
             v->setResourceProvider(m_provider);
+    auto *saveKey = new QShortcut(QKeySequence::Save, &f);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, [this] { Save(); });
     if (f.filesavebtn)
         connect(f.filesavebtn, &QToolButton::clicked, this, [this] { Save(); });
     if (f.ctsave)
@@ -438,11 +441,9 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     r.document.pictures = CollectPictureRefs(docs);
     r.document.content = [this] { return collectContent(); };
     QPointer<engine::HtmlView> layout = f.lay_le;
-    r.document.thumbnail = [layout]() -> QByteArray {
-        if (!layout || !layout->rendered() || layout->width() < 8 || layout->height() < 8)
-            return {};
-        return EncodeThumbnailJpeg(
-            RenderDocumentThumbnail(layout->rendered()->layout(), layout->size(), layout->height()));
+    std::shared_ptr<DocNamespaceProvider> provider = m_provider;
+    r.document.thumbnail = [layout, provider]() -> QByteArray {
+        return layout ? FirstPageThumbnail(layout->document(), layout->size(), provider.get()) : QByteArray();
     };
     return r;
 }
@@ -624,11 +625,10 @@ bool DocumentLifecycle::Autosave(bool force)
 
 void DocumentLifecycle::autosaveTick()
 {
-    if (Frame().Closing) {
-        m_autosaveTimer->stop();
-        return;
-    }
-    Autosave(false);
+    // While the host closes the tab (and asks about saving) nothing is
+    // written; a cancelled close lets the clock run on.
+    if (!Frame().Closing)
+        Autosave(false);
 }
 
 // ---- copies ----
@@ -784,11 +784,7 @@ void DocumentLifecycle::dropRecoveryClaim()
     m_ownsRecovery = false;
 }
 
-void DocumentLifecycle::PrepareClose()
-{
-    Frame().Closing = true;
-    m_autosaveTimer->stop();
-}
+void DocumentLifecycle::PrepareClose() { Frame().Closing = true; }
 
 void DocumentLifecycle::RemoveFromRecoveryList()
 {

@@ -1,0 +1,72 @@
+#include "docframe/lifecycle/FirstPageThumbnail.h"
+
+#include "docframe/docdb/DocumentThumbnail.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/ResourceProvider.h"
+
+#include <QImage>
+#include <QUrl>
+
+namespace mirevo {
+
+namespace {
+
+// Markup that fills more than a page whatever its fonts.
+constexpr qsizetype PageMarkupBudget = 20000;
+
+QString startTag(const engine::Element *e)
+{
+    QString tag = u'<' + e->localName();
+    for (const engine::Attribute &a : e->attributes())
+        tag += u' ' + a.name + QStringLiteral("=\"") + a.value.toHtmlEscaped() + u'"';
+    return tag + u'>';
+}
+
+// The element's first children, as many as the budget allows; one that is
+// too long is opened and cut in the same way.
+QString leadingMarkup(const engine::Element *e, qsizetype &budget)
+{
+    QString out;
+    for (const engine::Element *c = e->firstElementChild(); c && budget > 0; c = c->nextElementSibling()) {
+        const QString html = c->outerHTML();
+        if (html.size() <= budget) {
+            out += html;
+            budget -= html.size();
+            continue;
+        }
+        budget -= startTag(c).size();
+        out += startTag(c) + leadingMarkup(c, budget) + QStringLiteral("</") + c->localName() + u'>';
+        budget = 0;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider)
+{
+    if (!layout || editorSize.width() < 8 || editorSize.height() < 8)
+        return {};
+    const engine::ElementList heads = layout->getElementsByTagName(u"head");
+    const engine::ElementList bodies = layout->getElementsByTagName(u"body");
+    if (bodies.empty())
+        return {};
+    qsizetype budget = PageMarkupBudget;
+    const QString html = QStringLiteral("<HTML>") + (heads.empty() ? QString() : heads.front()->outerHTML())
+                         + startTag(bodies.front()) + leadingMarkup(bodies.front(), budget)
+                         + QStringLiteral("</body></HTML>");
+    std::unique_ptr<engine::Document> page = engine::Document::fromHtml(html);
+    engine::RenderedDocument rendered(page.get(), QSizeF(editorSize));
+    const engine::Document *source = layout;
+    rendered.setImageLoader([provider, source](const QString &src) {
+        if (!provider)
+            return QImage();
+        const engine::ResourceProvider::Resource r = provider->fetch(QUrl(source->resolveUrl(src)));
+        return r.found ? QImage::fromData(r.data) : QImage();
+    });
+    return EncodeThumbnailJpeg(RenderDocumentThumbnail(rendered.layout(), editorSize, editorSize.height()));
+}
+
+} // namespace mirevo
