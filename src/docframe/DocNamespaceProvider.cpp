@@ -2,10 +2,10 @@
 
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocResourceReader.h"
-#include "docframe/docdb/ReadOnlyDocument.h"
 #include "services/AppFolders.h"
 #include "services/InternalHost.h"
 #include "services/LocalPictureRegistry.h"
+#include "services/ReadOnlyDocument.h"
 #include "services/ShareDir.h"
 
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "services/FileTextHelpers.h"
+#include "services/ReadOnlyDocument.h"
 
 #include "services/InternalHost.h"
 #include "services/SqliteDb.h"
@@ -87,20 +88,32 @@ bool ExtractDocResource(const QString &address, const QString &targetFile, const
     if (!ref)
         return false;
 
-    QFile target(targetFile);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    std::optional<QByteArray> data;
     try {
-        SqliteDatabase db(documentFile, SqliteDatabase::ReadOnly);
-        SqliteStatement q(db, QStringLiteral("select data from resources where rowid=? and rectype=?;"));
+        ReadOnlyDocument doc(documentFile);
+        doc.requireTable("resources", {"rectype", "data"});
+        SqliteStatement q(doc.db(), QStringLiteral("select data from resources where rowid=? and rectype=?;"));
         q.bind(1, ref->rowId).bind(2, ref->rectype);
-        if (!q.step())
-            return false;
-        const QByteArray data = q.blob(0);
-        return target.write(data) == data.size() && target.flush();
+        if (q.step())
+            data = q.blob(0);
     } catch (const SqliteError &) {
+        data.reset();
+    }
+    QFile target(targetFile);
+    if (!data) {
+        // No picture: an empty file made for it (TempFileWithExt) goes too.
+        const QFileInfo fi(targetFile);
+        if (fi.isFile() && fi.size() == 0)
+            QFile::remove(targetFile);
         return false;
     }
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (target.write(*data) == data->size() && target.flush())
+        return true;
+    target.close();
+    target.remove();
+    return false;
 }
 
 } // namespace mirevo

@@ -31,9 +31,10 @@ void ShellDeleteFile(const QString &folder, const QString &name, bool alsoFolder
 
 // Writes the picture that an internal picture address without extension
 // ("http://mirevo.invalid/resources/12") names in documentFile to
-// targetFile. The target is created (emptied) before the lookup and stays
-// empty when the document has no such picture; an address of another kind
-// or one that is no number creates nothing. True when a picture was written.
+// targetFile. The target is written only when the picture is there; when it
+// is not, an empty target (the temporary file made for it) is removed and
+// a target with content is left alone. An address of another kind or one
+// that is no number creates nothing. True when a picture was written.
 bool ExtractDocResource(const QString &address, const QString &targetFile, const QString &documentFile);
 
 } // namespace mirevo

@@ -172,7 +172,7 @@ TEST(ResearchAddressCodec, ElevenCrLfLinesInWindows1252)
     const QByteArray stream = EncodeResearchAddresses(addresses);
     EXPECT_EQ(stream, QByteArray("http://example.com/?q=a%20b\r\n"
                                  "https://dv.wikipedia.org/wiki/%DE%8B%DE%A8\r\n"
-                                 "http://example.com/caf%C3%A9\r\n"
+                                 "http://example.com/caf\xE9\r\n"
                                  "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
     EXPECT_EQ(DecodeResearchAddresses(stream), addresses);
 }

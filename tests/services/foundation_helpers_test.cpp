@@ -91,8 +91,9 @@ TEST(FileHelpers, ExtractDocResourceWritesTheNamedPicture)
     } cases[] = {
         {base + QStringLiteral("3"), true, QByteArray("\x01")},
         {base + QStringLiteral("2004"), true, QByteArray("\x02")},
-        {base + QStringLiteral("2003"), false, QByteArray()}, // row 3 has no background picture
-        {base + QStringLiteral("9"), false, QByteArray()},
+        // no picture: no file is left behind
+        {base + QStringLiteral("2003"), false, QByteArray("<missing>")}, // row 3 has no background picture
+        {base + QStringLiteral("9"), false, QByteArray("<missing>")},
         {base + QStringLiteral("3.png"), false, QByteArray("<missing>")},
         {QStringLiteral("http://mirevo.invalid/docstreams/3"), false, QByteArray("<missing>")},
         {QStringLiteral("http://example.org/resources/3"), false, QByteArray("<missing>")},
@@ -103,6 +104,19 @@ TEST(FileHelpers, ExtractDocResourceWritesTheNamedPicture)
         EXPECT_EQ(ExtractDocResource(c.address, target, doc), c.written) << c.address.toStdString();
         EXPECT_EQ(readFile(target), c.content) << c.address.toStdString();
     }
+    // the empty temporary file a caller made for a missing picture goes; a
+    // file with content is never emptied
+    const QString made = dir.file(QStringLiteral("made.png"));
+    const QString kept = dir.file(QStringLiteral("kept.png"));
+    for (const auto &[path, bytes] : {std::pair{made, QByteArray()}, std::pair{kept, QByteArray("keep")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    EXPECT_FALSE(ExtractDocResource(base + QStringLiteral("77"), made, doc));
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_FALSE(ExtractDocResource(base + QStringLiteral("77"), kept, doc));
+    EXPECT_EQ(readFile(kept), QByteArray("keep"));
 }
 
 TEST(Vocabulary, TablesHoldTheirEntries)

@@ -2,6 +2,7 @@
 
 #include "docframe/docdb/DocFileFormat.h"
 #include "services/ReadWholeFile.h"
+#include "services/ReadOnlyDocument.h"
 #include "services/SqliteDb.h"
 
 #include <QFileInfo>
@@ -33,7 +34,8 @@ QList<BinderFile> readRows(SqliteDatabase &db, bool withData)
         BinderFile f;
         f.resid = st.int64(0);
         f.filename = st.text(1);
-        f.comment = st.text(2);
+        if (!st.isNull(2))
+            f.comment = st.text(2);
         f.sdate = st.text(3);
         if (withData)
             f.data = st.isNull(4) ? QByteArray() : st.blob(4);
@@ -97,8 +99,9 @@ void DocBinderStore::removeAll()
 
 QByteArray DocBinderStore::data(qint64 resid)
 {
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
-    SqliteStatement st(db, QStringLiteral("select data from resources where rectype=3 and resid=?;"));
+    ReadOnlyDocument doc(m_file);
+    doc.requireTable("resources", {"resid", "rectype", "data"});
+    SqliteStatement st(doc.db(), QStringLiteral("select data from resources where rectype=3 and resid=?;"));
     st.bind(1, resid);
     if (!st.step() || st.isNull(0))
         return {};
@@ -107,8 +110,9 @@ QByteArray DocBinderStore::data(qint64 resid)
 
 QList<BinderFile> ReadBinderFiles(const QString &documentFile)
 {
-    SqliteDatabase db(documentFile, SqliteDatabase::ReadOnly);
-    return readRows(db, true);
+    ReadOnlyDocument doc(documentFile);
+    doc.requireTable("resources", {"resid", "rectype", "sdate", "data"});
+    return readRows(doc.db(), true);
 }
 
 } // namespace mirevo

@@ -1,5 +1,6 @@
 #include "docframe/docdb/DocResourceReader.h"
 
+#include "services/ReadOnlyDocument.h"
 #include "services/SqliteDb.h"
 
 #include <QFileInfo>
@@ -22,8 +23,9 @@ std::optional<QByteArray> ReadDocResource(const QString &documentFile, const QSt
     if (!ref || !QFileInfo(documentFile).isFile())
         return std::nullopt;
     try {
-        SqliteDatabase db(documentFile, SqliteDatabase::ReadOnly);
-        return ReadDocResource(db, *ref);
+        ReadOnlyDocument doc(documentFile);
+        doc.requireTable("resources", {"rectype", "data"});
+        return ReadDocResource(doc.db(), *ref);
     } catch (const SqliteError &) {
         return std::nullopt;
     }

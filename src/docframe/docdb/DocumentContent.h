@@ -24,6 +24,13 @@ struct DocumentProperties {
     bool operator==(const DocumentProperties &) const = default;
 };
 
+// The stored form of a stream, carried from a read to the next save. It
+// adds nothing to the content, so two contents never differ by it.
+struct StoredStream {
+    QByteArray bytes;
+    bool operator==(const StoredStream &) const { return true; }
+};
+
 // Everything a document file holds apart from its pictures and attachments.
 struct DocumentContent {
     // Docstreams 1 to 6 as stored: "<HTML>" + inner HTML of the root + "</HTML>"
@@ -39,6 +46,9 @@ struct DocumentContent {
     // 16: the eleven research browser addresses. The reader leaves this
     // empty when the file names none (five lines or fewer).
     QStringList researchAddresses;
+    // 16 as read (null when not read from a file): written back unchanged
+    // while researchAddresses is what the reader made of it.
+    StoredStream researchStream;
     // 17: the document password, empty for none. The file holds
     // EncryptText of its UTF-8 bytes (Base64).
     QString documentPassword;

@@ -4,6 +4,7 @@
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
 #include "services/ActiveDocumentFile.h"
+#include "services/ReadOnlyDocument.h"
 #include "services/SqliteDb.h"
 #include "services/TextCipher.h"
 
@@ -15,23 +16,14 @@ namespace mirevo {
 
 namespace {
 
-// Opens an existing file without creating one; reading never writes.
-SqliteDatabase openExisting(const QString &path)
+// Opens a document for reading: nothing is created or changed beside it,
+// only real tables with the expected columns are read, and the work is
+// bounded, so no file can hang the window.
+ReadOnlyDocument openExisting(const QString &path)
 {
-    const QFileInfo fi(path);
-    if (!fi.isFile())
+    if (!QFileInfo(path).isFile())
         throw DocFileError(QString::fromLatin1(CorruptFileMessage), QStringLiteral("%1 is not a file").arg(path));
-    // Read-write (never create) so that a journal left by a crash can be
-    // rolled back; a file we may not write is read as it is.
-    SqliteDatabase db;
-    try {
-        db.open(path, SqliteDatabase::ReadWrite);
-    } catch (const SqliteError &) {
-        db.open(path, SqliteDatabase::ReadOnly);
-    }
-    // Touch the schema now, so a file that is no database fails here.
-    db.scalar(QStringLiteral("select count(*) from sqlite_master;"));
-    return db;
+    return ReadOnlyDocument(path);
 }
 
 QString streamText(SqliteDatabase &db, int rectype)
@@ -63,6 +55,20 @@ bool streamIsText(SqliteDatabase &db, int rectype)
     SqliteStatement st(db, QStringLiteral("select typeof(content) from docstreams where rectype=?;"));
     st.bind(1, rectype);
     return st.step() && st.text(0) == QLatin1String("text");
+}
+
+// Rectypes 1 to 20 that have no row.
+QList<int> missingStreams(SqliteDatabase &db)
+{
+    QList<int> missing;
+    SqliteStatement st(db, QStringLiteral("select 1 from docstreams where rectype=? limit 1;"));
+    for (int rectype = 1; rectype <= DocStream::Count; ++rectype) {
+        st.reset();
+        st.bind(1, rectype);
+        if (!st.step())
+            missing.append(rectype);
+    }
+    return missing;
 }
 
 DocumentProperties readProperties(SqliteDatabase &db)
@@ -103,7 +109,11 @@ DocumentReadResult ReadDocumentFile(const QString &path)
     return guarded(path, [&] {
         DocumentReadResult r;
         DocumentContent &c = r.content;
-        SqliteDatabase db = openExisting(path);
+        ReadOnlyDocument doc = openExisting(path);
+        doc.requireDocumentTables();
+        SqliteDatabase &db = doc.db();
+        for (int rectype : missingStreams(db))
+            r.problems.append(QStringLiteral("Stream %1 is missing from the file; it is read as empty").arg(rectype));
         for (int i = 0; i < 6; ++i)
             c.editorHtml[size_t(i)] = streamText(db, i + 1);
 
@@ -137,6 +147,7 @@ DocumentReadResult ReadDocumentFile(const QString &path)
         if (!research.isEmpty() && streamIsText(db, DocStream::ResearchAddresses))
             research.prepend("\xFF\xFE"); // text: the UTF-16 it was turned into
         c.researchAddresses = DecodeResearchAddresses(research);
+        c.researchStream.bytes = research.isNull() ? QByteArray("") : research;
         c.reservedText18 = streamText(db, DocStream::Reserved18);
         c.reservedText19 = streamText(db, DocStream::Reserved19);
         c.planData = streamText(db, DocStream::PlanData);
@@ -160,32 +171,36 @@ DocumentReadResult LoadDocumentFile(const QString &path)
 QString ReadDocStreamText(const QString &path, int rectype)
 {
     return guarded(path, [&] {
-        SqliteDatabase db = openExisting(path);
-        return streamText(db, rectype);
+        ReadOnlyDocument doc = openExisting(path);
+        doc.requireTable("docstreams", {"rectype", "content"});
+        return streamText(doc.db(), rectype);
     });
 }
 
 QByteArray ReadDocStreamBytes(const QString &path, int rectype)
 {
     return guarded(path, [&] {
-        SqliteDatabase db = openExisting(path);
-        return streamBytes(db, rectype);
+        ReadOnlyDocument doc = openExisting(path);
+        doc.requireTable("docstreams", {"rectype", "content"});
+        return streamBytes(doc.db(), rectype);
     });
 }
 
 DocumentProperties ReadDocumentProperties(const QString &path)
 {
     return guarded(path, [&] {
-        SqliteDatabase db = openExisting(path);
-        return readProperties(db);
+        ReadOnlyDocument doc = openExisting(path);
+        doc.requireTable("properties", {"author", "company", "version", "doctitle", "docver", "summary", "keyword"});
+        return readProperties(doc.db());
     });
 }
 
 QByteArray ReadDocumentThumbnail(const QString &path)
 {
     return guarded(path, [&] {
-        SqliteDatabase db = openExisting(path);
-        SqliteStatement st(db, QStringLiteral("select thumb from properties;"));
+        ReadOnlyDocument doc = openExisting(path);
+        doc.requireTable("properties", {"thumb"});
+        SqliteStatement st(doc.db(), QStringLiteral("select thumb from properties;"));
         if (!st.step() || st.isNull(0))
             return QByteArray();
         return st.blob(0);

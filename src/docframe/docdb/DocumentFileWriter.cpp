@@ -14,11 +14,13 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace mirevo {
 
@@ -41,23 +43,48 @@ QString resolveTarget(const QString &target)
     return fi.absoluteFilePath();
 }
 
-// Makes a new file beside the target, exclusively, holding bytes.
-QString createBeside(const QString &finalTarget, const QByteArray &bytes)
+QString saveTemporaryPrefix(const QFileInfo &target)
+{
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".~save-");
+}
+
+// A new file beside the target, holding bytes, locked (flock) for as long
+// as this object lives: a lock nobody holds marks a temporary whose writer
+// is gone.
+class FreshFile {
+public:
+    FreshFile(const QString &finalTarget, const QByteArray &bytes);
+    ~FreshFile()
+    {
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+    FreshFile(const FreshFile &) = delete;
+    FreshFile &operator=(const FreshFile &) = delete;
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_lock = -1;
+};
+
+FreshFile::FreshFile(const QString &finalTarget, const QByteArray &bytes)
 {
     const QFileInfo fi(finalTarget);
     const QString dir = fi.absolutePath();
 
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const QString name = dir + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".~save-")
+        const QString name = dir + u'/' + saveTemporaryPrefix(fi)
                              + QString::number(QRandomGenerator::global()->generate(), 16);
         // 0666 less the umask, as any new document would get.
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             throw DocFileError(CreationError,
                                QStringLiteral("A new file can't be made in %1: %2").arg(dir, osError(errno)));
         }
+        ::flock(fd, LOCK_EX | LOCK_NB);
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -71,8 +98,9 @@ QString createBeside(const QString &finalTarget, const QByteArray &bytes)
             }
             done += n;
         }
-        ::close(fd);
-        return name;
+        m_path = name;
+        m_lock = fd;
+        return;
     }
     throw DocFileError(CreationError, QStringLiteral("No free file name in %1").arg(dir));
 }
@@ -103,7 +131,10 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
         for (const BinderFile &f : data.binderFiles) {
             ins.reset();
             ins.bind(1, f.filename).bind(2, ResourceType::BinderFile).bind(3, f.sdate).bindBlob(4, f.data);
-            ins.bind(5, f.comment);
+            if (f.comment)
+                ins.bind(5, *f.comment);
+            else
+                ins.bindNull(5);
             ins.exec();
         }
     }
@@ -138,7 +169,7 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
         blob(DocStream::Bookmarks, EncodeBookmarks(c.bookmarks));
         blob(DocStream::OutlineCount, EncodeCountStream(c.outlineCount));
         blob(DocStream::Unused15, QByteArray());
-        blob(DocStream::ResearchAddresses, EncodeResearchAddresses(c.researchAddresses));
+        blob(DocStream::ResearchAddresses, EncodeResearchStream(c));
         text(DocStream::Password, EncryptText(c.documentPassword));
         text(DocStream::Reserved18, c.reservedText18);
         text(DocStream::Reserved19, c.reservedText19);
@@ -171,13 +202,13 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
     tx.commit();
 }
 
-QString createFromPlate(const QString &finalTarget, const QString &platePath)
+std::unique_ptr<FreshFile> createFromPlate(const QString &finalTarget, const QString &platePath)
 {
     QFile plate(platePath);
     if (!plate.open(QIODevice::ReadOnly))
         throw DocFileError(CreationError, QStringLiteral("The empty document database %1 can't be read: %2")
                                               .arg(platePath, plate.errorString()));
-    return createBeside(finalTarget, plate.readAll());
+    return std::make_unique<FreshFile>(finalTarget, plate.readAll());
 }
 
 // Puts fresh in the place of finalTarget: permissions kept, an old journal
@@ -241,6 +272,29 @@ void check(const QString &path, const DocumentWriteData &data)
 
 } // namespace
 
+void RemoveStaleSaveTemporaries(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QDir dir(fi.absolutePath());
+    const QString prefix = saveTemporaryPrefix(fi);
+    // Listed whole: the document's name may hold wildcard characters.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || name.endsWith(u"-journal") || name.endsWith(u"-wal") || name.endsWith(u"-shm"))
+            continue;
+        const QString path = dir.filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // A writer that is still at work holds the lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            for (const char *suffix : {"-journal", "-wal", "-shm", ""})
+                QFile::remove(path + QLatin1String(suffix));
+        }
+        ::close(fd);
+    }
+}
+
 void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data, const DocumentWriteOptions &options)
 {
     if (target.isEmpty())
@@ -256,7 +310,9 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
     if (targetExists && !QFileInfo(finalTarget).isWritable())
         throw DocFileError(CreationError, QStringLiteral("%1 is read-only").arg(finalTarget));
 
-    const QString fresh = createFromPlate(finalTarget, platePath);
+    RemoveStaleSaveTemporaries(finalTarget);
+    const auto freshFile = createFromPlate(finalTarget, platePath);
+    const QString &fresh = freshFile->path();
     auto discard = [&fresh] {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(fresh + QLatin1String(suffix));
@@ -322,7 +378,9 @@ void CopyDocumentFile(const QString &source, const QString &target)
     if (targetExists && !QFileInfo(finalTarget).isWritable())
         throw DocFileError(CreationError, QStringLiteral("%1 is read-only").arg(finalTarget));
 
-    const QString fresh = createBeside(finalTarget, bytes);
+    RemoveStaleSaveTemporaries(finalTarget);
+    const FreshFile freshFile(finalTarget, bytes);
+    const QString &fresh = freshFile.path();
     try {
         if (!SyncToDisk(fresh))
             throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace mirevo {
 
@@ -21,7 +22,7 @@ struct DocResource {
 struct BinderFile {
     qint64 resid = 0; // row id in the file it was read from
     QString filename;
-    QString comment;
+    std::optional<QString> comment; // nullopt: NULL in the file
     QString sdate; // when it was attached
     QByteArray data;
 
@@ -63,5 +64,11 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
 // renamed over it; the target's permissions and a symbolic link to it are
 // kept. Raises DocFileError and leaves the target as it was on failure.
 void CopyDocumentFile(const QString &source, const QString &target);
+
+// Removes the temporary files that earlier saves of target left beside it
+// (".NAME.~save-XXXXXXXX", a crash before the rename) whose writer is gone;
+// a save at work elsewhere keeps its file. Each save of target does this
+// first.
+void RemoveStaleSaveTemporaries(const QString &target);
 
 } // namespace mirevo

@@ -10,18 +10,27 @@ namespace mirevo {
 namespace {
 const char Hex[] = "0123456789ABCDEF";
 
+// Each character as Windows-1252 holds it; controls and what the code page
+// can't hold as percent-encoded UTF-8, which the reader decodes again.
 QByteArray encodeAddress(const QString &address)
 {
     QByteArray out;
-    const QByteArray utf8 = address.toUtf8();
-    for (const char c : utf8) {
-        const auto b = quint8(c);
-        if (b < 0x20 || b >= 0x7F) {
+    const QList<uint> points = address.toUcs4();
+    for (const uint cp : points) {
+        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1);
+        if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+            bool lossless = false;
+            const QByteArray b = ToWindows1252(ch, &lossless);
+            if (lossless && b.size() == 1) {
+                out.append(b);
+                continue;
+            }
+        }
+        for (const char c : ch.toUtf8()) {
+            const auto b = quint8(c);
             out.append('%');
             out.append(Hex[b >> 4]);
             out.append(Hex[b & 15]);
-        } else {
-            out.append(c);
         }
     }
     return out;
@@ -71,6 +80,14 @@ QString decodeAddress(const QString &line)
     return out;
 }
 } // namespace
+
+QByteArray EncodeResearchStream(const DocumentContent &content)
+{
+    const QByteArray &stored = content.researchStream.bytes;
+    if (!stored.isNull() && content.researchAddresses == DecodeResearchAddresses(stored))
+        return stored;
+    return EncodeResearchAddresses(content.researchAddresses);
+}
 
 QByteArray EncodeResearchAddresses(const QStringList &addresses)
 {

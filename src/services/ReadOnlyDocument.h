@@ -12,8 +12,8 @@ namespace mirevo {
 // ever created or changed beside it (no database for a missing file, no
 // journal rolled back, no -wal or -shm file), nothing its schema asks for
 // runs, and the work of the connection is bounded, so a crafted file can
-// neither hang nor change anything. Failures raise DocFileError
-// ("Corrupt file") with the reason as detail.
+// neither hang nor change anything. Failures raise SqliteError (a file that
+// is not a fit document gives SQLITE_CORRUPT with the reason).
 class ReadOnlyDocument {
 public:
     explicit ReadOnlyDocument(const QString &path);
@@ -24,7 +24,7 @@ public:
     SqliteDatabase &db() { return m_db; }
     QString path() const { return m_path; }
 
-    // Raises DocFileError unless table is a real table (not a view or a
+    // Raises SqliteError unless table is a real table (not a view or a
     // virtual table) holding every one of columns, none of them generated.
     void requireTable(const char *table, std::initializer_list<const char *> columns);
     // The three tables of a document with the columns the readers use.

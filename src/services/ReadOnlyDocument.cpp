@@ -1,6 +1,4 @@
-#include "docframe/docdb/ReadOnlyDocument.h"
-
-#include "docframe/docdb/DocFileFormat.h"
+#include "services/ReadOnlyDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,15 +10,15 @@ namespace mirevo {
 
 namespace {
 
-// A statement over real tables of a document needs a few thousand steps;
-// the limit is far above that and still ends a runaway query in well under
-// a second.
+// Reading a whole document over its real tables takes a few thousand
+// virtual machine steps; the budget of one connection is far above that and
+// still ends a runaway query in well under a second.
 constexpr int kStepsPerCheck = 1000;
 constexpr qint64 kMaxChecks = 20000;
 
 [[noreturn]] void corrupt(const QString &path, const QString &why)
 {
-    throw DocFileError(QString::fromLatin1(CorruptFileMessage), QStringLiteral("%1: %2").arg(path, why));
+    throw SqliteError(SQLITE_CORRUPT, QStringLiteral("%1: %2").arg(path, why));
 }
 
 // The header says WAL (read and write versions 2) and a log file lies
@@ -57,19 +55,16 @@ ReadOnlyDocument::ReadOnlyDocument(const QString &path)
     // An immutable URI: no locks, no journal, no -wal/-shm, never created.
     QUrl uri = QUrl::fromLocalFile(fi.absoluteFilePath());
     uri.setQuery(QStringLiteral("immutable=1"));
-    try {
-        m_db.open(QString::fromUtf8(uri.toEncoded()), SqliteDatabase::ReadOnlyUri);
-        sqlite3 *h = m_db.handle();
-        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-        sqlite3_progress_handler(h, kStepsPerCheck, &Budget::onProgress, m_budget.get());
-        // Touch the schema now, so a file that is no database fails here.
-        m_db.scalar(QStringLiteral("select count(*) from sqlite_master;"));
-    } catch (const SqliteError &e) {
-        corrupt(path, e.message());
-    }
+    m_db.open(QString::fromUtf8(uri.toEncoded()), SqliteDatabase::ReadOnlyUri);
+    sqlite3 *h = m_db.handle();
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    // Work past the budget is interrupted (SQLITE_INTERRUPT).
+    sqlite3_progress_handler(h, kStepsPerCheck, &Budget::onProgress, m_budget.get());
+    // Touch the schema now, so a file that is no database fails here.
+    m_db.scalar(QStringLiteral("select count(*) from sqlite_master;"));
 }
 
 ReadOnlyDocument::~ReadOnlyDocument() = default;
@@ -95,6 +90,8 @@ void ReadOnlyDocument::requireTable(const char *table, std::initializer_list<con
             if (!found.contains(QString::fromLatin1(c)))
                 corrupt(m_path, QStringLiteral("%1 has no column %2").arg(QLatin1String(table), QLatin1String(c)));
     } catch (const SqliteError &e) {
+        if (e.code() == SQLITE_CORRUPT)
+            throw;
         corrupt(m_path, e.message());
     }
 }
@@ -108,11 +105,7 @@ void ReadOnlyDocument::requireDocumentTables()
 
 QString ReadOnlyDocument::textEncoding()
 {
-    try {
-        return m_db.scalar(QStringLiteral("PRAGMA encoding;")).toString();
-    } catch (const SqliteError &e) {
-        corrupt(m_path, e.message());
-    }
+    return m_db.scalar(QStringLiteral("PRAGMA encoding;")).toString();
 }
 
 } // namespace mirevo
