@@ -172,3 +172,40 @@ TEST(MouseGesture, DisabledRecogniserLetsEverythingThrough)
     EXPECT_TRUE(rig.fired.isEmpty());
     EXPECT_EQ(rig.target.seen.size(), 3);
 }
+
+#include "docframe/TQWDocFrm.h"
+#include "shell/InstallGestureHooks.h"
+
+#include <QListWidget>
+#include <QToolButton>
+
+TEST(MouseGesture, GestureCommandsActOnTheDocumentFrame)
+{
+    TQWDocFrm frame;
+    int copies = 0;
+    QObject::connect(frame.ctcopy, &QToolButton::clicked, [&] { ++copies; });
+    frame.ctcopy->setEnabled(true);
+    ASSERT_EQ(frame.PageOnView(), TQWDocFrm::PageCompose);
+
+    EXPECT_TRUE(RunGestureCommand(frame, QStringLiteral("u")));
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(frame.QWDocMsgs->item(frame.QWDocMsgs->count() - 1)->text(),
+              TQWDocFrm::MessageLine(QStringLiteral("Gesture: Copy")));
+    // A disabled button is not pressed; unknown texts do nothing.
+    const int lines = frame.QWDocMsgs->count();
+    EXPECT_FALSE(RunGestureCommand(frame, QStringLiteral("ul")));
+    EXPECT_FALSE(RunGestureCommand(frame, QStringLiteral("lc")));
+    EXPECT_EQ(frame.QWDocMsgs->count(), lines);
+
+    // Next view from Compose: the Layout page is not shown yet, so nothing.
+    EXPECT_FALSE(RunGestureCommand(frame, QStringLiteral("r")));
+    EXPECT_EQ(frame.PageOnView(), TQWDocFrm::PageCompose);
+    // Previous view skips the hidden pages, and stops at the File page.
+    EXPECT_TRUE(RunGestureCommand(frame, QStringLiteral("l")));
+    EXPECT_LT(frame.PageOnView(), TQWDocFrm::PageCompose);
+    while (RunGestureCommand(frame, QStringLiteral("l"))) {
+    }
+    EXPECT_EQ(frame.PageOnView(), TQWDocFrm::PageFile);
+    EXPECT_EQ(frame.qwdocfilemsgs->item(frame.qwdocfilemsgs->count() - 1)->text(),
+              TQWDocFrm::MessageLine(QStringLiteral("Gesture: Previous View")));
+}
