@@ -131,10 +131,14 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
     EXPECT_FALSE(f.Modified);
     EXPECT_EQ(fr.life.Provider()->documentFile(), path);
 
+    // An edit marks the document changed; the save's own rewriting of the
+    // picture addresses does not.
     f.ComposeRoot->setInnerHTML(f.ComposeRoot->innerHTML() + QStringLiteral("<P dir=ltr>added line</P>"));
-    f.Modified = true;
+    EXPECT_TRUE(f.Modified);
+    EXPECT_TRUE(f.ChangedSinceAutosave);
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
     EXPECT_FALSE(f.Modified);
+    EXPECT_FALSE(f.ChangedSinceAutosave);
     EXPECT_TRUE(fr.said("Saving..."));
     EXPECT_TRUE(fr.said("Saved"));
     EXPECT_EQ(savedSpy.count(), 1);

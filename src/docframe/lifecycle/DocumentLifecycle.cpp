@@ -19,6 +19,7 @@
 #include "docframe/lifecycle/ShowInFileManager.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/MutationObserver.h"
 #include "engine/view/HtmlView.h"
 #include "services/ActiveDocumentFile.h"
 #include "services/AppFolders.h"
@@ -73,8 +74,45 @@ QString localDateTimeText(const QDateTime &t) { return QLocale::system().toStrin
 
 } // namespace
 
+// Watches the compose document for changes the user makes.
+class DocumentLifecycle::ChangeWatch : public engine::MutationObserver {
+public:
+    explicit ChangeWatch(DocumentLifecycle &life) : m_life(life) {}
+    ~ChangeWatch() override { detach(); }
+
+    // The view installs a new document for every load; the old one is gone
+    // by then and is not touched.
+    void attach(engine::Document *doc)
+    {
+        m_doc = doc;
+        if (m_doc)
+            m_doc->addObserver(this);
+    }
+    void detach()
+    {
+        if (m_doc)
+            m_doc->removeObserver(this);
+        m_doc = nullptr;
+    }
+    engine::Document *document() const { return m_doc; }
+
+    void documentMutated(const engine::MutationRecord &) override
+    {
+        if (!m_life.m_tracksChanges || m_life.m_busy || !m_life.m_loaded)
+            return;
+        TQWDocFrm &f = m_life.Frame();
+        f.Modified = true;
+        f.ChangedSinceAutosave = true;
+    }
+
+private:
+    DocumentLifecycle &m_life;
+    engine::Document *m_doc = nullptr;
+};
+
 DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
 {
+    m_changeWatch = std::make_unique<ChangeWatch>(*this);
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setInterval(1000);
     connect(m_autosaveTimer, &QTimer::timeout, this, &DocumentLifecycle::autosaveTick);
@@ -89,6 +127,9 @@ DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FrameP
     auto *saveKey = new QShortcut(QKeySequence::Save, &f);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, [this] { Save(); });
+    if (f.com_le)
+        connect(f.com_le, &engine::HtmlView::documentComplete, this,
+                [this] { m_changeWatch->attach(Frame().com_le->document()); });
     if (f.filesavebtn)
         connect(f.filesavebtn, &QToolButton::clicked, this, [this] { Save(); });
     if (f.ctsave)
@@ -344,6 +385,17 @@ void DocumentLifecycle::DeferredLoad()
     f.StyleSheetFolder = CommonDocsFolder + QStringLiteral("StyleSheets");
     // The direction comes from the compose HTML, whatever the properties said.
     f.IsRtl = f.ComposeRoot->getAttribute(u"dir").compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
+
+    if (!f.ClipsDb && !UserDataFolder.isEmpty()) {
+        const QString clips = UserDataFolder + QStringLiteral("clippings.xdb");
+        try {
+            if (!QFileInfo::exists(clips))
+                throw SqliteError(0, QStringLiteral("the file is missing"));
+            f.ClipsDb = std::make_unique<SqliteDatabase>(clips);
+        } catch (const SqliteError &e) {
+            f.ShowDocMessage(tr("Quick clips can't be used: %1 (%2)").arg(clips, e.message()));
+        }
+    }
 
     if (f.OpenKind != 'e') {
         const TOndrelSettings &s = HostSettings();
@@ -809,6 +861,8 @@ void DocumentLifecycle::RemoveFromRecoveryList()
 
 void DocumentLifecycle::BeforeDestruction()
 {
+    if (Frame().com_le && m_changeWatch->document() == Frame().com_le->document())
+        m_changeWatch->detach();
     m_autosaveTimer->stop();
     if (Frame().docldr)
         Frame().docldr->stop();

@@ -65,6 +65,12 @@ public:
     // recovery file (the host, when a tab closes; "Delete This").
     void RemoveFromRecoveryList();
 
+    // Until the compose editor's own rule is installed, any change of the
+    // compose document after the load sets Modified and
+    // ChangedSinceAutosave (never a change the lifecycle makes itself).
+    // The compose core turns this off when it takes the flags over.
+    void SetTracksChanges(bool on) { m_tracksChanges = on; }
+
     // The file this frame's views read (last read or written), and the
     // provider that serves it to the six editors.
     QString SourceFile() const { return m_sourceFile; }
@@ -112,6 +118,9 @@ private:
     void checkMemoryLoad();
 
     std::shared_ptr<DocNamespaceProvider> m_provider;
+    class ChangeWatch;
+    std::unique_ptr<ChangeWatch> m_changeWatch;
+    bool m_tracksChanges = true;
     QTimer *m_autosaveTimer = nullptr;
     SaveDialog m_saveDialog;
     QString m_sourceFile;
