@@ -885,4 +885,59 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
     return false;
 }
 
+DocumentLayout::TextPlace DocumentLayout::textPlace(NodeRef textNode, int offset, bool lineEnd)
+{
+    ensureLayout();
+    for (InlineContent *ic : paragraphsOf(textNode)) {
+        for (const InlineItem &it : ic->items) {
+            if (it.node != textNode || it.kind != InlineItem::Text)
+                continue;
+            int pos = -1;
+            if (it.domOffsets.empty()) {
+                if (offset >= it.domStart && offset <= it.domStart + it.length)
+                    pos = it.start + offset - it.domStart;
+            } else {
+                for (size_t i = 0; i < it.domOffsets.size(); ++i)
+                    if (it.domOffsets[i] >= offset) {
+                        pos = it.start + int(i);
+                        break;
+                    }
+            }
+            if (pos < 0 || ic->lines.empty())
+                continue;
+            int li = ic->lineAt(pos);
+            if (lineEnd && li > 0 && pos == ic->lines[size_t(li)].start)
+                --li;
+            return {ic, pos, li};
+        }
+    }
+    return {};
+}
+
+bool DocumentLayout::textPositionIn(const InlineContent *ic, int pos, NodeRef &node, int &offset)
+{
+    if (!ic || ic->items.empty())
+        return false;
+    const int idx = ic->itemAt(pos);
+    // a text run holding pos, the one ending there first (typing keeps its style)
+    for (int i = qMax(0, idx - 1); i < int(ic->items.size()); ++i) {
+        const InlineItem &it = ic->items[size_t(i)];
+        if (it.start > pos)
+            break;
+        if (it.kind == InlineItem::Text && it.node && pos >= it.start && pos <= it.start + it.length) {
+            node = it.node;
+            offset = it.domOffsetAt(pos);
+            return true;
+        }
+    }
+    if (idx < 0)
+        return false;
+    const InlineItem &it = ic->items[size_t(idx)];
+    if (!it.node)
+        return false;
+    node = it.node;
+    offset = pos > it.start ? 1 : 0;
+    return true;
+}
+
 } // namespace mirevo::engine::layout

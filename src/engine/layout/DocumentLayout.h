@@ -83,6 +83,19 @@ public:
     QRectF caretRect(NodeRef textNode, int offset);
     // Paragraph position nearest to a document point inside a box, for carets.
     bool hitText(QPointF docPoint, NodeRef &node, int &offset);
+    // Where a text position lies in its paragraph, for moving a caret: the
+    // paragraph, the position in its text and the line (null paragraph when
+    // the text shows nowhere). lineEnd: at a wrap, the end of the upper line.
+    struct TextPlace
+    {
+        InlineContent *paragraph = nullptr;
+        int pos = -1;
+        int line = -1;
+    };
+    TextPlace textPlace(NodeRef textNode, int offset, bool lineEnd = false);
+    // The text position at a paragraph position: a text node and offset,
+    // or for a picture or break, its element with 0 (before) or 1 (after).
+    bool textPositionIn(const InlineContent *ic, int pos, NodeRef &node, int &offset);
 
     // Document-order key of a position, for comparing range ends.
     struct PositionKey

@@ -2,6 +2,7 @@
 
 #include "engine/css/CurrentStyle.h"
 #include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 
@@ -65,6 +66,8 @@ HtmlView::HtmlView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
+    m_editor = new Editor(this);
+    connect(m_editor, &Editor::selectionChanged, this, &HtmlView::selectionChanged);
     install(Document::fromHtml(QString::fromLatin1(kBlankPage)), QUrl(QStringLiteral("about:blank")));
 }
 
@@ -133,13 +136,140 @@ void HtmlView::refresh()
         navigate(m_url);
 }
 
+bool HtmlView::editingEvents() const
+{
+    return m_editor->designMode() || m_editor->hooks();
+}
+
 void HtmlView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
         refresh();
         return;
     }
+    if (editingEvents() && m_editor->handleKeyPress(event))
+        return;
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void HtmlView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (editingEvents() && m_editor->handleKeyRelease(event))
+        return;
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void HtmlView::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_editor->handleInputMethod(event);
+}
+
+QVariant HtmlView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return m_editor->inputMethodQuery(query);
+}
+
+void HtmlView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_editor->caret()->isVisible() ? m_editor->caret()->show() : m_editor->caret()->hide();
+}
+
+void HtmlView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_editor->caret()->isVisible() ? m_editor->caret()->show() : m_editor->caret()->hide();
+}
+
+void HtmlView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::KeyboardLayoutChange && editingEvents())
+        m_editor->inputLanguageChanged();
+    QAbstractScrollArea::changeEvent(event);
+}
+
+bool HtmlView::focusNextPrevChild(bool next)
+{
+    // Tab belongs to the document while it is edited
+    if (m_editor->designMode())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void HtmlView::setEditable(bool on)
+{
+    m_editor->setDesignMode(on);
+}
+
+bool HtmlView::isEditable() const
+{
+    return m_editor->designMode();
+}
+
+Selection *HtmlView::selection() const
+{
+    return m_editor->selection();
+}
+
+Caret *HtmlView::caret() const
+{
+    return m_editor->caret();
+}
+
+void HtmlView::setEditorHooks(EditorHooks *hooks)
+{
+    m_editor->setHooks(hooks);
+}
+
+EditorHooks *HtmlView::editorHooks() const
+{
+    return m_editor->hooks();
+}
+
+bool HtmlView::execCommand(const QString &command, const QVariant &value)
+{
+    return m_editor->execCommand(command, value);
+}
+
+bool HtmlView::queryCommandEnabled(const QString &command) const
+{
+    return m_editor->queryCommandEnabled(command);
+}
+
+bool HtmlView::queryCommandState(const QString &command) const
+{
+    return m_editor->queryCommandState(command);
+}
+
+QRectF HtmlView::caretRectAt(const DomPosition &p) const
+{
+    return m_editor->caretRectAt(p);
+}
+
+void HtmlView::deleteSelection()
+{
+    m_editor->deleteSelection();
+}
+
+void HtmlView::scrollRectIntoView(const QRectF &r, bool alignToTop)
+{
+    const QSizeF vs = QSizeF(viewport()->size());
+    const QPoint s = scrollPosition();
+    int x = s.x(), y = s.y();
+    if (alignToTop) {
+        y += int(r.top());
+    } else {
+        if (r.bottom() > vs.height())
+            y += int(std::ceil(r.bottom() - vs.height())) + 2;
+        else if (r.top() < 0)
+            y += int(std::floor(r.top())) - 2;
+        if (r.right() > vs.width())
+            x += int(std::ceil(r.right() - vs.width())) + 2;
+        else if (r.left() < 0)
+            x += int(std::floor(r.left())) - 2;
+    }
+    if (x != s.x() || y != s.y())
+        scrollTo(qMax(0, x), qMax(0, y));
 }
 
 void HtmlView::updateCursor(Element *element)
@@ -187,12 +317,16 @@ void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
     m_url = url;
     m_rendered = std::make_unique<RenderedDocument>(m_document.get(), QSizeF(viewport()->size()));
     m_rendered->setImageLoader([this](const QString &src) { return loadImage(src); });
-    m_rendered->onChange = [this] { scheduleUpdate(); };
+    m_rendered->onChange = [this] {
+        m_editor->documentChanged();
+        scheduleUpdate();
+    };
     m_rendered->layout().onScroll = [this] {
         updateScrollBars();
         viewport()->update();
         emit scrolled(scrollPosition());
     };
+    m_editor->documentReplaced();
     setReadyState(Loaded);
     setReadyState(Interactive);
     updateScrollBars();
@@ -344,6 +478,7 @@ void HtmlView::paintEvent(QPaintEvent *)
     dl.ensureLayout();
     QPainter p(viewport());
     DocumentPainter(dl).paintViewport(&p);
+    m_editor->paintOverlay(&p);
 }
 
 Element *HtmlView::elementAt(const QPoint &pos)
@@ -355,32 +490,38 @@ void HtmlView::mousePressEvent(QMouseEvent *event)
 {
     Element *e = elementAt(event->position().toPoint());
     m_pressed = event->button() == Qt::LeftButton ? e : nullptr;
+    if (editingEvents())
+        m_editor->handleMousePress(event);
     emit mouseDown(e, event->position() + QPointF(scrollPosition()), event->button());
 }
 
 void HtmlView::mouseReleaseEvent(QMouseEvent *event)
 {
     Element *e = elementAt(event->position().toPoint());
+    Element *target = clickTarget(e, event->button());
+    m_pressed = nullptr;
+    if (editingEvents())
+        m_editor->handleMouseRelease(event, target != nullptr, target);
     emit mouseUp(e, event->position() + QPointF(scrollPosition()), event->button());
-    if (event->button() == Qt::LeftButton && m_pressed) {
-        // the element under both the press and the release, as a click goes
-        Element *target = e;
-        if (target != m_pressed) {
-            target = nullptr;
-            for (Element *a = e; a; a = a->parentElement())
-                if (a->contains(m_pressed) || a == m_pressed) {
-                    target = a;
-                    break;
-                }
-        }
-        m_pressed = nullptr;
-        if (target)
-            emit clicked(target);
-    }
+    if (target)
+        emit clicked(target);
+}
+
+Element *HtmlView::clickTarget(Element *released, Qt::MouseButton button) const
+{
+    // the element under both the press and the release, as a click goes
+    if (button != Qt::LeftButton || !m_pressed)
+        return nullptr;
+    for (Element *a = released; a; a = a->parentElement())
+        if (a == m_pressed || a->contains(m_pressed))
+            return a;
+    return nullptr;
 }
 
 void HtmlView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (editingEvents())
+        m_editor->handleMouseDoubleClick(event);
     emit doubleClicked(elementAt(event->position().toPoint()));
 }
 
@@ -388,11 +529,15 @@ void HtmlView::mouseMoveEvent(QMouseEvent *event)
 {
     Element *e = elementAt(event->position().toPoint());
     updateCursor(e);
+    if (editingEvents())
+        m_editor->handleMouseMove(event);
     emit mouseMoved(e, event->position() + QPointF(scrollPosition()));
 }
 
 void HtmlView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (editingEvents() && !m_editor->handleContextMenu(event))
+        return;
     emit contextMenuRequested(elementAt(event->pos()), event->globalPos());
 }
 

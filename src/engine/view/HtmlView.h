@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/editing/Caret.h"
+#include "engine/editing/EditorEvent.h"
 #include "engine/view/ResourceProvider.h"
 
 #include <QAbstractScrollArea>
@@ -9,13 +11,16 @@
 namespace mirevo::engine {
 
 class Document;
+class Editor;
 class Element;
 class RenderedDocument;
+class Selection;
 
-// Shows a document of the engine, read-only in this stage. Loads through
+// Shows a document of the engine, read-only or in edit mode. Loads through
 // its own resource provider (a URL), from a string, or "about:blank";
 // loading is synchronous, so the ready state is complete when the call
-// returns. Reparenting the widget keeps its document.
+// returns. Reparenting the widget keeps its document, selection, caret and
+// hooks. Editing (caret, selection, typing, commands) lives in editor().
 class HtmlView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -56,6 +61,25 @@ public:
     void watchResize(Element *element);
     void unwatchResize(Element *element);
 
+    // ---- editing
+    Editor *editor() const { return m_editor; }
+    // Edit mode of the whole document (designMode).
+    void setEditable(bool on);
+    bool isEditable() const;
+    Selection *selection() const;
+    Caret *caret() const;
+    void setEditorHooks(EditorHooks *hooks);
+    EditorHooks *editorHooks() const;
+    bool execCommand(const QString &command, const QVariant &value = {});
+    bool queryCommandEnabled(const QString &command) const;
+    bool queryCommandState(const QString &command) const;
+    // Caret rectangle at a position, viewport coordinates.
+    QRectF caretRectAt(const DomPosition &p) const;
+    // Deletes the selection as one user edit.
+    void deleteSelection();
+    // Scrolls as little as needed to show a viewport rectangle (or puts it at the top).
+    void scrollRectIntoView(const QRectF &viewportRect, bool alignToTop);
+
     // The print aspect leaves out what is drawn over the content (caret, selection, highlights).
     void render(QPainter *painter, const QRectF &documentRect, bool printAspect);
     // One element (thumbnails): its border box's top-left at the painter's origin.
@@ -74,6 +98,9 @@ signals:
     void elementResized(mirevo::engine::Element *element);
     // Set *cancel to true to keep the page as it is.
     void refreshRequested(bool *cancel);
+    void selectionChanged();
+    // A user edit of the editor changed the document.
+    void documentEdited();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,6 +112,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void install(std::unique_ptr<Document> doc, const QUrl &url);
@@ -95,6 +129,9 @@ private:
     QImage loadImage(const QString &url);
     Element *elementAt(const QPoint &widgetPos);
     void updateCursor(Element *element);
+    bool editingEvents() const;
+    // The element a press on m_pressed and a release on `released` click.
+    Element *clickTarget(Element *released, Qt::MouseButton button) const;
 
     std::shared_ptr<ResourceProvider> m_provider;
     std::unique_ptr<Document> m_document;
@@ -105,6 +142,7 @@ private:
     bool m_syncingBars = false;
     Element *m_pressed = nullptr;
     QList<QPair<Element *, QSizeF>> m_watched;
+    Editor *m_editor = nullptr;
 };
 
 } // namespace mirevo::engine

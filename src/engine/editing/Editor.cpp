@@ -1,0 +1,1209 @@
+#include "engine/editing/Editor.h"
+
+#include "engine/css/ComputedStyle.h"
+#include "engine/dom/Document.h"
+#include "engine/editing/EditOperations.h"
+#include "engine/editing/TextFlow.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleHints>
+
+namespace mirevo::engine {
+
+using layout::InlineContent;
+
+// One user action: the changes it makes form one undo unit.
+struct Editor::EditScope
+{
+    explicit EditScope(Editor *e) : editor(e) {}
+    ~EditScope() { emit editor->m_view->documentEdited(); }
+    Editor *editor;
+};
+
+Editor::Editor(HtmlView *view)
+    : QObject(view), m_view(view), m_selection(new Selection(view))
+{
+    connect(m_selection, &Selection::changed, this, [this] {
+        restartBlink();
+        emit selectionChanged();
+    });
+    m_blink.setInterval(qMax(100, QApplication::cursorFlashTime() / 2));
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_caretBlinkOn = !m_caretBlinkOn;
+        const QRectF r = caretRectAt(m_selection->focus());
+        m_view->viewport()->update(r.toAlignedRect().adjusted(-2, -2, 2, 2));
+    });
+}
+
+Editor::~Editor() = default;
+
+Document *Editor::document() const
+{
+    return m_view->document();
+}
+
+void Editor::setDesignMode(bool on)
+{
+    if (m_designMode == on)
+        return;
+    m_designMode = on;
+    m_view->setAttribute(Qt::WA_InputMethodEnabled, on);
+    if (on && m_selection->focus().isNull())
+        documentReplaced();
+    restartBlink();
+    m_view->viewport()->update();
+}
+
+bool Editor::isEditable(const DomPosition &p) const
+{
+    return !p.isNull() && edit::isEditable(p.node, m_designMode);
+}
+
+void Editor::documentReplaced()
+{
+    ++m_version;
+    Document *doc = document();
+    Element *body = doc ? doc->body() : nullptr;
+    m_selection->m_controls.clear();
+    m_selection->m_anchor = m_selection->m_focus = body ? edit::firstPositionIn(body) : DomPosition{};
+    m_goalX = -1;
+    m_preedit.clear();
+    emit m_selection->changed();
+}
+
+const TextFlow &Editor::flow() const
+{
+    if (!m_flow || m_flowVersion != m_version || m_flow->root() != document()->body()) {
+        m_flow = std::make_unique<TextFlow>(document()->body());
+        m_flowVersion = m_version;
+    }
+    return *m_flow;
+}
+
+Element *Editor::scopeOf(const DomPosition &p) const
+{
+    return edit::editingHost(p.node, m_designMode);
+}
+
+void Editor::setSelection(const DomPosition &anchor, const DomPosition &focus)
+{
+    m_selection->setPositions(anchor, focus);
+}
+
+Element *Editor::elementAtCaret() const
+{
+    if (!m_selection->controls().isEmpty())
+        return m_selection->controls().front();
+    const DomPosition p = m_selection->focus();
+    return p.container();
+}
+
+// ---------------------------------------------------------------- geometry
+
+namespace {
+
+bool isBreakOrAtomic(const Node *n)
+{
+    const Element *e = n ? n->asElement() : nullptr;
+    return e && (edit::isAtomic(e) || e->hasTagName(QLatin1StringView("br")));
+}
+
+Node *childAt(Node *parent, int index)
+{
+    Node *c = parent ? parent->firstChild() : nullptr;
+    for (int i = 0; c && i < index; ++i)
+        c = c->nextSibling();
+    return c;
+}
+
+} // namespace
+
+bool Editor::paragraphIsRtl(const DomPosition &p) const
+{
+    Element *blk = edit::blockOf(p.node, document()->body());
+    return blk && blk->computedStyle().direction == Direction::Rtl;
+}
+
+QRectF Editor::caretRectAt(const DisplayPointer &dp) const
+{
+    auto &dl = m_view->rendered()->layout();
+    if (dp.atLineEnd && dp.position.isInText()) {
+        const auto place = dl.textPlace(dp.position.node, dp.position.offset, true);
+        if (place.paragraph) {
+            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            const qreal x = place.paragraph->layout->lineAt(lb.textLine).cursorToX(place.pos);
+            const QPointF o = dl.paragraphOrigin(place.paragraph);
+            return QRectF(o.x() + x, o.y() + lb.top, 0, lb.height).translated(-dl.scrollPosition());
+        }
+    }
+    return caretRectAt(dp.position);
+}
+
+QRectF Editor::caretRectAt(const DomPosition &p0) const
+{
+    Document *doc = document();
+    if (!doc || !doc->body() || p0.isNull())
+        return {};
+    RenderedDocument *rd = m_view->rendered();
+    DomPosition p = p0.clamped(doc->documentElement());
+    if (p.isInText()) {
+        const QRectF r = rd->caretRect(p.node, p.offset);
+        if (r.height() > 0)
+            return r;
+    }
+    // the nearest shown position
+    const TextFlow &f = flow();
+    const DomPosition q = f.position(f.indexOf(p));
+    if (q.isInText() && q != p) {
+        const QRectF r = rd->caretRect(q.node, q.offset);
+        if (r.height() > 0)
+            return r;
+    }
+    const bool rtl = paragraphIsRtl(q);
+    if (!q.isInText()) {
+        Element *c = q.container();
+        Node *after = childAt(c, q.offset);
+        Node *before = q.offset > 0 ? childAt(c, q.offset - 1) : nullptr;
+        if (isBreakOrAtomic(after)) {
+            const QList<QRectF> rects = rd->getClientRects(after->asElement());
+            if (!rects.isEmpty()) {
+                const QRectF r = rects.front();
+                return QRectF(rtl ? r.right() : r.left(), r.top(), 0, qMax<qreal>(r.height(), 1));
+            }
+        }
+        if (isBreakOrAtomic(before) && edit::isAtomic(before)) {
+            const QList<QRectF> rects = rd->getClientRects(before->asElement());
+            if (!rects.isEmpty()) {
+                const QRectF r = rects.back();
+                return QRectF(rtl ? r.left() : r.right(), r.top(), 0, qMax<qreal>(r.height(), 1));
+            }
+        }
+    }
+    // an empty block: the start of its content box
+    Element *blk = edit::blockOf(q.node, doc->body());
+    const QRectF b = rd->getBoundingClientRect(blk);
+    const ComputedStyle &cs = blk->computedStyle();
+    const qreal lh = cs.lineHeightPx();
+    const qreal padL = cs.padding[EdgeLeft].isFixed() ? cs.padding[EdgeLeft].value : 0;
+    const qreal padR = cs.padding[EdgeRight].isFixed() ? cs.padding[EdgeRight].value : 0;
+    const qreal padT = cs.padding[EdgeTop].isFixed() ? cs.padding[EdgeTop].value : 0;
+    const qreal x = rtl ? b.right() - cs.border[EdgeRight].width - padR - 1 : b.left() + cs.border[EdgeLeft].width + padL;
+    return QRectF(x, b.top() + cs.border[EdgeTop].width + padT, 0, lh);
+}
+
+void Editor::scrollCaretIntoView()
+{
+    const QRectF r = caretRectAt(m_selection->focus());
+    if (r.height() > 0)
+        m_view->scrollRectIntoView(r, false);
+}
+
+DisplayPointer Editor::displayPointerFromPoint(const QPoint &viewportPoint) const
+{
+    auto &dl = m_view->rendered()->layout();
+    layout::NodeRef n = nullptr;
+    int offset = 0;
+    const QPointF doc = QPointF(viewportPoint) + dl.scrollPosition();
+    if (!dl.hitText(doc, n, offset))
+        return {};
+    Node *node = const_cast<Node *>(static_cast<const Node *>(n));
+    DisplayPointer dp;
+    if (node->isText()) {
+        dp.position = {node, offset};
+    } else {
+        dp.position = offset ? DomPosition::after(node) : DomPosition::before(node);
+    }
+    // the end of a wrapped line when the point is right of it
+    if (dp.position.isInText()) {
+        const auto place = dl.textPlace(node, offset, true);
+        if (place.paragraph && place.line >= 0) {
+            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            const QPointF o = dl.paragraphOrigin(place.paragraph);
+            if (place.pos == lb.start + lb.length && doc.y() >= o.y() + lb.top && doc.y() < o.y() + lb.top + lb.height
+                && size_t(place.line + 1) < place.paragraph->lines.size())
+                dp.atLineEnd = true;
+        }
+    }
+    return dp;
+}
+
+LineInfo Editor::lineInfo(const DisplayPointer &dp) const
+{
+    LineInfo info;
+    const QRectF r = caretRectAt(dp);
+    if (r.height() <= 0)
+        return info;
+    info.valid = true;
+    info.x = r.x();
+    info.lineTop = r.top();
+    info.lineHeight = r.height();
+    info.rtl = paragraphIsRtl(dp.position);
+    Element *e = dp.position.container();
+    QFontMetricsF fm(e ? e->computedStyle().font() : QFont());
+    info.textHeight = fm.ascent() + fm.descent();
+    auto &dl = m_view->rendered()->layout();
+    info.baseline = r.bottom() - fm.descent();
+    if (dp.position.isInText()) {
+        const auto place = dl.textPlace(dp.position.node, dp.position.offset, dp.atLineEnd);
+        if (place.paragraph) {
+            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            info.baseline = dl.paragraphOrigin(place.paragraph).y() + lb.top + lb.baseline - dl.scrollPosition().y();
+        }
+    }
+    return info;
+}
+
+bool Editor::isAtLineStart(const DisplayPointer &dp) const
+{
+    if (dp.atLineEnd)
+        return false;
+    const DomPosition p = dp.position;
+    if (p.isInText()) {
+        auto &dl = m_view->rendered()->layout();
+        const auto place = dl.textPlace(p.node, p.offset);
+        if (place.paragraph)
+            return place.pos <= place.paragraph->lines[size_t(place.line)].start;
+    }
+    const TextFlow &f = flow();
+    const int i = f.indexOf(p);
+    return i == 0 || f.text()[i - 1] == u'\n';
+}
+
+// ---------------------------------------------------------------- movement
+
+DomPosition Editor::lineEdge(const DomPosition &from, bool end)
+{
+    auto &dl = m_view->rendered()->layout();
+    if (from.isInText()) {
+        const auto place = dl.textPlace(from.node, from.offset);
+        if (place.paragraph) {
+            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            int pos = end ? lb.start + lb.length : lb.start;
+            // the end of a wrapped line stops before its trailing blank
+            if (end && pos > lb.start && size_t(place.line + 1) < place.paragraph->lines.size()) {
+                const QChar c = place.paragraph->text[pos - 1];
+                if (c.isSpace() || c == QChar(QChar::LineSeparator))
+                    --pos;
+            } else if (end && pos > lb.start && place.paragraph->text[pos - 1] == QChar(QChar::LineSeparator)) {
+                --pos;
+            }
+            layout::NodeRef n = nullptr;
+            int off = 0;
+            if (dl.textPositionIn(place.paragraph, pos, n, off)) {
+                Node *node = const_cast<Node *>(static_cast<const Node *>(n));
+                if (node->isText())
+                    return {node, off};
+                return off ? DomPosition::after(node) : DomPosition::before(node);
+            }
+        }
+    }
+    // without layout: the paragraph's ends
+    const TextFlow &f = flow();
+    int i = f.indexOf(from);
+    if (end)
+        while (i < f.length() && f.text()[i] != u'\n')
+            ++i;
+    else
+        while (i > 0 && f.text()[i - 1] != u'\n')
+            --i;
+    return f.position(i);
+}
+
+DomPosition Editor::visualStep(const DomPosition &from, bool right)
+{
+    auto &dl = m_view->rendered()->layout();
+    const bool rtl = paragraphIsRtl(from);
+    if (from.isInText()) {
+        const auto place = dl.textPlace(from.node, from.offset);
+        if (place.paragraph && place.paragraph->layout) {
+            QTextLayout *tl = place.paragraph->layout.get();
+            const int next = right ? tl->rightCursorPosition(place.pos) : tl->leftCursorPosition(place.pos);
+            if (next != place.pos) {
+                layout::NodeRef n = nullptr;
+                int off = 0;
+                if (dl.textPositionIn(place.paragraph, next, n, off)) {
+                    Node *node = const_cast<Node *>(static_cast<const Node *>(n));
+                    return node->isText() ? DomPosition{node, off} : (off ? DomPosition::after(node) : DomPosition::before(node));
+                }
+            }
+        }
+    }
+    // at the paragraph's visual edge: on to the next or previous one
+    const TextFlow &f = flow();
+    const bool forward = right != rtl;
+    const int i = f.indexOf(from);
+    return f.position(forward ? f.nextGrapheme(i) : f.previousGrapheme(i));
+}
+
+DomPosition Editor::verticalTarget(const DomPosition &from, int direction, qreal distance)
+{
+    auto &dl = m_view->rendered()->layout();
+    const QRectF r = caretRectAt(from).translated(dl.scrollPosition());
+    if (r.height() <= 0)
+        return from;
+    if (m_goalX < 0)
+        m_goalX = r.x();
+    layout::NodeRef n = nullptr;
+    int off = 0;
+    auto toPosition = [](layout::NodeRef node, int offset) {
+        Node *nd = const_cast<Node *>(static_cast<const Node *>(node));
+        return nd->isText() ? DomPosition{nd, offset} : (offset ? DomPosition::after(nd) : DomPosition::before(nd));
+    };
+    if (distance > 0) {
+        const qreal y = direction < 0 ? r.top() - distance : r.bottom() + distance;
+        if (dl.hitText(QPointF(m_goalX, qMax<qreal>(0, y)), n, off))
+            return toPosition(n, off);
+        return from;
+    }
+    // one line: walk away from the line until another line is nearest
+    const qreal limit = qMax<qreal>(dl.documentHeight(), r.bottom()) + 1;
+    for (qreal d = 1; d < limit; d += qMax<qreal>(2, r.height() / 4)) {
+        const qreal y = direction < 0 ? r.top() - d : r.bottom() + d;
+        if (y < 0 || y > limit)
+            break;
+        if (!dl.hitText(QPointF(m_goalX, y), n, off))
+            break;
+        const DomPosition p = toPosition(n, off);
+        const QRectF pr = caretRectAt(p).translated(dl.scrollPosition());
+        if (pr.height() > 0 && (direction < 0 ? pr.center().y() < r.top() : pr.center().y() > r.bottom()))
+            return p;
+    }
+    return from;
+}
+
+DomPosition Editor::moved(const DomPosition &from, Move how, bool extend)
+{
+    Q_UNUSED(extend);
+    const TextFlow &f = flow();
+    const bool rtl = paragraphIsRtl(from);
+    int moved = 0;
+    switch (how) {
+    case Move::Left:
+    case Move::Right: {
+        if (m_visualMovement)
+            return visualStep(from, how == Move::Right);
+        const bool forward = (how == Move::Right) != rtl;
+        const int i = f.indexOf(from);
+        return f.position(forward ? f.nextGrapheme(i) : f.previousGrapheme(i));
+    }
+    case Move::WordLeft:
+    case Move::WordRight: {
+        const bool forward = (how == Move::WordRight) != rtl;
+        return f.position(f.step(f.indexOf(from), TextFlow::Word, forward ? 1 : -1, &moved));
+    }
+    case Move::LineStart:
+        return lineEdge(from, false);
+    case Move::LineEnd:
+        return lineEdge(from, true);
+    case Move::DocStart:
+        return f.position(0);
+    case Move::DocEnd:
+        return f.position(f.length());
+    case Move::Up:
+    case Move::Down:
+        return verticalTarget(from, how == Move::Up ? -1 : 1, 0);
+    case Move::PageUp:
+    case Move::PageDown: {
+        const qreal page = qMax<qreal>(20, m_view->viewport()->height() - 20);
+        const DomPosition p = verticalTarget(from, how == Move::PageUp ? -1 : 1, page);
+        const QPoint s = m_view->scrollPosition();
+        m_view->scrollTo(s.x(), s.y() + int(how == Move::PageUp ? -page : page));
+        return p;
+    }
+    }
+    return from;
+}
+
+void Editor::moveCaret(Move how, bool extend)
+{
+    m_selection->revalidate();
+    const bool vertical = how == Move::Up || how == Move::Down || how == Move::PageUp || how == Move::PageDown;
+    if (!vertical)
+        m_goalX = -1;
+    DomPosition focus = m_selection->focus();
+    if (!m_selection->controls().isEmpty() && !extend) {
+        // arrows leave an object selection beside the object
+        Element *e = m_selection->controls().front();
+        const bool after = how == Move::Right || how == Move::Down || how == Move::LineEnd;
+        setCaretPosition(after ? DomPosition::after(e) : DomPosition::before(e));
+        return;
+    }
+    if (!extend && !m_selection->isCollapsed() && (how == Move::Left || how == Move::Right)) {
+        const bool toEnd = (how == Move::Right) != paragraphIsRtl(focus);
+        setCaretPosition(toEnd ? m_selection->end() : m_selection->start());
+        return;
+    }
+    const DomPosition target = moved(focus, how, extend);
+    if (extend)
+        setSelection(m_selection->anchor(), target);
+    else
+        setCaretPosition(target);
+    scrollCaretIntoView();
+}
+
+// ---------------------------------------------------------------- edits
+
+bool Editor::deleteSelection()
+{
+    m_selection->revalidate();
+    if (!m_selection->controls().isEmpty()) {
+        QList<Element *> items = m_selection->controls();
+        if (!isEditable(DomPosition::before(items.front())))
+            return false;
+        EditScope scope(this);
+        const DomPosition at = DomPosition::before(items.front());
+        Node *parent = at.node;
+        const int offset = at.offset;
+        for (Element *e : items)
+            if (e->isConnected())
+                e->removeNode(true);
+        setCaretPosition(DomPosition{parent, offset}.clamped(document()->body()));
+        return true;
+    }
+    if (m_selection->isCollapsed())
+        return false;
+    const DomPosition s = m_selection->start(), e = m_selection->end();
+    if (!isEditable(s) || !isEditable(e))
+        return false;
+    EditScope scope(this);
+    const DomPosition p = edit::deleteContents(s, e, scopeOf(s));
+    setCaretPosition(p);
+    return true;
+}
+
+bool Editor::replaceSelectionWithText(const QString &text)
+{
+    m_selection->revalidate();
+    DomPosition at = m_selection->controls().isEmpty() ? m_selection->start()
+                                                       : DomPosition::before(m_selection->controls().front());
+    if (!isEditable(at))
+        return false;
+    EditScope scope(this);
+    if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty()) {
+        deleteSelection();
+        at = m_selection->focus();
+    }
+    const DomPosition p = edit::insertText(at, text, scopeOf(at));
+    setCaretPosition(p);
+    return true;
+}
+
+bool Editor::insertText(const QString &text)
+{
+    const bool ok = replaceSelectionWithText(text);
+    if (ok)
+        scrollCaretIntoView();
+    return ok;
+}
+
+bool Editor::insertParagraphBreak()
+{
+    m_selection->revalidate();
+    if (!isEditable(m_selection->focus()))
+        return false;
+    EditScope scope(this);
+    deleteSelection();
+    const DomPosition at = m_selection->focus();
+    setCaretPosition(edit::splitBlock(at, scopeOf(at)));
+    scrollCaretIntoView();
+    return true;
+}
+
+bool Editor::insertLineBreak()
+{
+    return insertText(QStringLiteral("\n"));
+}
+
+bool Editor::deleteBackward(bool word)
+{
+    m_selection->revalidate();
+    if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty())
+        return deleteSelection();
+    const DomPosition at = m_selection->focus();
+    const TextFlow &f = flow();
+    const int i = f.indexOf(at);
+    if (i <= 0)
+        return false;
+    int from = i - 1;
+    int moved = 0;
+    if (word)
+        from = f.step(i, TextFlow::Word, -1, &moved);
+    else if (from > 0 && f.text()[from].isLowSurrogate() && f.text()[from - 1].isHighSurrogate())
+        --from;  // one code point: a mark typed last goes alone
+    const DomPosition start = f.position(from);
+    if (!isEditable(start) || !isEditable(at))
+        return false;
+    EditScope scope(this);
+    setCaretPosition(edit::deleteContents(start, f.position(i), scopeOf(at)));
+    scrollCaretIntoView();
+    return true;
+}
+
+bool Editor::deleteForward(bool word)
+{
+    m_selection->revalidate();
+    if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty())
+        return deleteSelection();
+    const DomPosition at = m_selection->focus();
+    const TextFlow &f = flow();
+    const int i = f.indexOf(at);
+    if (i >= f.length())
+        return false;
+    int moved = 0;
+    const int to = word ? f.step(i, TextFlow::Word, 1, &moved) : f.nextGrapheme(i);
+    const DomPosition end = f.position(to);
+    if (!isEditable(end) || !isEditable(at))
+        return false;
+    EditScope scope(this);
+    setCaretPosition(edit::deleteContents(f.position(i), end, scopeOf(at)));
+    scrollCaretIntoView();
+    return true;
+}
+
+bool Editor::pasteHtml(const QString &html)
+{
+    m_selection->revalidate();
+    DomPosition at = m_selection->start();
+    if (!isEditable(at))
+        return false;
+    EditScope scope(this);
+    deleteSelection();
+    at = m_selection->focus();
+    setCaretPosition(edit::insertHtml(at, html, scopeOf(at)));
+    scrollCaretIntoView();
+    return true;
+}
+
+bool Editor::pasteText(const QString &text)
+{
+    m_selection->revalidate();
+    if (!isEditable(m_selection->start()))
+        return false;
+    EditScope scope(this);
+    deleteSelection();
+    QString norm = text;
+    norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    const QStringList lines = norm.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            const DomPosition at = m_selection->focus();
+            setCaretPosition(edit::splitBlock(at, scopeOf(at)));
+        }
+        const DomPosition at = m_selection->focus();
+        setCaretPosition(edit::insertText(at, lines[i], scopeOf(at)));
+    }
+    scrollCaretIntoView();
+    return true;
+}
+
+bool Editor::undo()
+{
+    return false;
+}
+
+bool Editor::redo()
+{
+    return false;
+}
+
+// ---------------------------------------------------------------- clipboard and commands
+
+namespace {
+
+// The fragment of clipboard HTML: between the fragment markers when there
+// are any, else the body's content.
+QString clipboardFragment(const QString &html)
+{
+    const int s = html.indexOf(QLatin1String("<!--StartFragment-->"));
+    const int e = html.indexOf(QLatin1String("<!--EndFragment-->"));
+    if (s >= 0 && e > s)
+        return html.mid(s + 20, e - s - 20);
+    static const QRegularExpression body(QStringLiteral("<body[^>]*>(.*)</body>"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (const auto m = body.match(html); m.hasMatch())
+        return m.captured(1);
+    return html;
+}
+
+} // namespace
+
+void Editor::copyToClipboard()
+{
+    m_selection->revalidate();
+    auto *mime = new QMimeData;
+    if (!m_selection->controls().isEmpty()) {
+        Element *e = m_selection->controls().front();
+        mime->setHtml(e->outerHTML());
+        if (e->hasTagName(QLatin1StringView("img"))) {
+            const QImage img = m_view->rendered()->layout().image(e->src());
+            if (!img.isNull())
+                mime->setImageData(img);
+        }
+        mime->setText(e->innerText());
+    } else {
+        const TextRange r = m_selection->createRange();
+        mime->setHtml(r.htmlText());
+        mime->setText(r.text());
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+bool Editor::pasteFromClipboard()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime)
+        return false;
+    if (mime->hasHtml())
+        return pasteHtml(clipboardFragment(mime->html()));
+    if (mime->hasText())
+        return pasteText(mime->text());
+    return false;
+}
+
+bool Editor::execCommand(int id, const QVariant &value)
+{
+    switch (id) {
+    case 15: return execCommand(QStringLiteral("Copy"), value);
+    case 16: return execCommand(QStringLiteral("Cut"), value);
+    case 17: return execCommand(QStringLiteral("Delete"), value);
+    case 26: return execCommand(QStringLiteral("Paste"), value);
+    case 31: return execCommand(QStringLiteral("SelectAll"), value);
+    default: return false;
+    }
+}
+
+bool Editor::execCommand(const QString &command, const QVariant &value)
+{
+    const QString c = command.toLower();
+    if (c == u"selectall") {
+        const TextFlow &f = flow();
+        setSelection(f.position(0), f.position(f.length()));
+        return true;
+    }
+    if (c == u"delete") {
+        if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty())
+            return deleteSelection();
+        return deleteForward(false);
+    }
+    if (c == u"copy") {
+        if (!queryCommandEnabled(command))
+            return false;
+        copyToClipboard();
+        return true;
+    }
+    if (c == u"cut") {
+        if (!queryCommandEnabled(command))
+            return false;
+        copyToClipboard();
+        return deleteSelection();
+    }
+    if (c == u"paste")
+        return queryCommandEnabled(command) && pasteFromClipboard();
+    if (c == u"undo")
+        return undo();
+    if (c == u"redo")
+        return redo();
+    if (c == u"atomicselection") {
+        m_atomicSelection = !value.isValid() || value.toBool();
+        return true;
+    }
+    if (c == u"autourldetect") {
+        m_autoUrlDetect = value.isValid() && value.toBool();
+        return true;
+    }
+    return false;
+}
+
+bool Editor::queryCommandEnabled(const QString &command) const
+{
+    const QString c = command.toLower();
+    const bool hasSelection = !m_selection->isCollapsed() || !m_selection->controls().isEmpty();
+    const DomPosition s = m_selection->controls().isEmpty() ? m_selection->start()
+                                                            : DomPosition::before(m_selection->controls().front());
+    if (c == u"copy")
+        return hasSelection;
+    if (c == u"cut" || c == u"delete")
+        return hasSelection && isEditable(s);
+    if (c == u"paste") {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        return isEditable(s) && mime && (mime->hasHtml() || mime->hasText());
+    }
+    if (c == u"selectall")
+        return true;
+    if (c == u"undo" || c == u"redo")
+        return false;
+    return false;
+}
+
+bool Editor::queryCommandState(const QString &command) const
+{
+    const QString c = command.toLower();
+    if (c == u"atomicselection")
+        return m_atomicSelection;
+    if (c == u"autourldetect")
+        return m_autoUrlDetect;
+    return false;
+}
+
+// ---------------------------------------------------------------- events
+
+EditorEvent Editor::keyEvent(EditorEvent::Type type, const QKeyEvent *e, int code) const
+{
+    EditorEvent ev;
+    ev.type = type;
+    ev.keyCode = code;
+    ev.ctrl = e->modifiers() & Qt::ControlModifier;
+    ev.shift = e->modifiers() & Qt::ShiftModifier;
+    ev.alt = e->modifiers() & Qt::AltModifier;
+    ev.srcElement = elementAtCaret();
+    const QRectF r = caretRectAt(m_selection->focus());
+    ev.clientPos = r.topLeft().toPoint();
+    ev.screenPos = m_view->viewport()->mapToGlobal(ev.clientPos);
+    return ev;
+}
+
+EditorEvent Editor::mouseEvent(EditorEvent::Type type, const QPoint &pos, const QPoint &globalPos, Qt::MouseButton button,
+                               Qt::KeyboardModifiers mods) const
+{
+    EditorEvent ev;
+    ev.type = type;
+    ev.button = button;
+    ev.ctrl = mods & Qt::ControlModifier;
+    ev.shift = mods & Qt::ShiftModifier;
+    ev.alt = mods & Qt::AltModifier;
+    ev.srcElement = m_view->rendered()->elementFromPoint(QPointF(pos));
+    ev.clientPos = pos;
+    ev.screenPos = globalPos;
+    return ev;
+}
+
+bool Editor::fire(EditorEvent &event, bool accelerator)
+{
+    if (!m_hooks)
+        return true;
+    return accelerator ? m_hooks->translateAccelerator(event) : m_hooks->preHandle(event);
+}
+
+void Editor::notify(const EditorEvent &event)
+{
+    if (m_hooks)
+        m_hooks->postNotify(event);
+}
+
+bool Editor::handleKeyPress(QKeyEvent *e)
+{
+    m_selection->revalidate();
+    const int vk = keys::virtualKeyCode(e);
+    EditorEvent down = keyEvent(EditorEvent::KeyDown, e, vk);
+    if (!fire(down))
+        return true;
+    if (!fire(down, true))
+        return true;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    bool handled = true;
+    if (!m_designMode && !isEditable(m_selection->focus())) {
+        // read-only: selection keys only
+        if (e->matches(QKeySequence::Copy))
+            execCommand(QStringLiteral("Copy"));
+        else if (e->matches(QKeySequence::SelectAll))
+            execCommand(QStringLiteral("SelectAll"));
+        else
+            handled = false;
+        notify(down);
+        return handled;
+    }
+    switch (e->key()) {
+    case Qt::Key_Left: moveCaret(ctrl ? Move::WordLeft : Move::Left, shift); break;
+    case Qt::Key_Right: moveCaret(ctrl ? Move::WordRight : Move::Right, shift); break;
+    case Qt::Key_Up: moveCaret(Move::Up, shift); break;
+    case Qt::Key_Down: moveCaret(Move::Down, shift); break;
+    case Qt::Key_Home: moveCaret(ctrl ? Move::DocStart : Move::LineStart, shift); break;
+    case Qt::Key_End: moveCaret(ctrl ? Move::DocEnd : Move::LineEnd, shift); break;
+    case Qt::Key_PageUp: moveCaret(Move::PageUp, shift); break;
+    case Qt::Key_PageDown: moveCaret(Move::PageDown, shift); break;
+    case Qt::Key_Backspace: deleteBackward(ctrl); break;
+    case Qt::Key_Delete:
+        if (shift)
+            execCommand(QStringLiteral("Cut"));
+        else
+            deleteForward(ctrl);
+        break;
+    case Qt::Key_Insert:
+        if (ctrl)
+            execCommand(QStringLiteral("Copy"));
+        else if (shift)
+            execCommand(QStringLiteral("Paste"));
+        break;
+    default:
+        handled = false;
+        if (ctrl && !(mods & Qt::AltModifier)) {
+            handled = true;
+            switch (vk) {
+            case 'A': execCommand(QStringLiteral("SelectAll")); break;
+            case 'C': execCommand(QStringLiteral("Copy")); break;
+            case 'X': execCommand(QStringLiteral("Cut")); break;
+            case 'V': execCommand(QStringLiteral("Paste")); break;
+            case 'Z': execCommand(QStringLiteral("Undo")); break;
+            case 'Y': execCommand(QStringLiteral("Redo")); break;
+            default: handled = false;
+            }
+        }
+        break;
+    }
+    notify(down);
+    // the key press of a key that makes one
+    const int code = keys::keyPressCode(e);
+    if (!code)
+        return handled || e->key() == Qt::Key_Tab;
+    const QString text = e->text();
+    if (code == 13 || code == 10 || code == 27 || (ctrl && code < 32)) {
+        EditorEvent press = keyEvent(EditorEvent::KeyPress, e, code);
+        if (fire(press)) {
+            if (code == 13)
+                shift ? insertLineBreak() : insertParagraphBreak();
+            notify(press);
+        }
+        return true;
+    }
+    // one key press per character typed
+    for (const QChar c : text) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            continue;
+        EditorEvent press = keyEvent(EditorEvent::KeyPress, e, c.unicode());
+        press.text = c;
+        if (!fire(press))
+            continue;
+        insertText(QString(c));
+        notify(press);
+    }
+    return true;
+}
+
+bool Editor::handleKeyRelease(QKeyEvent *e)
+{
+    EditorEvent up = keyEvent(EditorEvent::KeyUp, e, keys::virtualKeyCode(e));
+    if (!fire(up) || !fire(up, true))
+        return true;
+    notify(up);
+    return true;
+}
+
+Element *Editor::controlTarget(Element *hit) const
+{
+    for (Element *e = hit; e; e = e->parentElement()) {
+        if (e->hasTagName(QLatin1StringView("img")) || e->hasTagName(QLatin1StringView("hr")))
+            return e;
+        if (m_atomicSelection && e->hasAttribute(u"atomicselection"))
+            return e;
+        if (e->hasTagName(QLatin1StringView("table")))
+            return e == hit ? e : nullptr;  // inside a cell the caret goes in the text
+        if (edit::isBlock(e) && !e->hasTagName(QLatin1StringView("table")))
+            break;
+    }
+    return nullptr;
+}
+
+bool Editor::handleMousePress(QMouseEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    EditorEvent ev = mouseEvent(EditorEvent::MouseDown, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+    if (!fire(ev))
+        return true;
+    if (e->button() == Qt::LeftButton && !edit::isUnselectable(ev.srcElement)) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const bool triple = now - m_lastDoubleClick < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (Element *control = controlTarget(ev.srcElement); control && !(e->modifiers() & Qt::ShiftModifier)) {
+            m_selection->selectControl(control);
+        } else {
+            const DisplayPointer dp = displayPointerFromPoint(pos);
+            if (!dp.isNull()) {
+                m_goalX = -1;
+                if (triple) {
+                    // the paragraph
+                    Element *blk = edit::blockOf(dp.position.node, document()->body());
+                    TextRange r(document(), document()->body(), m_view);
+                    r.moveToElementText(blk);
+                    setSelection(r.start(), r.end());
+                } else if (e->modifiers() & Qt::ShiftModifier) {
+                    setSelection(m_selection->anchor(), dp.position);
+                } else {
+                    setCaretPosition(dp.position);
+                    m_dragging = true;
+                }
+            }
+        }
+    }
+    m_view->setFocus(Qt::MouseFocusReason);
+    notify(ev);
+    return true;
+}
+
+bool Editor::handleMouseMove(QMouseEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    EditorEvent ev = mouseEvent(EditorEvent::MouseMove, pos, e->globalPosition().toPoint(), Qt::NoButton, e->modifiers());
+    if (!fire(ev))
+        return true;
+    if (m_dragging && (e->buttons() & Qt::LeftButton)) {
+        const DisplayPointer dp = displayPointerFromPoint(pos);
+        if (!dp.isNull())
+            setSelection(m_selection->anchor(), dp.position);
+    }
+    notify(ev);
+    return true;
+}
+
+bool Editor::handleMouseRelease(QMouseEvent *e, bool clicked, Element *clickTarget)
+{
+    const QPoint pos = e->position().toPoint();
+    m_dragging = false;
+    EditorEvent ev = mouseEvent(EditorEvent::MouseUp, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+    if (fire(ev))
+        notify(ev);
+    if (clicked) {
+        EditorEvent click = mouseEvent(EditorEvent::Click, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+        click.srcElement = clickTarget;
+        if (fire(click))
+            notify(click);
+    }
+    return true;
+}
+
+bool Editor::handleMouseDoubleClick(QMouseEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    EditorEvent ev = mouseEvent(EditorEvent::DoubleClick, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+    if (!fire(ev))
+        return true;
+    m_lastDoubleClick = QDateTime::currentMSecsSinceEpoch();
+    if (e->button() == Qt::LeftButton && !edit::isUnselectable(ev.srcElement) && !controlTarget(ev.srcElement)) {
+        const DisplayPointer dp = displayPointerFromPoint(pos);
+        if (!dp.isNull()) {
+            TextRange r(document(), document()->body(), m_view);
+            r.setRange(dp.position, dp.position);
+            r.expand(QStringLiteral("word"));
+            setSelection(r.start(), r.end());
+        }
+    }
+    notify(ev);
+    return true;
+}
+
+bool Editor::handleContextMenu(QContextMenuEvent *e)
+{
+    EditorEvent ev = mouseEvent(EditorEvent::ContextMenu, e->pos(), e->globalPos(), Qt::RightButton, e->modifiers());
+    if (!fire(ev))
+        return false;
+    notify(ev);
+    return true;
+}
+
+void Editor::inputLanguageChanged()
+{
+    EditorEvent ev;
+    ev.type = EditorEvent::InputLanguageChange;
+    ev.srcElement = elementAtCaret();
+    if (fire(ev))
+        notify(ev);
+}
+
+void Editor::handleInputMethod(QInputMethodEvent *e)
+{
+    m_selection->revalidate();
+    // committed text: each character a key press, as typing gives
+    for (const QChar c : e->commitString()) {
+        EditorEvent press;
+        press.type = EditorEvent::KeyPress;
+        press.keyCode = c.unicode();
+        press.text = c;
+        press.srcElement = elementAtCaret();
+        press.clientPos = caretRectAt(m_selection->focus()).topLeft().toPoint();
+        press.screenPos = m_view->viewport()->mapToGlobal(press.clientPos);
+        if (!fire(press))
+            continue;
+        insertText(QString(c));
+        notify(press);
+    }
+    m_preedit = e->preeditString();
+    m_preeditCursor = int(m_preedit.size());
+    for (const auto &a : e->attributes())
+        if (a.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = a.start;
+    m_view->viewport()->update();
+    e->accept();
+}
+
+QVariant Editor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const DomPosition focus = m_selection->focus();
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_designMode || isEditable(focus);
+    case Qt::ImCursorRectangle: {
+        const QRectF r = caretRectAt(focus);
+        return QRectF(r.translated(m_view->viewport()->pos())).toAlignedRect().adjusted(0, 0, 1, 0);
+    }
+    case Qt::ImFont:
+        return focus.container() ? focus.container()->computedStyle().font() : QFont();
+    case Qt::ImSurroundingText:
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+    case Qt::ImCurrentSelection: {
+        // the paragraph at the caret
+        const TextFlow &f = flow();
+        const int at = f.indexOf(focus), anchor = f.indexOf(m_selection->anchor());
+        int s = at, z = at;
+        while (s > 0 && f.text()[s - 1] != u'\n')
+            --s;
+        while (z < f.length() && f.text()[z] != u'\n')
+            ++z;
+        if (query == Qt::ImSurroundingText)
+            return f.text().mid(s, z - s);
+        if (query == Qt::ImCursorPosition)
+            return at - s;
+        if (query == Qt::ImAnchorPosition)
+            return qBound(0, anchor - s, z - s);
+        return f.text().mid(qMin(at, anchor), qAbs(at - anchor));
+    }
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- painting
+
+void Editor::restartBlink()
+{
+    m_caretBlinkOn = true;
+    if (m_designMode && m_caretShown && m_view->hasFocus())
+        m_blink.start();
+    else
+        m_blink.stop();
+    m_view->viewport()->update();
+}
+
+void Editor::paintOverlay(QPainter *p)
+{
+    if (!document() || !document()->body())
+        return;
+    m_selection->revalidate();
+    RenderedDocument *rd = m_view->rendered();
+    const QColor highlight(51, 102, 204, 110);
+    if (!m_selection->controls().isEmpty()) {
+        for (Element *e : m_selection->controls()) {
+            const QRectF r = rd->getBoundingClientRect(e);
+            p->setPen(QPen(QColor(40, 40, 40), 1, Qt::DashLine));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(r.adjusted(-1, -1, 0, 0));
+            // grab handles at the corners and the middles of the sides
+            p->setPen(Qt::black);
+            p->setBrush(Qt::white);
+            const qreal xs[] = {r.left(), r.center().x(), r.right()};
+            const qreal ys[] = {r.top(), r.center().y(), r.bottom()};
+            for (qreal x : xs)
+                for (qreal y : ys)
+                    if (x != r.center().x() || y != r.center().y())
+                        p->drawRect(QRectF(x - 3, y - 3, 6, 6));
+        }
+        return;
+    }
+    if (!m_selection->isCollapsed()) {
+        const DomPosition s = m_selection->start(), e = m_selection->end();
+        for (const QRectF &r : rd->getClientRects(s.node, s.offset, e.node, e.offset))
+            p->fillRect(r, highlight);
+        return;
+    }
+    const QRectF caret = caretRectAt(m_selection->focus());
+    if (caret.height() <= 0)
+        return;
+    if (!m_preedit.isEmpty()) {
+        Element *c = m_selection->focus().container();
+        const QFont font = c ? c->computedStyle().font() : QFont();
+        QFontMetricsF fm(font);
+        const bool rtl = m_preedit.isRightToLeft();
+        const qreal w = fm.horizontalAdvance(m_preedit);
+        const QRectF box(rtl ? caret.x() - w : caret.x(), caret.top(), w, caret.height());
+        p->fillRect(box, Qt::white);
+        p->setFont(font);
+        p->setPen(Qt::black);
+        p->drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_preedit);
+        p->drawLine(QPointF(box.left(), box.bottom() - 1), QPointF(box.right(), box.bottom() - 1));
+    }
+    if (m_designMode && m_caretShown && m_caretBlinkOn && isEditable(m_selection->focus()))
+        p->fillRect(QRectF(caret.x(), caret.top(), 1, caret.height()), Qt::black);
+}
+
+// ---------------------------------------------------------------- caret
+
+DomPosition Caret::position() const
+{
+    return m_editor->selection()->focus();
+}
+
+void Caret::moveTo(const DomPosition &p, bool scroll)
+{
+    m_editor->selection()->setCaret(p);
+    if (scroll)
+        m_editor->scrollCaretIntoView();
+}
+
+void Caret::moveToDisplayPointer(const DisplayPointer &dp, bool scroll)
+{
+    moveTo(dp.position, scroll);
+}
+
+DisplayPointer Caret::displayPointer() const
+{
+    return {position(), false};
+}
+
+bool Caret::insertText(const QString &text)
+{
+    return m_editor->insertText(text);
+}
+
+QRectF Caret::rect() const
+{
+    return m_editor->caretRectAt(position());
+}
+
+QRect Caret::screenRect() const
+{
+    const QRect r = rect().toAlignedRect();
+    return QRect(m_editor->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+bool Caret::isVisible() const
+{
+    return m_editor->m_caretShown;
+}
+
+void Caret::show()
+{
+    m_editor->m_caretShown = true;
+    m_editor->restartBlink();
+}
+
+void Caret::hide()
+{
+    m_editor->m_caretShown = false;
+    m_editor->restartBlink();
+}
+
+} // namespace mirevo::engine

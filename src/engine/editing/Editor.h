@@ -1,0 +1,161 @@
+#pragma once
+#include "engine/editing/Caret.h"
+#include "engine/editing/EditorEvent.h"
+#include "engine/editing/Selection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <memory>
+
+class QInputMethodEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
+class QContextMenuEvent;
+
+namespace mirevo::engine {
+
+class Document;
+class HtmlView;
+class TextFlow;
+
+// The editing side of an HtmlView: selection and caret, keyboard, mouse
+// and input-method editing, the edit designer's hooks, display services
+// and the editing commands. Every change it makes to the document is one
+// user edit (one undo unit of the document's change log per action).
+class Editor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Editor(HtmlView *view);
+    ~Editor() override;
+
+    HtmlView *view() const { return m_view; }
+    Document *document() const;
+
+    // Edit mode for the whole document (contenteditable regions edit in
+    // either mode; contenteditable="false" regions never do).
+    void setDesignMode(bool on);
+    bool designMode() const { return m_designMode; }
+    bool isEditable(const DomPosition &p) const;
+
+    void setHooks(EditorHooks *hooks) { m_hooks = hooks; }
+    EditorHooks *hooks() const { return m_hooks; }
+
+    Selection *selection() const { return m_selection; }
+    Caret *caret() { return &m_caret; }
+
+    // Left/Right follow the text order (false, the default; the arrow's
+    // sense flips in a right-to-left paragraph) or the screen (true).
+    void setVisualMovement(bool visual) { m_visualMovement = visual; }
+    bool visualMovement() const { return m_visualMovement; }
+
+    // Display services (viewport coordinates).
+    DisplayPointer displayPointerFromPoint(const QPoint &viewportPoint) const;
+    DisplayPointer displayPointerFromPosition(const DomPosition &p) const { return {p, false}; }
+    LineInfo lineInfo(const DisplayPointer &dp) const;
+    bool isAtLineStart(const DisplayPointer &dp) const;
+    QRectF caretRectAt(const DomPosition &p) const;
+    QRectF caretRectAt(const DisplayPointer &dp) const;
+    void scrollCaretIntoView();
+
+    // Commands by name ("Delete", "SelectAll", "Cut", "Copy", "Paste",
+    // "Undo", "Redo", "AtomicSelection", "AutoUrlDetect") or by the old
+    // numeric ids (17 delete, 31 select all, 26 paste, 15 copy, 16 cut).
+    bool execCommand(const QString &command, const QVariant &value = {});
+    bool execCommand(int id, const QVariant &value = {});
+    bool queryCommandEnabled(const QString &command) const;
+    bool queryCommandState(const QString &command) const;
+    bool atomicSelection() const { return m_atomicSelection; }
+    bool autoUrlDetection() const { return m_autoUrlDetect; }
+
+    // User edits at the selection, each one undo unit.
+    bool deleteSelection();
+    bool insertText(const QString &text);
+    bool insertParagraphBreak();
+    bool insertLineBreak();
+    bool pasteHtml(const QString &html);
+    bool pasteText(const QString &text);
+    bool deleteBackward(bool word);
+    bool deleteForward(bool word);
+    bool undo();
+    bool redo();
+
+    // Caret movement (extend: Shift held).
+    enum class Move { Left, Right, WordLeft, WordRight, LineStart, LineEnd, DocStart, DocEnd, Up, Down, PageUp, PageDown };
+    void moveCaret(Move how, bool extend);
+
+    // Input method state.
+    QString preeditText() const { return m_preedit; }
+
+    // The view's event handlers call these; true when the event was used.
+    bool handleKeyPress(QKeyEvent *event);
+    bool handleKeyRelease(QKeyEvent *event);
+    bool handleMousePress(QMouseEvent *event);
+    bool handleMouseMove(QMouseEvent *event);
+    bool handleMouseRelease(QMouseEvent *event, bool clicked, Element *clickTarget);
+    bool handleMouseDoubleClick(QMouseEvent *event);
+    bool handleContextMenu(QContextMenuEvent *event);
+    void handleInputMethod(QInputMethodEvent *event);
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+    // The keyboard layout changed (the view's locale-change event).
+    void inputLanguageChanged();
+    // Draws selection, caret and preedit over the content (viewport coordinates).
+    void paintOverlay(QPainter *painter);
+    // The view loaded a new document.
+    void documentReplaced();
+    // The document changed (any source).
+    void documentChanged() { ++m_version; }
+
+signals:
+    void selectionChanged();
+
+private:
+    friend class Caret;
+    struct EditScope;
+    bool fire(EditorEvent &event, bool accelerator = false);
+    void notify(const EditorEvent &event);
+    EditorEvent keyEvent(EditorEvent::Type type, const QKeyEvent *e, int code) const;
+    EditorEvent mouseEvent(EditorEvent::Type type, const QPoint &pos, const QPoint &globalPos, Qt::MouseButton button,
+                           Qt::KeyboardModifiers mods) const;
+    Element *elementAtCaret() const;
+    Element *scopeOf(const DomPosition &p) const;
+    const TextFlow &flow() const;
+    void setSelection(const DomPosition &anchor, const DomPosition &focus);
+    void setCaretPosition(const DomPosition &p) { setSelection(p, p); }
+    DomPosition moved(const DomPosition &from, Move how, bool extend);
+    DomPosition verticalTarget(const DomPosition &from, int direction, qreal distance);
+    DomPosition visualStep(const DomPosition &from, bool right);
+    DomPosition lineEdge(const DomPosition &from, bool end);
+    bool paragraphIsRtl(const DomPosition &p) const;
+    bool replaceSelectionWithText(const QString &text);
+    void copyToClipboard();
+    bool pasteFromClipboard();
+    void restartBlink();
+    Element *controlTarget(Element *hit) const;
+
+    HtmlView *m_view;
+    Selection *m_selection;
+    Caret m_caret{this};
+    EditorHooks *m_hooks = nullptr;
+    bool m_designMode = false;
+    bool m_visualMovement = false;
+    bool m_atomicSelection = false;
+    bool m_autoUrlDetect = false;
+    bool m_caretShown = true;
+    bool m_caretBlinkOn = true;
+    QTimer m_blink;
+    qreal m_goalX = -1;
+    bool m_dragging = false;
+    qint64 m_lastDoubleClick = 0;
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    quint64 m_version = 0;
+    mutable quint64 m_flowVersion = ~0ull;
+    mutable std::unique_ptr<TextFlow> m_flow;
+};
+
+} // namespace mirevo::engine

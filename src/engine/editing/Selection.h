@@ -1,0 +1,63 @@
+#pragma once
+#include "engine/editing/DomPosition.h"
+#include "engine/editing/TextRange.h"
+
+#include <QObject>
+
+namespace mirevo::engine {
+
+class HtmlView;
+
+// The selection of an editing view: nothing but a caret ("None"), a
+// stretch of text ("Text") or whole objects such as a picture or a table
+// ("Control"). The caret sits at the focus end.
+class Selection : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { None, Text, Control };
+
+    explicit Selection(HtmlView *view);
+
+    Kind kind() const;
+    // "None", "Text" or "Control".
+    QString type() const;
+
+    // The text range of the selection (for a Control selection: the range
+    // around its first object).
+    TextRange createRange() const;
+    ControlRange createControlRange() const;
+
+    // Deletes what is selected.
+    void clear();
+    // Unselects, leaving the caret at the start.
+    void empty();
+
+    DomPosition anchor() const { return m_anchor; }
+    DomPosition focus() const { return m_focus; }
+    DomPosition start() const;
+    DomPosition end() const;
+    bool isCollapsed() const;
+
+    // Caret at p (collapses the selection).
+    void setCaret(const DomPosition &p);
+    // A text selection from anchor to focus (the caret at focus).
+    void setPositions(const DomPosition &anchor, const DomPosition &focus);
+    void setRange(const DomPosition &start, const DomPosition &end) { setPositions(start, end); }
+    void selectControl(Element *element);
+    void selectControls(const QList<Element *> &elements);
+    const QList<Element *> &controls() const { return m_controls; }
+
+signals:
+    void changed();
+
+private:
+    friend class Editor;
+    void revalidate();
+
+    HtmlView *m_view;
+    DomPosition m_anchor, m_focus;
+    QList<Element *> m_controls;
+};
+
+} // namespace mirevo::engine

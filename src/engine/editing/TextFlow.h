@@ -1,0 +1,80 @@
+#pragma once
+#include "engine/editing/DomPosition.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace mirevo::engine {
+
+// The text of an element as the reader sees it, one flat string with a
+// map back to the tree: white space collapsed as rendered, "\n" between
+// blocks and for BR, U+FFFC for pictures and other objects. Text ranges
+// count characters, words and sentences over it. Positions are the gaps
+// between characters, 0..length().
+class TextFlow
+{
+public:
+    static constexpr QChar kObject = QChar(0xFFFC);
+
+    explicit TextFlow(Element *root);
+
+    Element *root() const { return m_root; }
+    const QString &text() const { return m_text; }
+    int length() const { return int(m_text.size()); }
+
+    // Flat position of a tree position (the nearest one shown).
+    int indexOf(const DomPosition &p) const;
+    // Tree position of a flat position: after the character before it when
+    // that is text of the same line (so typing takes its style), else
+    // before the character after it.
+    DomPosition position(int index) const;
+    // The node a character comes from (the BR, picture or text node; null
+    // for a break between blocks).
+    Node *nodeAt(int index) const;
+
+    enum Unit { Character, Word, Sentence, Whole };
+    // The position count units away from index (backwards when negative);
+    // *moved gets the number of units actually crossed.
+    int step(int index, Unit unit, int count, int *moved) const;
+
+    // Unit boundaries.
+    int nextGrapheme(int index) const;
+    int previousGrapheme(int index) const;
+    bool isWordStop(int index) const;
+    bool isSentenceStop(int index) const;
+    static bool isWordChar(QChar c);
+
+private:
+    enum Kind : quint8 { TextRun, Break, Object, Anchor };
+    struct Segment
+    {
+        int start = 0;
+        int length = 0;
+        Kind kind = TextRun;
+        Node *node = nullptr;      // null for the break between two blocks
+        int domStart = 0;
+        std::vector<int> offsets;  // collapsed runs: offset of each character, and the end
+        int domOffset(int k) const { return offsets.empty() ? domStart + k : offsets[size_t(k)]; }
+    };
+
+    void walk(Node *n);
+    void emitChar(QChar c, Node *node, int domOffset);
+    void emitSegment(Kind kind, Node *node);
+    void flushBreak();
+    void trimTrailingSpace();
+    int segmentAt(int index) const;  // segment holding character index
+    int indexOfText(Node *text, int offset) const;
+    int indexAfterNode(Node *n, bool atEnd) const;
+    DomPosition endOf(const Segment &s) const;
+
+    Element *m_root;
+    QString m_text;
+    std::vector<Segment> m_segments;
+    QHash<Node *, int> m_segmentOf;  // text, atomic and anchor nodes
+    bool m_pendingBreak = false;
+    bool m_lineStart = true;
+};
+
+} // namespace mirevo::engine

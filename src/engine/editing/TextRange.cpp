@@ -1,0 +1,425 @@
+#include "engine/editing/TextRange.h"
+
+#include "engine/dom/Document.h"
+#include "engine/editing/EditOperations.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextFlow.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+
+namespace mirevo::engine {
+
+namespace {
+
+constexpr int BadUnit = -1;
+
+bool wordCharAt(const QString &text, int i)
+{
+    return i >= 0 && i < text.size() && TextFlow::isWordChar(text[i]);
+}
+
+} // namespace
+
+TextRange::TextRange(Document *document, Element *scope, HtmlView *view)
+    : m_document(document), m_scope(scope), m_view(view)
+{
+    if (m_scope) {
+        m_start = {m_scope, 0};
+        m_end = m_start;
+    }
+}
+
+int TextRange::unitOf(const QString &unit)
+{
+    const QString u = unit.toLower();
+    if (u == u"character")
+        return TextFlow::Character;
+    if (u == u"word")
+        return TextFlow::Word;
+    if (u == u"sentence")
+        return TextFlow::Sentence;
+    if (u == u"textedit")
+        return TextFlow::Whole;
+    return BadUnit;
+}
+
+DomPosition TextRange::start() const
+{
+    return m_start.clamped(m_scope);
+}
+
+DomPosition TextRange::end() const
+{
+    return m_end.clamped(m_scope);
+}
+
+void TextRange::normalize()
+{
+    m_start = m_start.clamped(m_scope);
+    m_end = m_end.clamped(m_scope);
+    if (comparePositions(m_start, m_end) > 0)
+        m_end = m_start;
+}
+
+void TextRange::setStart(const DomPosition &p)
+{
+    m_start = p.clamped(m_scope);
+    if (comparePositions(m_start, end()) > 0)
+        m_end = m_start;
+}
+
+void TextRange::setEnd(const DomPosition &p)
+{
+    m_end = p.clamped(m_scope);
+    if (comparePositions(start(), m_end) > 0)
+        m_start = m_end;
+}
+
+void TextRange::setRange(const DomPosition &s, const DomPosition &e)
+{
+    m_start = s.clamped(m_scope);
+    m_end = e.clamped(m_scope);
+    if (comparePositions(m_start, m_end) > 0)
+        std::swap(m_start, m_end);
+}
+
+bool TextRange::isCollapsed() const
+{
+    if (!m_scope)
+        return true;
+    const DomPosition s = start(), e = end();
+    if (s == e)
+        return true;
+    TextFlow flow(m_scope);
+    return flow.indexOf(s) == flow.indexOf(e);
+}
+
+int TextRange::move(const QString &unitName, int count)
+{
+    const int unit = unitOf(unitName);
+    if (!m_scope || unit == BadUnit)
+        return 0;
+    TextFlow flow(m_scope);
+    int moved = 0;
+    const int from = flow.indexOf(start());
+    const int to = flow.step(from, TextFlow::Unit(unit), count, &moved);
+    const DomPosition p = flow.position(to);
+    m_start = m_end = p;
+    return moved;
+}
+
+int TextRange::moveStart(const QString &unitName, int count)
+{
+    const int unit = unitOf(unitName);
+    if (!m_scope || unit == BadUnit)
+        return 0;
+    TextFlow flow(m_scope);
+    int moved = 0;
+    const int endIndex = flow.indexOf(end());
+    const int to = flow.step(flow.indexOf(start()), TextFlow::Unit(unit), count, &moved);
+    m_start = flow.position(to);
+    if (to > endIndex)
+        m_end = m_start;
+    return moved;
+}
+
+int TextRange::moveEnd(const QString &unitName, int count)
+{
+    const int unit = unitOf(unitName);
+    if (!m_scope || unit == BadUnit)
+        return 0;
+    TextFlow flow(m_scope);
+    int moved = 0;
+    const int startIndex = flow.indexOf(start());
+    const int to = flow.step(flow.indexOf(end()), TextFlow::Unit(unit), count, &moved);
+    m_end = flow.position(to);
+    if (to < startIndex)
+        m_start = m_end;
+    return moved;
+}
+
+bool TextRange::expand(const QString &unitName)
+{
+    const int unit = unitOf(unitName);
+    if (!m_scope || unit == BadUnit)
+        return false;
+    TextFlow flow(m_scope);
+    const int s = flow.indexOf(start()), e = flow.indexOf(end());
+    int ns = s, ne = e;
+    switch (unit) {
+    case TextFlow::Character:
+        if (s == e)
+            ne = flow.nextGrapheme(s);
+        break;
+    case TextFlow::Word:
+    case TextFlow::Sentence: {
+        auto stop = [&](int i) { return unit == TextFlow::Word ? flow.isWordStop(i) : flow.isSentenceStop(i); };
+        while (ns > 0 && !stop(ns))
+            --ns;
+        // a collapsed range at a stop takes the unit after it
+        if (ne == ns || !stop(ne) || ne == s) {
+            ne = qMax(ne, ns + 1);
+            while (ne < flow.length() && !stop(ne))
+                ++ne;
+        }
+        ne = qMin(ne, flow.length());
+        break;
+    }
+    case TextFlow::Whole:
+        ns = 0;
+        ne = flow.length();
+        break;
+    }
+    if (ns == s && ne == e)
+        return false;
+    m_start = flow.position(ns);
+    m_end = flow.position(ne);
+    return true;
+}
+
+void TextRange::collapse(bool toStart)
+{
+    if (toStart)
+        m_end = m_start;
+    else
+        m_start = m_end;
+}
+
+int TextRange::compareEndPoints(const QString &how, const TextRange &other) const
+{
+    const QString h = how.toLower();
+    const DomPosition a = h.startsWith(u"start") ? start() : end();
+    const DomPosition b = h.endsWith(u"tostart") ? other.start() : other.end();
+    if (a == b)
+        return 0;
+    // positions that show as the same place compare equal
+    if (m_scope && m_scope == other.m_scope) {
+        TextFlow flow(m_scope);
+        const int ia = flow.indexOf(a), ib = flow.indexOf(b);
+        if (ia != ib)
+            return ia < ib ? -1 : 1;
+        return 0;
+    }
+    return comparePositions(a, b);
+}
+
+void TextRange::setEndPoint(const QString &how, const TextRange &other)
+{
+    const QString h = how.toLower();
+    const DomPosition p = h.endsWith(u"tostart") ? other.start() : other.end();
+    if (h.startsWith(u"start"))
+        setStart(p);
+    else
+        setEnd(p);
+}
+
+void TextRange::moveToElementText(Element *element)
+{
+    if (!element)
+        return;
+    if (!m_scope || !m_scope->contains(element))
+        m_scope = element->ownerDocument() ? element->ownerDocument()->body() : element;
+    if (m_scope && !m_scope->contains(element))
+        m_scope = element;
+    m_start = {element, 0};
+    m_end = {element, element->childNodeCount()};
+    TextFlow flow(m_scope);
+    m_start = flow.position(flow.indexOf(m_start));
+    m_end = flow.position(flow.indexOf(m_end));
+    // the flow may put the ends just outside the element: keep them in
+    if (!element->contains(m_start.node))
+        m_start = edit::firstPositionIn(element);
+    if (!element->contains(m_end.node))
+        m_end = edit::lastPositionIn(element);
+}
+
+bool TextRange::moveToPoint(const QPoint &viewportPoint)
+{
+    if (!m_view)
+        return false;
+    Node *node = nullptr;
+    int offset = 0;
+    if (!m_view->rendered()->textPositionFromPoint(QPointF(viewportPoint), node, offset))
+        return false;
+    m_start = m_end = DomPosition{node, offset}.clamped(m_scope);
+    return true;
+}
+
+Element *TextRange::parentElement() const
+{
+    if (!m_scope)
+        return nullptr;
+    DomPosition s = start(), e = end();
+    Node *common = s.node;
+    while (common && !common->contains(e.node))
+        common = common->parentNode();
+    if (!common)
+        return m_scope;
+    // a range covering exactly one element's content names that element
+    if (!isCollapsed() && common->isElement() && s.node == common && e.node == common && e.offset == s.offset + 1) {
+        Node *only = common->firstChild();
+        for (int i = 0; i < s.offset; ++i)
+            only = only->nextSibling();
+        if (only && only->isElement())
+            return only->asElement();
+    }
+    return common->isElement() ? common->asElement() : common->parentElement();
+}
+
+bool TextRange::inRange(const TextRange &other) const
+{
+    return compareEndPoints(QStringLiteral("StartToStart"), other) <= 0
+        && compareEndPoints(QStringLiteral("EndToEnd"), other) >= 0;
+}
+
+bool TextRange::isEqual(const TextRange &other) const
+{
+    return compareEndPoints(QStringLiteral("StartToStart"), other) == 0
+        && compareEndPoints(QStringLiteral("EndToEnd"), other) == 0;
+}
+
+QString TextRange::text() const
+{
+    if (!m_scope)
+        return {};
+    TextFlow flow(m_scope);
+    const int s = flow.indexOf(start()), e = flow.indexOf(end());
+    if (e <= s)
+        return {};
+    QString t = flow.text().mid(s, e - s);
+    t.replace(u'\n', QLatin1String("\r\n"));
+    return t;
+}
+
+void TextRange::setText(const QString &text)
+{
+    if (!m_scope)
+        return;
+    DomPosition p = edit::deleteContents(start(), end(), m_scope);
+    m_start = p;
+    m_end = edit::insertText(p, text, m_scope);
+    if (m_start.node == m_end.node && m_start.isInText())
+        m_start.offset = qMin(m_start.offset, m_end.offset);
+}
+
+QString TextRange::htmlText() const
+{
+    return edit::rangeHtml(start(), end());
+}
+
+void TextRange::pasteHTML(const QString &html)
+{
+    if (!m_scope)
+        return;
+    DomPosition p = edit::deleteContents(start(), end(), m_scope);
+    p = edit::insertHtml(p, html, m_scope);
+    m_start = m_end = p;
+}
+
+bool TextRange::findText(const QString &needle, int count, int flags)
+{
+    if (!m_scope || needle.isEmpty())
+        return false;
+    TextFlow flow(m_scope);
+    const QString &hay = flow.text();
+    const Qt::CaseSensitivity cs = (flags & MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString n = needle;
+    n.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const bool forward = count >= 0;
+    int from = forward ? flow.indexOf(start()) : flow.indexOf(end()) - int(n.size());
+    // a forward search from a non-empty range looks inside it first, as
+    // the old engine did; callers collapse to go on past a match
+    while (forward ? from <= hay.size() - n.size() : from >= 0) {
+        const qsizetype at = forward ? hay.indexOf(n, from, cs) : hay.lastIndexOf(n, from, cs);
+        if (at < 0)
+            return false;
+        const int a = int(at), z = int(at + n.size());
+        const bool whole = !(flags & WholeWord)
+            || ((!wordCharAt(hay, a - 1) || !wordCharAt(hay, a)) && (!wordCharAt(hay, z) || !wordCharAt(hay, z - 1))
+                && !(a < hay.size() && hay[a].isMark()) && !(z < hay.size() && hay[z].isMark()));
+        if (whole) {
+            m_start = flow.position(a);
+            // the start goes before the first character, not after the one before it
+            const DomPosition after = flow.position(a + 1);
+            if (after.isInText() && after.offset > 0)
+                m_start = {after.node, after.offset - 1};
+            m_end = flow.position(z);
+            return true;
+        }
+        from = forward ? a + 1 : a - 1;
+    }
+    return false;
+}
+
+QString TextRange::getBookmark() const
+{
+    if (!m_scope)
+        return {};
+    TextFlow flow(m_scope);
+    return QStringLiteral("MRB1:%1:%2:%3")
+        .arg(m_scope->uniqueNumber())
+        .arg(flow.indexOf(start()))
+        .arg(flow.indexOf(end()));
+}
+
+bool TextRange::moveToBookmark(const QString &bookmark)
+{
+    const QStringList parts = bookmark.split(u':');
+    if (parts.size() != 4 || parts[0] != u"MRB1" || !m_document)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int scopeNo = parts[1].toInt(&ok1), s = parts[2].toInt(&ok2), e = parts[3].toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3)
+        return false;
+    Element *scope = m_document->elementByUniqueNumber(scopeNo);
+    if (!scope || !scope->isConnected())
+        return false;
+    m_scope = scope;
+    TextFlow flow(m_scope);
+    if (s < 0 || e < s || e > flow.length())
+        return false;
+    m_start = flow.position(s);
+    m_end = flow.position(e);
+    return true;
+}
+
+QList<QRectF> TextRange::getClientRects() const
+{
+    if (!m_view || !m_view->rendered())
+        return {};
+    const DomPosition s = start(), e = end();
+    if (isCollapsed()) {
+        const QRectF r = m_view->caretRectAt(s);
+        return r.isNull() && r.height() == 0 ? QList<QRectF>{} : QList<QRectF>{r};
+    }
+    return m_view->rendered()->getClientRects(s.node, s.offset, e.node, e.offset);
+}
+
+QRectF TextRange::getBoundingClientRect() const
+{
+    QRectF u;
+    bool first = true;
+    for (const QRectF &r : getClientRects()) {
+        u = first ? r : u.united(r);
+        first = false;
+    }
+    return u;
+}
+
+void TextRange::select() const
+{
+    if (m_view)
+        m_view->selection()->setRange(start(), end());
+}
+
+void TextRange::scrollIntoView(bool alignToTop) const
+{
+    if (!m_view)
+        return;
+    const QList<QRectF> rects = getClientRects();
+    if (rects.isEmpty())
+        return;
+    m_view->scrollRectIntoView(alignToTop ? rects.front() : rects.back(), alignToTop);
+}
+
+} // namespace mirevo::engine

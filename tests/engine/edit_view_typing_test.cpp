@@ -1,0 +1,122 @@
+#include "EngineTestSupport.h"
+
+#include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextRange.h"
+#include "engine/view/HtmlView.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+using namespace mirevo::engine;
+
+namespace {
+
+// A view in edit mode over `body`, the caret placed at the "|" in it.
+struct EditFixture
+{
+    HtmlView view;
+
+    explicit EditFixture(QString body)
+    {
+        view.resize(500, 400);
+        const int bar = body.indexOf(u'|');
+        QString marker;
+        if (bar >= 0)
+            body.replace(bar, 1, QStringLiteral("<span id=caretmark></span>"));
+        view.setHtml(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"));
+        view.setEditable(true);
+        if (bar >= 0) {
+            Element *m = view.document()->getElementById(u"caretmark");
+            const DomPosition at = DomPosition::before(m);
+            Element *parent = m->parentElement();
+            m->removeNode(true);
+            // rejoin the text the marker split
+            Node *before = at.offset > 0 ? parent->childNodes().value(at.offset - 1) : nullptr;
+            Node *after = parent->childNodes().value(at.offset);
+            if (before && before->isText() && after && after->isText()) {
+                const int off = before->asText()->length();
+                before->asText()->appendData(after->asText()->data());
+                after->removeNode(true);
+                view.selection()->setCaret({before, off});
+            } else if (before && before->isText()) {
+                view.selection()->setCaret({before, before->asText()->length()});
+            } else if (after && after->isText()) {
+                view.selection()->setCaret({after, 0});
+            } else {
+                view.selection()->setCaret(at);
+            }
+        }
+    }
+    QString html() const { return view.document()->body()->innerHTML(); }
+};
+
+// Keys: plain characters, or {Name} for special keys.
+void sendKeys(HtmlView &view, const QString &keys)
+{
+    static const QHash<QString, Qt::Key> named = {
+        {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("BS"), Qt::Key_Backspace},
+        {QStringLiteral("Del"), Qt::Key_Delete}, {QStringLiteral("Left"), Qt::Key_Left},
+        {QStringLiteral("Right"), Qt::Key_Right}, {QStringLiteral("Home"), Qt::Key_Home},
+        {QStringLiteral("End"), Qt::Key_End}, {QStringLiteral("Up"), Qt::Key_Up}, {QStringLiteral("Down"), Qt::Key_Down},
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i] == u'{') {
+            const int close = keys.indexOf(u'}', i);
+            QString name = keys.mid(i + 1, close - i - 1);
+            Qt::KeyboardModifiers mods;
+            if (name.startsWith(u"S-")) {
+                mods |= Qt::ShiftModifier;
+                name = name.mid(2);
+            }
+            if (name.startsWith(u"C-")) {
+                mods |= Qt::ControlModifier;
+                name = name.mid(2);
+            }
+            QTest::keyClick(&view, named.value(name), mods);
+            i = close;
+        } else {
+            QTest::keyClicks(&view, QString(keys[i]));
+        }
+    }
+}
+
+} // namespace
+
+TEST(EditViewTyping, KeysAtElementBoundariesGiveTheExpectedMarkup)
+{
+    struct Case
+    {
+        const char *name;
+        const char *body;
+        const char *keys;
+        const char *html;
+    };
+    const Case cases[] = {
+        {"typing joins the text", "<p>ab|cd</p>", "XY", "<p>abXYcd</p>"},
+        {"typing keeps the inline style before the caret", "<p><b>bold|</b> plain</p>", "er", "<p><b>bolder</b> plain</p>"},
+        {"enter splits into the same kind and direction", "<p dir=\"rtl\" name=\"parablock\">ab|cd</p>", "{Enter}",
+         "<p dir=\"rtl\" name=\"parablock\">ab</p><p dir=\"rtl\" name=\"parablock\">cd</p>"},
+        {"enter splits the inline element too", "<p><b>ab|cd</b></p>", "{Enter}x", "<p><b>ab</b></p><p><b>xcd</b></p>"},
+        {"enter at the end gives an empty paragraph", "<h2 id=\"h\">title|</h2>", "{Enter}", "<h2 id=\"h\">title</h2><h2></h2>"},
+        {"backspace at a paragraph start merges", "<p>ab</p><p>|cd</p>", "{BS}", "<p>abcd</p>"},
+        {"backspace merges across inline elements", "<p><i>ab</i></p><p><b>|cd</b></p>", "{BS}", "<p><i>ab</i><b>cd</b></p>"},
+        {"delete at a paragraph end merges", "<p>ab|</p><p>cd</p>", "{Del}", "<p>abcd</p>"},
+        {"backspace removes one mark, leaving its letter", "<p>\u0786\u07a6|</p>", "{BS}", "<p>\u0786</p>"},
+        {"delete takes a letter with its mark", "<p>|\u0786\u07a6\u0787</p>", "{Del}", "<p>\u0787</p>"},
+        {"backspace in an empty paragraph removes it", "<p>ab</p><p>|</p>", "{BS}x", "<p>abx</p>"},
+        {"typing into an empty paragraph", "<p>|</p>", "hi", "<p>hi</p>"},
+        {"shift+enter breaks the line", "<p>ab|cd</p>", "{S-Enter}", "<p>ab<br>cd</p>"},
+        {"read-only region refuses typing", "<p contenteditable=\"false\">ab|cd</p>", "XY{BS}",
+         "<p contenteditable=\"false\">abcd</p>"},
+        {"a cell keeps its place on backspace", "<table><tbody><tr><td>a</td><td>|b</td></tr></tbody></table>", "{BS}",
+         "<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>"},
+    };
+    for (const Case &c : cases) {
+        EditFixture f(QString::fromUtf8(c.body));
+        sendKeys(f.view, QString::fromUtf8(c.keys));
+        EXPECT_EQ(f.html(), QString::fromUtf8(c.html)) << c.name;
+    }
+}
