@@ -566,12 +566,12 @@ QString rangeHtml(const DomPosition &a, const DomPosition &b)
         common = common->parentNode();
     if (!common)
         return {};
-    if (common->isText()) {
-        QString out;
-        HtmlSerializer::appendEscapedText(common->asText()->data().mid(a.offset, b.offset - a.offset), out, false);
-        return out;
-    }
     QString out;
+    const bool inOneText = common->isText();
+    if (inOneText) {
+        HtmlSerializer::appendEscapedText(common->asText()->data().mid(a.offset, b.offset - a.offset), out, false);
+        common = common->parentNode();
+    }
     // writes the part of n inside [a, b]
     std::function<void(Node *)> write = [&](Node *n) {
         const DomPosition s = DomPosition::before(n), e = DomPosition::after(n);
@@ -603,10 +603,9 @@ QString rangeHtml(const DomPosition &a, const DomPosition &b)
         if (close > 0)
             out += tag.mid(close);
     };
-    const bool startsInside = a.node != common;
-    Q_UNUSED(startsInside);
-    for (Node *c = common->firstChild(); c; c = c->nextSibling())
-        write(c);
+    if (!inOneText)
+        for (Node *c = common->firstChild(); c; c = c->nextSibling())
+            write(c);
     // inline ancestors of the covered part travel with it
     for (Node *anc = common; anc && anc->isElement() && !isBlock(anc); anc = anc->parentNode()) {
         QString tag = anc->cloneNode(false)->asElement()->outerHTML();

@@ -153,6 +153,17 @@ QRectF Editor::caretRectAt(const DisplayPointer &dp) const
 
 QRectF Editor::caretRectAt(const DomPosition &p0) const
 {
+    if (m_visualCaret.first == p0 && !p0.isNull()) {
+        QRectF r = logicalCaretRect(p0);
+        if (r.height() > 0)
+            r.moveLeft(m_visualCaret.second);
+        return r;
+    }
+    return logicalCaretRect(p0);
+}
+
+QRectF Editor::logicalCaretRect(const DomPosition &p0) const
+{
     Document *doc = document();
     if (!doc || !doc->body() || p0.isNull())
         return {};
@@ -329,13 +340,28 @@ DomPosition Editor::visualStep(const DomPosition &from, bool right)
         const auto place = dl.textPlace(from.node, from.offset);
         if (place.paragraph && place.paragraph->layout) {
             QTextLayout *tl = place.paragraph->layout.get();
-            const int next = right ? tl->rightCursorPosition(place.pos) : tl->leftCursorPosition(place.pos);
+            int next = place.pos;
+            // Qt may stop between a letter and its mark: go on to a whole character
+            for (int guard = 0; guard < 8; ++guard) {
+                next = right ? tl->rightCursorPosition(next) : tl->leftCursorPosition(next);
+                if (next <= 0 || next >= place.paragraph->text.size() || !place.paragraph->text[next].isMark())
+                    break;
+            }
             if (next != place.pos) {
                 layout::NodeRef n = nullptr;
                 int off = 0;
                 if (dl.textPositionIn(place.paragraph, next, n, off)) {
                     Node *node = const_cast<Node *>(static_cast<const Node *>(n));
-                    return node->isText() ? DomPosition{node, off} : (off ? DomPosition::after(node) : DomPosition::before(node));
+                    const DomPosition p = node->isText() ? DomPosition{node, off}
+                                                         : (off ? DomPosition::after(node) : DomPosition::before(node));
+                    // where the caret shows: a place between runs of two directions
+                    // has two; the one this visual step reached
+                    tl->setCursorMoveStyle(Qt::VisualMoveStyle);
+                    const auto line = place.paragraph->layout->lineAt(place.paragraph->lines[size_t(place.paragraph->lineAt(next))].textLine);
+                    const qreal x = line.cursorToX(next) + dl.paragraphOrigin(place.paragraph).x() - dl.scrollPosition().x();
+                    tl->setCursorMoveStyle(Qt::LogicalMoveStyle);
+                    m_visualCaret = {p, x};
+                    return p;
                 }
             }
         }
@@ -429,6 +455,7 @@ DomPosition Editor::moved(const DomPosition &from, Move how, bool extend)
 void Editor::moveCaret(Move how, bool extend)
 {
     m_selection->revalidate();
+    m_visualCaret = {};
     const bool vertical = how == Move::Up || how == Move::Down || how == Move::PageUp || how == Move::PageDown;
     if (!vertical)
         m_goalX = -1;

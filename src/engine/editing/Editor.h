@@ -135,6 +135,7 @@ private:
     void copyToClipboard();
     bool pasteFromClipboard();
     void restartBlink();
+    QRectF logicalCaretRect(const DomPosition &p) const;
     Element *controlTarget(Element *hit) const;
 
     HtmlView *m_view;
@@ -149,6 +150,8 @@ private:
     bool m_caretBlinkOn = true;
     QTimer m_blink;
     qreal m_goalX = -1;
+    // the shown x of a caret a visual step left between two runs
+    std::pair<DomPosition, qreal> m_visualCaret;
     bool m_dragging = false;
     qint64 m_lastDoubleClick = 0;
     QString m_preedit;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/editing/DomPosition.h"
+#include "engine/view/HtmlView.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,7 +10,6 @@
 namespace mirevo::engine {
 
 class Document;
-class HtmlView;
 class TextFlow;
 
 // A stretch of a document's text between two tree positions, moved and

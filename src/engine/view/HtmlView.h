@@ -63,6 +63,7 @@ public:
 
     // ---- editing
     Editor *editor() const { return m_editor; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Edit mode of the whole document (designMode).
     void setEditable(bool on);
     bool isEditable() const;
@@ -114,7 +115,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -1,0 +1,323 @@
+#include "EngineTestSupport.h"
+
+#include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextFlow.h"
+#include "engine/editing/TextRange.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+
+#include <gtest/gtest.h>
+
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+using namespace mirevo::engine;
+
+namespace {
+
+const QString kThaana = QString::fromUtf8("\u078b\u07a8\u0788\u07ac\u0780\u07a8");  // dhivehi, marks on each letter
+
+// Flat index of the caret in the body's text.
+int caretIndex(HtmlView &view)
+{
+    TextFlow flow(view.document()->body());
+    return flow.indexOf(view.selection()->focus());
+}
+
+struct EditView
+{
+    HtmlView view;
+    explicit EditView(const QString &body, int width = 500)
+    {
+        view.resize(width, 300);
+        view.setHtml(QStringLiteral("<html><body style='font-family:\"Mirevo Thaana\",\"DejaVu Sans\"'>") + body
+                     + QStringLiteral("</body></html>"));
+        view.setEditable(true);
+        view.show();
+    }
+};
+
+// Records every hook call; vetoes what it is told to.
+class RecordingHooks : public EditorHooks
+{
+public:
+    QList<EditorEvent> pre, post, accel;
+    std::function<bool(const EditorEvent &)> veto;
+    bool preHandle(EditorEvent &e) override
+    {
+        pre << e;
+        return !(veto && veto(e));
+    }
+    void postNotify(const EditorEvent &e) override { post << e; }
+    bool translateAccelerator(EditorEvent &e) override
+    {
+        accel << e;
+        return true;
+    }
+    QList<int> pressCodes() const
+    {
+        QList<int> out;
+        for (const auto &e : pre)
+            if (e.type == EditorEvent::KeyPress)
+                out << e.keyCode;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(EditViewCaret, LogicalMovementInAnRtlParagraphVisitsEachPositionOnce)
+{
+    EditView v(QStringLiteral("<p dir=rtl>") + kThaana + QStringLiteral(" English run ") + kThaana + QStringLiteral("</p>"));
+    TextFlow flow(v.view.document()->body());
+    const QString text = flow.text();
+    // every grapheme boundary, in text order
+    QList<int> expected;
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype p = 0; p >= 0; p = f.toNextBoundary())
+        expected << int(p);
+    v.view.selection()->setCaret(flow.position(0));
+    QList<int> visited{caretIndex(v.view)};
+    // in a right-to-left paragraph the left arrow goes forward in text order
+    for (int i = 0; i < text.size() + 3; ++i) {
+        QTest::keyClick(&v.view, Qt::Key_Left);
+        if (caretIndex(v.view) == visited.back())
+            break;
+        visited << caretIndex(v.view);
+    }
+    EXPECT_EQ(visited, expected);
+    // and back again with the right arrow
+    QList<int> back{caretIndex(v.view)};
+    for (int i = 0; i < text.size() + 3; ++i) {
+        QTest::keyClick(&v.view, Qt::Key_Right);
+        if (caretIndex(v.view) == back.back())
+            break;
+        back << caretIndex(v.view);
+    }
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, expected);
+}
+
+TEST(EditViewCaret, VisualMovementGoesAcrossTheScreenOneWay)
+{
+    EditView v(QStringLiteral("<p dir=rtl>") + kThaana + QStringLiteral(" English run ") + kThaana + QStringLiteral("</p>"));
+    v.view.editor()->setVisualMovement(true);
+    TextFlow flow(v.view.document()->body());
+    v.view.selection()->setCaret(flow.position(0));  // the right edge of the line
+    qreal x = v.view.caret()->rect().x();
+    QSet<int> seen{caretIndex(v.view)};
+    int steps = 0;
+    for (; steps < 60; ++steps) {
+        QTest::keyClick(&v.view, Qt::Key_Left);
+        const qreal nx = v.view.caret()->rect().x();
+        if (seen.contains(caretIndex(v.view)))
+            break;
+        seen << caretIndex(v.view);
+        EXPECT_LE(nx, x + 0.5) << "step " << steps << " index " << caretIndex(v.view);
+        x = nx;
+    }
+    // it went all the way to the far left (the text's end), through every
+    // position but none between a letter and its mark
+    const int length = int(flow.text().size());
+    EXPECT_EQ(caretIndex(v.view), length);
+    int marks = 0;
+    for (QChar c : flow.text())
+        marks += c.isMark();
+    EXPECT_EQ(seen.size(), length + 1 - marks);
+}
+
+TEST(EditViewCaret, UpAndDownKeepTheColumnAndHomeEndStayOnTheLine)
+{
+    EditView v(QStringLiteral("<p>first line here</p><p>x</p><p>third line is longer</p>"));
+    TextRange r(v.view.document(), v.view.document()->body(), &v.view);
+    r.findText(QStringLiteral("here"));
+    v.view.selection()->setCaret(r.start());
+    const qreal x0 = v.view.caret()->rect().x();
+    QTest::keyClick(&v.view, Qt::Key_Down);  // the short line: its end
+    EXPECT_EQ(v.view.selection()->focus().node->parentElement()->textContent(), QStringLiteral("x"));
+    QTest::keyClick(&v.view, Qt::Key_Down);  // back under the first column
+    EXPECT_NEAR(v.view.caret()->rect().x(), x0, 8);
+    QTest::keyClick(&v.view, Qt::Key_Up);
+    QTest::keyClick(&v.view, Qt::Key_Up);
+    EXPECT_NEAR(v.view.caret()->rect().x(), x0, 1);
+    QTest::keyClick(&v.view, Qt::Key_End);
+    EXPECT_EQ(caretIndex(v.view), 15);
+    QTest::keyClick(&v.view, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(v.view.selection()->type(), QStringLiteral("Text"));
+    EXPECT_EQ(v.view.selection()->createRange().text(), QStringLiteral("first line here"));
+    QTest::keyClick(&v.view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(v.view.selection()->type(), QStringLiteral("None"));
+    EXPECT_EQ(caretIndex(v.view), 38);
+    QTest::keyClick(&v.view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(caretIndex(v.view), 32);  // the start of "longer"
+}
+
+TEST(EditViewCaret, HooksSeeEveryKeyAndAVetoSwallowsIt)
+{
+    EditView v(QStringLiteral("<p>ab</p>"));
+    RecordingHooks hooks;
+    hooks.veto = [](const EditorEvent &e) { return e.type == EditorEvent::KeyPress && e.keyCode == 'x'; };
+    v.view.setEditorHooks(&hooks);
+    TextFlow flow(v.view.document()->body());
+    v.view.selection()->setCaret(flow.position(2));
+    QTest::keyClicks(&v.view, QStringLiteral("cxd"));
+    EXPECT_EQ(v.view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
+    EXPECT_EQ(hooks.pressCodes(), (QList<int>{'c', 'x', 'd'}));
+    // the vetoed press has no after-notification
+    int postPresses = 0;
+    for (const auto &e : hooks.post)
+        postPresses += e.type == EditorEvent::KeyPress;
+    EXPECT_EQ(postPresses, 2);
+    // key codes as the old platform gave them
+    hooks.pre.clear();
+    hooks.accel.clear();
+    QTest::keyClick(&v.view, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(&v.view, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(&v.view, Qt::Key_F8);
+    // Ctrl's own key down first (17), then W's
+    ASSERT_GE(hooks.pre.size(), 5);
+    EXPECT_EQ(hooks.pre[0].keyCode, 17);
+    EXPECT_EQ(hooks.pre[1].type, EditorEvent::KeyDown);
+    EXPECT_EQ(hooks.pre[1].keyCode, 87);
+    EXPECT_TRUE(hooks.pre[1].ctrl);
+    EXPECT_EQ(hooks.pressCodes(), (QList<int>{23, 10}));
+    EXPECT_EQ(hooks.accel.back().keyCode, 119);
+    EXPECT_EQ(hooks.pre.back().srcElement->tagName(), QStringLiteral("P"));
+    EXPECT_EQ(v.view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
+    // a vetoed key down stops the key before anything happens
+    hooks.veto = [](const EditorEvent &e) { return e.type == EditorEvent::KeyDown && e.keyCode == 8; };
+    QTest::keyClick(&v.view, Qt::Key_Backspace);
+    EXPECT_EQ(v.view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
+    v.view.setEditorHooks(nullptr);
+}
+
+TEST(EditViewCaret, InputMethodCommitsCountAsKeyPressesAndPreeditShowsAtTheCaret)
+{
+    EditView v(QStringLiteral("<p dir=rtl>\u0780</p>"));
+    RecordingHooks hooks;
+    hooks.veto = [](const EditorEvent &e) { return e.keyCode == 0x07A8; };  // no ibi fili
+    v.view.setEditorHooks(&hooks);
+    TextFlow flow(v.view.document()->body());
+    v.view.selection()->setCaret(flow.position(1));
+    QInputMethodEvent pre(QString::fromUtf8("\u078b"), {});
+    QCoreApplication::sendEvent(&v.view, &pre);
+    EXPECT_EQ(v.view.editor()->preeditText(), QString::fromUtf8("\u078b"));
+    EXPECT_EQ(v.view.document()->body()->innerText(), QString::fromUtf8("\u0780"));
+    QInputMethodEvent commit;
+    commit.setCommitString(kThaana);
+    QCoreApplication::sendEvent(&v.view, &commit);
+    EXPECT_TRUE(v.view.editor()->preeditText().isEmpty());
+    QList<int> expected;
+    for (QChar c : kThaana)
+        expected << c.unicode();
+    EXPECT_EQ(hooks.pressCodes(), expected);
+    EXPECT_EQ(v.view.document()->body()->innerText(), QString::fromUtf8("\u0780\u078b\u0788\u07ac\u0780"));
+    // what input methods ask about
+    EXPECT_EQ(v.view.inputMethodQuery(Qt::ImSurroundingText).toString(),
+              QString::fromUtf8("\u0780\u078b\u0788\u07ac\u0780"));
+    EXPECT_EQ(v.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    const QRect caret = v.view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(caret.height(), 8);
+    EXPECT_TRUE(v.view.rect().contains(caret.center()));
+    v.view.setEditorHooks(nullptr);
+}
+
+TEST(EditViewCaret, MouseGivesCaretWordParagraphAndControlSelections)
+{
+    EditView v(QStringLiteral("<p>alpha beta gamma</p><p>second <span unselectable=on id=u>fixed</span></p>"
+                              "<p><img id=i style='width:40px;height:30px;display:inline-block'></p>"));
+    Element *p1 = v.view.document()->getElementsByTagName(u"p").front();
+    const QRectF r1 = v.view.rendered()->getBoundingClientRect(p1);
+    TextRange beta(v.view.document(), v.view.document()->body(), &v.view);
+    beta.findText(QStringLiteral("beta"));
+    const QPoint inBeta = beta.getBoundingClientRect().center().toPoint();
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(v.view.selection()->type(), QStringLiteral("None"));
+    QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(v.view.selection()->createRange().text(), QStringLiteral("beta "));
+    // shift+click stretches from the anchor
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, QPoint(int(r1.left()) + 2, int(r1.center().y())));
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, inBeta);
+    EXPECT_EQ(v.view.selection()->createRange().text().left(6), QStringLiteral("alpha "));
+    // an unselectable element leaves the selection alone
+    const TextRange before = v.view.selection()->createRange();
+    const QRectF fixed = v.view.rendered()->getBoundingClientRect(v.view.document()->getElementById(u"u"));
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, fixed.center().toPoint());
+    EXPECT_TRUE(v.view.selection()->createRange().isEqual(before));
+    // a picture is selected whole
+    Element *img = v.view.document()->getElementById(u"i");
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, v.view.rendered()->getBoundingClientRect(img).center().toPoint());
+    EXPECT_EQ(v.view.selection()->type(), QStringLiteral("Control"));
+    EXPECT_EQ(v.view.selection()->createControlRange().item(0), img);
+    // typing over it replaces it
+    QTest::keyClicks(&v.view, QStringLiteral("z"));
+    EXPECT_EQ(v.view.document()->getElementById(u"i"), nullptr);
+    EXPECT_TRUE(v.view.document()->body()->innerText().endsWith(u'z'));
+}
+
+TEST(EditViewCaret, CaretAndSelectionArePaintedOverTheContent)
+{
+    EditView v(QStringLiteral("<p style='margin:10px'>painted text</p>"));
+    v.view.setFocus();
+    TextRange r(v.view.document(), v.view.document()->body(), &v.view);
+    r.findText(QStringLiteral("painted"));
+    v.view.selection()->setCaret(r.end());
+    const QRect caret = v.view.caret()->rect().toAlignedRect();
+    QImage img = v.view.viewport()->grab().toImage();
+    // a dark one-pixel bar at the caret, from the line's top to its bottom
+    const int cx = caret.x(), cy = caret.center().y();
+    EXPECT_LT(qGray(img.pixel(cx, cy)), 80);
+    v.view.caret()->hide();
+    img = v.view.viewport()->grab().toImage();
+    EXPECT_GT(qGray(img.pixel(cx, caret.top() + 1)), 200);
+    // a selection tints its line boxes, and only them
+    r.select();
+    img = v.view.viewport()->grab().toImage();
+    const QRectF sel = r.getBoundingClientRect();
+    int tinted = 0, outside = 0;
+    for (int x = int(sel.left()) + 1; x < int(sel.right()) - 1; ++x) {
+        const QColor c = img.pixelColor(x, int(sel.top()) + 1);
+        tinted += c.blue() > c.red() + 40;
+    }
+    for (int x = int(sel.right()) + 3; x < int(sel.right()) + 40; ++x) {
+        const QColor c = img.pixelColor(x, int(sel.top()) + 1);
+        outside += c.blue() > c.red() + 40;
+    }
+    EXPECT_GT(tinted, int(sel.width()) / 2);
+    EXPECT_EQ(outside, 0);
+    // nothing of it in the print aspect
+    QImage print(v.view.viewport()->size(), QImage::Format_RGB32);
+    print.fill(Qt::white);
+    QPainter pp(&print);
+    v.view.render(&pp, QRectF(QPointF(0, 0), QSizeF(v.view.viewport()->size())), true);
+    pp.end();
+    const QColor c = print.pixelColor(int(sel.center().x()), int(sel.top()) + 1);
+    EXPECT_FALSE(c.blue() > c.red() + 40);
+}
+
+TEST(EditViewCaret, AViewMovedToAnotherParentKeepsItsEditingState)
+{
+    QWidget a, b;
+    auto *view = new HtmlView(&a);
+    view->setHtml(QStringLiteral("<p>kept text</p>"));
+    view->setEditable(true);
+    RecordingHooks hooks;
+    view->setEditorHooks(&hooks);
+    TextRange r(view->document(), view->document()->body(), view);
+    r.findText(QStringLiteral("text"));
+    r.select();
+    Document *doc = view->document();
+    view->setParent(&b);
+    view->setParent(&a);
+    EXPECT_EQ(view->document(), doc);
+    EXPECT_EQ(view->selection()->createRange().text(), QStringLiteral("text"));
+    EXPECT_EQ(view->editorHooks(), &hooks);
+    EXPECT_TRUE(view->isEditable());
+    QTest::keyClicks(view, QStringLiteral("T"));
+    EXPECT_EQ(doc->body()->innerHTML(), QStringLiteral("<p>kept T</p>"));
+    view->setEditorHooks(nullptr);
+}
