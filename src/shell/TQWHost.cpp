@@ -9,6 +9,7 @@
 #include "services/SqliteDb.h"
 #include "services/TaskDialog.h"
 #include "services/Tqwresoshare.h"
+#include "shell/ProgramStart.h"
 #include "shell/StartupHooks.h"
 
 #include <QApplication>
@@ -124,10 +125,11 @@ QStringList TQWHost::hostMessages() const
     return lines;
 }
 
-void TQWHost::fail(const QString &message)
+void TQWHost::fail(const QString &message, const QString &details)
 {
     m_failed = true;
-    QMessageBox::critical(nullptr, QString::fromLatin1(HostCaption), message);
+    m_failure = details.isEmpty() ? message : message + u'\n' + details;
+    ReportStartupFailure(message, details);
     emit terminateRequested(1);
 }
 
@@ -149,13 +151,23 @@ void TQWHost::RunLoader()
         return;
     }
 
+    // Without a data folder of its own the program can keep nothing; a
+    // read-only one still lets it run on the settings it holds.
+    const QString unwritable = FirstUnwritableFolder({UserDataFolder});
+    if (!unwritable.isEmpty() && !QFileInfo::exists(SettingsFile)) {
+        fail(UnwritableFolderMessage(unwritable, QStringLiteral("its settings")));
+        return;
+    }
+
     // The settings database is never created empty: a missing one comes back
     // from the installed spare copy, or the installation is broken.
     if (!QFileInfo::exists(SettingsFile)) {
         const QString spare = CommonDataFolder + QString::fromLatin1(SettingsBackupFileName);
         if (!CopyFileWhole(spare, SettingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             fail(QStringLiteral("Important data files are missing from the installation. "
-                                "Please reinstall Tarvol Mirevo."));
+                                "Please reinstall Tarvol Mirevo."),
+                 MissingSharedDataMessage(CommonDataFolder, {QString::fromLatin1(SettingsBackupFileName)
+                                                             + QStringLiteral(" (the spare copy of the default settings)")}));
             return;
         }
     }
@@ -183,6 +195,12 @@ void TQWHost::RunLoader()
         m_hooks.buildStartPageSideBar(*this);
     if (m_hooks.registerNamespaceHandler)
         m_hooks.registerNamespaceHandler();
+    if (!unwritable.isEmpty())
+        HostMessage(QStringLiteral("Mirevo can't write to the folder %1: changes to the settings and word lists "
+                                   "will not be kept.")
+                        .arg(unwritable));
+    if (const QString recovery = FirstUnwritableFolder({RecoveredDocsFolder}); !recovery.isEmpty())
+        HostMessage(UnwritableFolderMessage(recovery, QStringLiteral("recovery copies of your documents")));
     HostMessage(QStringLiteral("Open blank documents to start a new document"));
     if (m_hooks.detectDictionaries) {
         // Detection runs off the GUI thread; the loader goes on when it is done.
@@ -344,8 +362,8 @@ void TQWHost::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     // The documents named on the command line open once the loader is done.
-    for (int i = 1; i <= CommandLineArgCount(); ++i)
-        OpenFromCommandLine(GetCommandLineArg(i));
+    for (const QString &file : commandLineFiles)
+        OpenFromCommandLine(file);
 }
 
 void TQWHost::closeEvent(QCloseEvent *event)

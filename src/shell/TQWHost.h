@@ -35,6 +35,8 @@ public:
     void RunLoader();
     bool isLoaded() const { return m_loaded; }
     bool startupFailed() const { return m_failed; }
+    // What the failed start-up told the user.
+    QString startupFailure() const { return m_failure; }
 
     // Runs action once, about 250 ms after the current event handler
     // returned. Every request has its own timer.
@@ -72,6 +74,8 @@ public:
     int recentThumbnailCount = 0;
     int tabToClose = -1;
     QString helpFile;
+    // The files named on the command line; they open once the window shows.
+    QStringList commandLineFiles;
 
 signals:
     // Start-up found the installation unusable and told the user; the
@@ -90,7 +94,7 @@ private:
     void qwhostldrTimer();
     void qwhostuiChange(int index);
     void openNow(const QString &path);
-    void fail(const QString &message);
+    void fail(const QString &message, const QString &details = QString());
 
     StartupHooks &m_hooks;
     QTabWidget *m_qwhostui = nullptr;
@@ -102,6 +106,7 @@ private:
     bool m_loaderStarted = false;
     bool m_loaded = false;
     bool m_failed = false;
+    QString m_failure;
     bool m_shown = false;
     QStringList m_pendingOpen;
 };

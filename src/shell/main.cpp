@@ -1,6 +1,6 @@
-#include "services/CommandLine.h"
 #include "services/ShareDir.h"
 #include "services/Tqwresoshare.h"
+#include "shell/ProgramStart.h"
 #include "shell/QWAppInstance.h"
 #include "shell/StartupHooks.h"
 #include "shell/TQWHost.h"
@@ -9,21 +9,43 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    // Help, version and wrong options are answered without a window.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const mirevo::ProgramCommandLine commandLine = mirevo::ParseProgramCommandLine(arguments);
+    if (!commandLine.run) {
+        std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+    if (const QString noDisplay = mirevo::NoDisplayMessage(); !noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
+        return 1;
+    }
+
+    mirevo::InstallProgramMessageFilter();
     QApplication app(argc, argv);
+    mirevo::ProgramApplicationCreated();
     QApplication::setApplicationName(QStringLiteral("Mirevo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvol"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(mirevo::HostCaption));
 
-    // A second start only hands its arguments over; nothing of it is shown.
+    // A second start only hands its files over; nothing of it is shown.
     mirevo::QWAppInstance instance;
-    {
-        QStringList args;
-        for (int i = 1; i <= mirevo::CommandLineArgCount(); ++i)
-            args << mirevo::GetCommandLineArg(i);
-        if (instance.handOver(args) || (!instance.listen() && instance.handOver(args)))
-            return 0;
+    if (instance.handOver(commandLine.files) || (!instance.listen() && instance.handOver(commandLine.files)))
+        return 0;
+
+    const QString share = mirevo::sharedDataFolder();
+    if (const QStringList missing = mirevo::MissingSharedData(share); !missing.isEmpty()) {
+        mirevo::ReportStartupFailure(QStringLiteral("Important data files are missing from the installation. "
+                                                    "Please reinstall Tarvol Mirevo."),
+                                     mirevo::MissingSharedDataMessage(share, missing));
+        return 1;
     }
 
     mirevo::registerThaanaFonts();
@@ -33,6 +55,7 @@ int main(int argc, char **argv)
     splash->FadeIn();
 
     mirevo::TQWHost host(mirevo::startupHooks());
+    host.commandLineFiles = commandLine.files;
     QObject::connect(&instance, &mirevo::QWAppInstance::cmdLineReceived, &host,
                      &mirevo::TQWHost::QWAppInstanceCmdLineReceived);
     QObject::connect(&host, &mirevo::TQWHost::terminateRequested, &app, &QCoreApplication::exit,

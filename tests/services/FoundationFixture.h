@@ -86,6 +86,8 @@ class FoundationFolders {
 public:
     FoundationFolders()
     {
+        // Read before MIREVO_SHARE_DIR points at the throw-away folder.
+        const QString realShare = shareDir();
         home = scratch.path() + QStringLiteral("/home");
         share = scratch.path() + QStringLiteral("/share/");
         runtime = scratch.path() + QStringLiteral("/run");
@@ -104,7 +106,7 @@ public:
         writeFile(share + QStringLiteral("typeassist/dv.words"), "shipped dv words");
         writeFile(share + QStringLiteral("wmp/map.html"), "<html></html>");
         // The real fonts, so that windows can show Thaana.
-        QFile::link(shareDir() + QStringLiteral("fonts"), share + QStringLiteral("fonts"));
+        QFile::link(realShare + QStringLiteral("fonts"), share + QStringLiteral("fonts"));
     }
 
     QString user() const { return home + QStringLiteral("/.local/share/Tarvol/Mirevo/"); }

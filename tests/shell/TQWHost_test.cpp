@@ -132,12 +132,14 @@ TEST(TQWHostStartup, WithoutSettingsOrSpareCopyTheProgramEndsAndCreatesNothing)
 
     TQWHost host(hooks);
     QSignalSpy terminate(&host, &TQWHost::terminateRequested);
-    ModalAnswer answer(QMessageBox::Ok);
     host.RunLoader();
 
-    EXPECT_TRUE(answer.seen);
-    EXPECT_EQ(answer.text, QStringLiteral("Important data files are missing from the installation. "
-                                          "Please reinstall Tarvol Mirevo."));
+    // The message keeps its text and says what is missing where.
+    EXPECT_EQ(host.startupFailure(), QStringLiteral("Important data files are missing from the installation. "
+                                                    "Please reinstall Tarvol Mirevo.\nThe shared data folder ")
+                                         + f.share
+                                         + QStringLiteral(" (set by MIREVO_SHARE_DIR) lacks:\n"
+                                                          "  qwd.configbak (the spare copy of the default settings)"));
     EXPECT_TRUE(host.startupFailed());
     EXPECT_FALSE(host.isLoaded());
     ASSERT_EQ(terminate.size(), 1);
