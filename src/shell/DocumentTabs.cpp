@@ -206,22 +206,20 @@ bool DocumentTabs::closeQuery()
             return false;
         answers.push_back({tab->widget(), answer == TdResultYes});
     }
+    // Then the saves; one that does not succeed keeps the program open.
     for (const Answer &a : answers) {
         DocumentTab *tab = tabOf(a.page);
         if (!a.save || !tab)
             continue;
-        tab->setClosing(true);
         if (tab->save() != DocumentSaveResult::Saved) {
-            if (a.page) {
-                tab->setClosing(false);
+            if (a.page)
                 tabs->setCurrentWidget(a.page);
-            }
             return false;
         }
     }
     for (const Answer &a : answers) {
         if (DocumentTab *tab = tabOf(a.page)) {
-            tab->setClosing(true);
+            tab->prepareClose();
             tab->RemoveFromRecoveryList();
         }
     }

@@ -28,7 +28,8 @@ public:
     virtual QString documentTitle() const = 0;
     // Modified or LayoutModified.
     virtual bool isModified() const = 0;
-    virtual void setClosing(bool closing) = 0;
+    // The program is closing with this document: its timers and workers stop.
+    virtual void prepareClose() = 0;
     // What pressing the frame's save button does: saves, asking for a file
     // name when the document has none.
     virtual DocumentSaveResult save() = 0;

@@ -1,5 +1,6 @@
 #include "docframe/DocNamespaceProvider.h"
 #include "shell/InstallDictionaryHooks.h"
+#include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
 #include "shell/InstallSettingsHooks.h"
 #include "shell/StartupHooks.h"
@@ -12,6 +13,7 @@ namespace mirevo {
 void InstallStartupHooks(StartupHooks &hooks)
 {
     InstallSettingsHooks(hooks);
+    InstallDocumentTabHooks(hooks, &DocFrameTab::Make);
     InstallDictionaryHooks(hooks);
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
     InstallGestureHooks(hooks);

@@ -1,11 +1,18 @@
 #include "services/FoundationFixture.h"
 #include "shell/ModalDriver.h"
 
+#include "docframe/TQWDocFrm.h"
+#include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocFileFormat.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
+#include "docframe/lifecycle/RecoveryList.h"
+#include "engine/dom/Element.h"
 #include "services/ActiveDocumentFile.h"
 #include "services/TextCipher.h"
 #include "services/recent/RecentFiles.h"
 #include "services/settings/SettingsDatabase.h"
+#include "shell/DocFrameTab.h"
 #include "shell/DocumentTabs.h"
 #include "shell/StartupHooks.h"
 #include "shell/TQWHost.h"
@@ -49,7 +56,7 @@ public:
     QString DocumentPath() const override { return path; }
     QString documentTitle() const override { return title; }
     bool isModified() const override { return modified; }
-    void setClosing(bool c) override { closing = c; }
+    void prepareClose() override { closing = true; }
     DocumentSaveResult save() override
     {
         ++saves;
@@ -60,24 +67,39 @@ public:
     void RemoveFromRecoveryList() override { removedFromRecovery = true; }
 };
 
-// A loaded host whose tabs are made of FakeFrames.
+enum FrameKind { FakeFrames, RealFrames };
+
+// A loaded host whose tabs are made of FakeFrames or of real document frames.
 struct TabsFixture {
+    const QString realShare = shareDir(); // before f points the environment elsewhere
     FoundationFolders f;
     StartupHooks hooks;
     std::unique_ptr<TQWHost> host;
     DocumentTabs *tabs = nullptr;
     QList<QPointer<FakeFrame>> made;
+    QList<QPointer<TQWDocFrm>> frames;
     bool nextOpenResult = true;
 
-    TabsFixture()
+    explicit TabsFixture(FrameKind kind = FakeFrames)
     {
+        // What real frames read from the shared data folder.
+        for (const char *name : {"plate.dat", "Templates"})
+            QFile::link(realShare + QString::fromLatin1(name), f.share + QString::fromLatin1(name));
         host = std::make_unique<TQWHost>(hooks);
-        tabs = new DocumentTabs(*host, [this]() -> DocumentTab * {
+        tabs = new DocumentTabs(*host, [this, kind]() -> DocumentTab * {
+            if (kind == RealFrames) {
+                DocumentTab *tab = DocFrameTab::Make();
+                frames << static_cast<DocFrameTab *>(tab)->frame();
+                return tab;
+            }
             auto *frame = new FakeFrame;
             frame->openResult = nextOpenResult;
             made << frame;
             return frame;
         });
+        hooks.openDocumentTab = [this](const QString &path, char kind, bool recovered) {
+            tabs->OpenDocumentTab(path, kind, recovered);
+        };
         hooks.closeQuery = [this] { return tabs->closeQuery(); };
         hooks.closeDocumentTab = [this](int index) { tabs->closeTab(index); };
         hooks.documentPathOfTab = [this](QWidget *page) {
@@ -402,4 +424,136 @@ TEST(DocumentTabs, DeferredCloseFindsItsTabAfterATabToItsLeftClosed)
     EXPECT_TRUE(left.isNull());
     ASSERT_FALSE(other.isNull());
     EXPECT_EQ(t.captions(), QStringList{QStringLiteral("Other.QWDoc")});
+}
+
+namespace {
+
+// A real document: its title and one paragraph of text.
+QString writeRealDocument(const QString &path, const QString &title, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    DocumentWriteData data;
+    data.content = BlankDocumentContent(false);
+    data.content.editorHtml[0] = QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr><P dir=ltr>%1</P>"
+                                                "</DIV></BODY></HTML>")
+                                     .arg(text);
+    data.content.properties.docTitle = title;
+    WriteDocumentDatabase(path, data);
+    return path;
+}
+
+bool loaded(TQWDocFrm *frame)
+{
+    DocumentLifecycle *life = frame ? Lifecycle(*frame) : nullptr;
+    return life && life->IsLoaded();
+}
+
+QString composeText(TQWDocFrm *frame)
+{
+    return frame && frame->ComposeRoot ? frame->ComposeRoot->innerText().trimmed() : QString();
+}
+
+} // namespace
+
+TEST(DocumentTabsWithRealFrames, CommandLineAndSecondStartOpenOneTabEach)
+{
+    TabsFixture t(RealFrames);
+    const QString folder = t.f.home + QStringLiteral(u"/my letters \u078B\u07A8\u0788\u07AC\u0780\u07A8/");
+    const QString report = writeRealDocument(folder + QStringLiteral("Report.QWDoc"), QStringLiteral("Yearly report"),
+                                             QStringLiteral("report text"));
+    const QString letter = writeRealDocument(folder + QStringLiteral("Letter.QWPlate"), QStringLiteral("A letter"),
+                                             QStringLiteral("Dear"));
+    const QString notes = writeRealDocument(folder + QStringLiteral(u"\u078B\u07A8 notes.QWDoc"), QString(),
+                                            QStringLiteral("notes text"));
+
+    t.host->commandLineFiles = {report};
+    t.host->show();
+    QTRY_COMPARE_WITH_TIMEOUT(t.ui()->count(), 2, 5000);
+    t.host->QWAppInstanceCmdLineReceived({letter, letter, notes, report});
+    EXPECT_EQ(t.captions(), (QStringList{QStringLiteral("Report.QWDoc"), QStringLiteral("Document 2"),
+                                         QStringLiteral("Document 3"), QStringLiteral(u"\u078B\u07A8 notes.QWDoc")}));
+    // The document already open came to the front.
+    EXPECT_EQ(t.ui()->currentIndex(), 1);
+    for (const auto &frame : t.frames)
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+    EXPECT_EQ(composeText(t.frames[0]), QStringLiteral("report text"));
+    EXPECT_EQ(composeText(t.frames[1]), QStringLiteral("Dear"));
+    // Documents only, each with its own title (or its name when it has none).
+    EXPECT_EQ(t.recentRows(), (QStringList{QStringLiteral("Yearly report|Report.QWDoc|") + report,
+                                           QStringLiteral(u"\u078B\u07A8 notes|\u078B\u07A8 notes.QWDoc|") + notes}));
+    EXPECT_TRUE(t.errorsSinceLoad().isEmpty()) << t.errorsSinceLoad().join(u'\n').toStdString();
+}
+
+TEST(DocumentTabsWithRealFrames, ASaveThatDoesNotHappenKeepsTheTabAndItsText)
+{
+    TabsFixture t(RealFrames);
+    const QString folder = t.f.home + QStringLiteral("/docs/");
+    const QString letter = writeRealDocument(folder + QStringLiteral("Letter.QWPlate"), {}, QStringLiteral("Dear"));
+    const QString report = writeRealDocument(folder + QStringLiteral("sub/Report.QWDoc"), {}, QStringLiteral("Report"));
+    t.tabs->OpenDocumentTab(letter, 'f', false);
+    t.tabs->OpenDocumentTab(report, 'e', false);
+    ASSERT_EQ(t.frames.size(), 2);
+    for (const auto &frame : t.frames) {
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+        frame->ComposeRoot->setInnerHTML(QStringLiteral("<P dir=ltr>typed here</P>"));
+        frame->Modified = true;
+    }
+    // The untitled document: Yes, then Cancel in the save dialog.
+    Lifecycle(*t.frames[0])->SetSaveDialog([](const QString &, const QString &) { return QString(); });
+    {
+        SaveQuestions questions({QMessageBox::Yes});
+        EXPECT_FALSE(t.tabs->closeTab(1));
+        EXPECT_EQ(questions.asked, QStringList{question(QStringLiteral("Document 1"))});
+    }
+    // The named one: its folder can't be written any more.
+    ASSERT_TRUE(QDir(folder + QStringLiteral("sub")).removeRecursively());
+    writeFile(folder + QStringLiteral("sub"), "a file where the folder was");
+    QStringList frameLines;
+    QObject::connect(t.frames[1], &TQWDocFrm::DocMessageShown, [&](const QString &l) { frameLines << l; });
+    {
+        SaveQuestions questions({QMessageBox::Yes});
+        EXPECT_FALSE(t.tabs->closeTab(2));
+        EXPECT_EQ(questions.asked.size(), 1);
+    }
+    EXPECT_TRUE(std::any_of(frameLines.begin(), frameLines.end(), [&](const QString &l) {
+        return l.contains(QStringLiteral("Could not save to ") + report);
+    })) << frameLines.join(u'\n').toStdString();
+    EXPECT_EQ(t.ui()->count(), 3);
+    for (const auto &frame : t.frames) {
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_TRUE(frame->Modified);
+        EXPECT_EQ(composeText(frame), QStringLiteral("typed here"));
+    }
+}
+
+TEST(DocumentTabsWithRealFrames, CancelInTheCloseQueryKeepsEveryRecoveryFile)
+{
+    TabsFixture t(RealFrames);
+    const QString folder = t.f.home + QStringLiteral("/docs/");
+    for (const char *name : {"One.QWDoc", "Two.QWDoc", "Three.QWDoc"})
+        t.tabs->OpenDocumentTab(writeRealDocument(folder + QString::fromLatin1(name), {}, QStringLiteral("text")), 'e',
+                                false);
+    ASSERT_EQ(t.frames.size(), 3);
+    for (const auto &frame : t.frames) {
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+        frame->ComposeRoot->setInnerHTML(QStringLiteral("<P dir=ltr>changed</P>"));
+        frame->Modified = true;
+        ASSERT_TRUE(Lifecycle(*frame)->Autosave(true));
+        ASSERT_TRUE(QFileInfo::exists(frame->RecoveryPath));
+    }
+    {
+        SaveQuestions questions({QMessageBox::No, QMessageBox::Cancel});
+        EXPECT_FALSE(t.host->close());
+        EXPECT_EQ(questions.asked, (QStringList{question(QStringLiteral("One.QWDoc")), question(QStringLiteral("Two.QWDoc"))}));
+    }
+    for (const auto &frame : t.frames) {
+        EXPECT_FALSE(frame->Closing);
+        EXPECT_TRUE(QFileInfo::exists(frame->RecoveryPath)) << frame->RecoveryPath.toStdString();
+    }
+    EXPECT_EQ(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().size(), 3);
+    {
+        SaveQuestions questions({QMessageBox::No, QMessageBox::No, QMessageBox::No});
+        EXPECT_TRUE(t.host->close());
+    }
+    EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
 }

@@ -1,0 +1,98 @@
+#include "shell/DocFrameTab.h"
+
+#include "docframe/FrameParts.h"
+#include "docframe/TQWDocFrm.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
+#include "shell/TQWHost.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace mirevo {
+
+DocFrameTab::DocFrameTab(TQWDocFrm *frame) : QObject(frame), m_frame(frame)
+{
+    DocumentLifecycle *life = Lifecycle(*frame);
+    if (!life)
+        return;
+    // Queued: each request is acted on after the click that made it.
+    connect(life, &DocumentLifecycle::openInNewTab, this,
+            [](const QString &path, char kind) {
+                if (DocumentTabs *tabs = hostDocumentTabs())
+                    tabs->OpenDocumentTab(path, kind, false);
+            },
+            Qt::QueuedConnection);
+    connect(life, &DocumentLifecycle::closeTabRequested, this, [this] {
+        if (QWHost && m_frame)
+            QWHost->CloseTabDeferred(m_frame);
+    });
+    connect(life, &DocumentLifecycle::documentSaved, this, [this] {
+        if (QWHost && m_frame)
+            QWHost->DocumentSaved(m_frame);
+    });
+}
+
+DocumentTab *DocFrameTab::Make()
+{
+    TQWDocFrm *frame = BuildDocFrame();
+    frame->setVisible(false);
+    frame->ShowPage(TQWDocFrm::PageCompose);
+    return new DocFrameTab(frame);
+}
+
+QWidget *DocFrameTab::widget() const { return m_frame; }
+
+bool DocFrameTab::OpenDocument(const QString &path, char kind, bool recovered)
+{
+    return m_frame && mirevo::OpenDocument(*m_frame, path, kind, recovered);
+}
+
+void DocFrameTab::ImportFile(const QString &path)
+{
+    if (m_frame)
+        m_frame->ShowDocMessage(QStringLiteral("%1 can't be imported: importing is not built yet")
+                                    .arg(QFileInfo(path).fileName()));
+}
+
+QString DocFrameTab::DocumentPath() const { return m_frame ? m_frame->DocumentPath : QString(); }
+
+QString DocFrameTab::documentTitle() const
+{
+    const QString title = m_frame && m_frame->titletxt ? m_frame->titletxt->text().trimmed() : QString();
+    return title.isEmpty() ? QFileInfo(DocumentPath()).completeBaseName() : title;
+}
+
+bool DocFrameTab::isModified() const { return m_frame && (m_frame->Modified || m_frame->LayoutModified); }
+
+void DocFrameTab::prepareClose()
+{
+    if (!m_frame)
+        return;
+    if (DocumentLifecycle *life = Lifecycle(*m_frame))
+        life->PrepareClose();
+    else
+        m_frame->Closing = true;
+}
+
+DocumentSaveResult DocFrameTab::save()
+{
+    if (!m_frame)
+        return DocumentSaveResult::Failed;
+    switch (SaveDocument(*m_frame)) {
+    case SaveOutcome::Saved:
+        return DocumentSaveResult::Saved;
+    case SaveOutcome::Cancelled:
+        return DocumentSaveResult::Cancelled;
+    case SaveOutcome::Failed:
+        break;
+    }
+    return DocumentSaveResult::Failed;
+}
+
+void DocFrameTab::RemoveFromRecoveryList()
+{
+    if (m_frame)
+        mirevo::RemoveFromRecoveryList(*m_frame);
+}
+
+} // namespace mirevo
