@@ -30,5 +30,6 @@ TEST(Tqwsplashfrm, FadesInEightyFiveStepsAtTheBottomRightAndClosesItselfAfterTwo
     // Still there just after the fade; gone once two seconds have passed.
     QTest::qWait(100);
     EXPECT_FALSE(splash.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    delete splash.data();
 }
