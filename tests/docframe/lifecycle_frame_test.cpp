@@ -4,6 +4,7 @@
 #include "docframe/DocNamespaceProvider.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/UserInputTracker.h"
+#include "docframe/docdb/DocBinderStore.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocResourceReader.h"
 #include "docframe/docdb/DocumentFileReader.h"
@@ -220,6 +221,48 @@ TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced
     EXPECT_EQ(f.DocumentPath, asTemplate);
     ASSERT_EQ(folders.recoveryFiles().size(), 1);
     EXPECT_TRUE(folders.recoveryFiles()[0].endsWith(QStringLiteral(").QWPlate")));
+    fr.life.RemoveFromRecoveryList();
+}
+
+TEST(DocumentLifecycle, ARecoveryFileLeftByAClosedProgramIsTakenOverWhenItHoldsNothingNew)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    QString first;
+    {
+        Frame fr;
+        ASSERT_TRUE(fr.open(path, 'e'));
+        ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+        first = fr.frame.RecoveryPath;
+        // The program closes with the document unchanged: the file stays.
+    }
+    ASSERT_TRUE(QFileInfo::exists(first));
+    Frame again;
+    ASSERT_TRUE(again.open(path, 'e'));
+    EXPECT_EQ(again.frame.OpenedPath, path); // nothing newer to offer
+    ASSERT_EQ(again.life.Save(), SaveOutcome::Saved);
+    EXPECT_EQ(again.frame.RecoveryPath, first);
+    EXPECT_EQ(folders.recoveryFiles().size(), 1);
+    again.life.RemoveFromRecoveryList();
+}
+
+TEST(DocumentLifecycle, FilesAttachedBetweenSavesGoWithTheDocumentToItsNewName)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    Frame fr;
+    ASSERT_TRUE(fr.open(path, 'e'));
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved); // the views now read the recovery file
+    const QString notes = folders.doc(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(notes, "my notes"));
+    DocBinderStore(path).add(notes); // the binder works on the saved file
+
+    const QString renamed = folders.doc(QStringLiteral("Renamed.QWDoc"));
+    fr.dialogAnswer = renamed;
+    ASSERT_EQ(fr.life.SaveAs(), SaveOutcome::Saved);
+    const QList<BinderFile> files = DocBinderStore(renamed).list(true);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].data, QByteArray("my notes"));
     fr.life.RemoveFromRecoveryList();
 }
 

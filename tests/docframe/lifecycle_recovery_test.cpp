@@ -159,6 +159,10 @@ TEST(NewerRecoveryCopy, OffersOnlyAnUnownedCopyNewerThanTheDocument)
     }
     ASSERT_TRUE(AddToRecoveryList(folder, doc, copy));
     EXPECT_TRUE(NewerRecoveryCopy(doc, folder).isEmpty()); // older than the document
+    // ... so it holds no unsaved work and may be taken over, once.
+    EXPECT_EQ(ClaimStaleRecoveryCopy(doc, folder), copy);
+    EXPECT_TRUE(ClaimStaleRecoveryCopy(doc, folder).isEmpty());
+    RecoveryFileClaims::release(copy);
 
     {
         QFile f(copy);
@@ -166,6 +170,7 @@ TEST(NewerRecoveryCopy, OffersOnlyAnUnownedCopyNewerThanTheDocument)
         ASSERT_TRUE(f.setFileTime(docTime.addSecs(60), QFileDevice::FileModificationTime));
     }
     EXPECT_EQ(NewerRecoveryCopy(doc, folder), copy);
+    EXPECT_TRUE(ClaimStaleRecoveryCopy(doc, folder).isEmpty()); // newer work is never taken over
     EXPECT_TRUE(NewerRecoveryCopy(docs.file(QStringLiteral("report.QWDoc")), folder).isEmpty()); // another file
 
     ASSERT_TRUE(RecoveryFileClaims::claim(copy)); // a frame of this process has it open

@@ -467,7 +467,8 @@ DocumentContent DocumentLifecycle::collectContent()
     return c;
 }
 
-SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recovery, const QString &document)
+SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recovery, const QString &document,
+                                                          const QString &savedFile)
 {
     TQWDocFrm &f = Frame();
     // Off the Layout page the layout gets the compose content, so that its
@@ -487,8 +488,9 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     r.documentPath = document;
     r.privateRecovery = !f.DocumentPassword.isEmpty();
     r.document.pictureSource = m_sourceFile;
-    // Attached files live in the saved document file.
-    const QString binder = !f.DocumentPath.isEmpty() && QFileInfo::exists(f.DocumentPath) ? f.DocumentPath : m_sourceFile;
+    // Attached files live in the file the user saved last (the binder
+    // works on it between saves).
+    const QString binder = !savedFile.isEmpty() && QFileInfo::exists(savedFile) ? savedFile : m_sourceFile;
     r.document.binderSource = QFileInfo::exists(binder) ? binder : recovery;
     r.document.pictures = CollectPictureRefs(docs);
     r.document.content = [this] { return collectContent(); };
@@ -575,9 +577,9 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     const bool newName = oldDocument != target && !oldDocument.isEmpty();
     QString recovery = f.RecoveryPath;
     if (recovery.isEmpty() || !m_ownsRecovery || newName)
-        recovery = RecoveryFileName(target, recoveryFolder());
+        recovery = recoveryFileFor(target);
 
-    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, target));
+    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, target, oldDocument.isEmpty() ? target : oldDocument));
     for (const QString &problem : report.problems)
         f.ShowDocMessage(problem);
     if (report.outcome != SaveOutcome::Saved) {
@@ -633,6 +635,14 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     return SaveOutcome::Saved;
 }
 
+QString DocumentLifecycle::recoveryFileFor(const QString &documentPath)
+{
+    // A copy of this document left by an earlier session that holds nothing
+    // newer than the document is taken over rather than left to pile up.
+    const QString stale = ClaimStaleRecoveryCopy(documentPath, recoveryFolder());
+    return stale.isEmpty() ? RecoveryFileName(documentPath, recoveryFolder()) : stale;
+}
+
 bool DocumentLifecycle::Autosave(bool force)
 {
     TQWDocFrm &f = Frame();
@@ -645,10 +655,10 @@ bool DocumentLifecycle::Autosave(bool force)
     QString recovery = f.RecoveryPath;
     const bool fresh = recovery.isEmpty() || !m_ownsRecovery;
     if (fresh)
-        recovery = RecoveryFileName(f.DocumentPath, recoveryFolder());
+        recovery = recoveryFileFor(f.DocumentPath);
     // A frame in the background leaves the active document file alone.
     const QString active = ActiveDocumentFile;
-    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, QString()));
+    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, QString(), f.DocumentPath));
     if (active != m_sourceFile)
         ActiveDocumentFile = active;
     f.OpenTime = QDateTime::currentDateTime();

@@ -105,7 +105,9 @@ private:
     void DeferredLoad();
     void applyContent(const DocumentContent &content);
     DocumentContent collectContent();
-    SaveThroughRecoveryRequest saveRequest(const QString &recovery, const QString &document);
+    SaveThroughRecoveryRequest saveRequest(const QString &recovery, const QString &document,
+                                           const QString &savedFile);
+    QString recoveryFileFor(const QString &documentPath);
     SaveOutcome saveTo(const QString &chosenPath);
     QString askSaveFile(const QString &caption, const QString &proposedName);
     QString proposedFileName() const;

@@ -66,25 +66,51 @@ QString RecoveryFileName(const QString &documentPath, const QString &recoveredDo
     return name;
 }
 
-QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder)
+namespace {
+
+// The unclaimed recovery copies of a document that the list names and that
+// exist, each with whether it is newer than the document.
+template <class Fn> void forUnclaimedCopies(const QString &documentPath, const QString &folder, Fn fn)
 {
     const QFileInfo doc(documentPath);
     if (!doc.isFile())
-        return {};
-    const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveredDocsFolder));
-    QString best;
-    QDateTime bestTime;
+        return;
+    const RecoveryList list = RecoveryList::load(RecoveryListPath(folder));
     for (const RecoveryEntry &e : list.entries()) {
         if (e.documentPath != documentPath || RecoveryFileClaims::isClaimed(e.recoveryPath))
             continue;
         const QFileInfo rec(e.recoveryPath);
-        if (!rec.isFile() || rec.lastModified() <= doc.lastModified())
-            continue;
+        if (rec.isFile())
+            fn(rec, rec.lastModified() > doc.lastModified());
+    }
+}
+
+} // namespace
+
+QString ClaimStaleRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder)
+{
+    QString stale;
+    forUnclaimedCopies(documentPath, recoveredDocsFolder, [&](const QFileInfo &rec, bool newer) {
+        if (!newer && stale.isEmpty())
+            stale = rec.filePath();
+    });
+    if (!stale.isEmpty())
+        RecoveryFileClaims::claim(stale);
+    return stale;
+}
+
+QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder)
+{
+    QString best;
+    QDateTime bestTime;
+    forUnclaimedCopies(documentPath, recoveredDocsFolder, [&](const QFileInfo &rec, bool newer) {
+        if (!newer)
+            return;
         if (best.isEmpty() || rec.lastModified() > bestTime) {
-            best = e.recoveryPath;
+            best = rec.filePath();
             bestTime = rec.lastModified();
         }
-    }
+    });
     return best;
 }
 

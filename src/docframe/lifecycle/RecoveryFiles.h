@@ -38,4 +38,10 @@ bool isClaimed(const QString &path);
 // there is none. The newest such copy when there are several.
 QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder);
 
+// A recovery copy of documentPath listed in the folder's recovery list
+// that no frame owns and that is not newer than the document (a save came
+// after its last write, so it holds no unsaved work): claimed for the caller,
+// who may write it. Empty when there is none.
+QString ClaimStaleRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder);
+
 } // namespace mirevo
