@@ -236,6 +236,44 @@ DomPosition insertText(const DomPosition &p0, const QString &text, Element *root
     return p;
 }
 
+namespace {
+
+// After a deletion: an emptied text node and the inline elements left empty
+// around p go; returns p, or where the removed nodes stood.
+DomPosition dropEmptied(DomPosition p, Element *root)
+{
+    p = p.clamped(root);
+    Node *n = p.node;
+    if (Text *t = p.text()) {
+        if (t->length() > 0)
+            return p;
+    } else if (n->hasChildNodes() || isBlock(n) || n == root) {
+        return p;
+    }
+    // climb while the node is empty and inline
+    while (n != root && n->parentNode() && !isBlock(n) && !isAtomic(n) && !n->hasChildNodes()
+           && !(n->isText() && n->asText()->length() > 0)) {
+        if (const Element *e = n->asElement(); e && (e->hasTagName(QLatin1StringView("br")) || e->hasTagName(QLatin1StringView("a"))))
+            break;
+        Element *parent = n->parentElement();
+        const int index = n->indexInParent();
+        n->removeNode(true);
+        p = {parent, index};
+        n = parent;
+    }
+    // rest against neighbouring text when there is some
+    Element *c = p.container();
+    Node *before = p.offset > 0 ? c->childNodes().value(p.offset - 1) : nullptr;
+    Node *after = c->childNodes().value(p.offset);
+    if (before && before->isText())
+        return {before, before->asText()->length()};
+    if (after && after->isText())
+        return {after, 0};
+    return p;
+}
+
+} // namespace
+
 DomPosition deleteContents(DomPosition a, DomPosition b, Element *root)
 {
     a = a.clamped(root);
@@ -323,8 +361,7 @@ DomPosition deleteContents(DomPosition a, DomPosition b, Element *root)
             e = parent;
         }
     }
-    a = a.clamped(root);
-    return a;
+    return dropEmptied(a, root);
 }
 
 DomPosition splitBlock(const DomPosition &p0, Element *root)

@@ -1,0 +1,135 @@
+// Editing in the view: one typed key in the middle of the 200-page
+// document through the whole key path (key event, hooks, insert, re-layout,
+// repaint of the view), with its median and 99th percentile; and the caret
+// going down line by line through a 1,000-line document.
+#include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextRange.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+#include "services/ShareDir.h"
+
+#include "common/BenchDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <vector>
+
+using namespace mirevo::engine;
+
+namespace {
+
+class CountingHooks : public EditorHooks
+{
+public:
+    int seen = 0;
+    bool preHandle(EditorEvent &) override
+    {
+        ++seen;
+        return true;
+    }
+};
+
+void sendKey(HtmlView &view, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&view, &release);
+}
+
+void reportPercentiles(benchmark::State &state, std::vector<double> &ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+void KeystrokeInTheMiddle(benchmark::State &state)
+{
+    HtmlView view;
+    view.resize(650, 931);
+    view.setHtml(mirevo::bench::bigDocument());
+    view.setEditable(true);
+    CountingHooks hooks;
+    view.setEditorHooks(&hooks);
+    const ElementList paras = view.document()->getElementsByTagName(u"p");
+    Element *middle = paras.at(paras.size() / 2);
+    TextRange r(view.document(), view.document()->body(), &view);
+    r.moveToElementText(middle);
+    r.collapse(true);
+    r.move(QStringLiteral("word"), 2);
+    r.select();
+    r.scrollIntoView();
+    view.viewport()->repaint();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        sendKey(view, Qt::Key_A, QStringLiteral("a"));
+        view.rendered()->layout().ensureLayout();
+        view.viewport()->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    reportPercentiles(state, ms);
+    state.counters["hook_calls"] = hooks.seen;
+}
+BENCHMARK(KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+QString thousandLines()
+{
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 0; i < 1000; ++i)
+        html += QStringLiteral("<p style='margin:0'>line %1 of the document \u0786\u07a6\u0787\u07a8 text</p>").arg(i);
+    return html + QStringLiteral("</body></html>");
+}
+
+void CaretDownByLine(benchmark::State &state)
+{
+    HtmlView view;
+    view.resize(650, 931);
+    view.setHtml(thousandLines());
+    view.setEditable(true);
+    view.execCommand(QStringLiteral("SelectAll"));
+    view.selection()->setCaret(view.selection()->start());
+    std::vector<double> ms;
+    QElapsedTimer t;
+    int moves = 0;
+    for (auto _ : state) {
+        t.start();
+        sendKey(view, Qt::Key_Down, QString());
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        if (++moves == 500)
+            state.counters["paragraph_after_500"] = view.document()->body()->childNodes().indexOf(
+                view.selection()->focus().node->parentNode());
+        if (moves % 999 == 0) {
+            state.PauseTiming();
+            view.selection()->setCaret(DomPosition{view.document()->body(), 0});
+            state.ResumeTiming();
+        }
+    }
+    reportPercentiles(state, ms);
+}
+BENCHMARK(CaretDownByLine)->Unit(benchmark::kMillisecond)->Iterations(999);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    mirevo::registerThaanaFonts();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
