@@ -284,7 +284,7 @@ DomPosition deleteContents(DomPosition a, DomPosition b, Element *root)
         return a;
     if (a.node == b.node && a.isInText()) {
         a.text()->deleteData(a.offset, b.offset - a.offset);
-        return a;
+        return dropEmptied(a, root);
     }
     Element *startBlock = blockOf(a.node, root);
     Element *endBlock = blockOf(b.node, root);

@@ -1,0 +1,132 @@
+#include "EngineTestSupport.h"
+
+#include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextRange.h"
+#include "engine/view/HtmlView.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace mirevo::engine;
+
+namespace {
+
+void selectText(HtmlView &view, const QString &text)
+{
+    TextRange r(view.document(), view.document()->body(), &view);
+    ASSERT_TRUE(r.findText(text)) << text.toStdString();
+    r.select();
+}
+
+} // namespace
+
+TEST(EditViewCommands, CutCopyAndPasteGoThroughTheClipboard)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p>one <b>bold</b> two</p><p contenteditable=false>locked</p>"));
+    view.setEditable(true);
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("copy")));  // a caret only
+    selectText(view, QStringLiteral("bold"));
+    EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("copy")));
+    EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("cut")));
+    ASSERT_TRUE(view.execCommand(QStringLiteral("Cut")));
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->text(), QStringLiteral("bold"));
+    EXPECT_TRUE(mime->html().contains(QLatin1String("<b>bold</b>")));
+    EXPECT_EQ(view.document()->body()->firstElementChild()->innerHTML(), QStringLiteral("one  two"));
+    // pasted back at the end of the first paragraph, with its formatting
+    selectText(view, QStringLiteral("two"));
+    view.selection()->setCaret(view.selection()->end());
+    EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("paste")));
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view.document()->body()->firstElementChild()->innerHTML(), QStringLiteral("one  two<b>bold</b>"));
+    // a read-only region can be copied, not cut
+    selectText(view, QStringLiteral("locked"));
+    EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("copy")));
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("cut")));
+    EXPECT_FALSE(view.execCommand(QStringLiteral("Cut")));
+    EXPECT_EQ(view.document()->body()->children().back()->innerHTML(), QStringLiteral("locked"));
+}
+
+TEST(EditViewCommands, HtmlFromOtherProgramsIsMadeSafeOnPaste)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p>ab</p>"));
+    view.setEditable(true);
+    selectText(view, QStringLiteral("b"));
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral(
+        "<html><head><script>steal()</script><style>p{display:none}</style></head><body>x<!--StartFragment-->"
+        "<a href=' java\tscript:evil()' onmouseover='evil()'>link</a><img src=\"vbscript:x\" style=\"width:expression(evil())\">"
+        "<iframe src='http://example.com'></iframe><!--EndFragment-->y</body></html>"));
+    mime->setText(QStringLiteral("link"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(view.execCommand(QStringLiteral("Paste")));
+    EXPECT_EQ(view.document()->body()->innerHTML(), QStringLiteral("<p>a<a>link</a><img></p>"));
+    // plain text becomes paragraphs of the one the caret is in
+    auto *text = new QMimeData;
+    text->setText(QStringLiteral("first\r\nsecond"));
+    QGuiApplication::clipboard()->setMimeData(text);
+    view.execCommand(QStringLiteral("SelectAll"));
+    ASSERT_TRUE(view.execCommand(QStringLiteral("Paste")));
+    EXPECT_EQ(view.document()->body()->innerText(), QStringLiteral("first\r\nsecond"));
+    EXPECT_EQ(view.document()->getElementsByTagName(u"p").size(), 2);
+}
+
+TEST(EditViewCommands, SelectAllDeleteAndTheOldNumbers)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p>one</p><p>two <img src=x.png></p>"));
+    view.setEditable(true);
+    ASSERT_TRUE(view.editor()->execCommand(31));  // select all
+    EXPECT_EQ(view.selection()->type(), QStringLiteral("Text"));
+    EXPECT_EQ(view.selection()->createRange().text(), QString::fromUtf8("one\r\ntwo \uFFFC"));
+    ASSERT_TRUE(view.editor()->execCommand(17));  // delete
+    EXPECT_EQ(view.selection()->type(), QStringLiteral("None"));
+    EXPECT_EQ(view.document()->body()->innerText(), QString());
+    EXPECT_FALSE(view.editor()->execCommand(12345));
+    // switches the callers set
+    EXPECT_TRUE(view.execCommand(QStringLiteral("AtomicSelection"), true));
+    EXPECT_TRUE(view.queryCommandState(QStringLiteral("AtomicSelection")));
+    EXPECT_TRUE(view.execCommand(QStringLiteral("AutoUrlDetect"), false));
+    EXPECT_FALSE(view.queryCommandState(QStringLiteral("AutoUrlDetect")));
+    // typing a web address leaves it as text
+    QTest::keyClicks(&view, QStringLiteral("www.example.com "));
+    EXPECT_TRUE(view.document()->getElementsByTagName(u"a").isEmpty());
+}
+
+TEST(EditViewCommands, SelectionClearDeletesAndEmptyOnlyUnselects)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p>keep this text</p>"));
+    view.setEditable(true);
+    QSignalSpy changed(&view, &HtmlView::selectionChanged);
+    selectText(view, QStringLiteral("this "));
+    EXPECT_GE(changed.count(), 1);
+    view.selection()->empty();
+    EXPECT_EQ(view.selection()->type(), QStringLiteral("None"));
+    EXPECT_EQ(view.document()->body()->innerText(), QStringLiteral("keep this text"));
+    selectText(view, QStringLiteral("this "));
+    view.selection()->clear();
+    EXPECT_EQ(view.document()->body()->innerText(), QStringLiteral("keep text"));
+    // the caret services insert at the caret as one edit
+    QSignalSpy edited(&view, &HtmlView::documentEdited);
+    EXPECT_TRUE(view.caret()->insertText(QStringLiteral("the ")));
+    EXPECT_EQ(view.document()->body()->innerText(), QStringLiteral("keep the text"));
+    EXPECT_EQ(edited.count(), 1);
+    const QRect screen = view.caret()->screenRect();
+    EXPECT_GT(screen.height(), 0);
+    const LineInfo line = view.editor()->lineInfo(view.caret()->displayPointer());
+    ASSERT_TRUE(line.valid);
+    EXPECT_GT(line.baseline, line.lineTop);
+    EXPECT_LE(line.baseline, line.lineTop + line.lineHeight);
+    EXPECT_GT(line.textHeight, 0);
+}
