@@ -666,6 +666,6 @@ void TQWDocFrm::Defer(std::function<void()> fn)
     QTimer::singleShot(0, this, std::move(fn));
 }
 
-QString TQWDocFrm::FileTipTarget;
+QString TQWDocFrm::FileTipTarget = QStringLiteral("https://www.tarvol.com/mirevo/tutorials/file-view");
 
 } // namespace mirevo

@@ -4,12 +4,16 @@
 
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/Text.h"
+#include "engine/editing/Editor.h"
+#include "engine/editing/Selection.h"
 #include "engine/view/HtmlView.h"
 
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QTabBar>
+#include <QTest>
 
 using namespace mirevo;
 using mirevo::test::FakeView;
@@ -210,6 +214,35 @@ TEST(FramePages, MovingTheComposeViewKeepsItsDocument)
     // Home is below the top panel and its splitter.
     auto *home = frame.sPanel5->layout();
     EXPECT_EQ(home->indexOf(frame.com_le), home->count() - 1);
+}
+
+TEST(FramePages, EditingCarriesOnAfterTheComposeViewComesBack)
+{
+    ViewsFrame f;
+    TQWDocFrm &frame = f.frame;
+    frame.resize(1000, 700);
+    frame.show();
+    engine::HtmlView *le = frame.com_le;
+    le->setHtml(QStringLiteral("<p id=p>start</p>"));
+    le->setEditable(true);
+    engine::Element *p = le->document()->getElementById(u"p");
+    engine::Text *text = p->firstChild()->asText();
+    le->selection()->setCaret({text, 5});
+    QTest::keyClicks(le, QStringLiteral("xyz"));
+    ASSERT_EQ(p->innerText(), "startxyz");
+    engine::Selection *selection = le->selection();
+    const engine::DomPosition caret = selection->focus();
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
+    EXPECT_EQ(le->parentWidget(), f.plan->content);
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
+
+    EXPECT_EQ(le->selection(), selection);
+    EXPECT_EQ(selection->focus(), caret);
+    EXPECT_TRUE(le->isEditable());
+    // Typing goes on where it left off.
+    QTest::keyClicks(le, QStringLiteral("Q"));
+    EXPECT_EQ(p->innerText(), "startxyzQ");
 }
 
 TEST(FramePages, DestroyingTheFrameWhileTheComposeViewIsAwayIsClean)

@@ -310,6 +310,8 @@ TEST_F(FilePageFrame, TheFirstVisitShowsTheTipOncePerUser)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->header(), "This is the first time you have visited the File View");
     EXPECT_EQ(alert->message(), "Click this message to view a short tutorial video about the File View");
+    EXPECT_EQ(alert->target(), TQWDocFrm::FileTipTarget);
+    EXPECT_FALSE(alert->target().isEmpty());
 
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
