@@ -96,7 +96,7 @@ TEST(ThaanaText, PhoneticToThaanaTable)
         char16_t thaana;
     };
     const Row rows[] = {
-        {u' ', 0x0020},  {u'\t', 0x0020}, {u',', 0x060C},  {u'?', 0x061F},  {u'a', 0x0787},  {u'A', 0x07A2},
+        {u' ', 0x0020},  {u',', 0x060C},  {u'?', 0x061F},  {u'a', 0x0787},  {u'A', 0x07A2},
         {u'b', 0x0784},  {u'B', 0x079E},  {u'c', 0x07B0},  {u'C', 0x0797},  {u'd', 0x078B},  {u'D', 0x0791},
         {u'e', 0x07AC},  {u'E', 0x07AD},  {u'f', 0x078A},  {u'F', 0x079F},  {u'g', 0x078E},  {u'G', 0x07A3},
         {u'h', 0x0780},  {u'H', 0x0799},  {u'i', 0x07A8},  {u'I', 0x07A9},  {u'j', 0x0796},  {u'J', 0x079B},
@@ -106,6 +106,8 @@ TEST(ThaanaText, PhoneticToThaanaTable)
         {u't', 0x078C},  {u'T', 0x0793},  {u'u', 0x07AA},  {u'U', 0x07AB},  {u'v', 0x0788},  {u'V', 0x07A5},
         {u'w', 0x07A6},  {u'W', 0x07A7},  {u'x', 0x079D},  {u'X', 0x0798},  {u'y', 0x0794},  {u'Y', 0x07A0},
         {u'z', 0x0792},  {u'Z', 0x07A1},
+        // Line breaks and tabs stay, other controls become blanks.
+        {u'\r', u'\r'},  {u'\n', u'\n'},  {u'\t', u'\t'},  {0x01, 0x0020}, {0x1F, 0x0020},
         // Passed through unchanged.
         {u'.', u'.'},    {u'1', u'1'},    {u'!', u'!'},    {0x20AC, 0x20AC}, {0x0780, 0x0780},
     };
@@ -113,6 +115,7 @@ TEST(ThaanaText, PhoneticToThaanaTable)
         EXPECT_EQ(PhoneticToThaana(QString(QChar(r.letter))), QString(QChar(r.thaana))) << int(r.letter);
 
     EXPECT_EQ(PhoneticToThaana(QString()), QString());
+    EXPECT_EQ(PhoneticToThaana(QStringLiteral("a\r\nb\tc")), u(u"\u0787\r\n\u0784\t\u07B0"));
     // One output character per input character, chained after the first stage.
     EXPECT_EQ(PhoneticToThaana(LatinToPhonetic(QStringLiteral("dhivehi"))), u(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"));
     EXPECT_EQ(PhoneticToThaana(LatinToPhonetic(QStringLiteral("shaa bb"))),

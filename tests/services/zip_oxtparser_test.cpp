@@ -96,7 +96,12 @@ TEST(OxtParser, DecodesEntitiesOnce)
         {"&amp;lt;", "&lt;"}, // an escaped entity stays an entity
         {"&amp;amp;", "&amp;"},
         {"&AMP;&Quot;x&APOS;", "&\"x'"},
-        {"&#65; &#x41;", "&#65; &#x41;"}, // numeric references are kept as written
+        // numeric references, decimal and hexadecimal, decoded once
+        {"&#65; &#x41;", "A A"},
+        {"A&lt;B &#x0783;", "A<B \xde\x83"},
+        {"&#1920;&#X1F600;", "\xde\x80\xf0\x9f\x98\x80"},
+        {"&amp;#65;", "&#65;"},
+        {"&#0; &#xD800; &#x110000; &#; &#x; &#65 &#6a;", "&#0; &#xD800; &#x110000; &#; &#x; &#65 &#6a;"},
         {"a & b &", "a & b &"},
         {"&unknown; &lt", "&unknown; &lt"},
     };

@@ -272,6 +272,9 @@ namespace {
 
 char16_t phoneticLetter(char16_t c)
 {
+    // line breaks and tabs of pasted text survive; other controls are blanks
+    if (c == u'\r' || c == u'\n' || c == u'\t')
+        return c;
     if (c <= 32)
         return 0x0020;
     switch (c) {

@@ -59,6 +59,47 @@ int TOxtParser::CodePageOf(const QString &encoding)
     return 0;
 }
 
+namespace {
+
+// "&#1920;" or "&#x0783;" at text[at]: appends the character and returns the
+// length used; 0 (nothing appended) when it is no reference to a character.
+qsizetype decodeNumericReference(const QString &text, qsizetype at, QString &out)
+{
+    qsizetype i = at + 1;
+    if (i >= text.size() || text.at(i) != u'#')
+        return 0;
+    ++i;
+    int base = 10;
+    if (i < text.size() && (text.at(i) == u'x' || text.at(i) == u'X')) {
+        base = 16;
+        ++i;
+    }
+    const qsizetype digits = i;
+    char32_t value = 0;
+    while (i < text.size() && i - digits < 8) {
+        const char16_t c = text.at(i).unicode();
+        int v = -1;
+        if (c >= u'0' && c <= u'9')
+            v = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            v = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            v = c - u'A' + 10;
+        if (v < 0)
+            break;
+        value = value * char32_t(base) + char32_t(v);
+        ++i;
+    }
+    if (i == digits || i >= text.size() || text.at(i) != u';')
+        return 0;
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    out.append(QString::fromUcs4(&value, 1));
+    return i + 1 - at;
+}
+
+} // namespace
+
 QString TOxtParser::DecodeEntities(const QString &text)
 {
     static const struct {
@@ -77,6 +118,11 @@ QString TOxtParser::DecodeEntities(const QString &text)
     qsizetype from = 0;
     while (amp >= 0) {
         out.append(QStringView(text).mid(from, amp - from));
+        if (const qsizetype used = decodeNumericReference(text, amp, out)) {
+            from = amp + used;
+            amp = text.indexOf(QLatin1Char('&'), from);
+            continue;
+        }
         qsizetype used = 1;
         QChar ch = QLatin1Char('&');
         for (const auto &e : entities) {
