@@ -173,3 +173,33 @@ TEST(CssParserTolerance, BrokenTextIsSkippedNotFatal)
         EXPECT_TRUE(red) << css;
     }
 }
+
+TEST(CssParserTolerance, WrittenTextReadsBackTheSame)
+{
+    const struct {
+        const char *css;
+        const char *value; // of the first declaration once read
+    } cases[] = {
+        {"p {content: \"a\\\\\"}", "\"a\\\\\""},       // a string holding one backslash
+        {"p {content: \"a\\\\\\\"}", "\"a\\\\\\\"}\""}, // an escaped quote: the string runs on and is closed at the end
+        {"p {content: \"a\\", "\"a\""},                 // a dangling escape at the end goes
+        {"p {margin: 1px //**/* 2px}", "1px / * 2px"}, // dropping a comment makes no new one
+        {"p //**/* {color: red}", "red"},
+    };
+    for (const auto &c : cases) {
+        StyleSheet sheet;
+        sheet.setCssText(QString::fromUtf8(c.css));
+        ASSERT_FALSE(sheet.rules().empty()) << c.css;
+        const QString first = sheet.cssText();
+        QString text = first;
+        for (int round = 0; round < 3; ++round) {
+            StyleSheet again;
+            again.setCssText(text);
+            EXPECT_EQ(again.cssText(), first) << c.css << " round " << round;
+            text = again.cssText();
+        }
+        const auto decls = CssParser::parseDeclarations(CssParser::parseSheet(first).rules.at(0).declarations);
+        ASSERT_FALSE(decls.empty()) << c.css;
+        EXPECT_EQ(decls[0].value, QString::fromUtf8(c.value)) << c.css;
+    }
+}

@@ -38,3 +38,4 @@ if(MIREVO_BUILD_FUZZ)
 endif()
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/engine.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/docload.cmake)

@@ -6,8 +6,9 @@ namespace mirevo::engine {
 
 namespace {
 
-// Index just past a quoted string that starts at `i` (the quote).
-qsizetype skipString(QStringView t, qsizetype i)
+// Index just past a quoted string that starts at `i` (the quote); *closed
+// tells whether its closing quote was found.
+qsizetype skipString(QStringView t, qsizetype i, bool *closed = nullptr)
 {
     const QChar q = t[i];
     ++i;
@@ -16,11 +17,24 @@ qsizetype skipString(QStringView t, qsizetype i)
             i += 2;
             continue;
         }
-        if (t[i] == q)
+        if (t[i] == q) {
+            if (closed)
+                *closed = true;
             return i + 1;
+        }
         ++i;
     }
+    if (closed)
+        *closed = false;
     return i;
+}
+
+// Dropping a comment must not make a new one of what stood around it
+// ("1px //**/* 2px").
+void dropComment(QString &kept, QStringView t, qsizetype after)
+{
+    if (kept.endsWith(u'/') && after < t.size() && t[after] == u'*')
+        kept += u' ';
 }
 
 // Index just past a comment that starts at `i` ("/*").
@@ -175,11 +189,16 @@ std::vector<CssDeclaration> CssParser::parseDeclarations(QStringView text)
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'"' || c == u'\'') {
-            const qsizetype e = skipString(text, i);
+            bool closed = false;
+            const qsizetype e = skipString(text, i, &closed);
             piece += text.mid(i, e - i);
-            if (e >= text.size() && (e - i < 2 || text[e - 1] != c || text[e - 2] == u'\\')) {
-                // A string open at the end is closed there.
-                while (piece.endsWith(u'\\'))
+            if (!closed) {
+                // A string open at the end is closed there; a dangling
+                // escape would take the new quote, so it goes.
+                qsizetype slashes = 0;
+                while (slashes < piece.size() && piece[piece.size() - 1 - slashes] == u'\\')
+                    ++slashes;
+                if (slashes % 2)
                     piece.chop(1);
                 piece += c;
             }
@@ -188,6 +207,7 @@ std::vector<CssDeclaration> CssParser::parseDeclarations(QStringView text)
         }
         if (isCommentStart(text, i)) {
             i = skipComment(text, i);
+            dropComment(piece, text, i);
             continue;
         }
         if (c == u'{') {
@@ -300,6 +320,7 @@ CssParser::SheetText CssParser::parseSheet(QStringView t)
                 }
                 if (isCommentStart(t, k)) {
                     k = skipComment(t, k);
+                    dropComment(prelude, t.first(j), k);
                     continue;
                 }
                 prelude += t[k];

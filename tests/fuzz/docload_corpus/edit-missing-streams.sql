@@ -1,0 +1,2 @@
+EDIT
+delete from docstreams where rectype in (1,11,16);

@@ -1,0 +1,2 @@
+EDIT
+update docstreams set content=null where rectype=2; update docstreams set content=12345 where rectype=11; update docstreams set content=x'FFFE4100' where rectype=3; update resources set rectype=-1, data='text' where resid=1; insert into docstreams values (1, 'again', '');

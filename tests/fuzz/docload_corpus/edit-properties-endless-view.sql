@@ -1,0 +1,2 @@
+EDIT
+drop table properties; create view properties as with recursive c(x) as (select 1 union all select x+1 from c) select 'a' as author,'' as company,'' as version,'' as doctitle,'' as docver,'' as summary,'' as keyword,3 as curview,null as thumb from c;

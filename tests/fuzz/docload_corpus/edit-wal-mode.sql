@@ -1,0 +1,2 @@
+EDIT
+pragma journal_mode=wal; update properties set author='wal';
