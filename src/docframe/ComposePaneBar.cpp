@@ -90,7 +90,9 @@ bool ComposePaneBar::OpenItem(int item)
     emit ItemOpening(item);
     ComposePane *pane = s.factory(m_frame, s.body);
     if (!pane) {
+        // Undo what the opening did (the Table pane's widening).
         updateHeader(item);
+        emit ItemClosed(item);
         return false;
     }
     s.pane = pane;

@@ -57,7 +57,8 @@ signals:
     // Before the item's pane is made (the Table pane widens the side panel).
     void ItemOpening(int item);
     void ItemOpened(int item, mirevo::ComposePane *pane);
-    // After the pane was told it closes and was taken away.
+    // After the pane was told it closes and was taken away, or after an
+    // opening whose factory made no pane.
     void ItemClosed(int item);
 
 private:

@@ -426,8 +426,9 @@ void TQWDocFrm::QWDocUIChange()
         PlanView->PageLeft();
 
     // Outside Plan and Research the compose view is at home (unless it is
-    // full screen).
-    if (page != PagePlan && page != PageResearch && (ComposeInPlan || ComposeInResearch) && !FullScreen)
+    // full screen). Where it sits counts, not the flags alone: a load
+    // clears the flags wherever the view is.
+    if (page != PagePlan && page != PageResearch && !FullScreen)
         MoveComposerHome();
     if (page == PagePlan || page == PageResearch)
         enterViewPage(PageIndex(page));
@@ -621,6 +622,9 @@ void TQWDocFrm::RefreshSelectionPanes(int code, engine::Element *element)
 
 void TQWDocFrm::ClearComposeSelection()
 {
+    ComposeBody = nullptr;
+    ComposeDocument = nullptr;
+    ComposeRoot = nullptr;
     SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
     SelectedPicture = nullptr;
     SelectedList = nullptr;

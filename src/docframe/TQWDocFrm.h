@@ -150,8 +150,10 @@ public:
     // `element` into SelTable* and refreshes the Table pane; 1003 Lists
     // pane refreshes.
     void RefreshSelectionPanes(int code, engine::Element *element);
-    // Forgets elements of the compose document (called when com_le loads
-    // another document).
+    // Forgets elements of the compose document: the selection fields,
+    // CaretElement, WatchedListCover, ComposeBody, ComposeDocument and
+    // ComposeRoot (called when com_le loads another document, before anyone
+    // else hears of the load).
     void ClearComposeSelection();
 
     // Hides `comletop` (the recovery options panel asks this).

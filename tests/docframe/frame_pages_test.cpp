@@ -162,6 +162,15 @@ TEST(FramePages, ViewsAreMadeOnceAndHoldTheComposeViewWhileOnView)
     EXPECT_EQ(f.research->leftCount, 1);
 }
 
+TEST(FramePages, TheComposeViewGoesHomeEvenWhenALoadClearedTheFlags)
+{
+    ViewsFrame f;
+    ASSERT_TRUE(f.frame.ShowPage(TQWDocFrm::PagePlan));
+    f.frame.ComposeInPlan = false; // as a document load does
+    ASSERT_TRUE(f.frame.ShowPage(TQWDocFrm::PageCompose));
+    EXPECT_TRUE(f.frame.ComposerAtHome());
+}
+
 TEST(FramePages, AHeadingsPaneGoesOnlyIntoAnEmptyHeadingPanel)
 {
     TQWDocFrm frame;

@@ -119,6 +119,15 @@ TEST(FramePaneBar, TheTablePaneWidensANarrowSidePanelAndGivesItBack)
     EXPECT_EQ(frame.compal->Tag, 0);
     EXPECT_EQ(frame.composertoolspnl->width(), narrow);
 
+    // A pane that could not be made gives the width back too.
+    frame.compal->SetFactory(ComposePaneBar::Table, [](TQWDocFrm &, QWidget *) { return nullptr; });
+    EXPECT_FALSE(frame.compal->OpenItem(ComposePaneBar::Table));
+    EXPECT_EQ(frame.compal->Tag, 0);
+    EXPECT_EQ(frame.composertoolspnl->width(), narrow);
+    EXPECT_FALSE(frame.compal->Header(ComposePaneBar::Table)->isChecked());
+    frame.compal->SetFactory(ComposePaneBar::Table,
+                             [](TQWDocFrm &fr, QWidget *parent) { return new RecordingPane(&fr, parent); });
+
     // A side panel already half as wide as the editor is left alone.
     const QList<int> wide{600, 560};
     frame.composersplit->setSizes(wide);
@@ -213,7 +222,11 @@ TEST_F(SelectionFrame, ANewComposeDocumentForgetsTheOldElements)
     frame.ComposeSelectionChanged(false, el("cs"));
     frame.ComposeSelectionChanged(true, el("pic"));
     ASSERT_NE(frame.SelTableCell, nullptr);
+    frame.ComposeDocument = frame.com_le->document();
+    frame.ComposeRoot = el("c");
     frame.com_le->setHtml(QStringLiteral("<p>new</p>"));
+    EXPECT_EQ(frame.ComposeDocument, nullptr);
+    EXPECT_EQ(frame.ComposeRoot, nullptr);
     EXPECT_EQ(frame.SelTableElement, nullptr);
     EXPECT_EQ(frame.SelTableCell, nullptr);
     EXPECT_EQ(frame.SelectedPicture, nullptr);
