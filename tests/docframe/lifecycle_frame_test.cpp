@@ -355,6 +355,44 @@ TEST(DocumentLifecycle, ACrashCopyIsOfferedFirstAndNeverOverwritten)
     EXPECT_TRUE(folders.recoveryFiles().isEmpty());
 }
 
+TEST(DocumentLifecycle, TheRecoveryOptionsSayWhereTheWorkWasSavedAndDeleteItOnRequest)
+{
+    Folders folders;
+    const QString gone = folders.doc(QStringLiteral("Deleted meanwhile.QWDoc"));
+    const struct {
+        const char *name;
+        QString listedDocument; // empty: not in the list
+        const char *shown;
+        bool canOpen;
+    } cases[] = {
+        {"never saved", QString(), "File has not been saved by the user", false},
+        {"saved file gone", gone, "Cannot find the file saved by the user", false},
+    };
+    for (const auto &c : cases) {
+        const QString recovered = folders.rec.file(QStringLiteral("Unsaved %1.QWDoc").arg(QLatin1String(c.name)));
+        writeDocument(recovered, QStringLiteral("Recovered work"));
+        if (!c.listedDocument.isEmpty())
+            ASSERT_TRUE(AddToRecoveryList(RecoveredDocsFolder, c.listedDocument, recovered));
+        Frame fr;
+        QSignalSpy closeAsked(&fr.life, &DocumentLifecycle::closeTabRequested);
+        ASSERT_TRUE(fr.open(recovered, 'f', true)) << c.name;
+        auto *bar = fr.frame.comletop->findChild<Tqw_adroptionsfrm *>();
+        ASSERT_NE(bar, nullptr) << c.name;
+        EXPECT_EQ(bar->ufilenameEdit->text(), QString::fromLatin1(c.shown)) << c.name;
+        EXPECT_EQ(bar->openbtn->isEnabled(), c.canOpen) << c.name;
+        EXPECT_EQ(bar->overwritebtn->isEnabled(), c.canOpen) << c.name;
+        EXPECT_TRUE(fr.frame.Modified) << c.name;
+
+        // "Delete This": the file and its line go, then the tab is asked to close.
+        bar->deletebtn->click();
+        EXPECT_FALSE(QFileInfo::exists(recovered)) << c.name;
+        EXPECT_FALSE(fr.frame.Modified) << c.name;
+        EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty()) << c.name;
+        EXPECT_TRUE(closeAsked.isEmpty()); // not inside the click
+        EXPECT_TRUE(closeAsked.wait(2000)) << c.name;
+    }
+}
+
 TEST(DocumentLifecycle, AutosaveWritesOnlyTheRecoveryFileOnItsClock)
 {
     Folders folders;
