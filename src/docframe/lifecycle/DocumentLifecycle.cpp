@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace mirevo {
 
@@ -130,12 +132,16 @@ DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FrameP
     if (f.com_le)
         connect(f.com_le, &engine::HtmlView::documentComplete, this,
                 [this] { m_changeWatch->attach(Frame().com_le->document()); });
-    if (f.filesavebtn)
-        connect(f.filesavebtn, &QToolButton::clicked, this, [this] { Save(); });
-    if (f.ctsave)
-        connect(f.ctsave, &QToolButton::clicked, this, [this] { Save(); });
-    if (f.ToolButton12)
+    for (QToolButton *save : {f.filesavebtn, f.ctsave}) {
+        if (!save)
+            continue;
+        connect(save, &QToolButton::clicked, this, [this] { Save(); });
+        save->setEnabled(true);
+    }
+    if (f.ToolButton12) {
         connect(f.ToolButton12, &QToolButton::clicked, this, &DocumentLifecycle::MakeCopy);
+        f.ToolButton12->setEnabled(true);
+    }
     if (f.SpeedButton1)
         connect(f.SpeedButton1, &QToolButton::clicked, this, &DocumentLifecycle::FindInFileManager);
     buildFilePageControls();
@@ -193,6 +199,16 @@ void DocumentLifecycle::buildFilePageControls()
         col->addStretch(1);
     }
     connect(publishgobtn, &QToolButton::clicked, this, &DocumentLifecycle::Publish);
+
+    // The activities group shows once it has a filled sheet, on the first one.
+    for (QToolButton *b : {f.passwordbtn, f.publishbtn})
+        if (b)
+            b->show();
+    if (auto *group = f.findChild<QGroupBox *>(QStringLiteral("fileactivities")))
+        group->show();
+    const bool earlierFilled = (f.exportbtn && !f.exportbtn->isHidden()) || (f.sendtobtn && !f.sendtobtn->isHidden());
+    if (!earlierFilled)
+        f.sPageControl1->setCurrentIndex(2);
 }
 
 // ---- opening ----
@@ -388,12 +404,16 @@ void DocumentLifecycle::DeferredLoad()
 
     if (!f.ClipsDb && !UserDataFolder.isEmpty()) {
         const QString clips = UserDataFolder + QStringLiteral("clippings.xdb");
-        try {
-            if (!QFileInfo::exists(clips))
-                throw SqliteError(0, QStringLiteral("the file is missing"));
-            f.ClipsDb = std::make_unique<SqliteDatabase>(clips);
-        } catch (const SqliteError &e) {
-            f.ShowDocMessage(tr("Quick clips can't be used: %1 (%2)").arg(clips, e.message()));
+        static bool reported = false; // once a session, not in every document
+        if (!QFileInfo::exists(clips)) {
+            if (!std::exchange(reported, true))
+                f.ShowDocMessage(tr("Quick clips are not available: %1 is missing").arg(clips));
+        } else {
+            try {
+                f.ClipsDb = std::make_unique<SqliteDatabase>(clips);
+            } catch (const SqliteError &e) {
+                f.ShowDocMessage(tr("Quick clips are not available: %1").arg(e.message()));
+            }
         }
     }
 
@@ -418,8 +438,12 @@ void DocumentLifecycle::DeferredLoad()
     f.Modified = m_recoveredOpen;
     f.LayoutModified = false;
     f.ChangedSinceAutosave = false;
-    if (f.com_le)
+    if (f.com_le) {
+        // The compose editor is where the user writes.
+        if (!f.com_le->isEditable())
+            f.com_le->setEditable(true);
         f.com_le->setFocus();
+    }
 
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->availableGeometry().width() < 1280) {
         f.ShowDocMessage(tr("Part of toolbar is hidden"));
@@ -629,6 +653,14 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
         emit documentSaved();
     }
     f.setWindowTitle(fileName);
+    // The tab that holds the frame shows the new name too.
+    for (QWidget *w = f.parentWidget(); w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            if (const int index = tabs->indexOf(&f); index >= 0)
+                tabs->setTabText(index, fileName);
+            break;
+        }
+    }
     f.ShowDocMessage(tr("Saved"));
     m_busy = false;
     emit saved(target);
