@@ -1,4 +1,6 @@
 #include "docframe/DocNamespaceProvider.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+#include "services/AppFolders.h"
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
@@ -16,6 +18,8 @@ void InstallStartupHooks(StartupHooks &hooks)
     InstallDocumentTabHooks(hooks, &DocFrameTab::Make);
     InstallDictionaryHooks(hooks);
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
+    // Saves of recovery copies that a crash cut short left their temporaries.
+    hooks.createStartupObjects.push_back([] { RemoveStaleSaveTemporariesIn(RecoveredDocsFolder); });
     InstallGestureHooks(hooks);
 }
 

@@ -16,6 +16,9 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cstdlib>
 
 using namespace mirevo;
@@ -251,4 +254,21 @@ TEST(DocumentMends, ASaveKilledBeforeItsRenameLeavesNothingAfterTheNextSave)
 
     save(path, richContent());
     EXPECT_EQ(folderListing(dir.path()), QStringList{QStringLiteral("killed.QWDoc")});
+}
+
+TEST(DocumentMends, StartUpSweepsOnlyTemporariesNobodyWrites)
+{
+    ScratchDir dir;
+    const QString stale = dir.file(QStringLiteral(".Report.QWDoc.~save-1a2b3c4d"));
+    const QString live = dir.file(QStringLiteral(".Other.QWDoc.~save-99"));
+    const QString unrelated = dir.file(QStringLiteral(".notes.~save-draft"));
+    for (const QString &f : {stale, live, unrelated})
+        ASSERT_TRUE(writeFile(f, "x"));
+    const int lock = ::open(QFile::encodeName(live).constData(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0); // a save at work in another process
+    RemoveStaleSaveTemporariesIn(dir.path());
+    ::close(lock);
+    EXPECT_EQ(folderListing(dir.path()),
+              (QStringList{QStringLiteral(".Other.QWDoc.~save-99"), QStringLiteral(".notes.~save-draft")}));
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -272,27 +273,46 @@ void check(const QString &path, const DocumentWriteData &data)
 
 } // namespace
 
-void RemoveStaleSaveTemporaries(const QString &target)
+namespace {
+
+// Removes the temporaries in folder whose name passes `ours` and whose
+// writer is gone (a writer at work holds the lock).
+template <typename Pred>
+void removeStaleTemporaries(const QString &folder, Pred ours)
 {
-    const QFileInfo fi(target);
-    const QDir dir(fi.absolutePath());
-    const QString prefix = saveTemporaryPrefix(fi);
-    // Listed whole: the document's name may hold wildcard characters.
+    const QDir dir(folder);
+    // Listed whole: a document's name may hold wildcard characters.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        if (!name.startsWith(prefix) || name.endsWith(u"-journal") || name.endsWith(u"-wal") || name.endsWith(u"-shm"))
+        if (!ours(name) || name.endsWith(u"-journal") || name.endsWith(u"-wal") || name.endsWith(u"-shm"))
             continue;
         const QString path = dir.filePath(name);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
-        // A writer that is still at work holds the lock.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             for (const char *suffix : {"-journal", "-wal", "-shm", ""})
                 QFile::remove(path + QLatin1String(suffix));
         }
         ::close(fd);
     }
+}
+
+} // namespace
+
+void RemoveStaleSaveTemporaries(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QString prefix = saveTemporaryPrefix(fi);
+    removeStaleTemporaries(fi.absolutePath(), [&](const QString &name) { return name.startsWith(prefix); });
+}
+
+void RemoveStaleSaveTemporariesIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression temporary(QStringLiteral("^\\..+\\.~save-[0-9a-f]{1,8}$"));
+    removeStaleTemporaries(folder, [](const QString &name) { return temporary.match(name).hasMatch(); });
 }
 
 void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data, const DocumentWriteOptions &options)

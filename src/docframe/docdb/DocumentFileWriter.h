@@ -70,5 +70,7 @@ void CopyDocumentFile(const QString &source, const QString &target);
 // a save at work elsewhere keeps its file. Each save of target does this
 // first.
 void RemoveStaleSaveTemporaries(const QString &target);
+// The same for every document of folder (the recovery folder at start-up).
+void RemoveStaleSaveTemporariesIn(const QString &folder);
 
 } // namespace mirevo
