@@ -40,7 +40,7 @@ void InstallDictionaryHooks(StartupHooks &hooks)
         return list;
     };
     backends.dictionariesReady = [] { return DictionariesDetected(); };
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeAllDictionaries(); });
+    hooks.freeDictionaries = [] { FreeAllDictionaries(); };
 }
 
 } // namespace mirevo

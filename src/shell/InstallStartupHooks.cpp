@@ -5,6 +5,7 @@
 #include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
 #include "shell/InstallSettingsHooks.h"
+#include "shell/InstallStartPageHooks.h"
 #include "shell/StartupHooks.h"
 
 // Each feature that plugs into start-up declares its install function here
@@ -14,6 +15,8 @@ namespace mirevo {
 
 void InstallStartupHooks(StartupHooks &hooks)
 {
+    // The start page adds its side-bar items before Application Settings.
+    InstallStartPageHooks(hooks);
     InstallSettingsHooks(hooks);
     InstallDocumentTabHooks(hooks, &DocFrameTab::Make);
     InstallDictionaryHooks(hooks);

@@ -1,5 +1,6 @@
 #include "shell/StartPageSideBar.h"
 
+#include <QAbstractButton>
 #include <QVBoxLayout>
 
 namespace mirevo {
@@ -32,6 +33,37 @@ bool StartPageSideBar::openItem(const QString &caption)
         }
     }
     return false;
+}
+
+bool StartPageSideBar::removeItem(const QString &caption)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i) == caption) {
+            QWidget *container = widget(i);
+            m_factories.erase(m_factories.begin() + i);
+            QToolBox::removeItem(i);
+            delete container;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StartPageSideBar::setItemFont(int index, const QString &family, int pointSize)
+{
+    // The title buttons are the tool box's own children, in item order.
+    int seen = 0;
+    for (QObject *child : children()) {
+        auto *button = qobject_cast<QAbstractButton *>(child);
+        if (!button || button->text() != itemText(index))
+            continue;
+        if (seen++ == 0) {
+            QFont f = button->font();
+            f.setFamily(family);
+            f.setPointSize(pointSize);
+            button->setFont(f);
+        }
+    }
 }
 
 void StartPageSideBar::ensureFrame(int index)

@@ -18,6 +18,10 @@ public:
     int addItem(const QString &caption, FrameFactory factory);
     // Opens the item with this caption; false when there is none.
     bool openItem(const QString &caption);
+    // Removes the item with this caption and its frame; false when none.
+    bool removeItem(const QString &caption);
+    // The font of an item's title button.
+    void setItemFont(int index, const QString &family, int pointSize);
 
 private:
     void ensureFrame(int index);

@@ -6,7 +6,7 @@ namespace mirevo {
 
 namespace {
 
-QString composeHtml(const QString &dir)
+QString composeHtml(const QString &dir, const QString &paragraphs = {})
 {
     return QStringLiteral(
                "<HTML><HEAD>"
@@ -16,9 +16,10 @@ QString composeHtml(const QString &dir)
                "*[dir=rtl] {font-family: \"%1\"; font-size: 14pt; color: #000000}"
                "</STYLE></HEAD>"
                "<BODY style=\"width: 96%; padding-left: 1%; padding-right: 1%\">"
-               "<DIV id=qwd_comtmplt dir=%2 contentEditable=true><P dir=%2></P></DIV>"
+               "<DIV id=qwd_comtmplt dir=%2 contentEditable=true>%3</DIV>"
                "</BODY></HTML>")
-        .arg(QLatin1String(ThaanaFontFamily), dir);
+        .arg(QLatin1String(ThaanaFontFamily), dir,
+             paragraphs.isEmpty() ? QStringLiteral("<P dir=%1></P>").arg(dir) : paragraphs);
 }
 
 // The default rules, with the selectors of the default style page so that
@@ -87,6 +88,14 @@ QString marginHtml(const QString &dir)
 }
 
 } // namespace
+
+DocumentContent TemplateDocumentContent(bool rightToLeft, const QString &title, const QString &paragraphs)
+{
+    DocumentContent c = BlankDocumentContent(rightToLeft);
+    c.editorHtml[0] = composeHtml(rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"), paragraphs);
+    c.properties.docTitle = title;
+    return c;
+}
 
 DocumentContent BlankDocumentContent(bool rightToLeft)
 {

@@ -10,4 +10,8 @@ namespace mirevo {
 // and an A4 page template.
 DocumentContent BlankDocumentContent(bool rightToLeft);
 
+// A template of the same shape whose compose text element holds paragraphs
+// (HTML) and whose title is title.
+DocumentContent TemplateDocumentContent(bool rightToLeft, const QString &title, const QString &paragraphs);
+
 } // namespace mirevo
