@@ -218,17 +218,17 @@ const DumpCase kCases[] = {
     // list items indent; a nested list follows the text of its item
     {"list_items",
      R"(<body style='margin:0'><ul style='margin:0'><li>one</li><li>two<ol><li>inner</li></ol></li></ul></body>)",
-     R"(HTML 0,0 400x98
-  BODY 0,0 400x82
-    UL 0,0 400x82
+     R"(HTML 0,0 400x66
+  BODY 0,0 400x66
+    UL 0,0 400x66
       LI 40,0 360x22
         line 40,0 28x22 "one"
-      LI 40,22 360x60
+      LI 40,22 360x44
         anon 40,22 360x22
           line 40,22 29x22 "two"
-        OL 40,60 360x22
-          LI 80,60 320x22
-            line 80,60 42x22 "inner"
+        OL 40,44 360x22
+          LI 80,44 320x22
+            line 80,44 42x22 "inner"
 )"},
     // content overflows a clipping box without growing it
     {"overflow_hidden",

@@ -382,10 +382,12 @@ struct Specified {
         if (reported)
             if (const auto it = reported->constFind(p); it != reported->constEnd())
                 return &it.value();
+        if (dynamic)
+            return TagDefaults::layoutOnly(e, p);
         if (layout)
             if (const auto it = layout->constFind(p); it != layout->constEnd())
                 return &it.value();
-        return dynamic ? TagDefaults::layoutOnly(e, p) : nullptr;
+        return nullptr;
     }
 };
 

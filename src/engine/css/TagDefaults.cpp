@@ -99,6 +99,8 @@ const Table &layoutTable()
         add(t, "blockquote", "margin: 1em 40px");
         add(t, "dd", "margin-left: 40px");
         add(t, "pre xmp listing", "margin-top: 1em; margin-bottom: 1em");
+        // fixed-pitch text is set smaller: 13px where the text around is 16px
+        add(t, "pre xmp listing plaintext tt code kbd samp", "font-size: 0.8125em");
         add(t, "hr", "margin: 0.5em auto; border: 1px inset #808080");
         add(t, "td th", "padding: 1px");
         // separate is the initial value; said here so that a nested table
@@ -197,19 +199,32 @@ const Values *layoutValues(const Element *element)
     return it == t.constEnd() ? nullptr : &it.value();
 }
 
-bool hasDynamicLayoutValues(const Element *e)
+static bool isList(const Element *e)
 {
     return e->hasTagName(QLatin1StringView("ul")) || e->hasTagName(QLatin1StringView("ol"))
         || e->hasTagName(QLatin1StringView("dir")) || e->hasTagName(QLatin1StringView("menu"));
 }
 
+bool hasDynamicLayoutValues(const Element *e)
+{
+    return isList(e) || e->hasTagName(QLatin1StringView("dl"));
+}
+
 const QString *layoutOnly(const Element *element, int property)
 {
+    // a list inside a list has no margins above and below
+    if ((property == CssProperties::MarginTop || property == CssProperties::MarginBottom)
+        && hasDynamicLayoutValues(element)) {
+        for (const Element *e = element->parentElement(); e; e = e->parentElement())
+            if (isList(e) || e->hasTagName(QLatin1StringView("dl"))) {
+                static const QString zero = QStringLiteral("0px");
+                return &zero;
+            }
+    }
     if (const QString *v = lookup(layoutTableFor(element), element, property))
         return v;
     // Lists indent on the side they start from.
-    if ((element->hasTagName(QLatin1StringView("ul")) || element->hasTagName(QLatin1StringView("ol"))
-         || element->hasTagName(QLatin1StringView("dir")) || element->hasTagName(QLatin1StringView("menu")))) {
+    if (isList(element)) {
         static const QString indent = QStringLiteral("40px");
         static const QString zero = QStringLiteral("0px");
         if (property == CssProperties::PaddingLeft || property == CssProperties::PaddingRight) {
