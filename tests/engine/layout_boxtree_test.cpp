@@ -132,15 +132,19 @@ const DumpCase kCases[] = {
       line 0,22 39x50 "x[obj]y"
       IMG 9,22 20x50
 )"},
-    // a block shown as a table cell aligns its content in its height
+    // blocks shown as table cells share a made-up table and align their
+    // content in their height
     {"lone_cell_alignment",
      R"(<body style='margin:0'><div style='display:table-cell;vertical-align:middle;height:100px;width:200px;border:1px solid'>middle</div><div style='display:table-cell;vertical-align:bottom;height:60px'>bottom</div></body>)",
-     R"(HTML 0,0 400x162
-  BODY 0,0 400x162
-    DIV 0,0 202x102
-      line 1,40 53x22 "middle"
-    DIV 0,102 400x60
-      line 0,140 55x22 "bottom"
+     R"(HTML 0,0 400x102
+  BODY 0,0 400x102
+    anon 0,0 257x102
+      anon 0,0 257x102
+        anon 0,0 257x102
+          DIV 0,0 202x102
+            line 1,40 53x22 "middle"
+          DIV 202,0 55x102
+            line 202,80 55x22 "bottom"
 )"},
     // lines flow beside floats; clear moves below them
     {"float_clear",

@@ -1,5 +1,7 @@
 #include "engine/layout/BoxTreeBuilder.h"
 
+#include <algorithm>
+
 namespace mirevo::engine::layout {
 
 namespace {
@@ -10,6 +12,11 @@ constexpr QChar kAtomicChar(0x200B);  // zero-width space: holds a picture or in
 bool isCollapsible(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool isCollapsibleText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isCollapsible(c); });
 }
 
 QString romanNumber(int n, bool upper)
@@ -40,8 +47,19 @@ QString alphaNumber(int n, bool upper)
 
 } // namespace
 
+// What a table has made so far while its children are added: the groups
+// and rows it made up for parts that stand outside one (CSS 2.1 17.2.1).
+struct BoxTreeBuilder::TableParts
+{
+    LayoutBox *table = nullptr;
+    LayoutBox *anonGroup = nullptr;
+    LayoutBox *anonRow = nullptr;
+};
+
 struct BoxTreeBuilder::Flow
 {
+    // the anonymous table round table parts met in a block's flow
+    TableParts anonTable;
     LayoutBox *block = nullptr;
     const BoxStyle *blockStyle = nullptr;
     std::vector<std::unique_ptr<LayoutBox>> entries;
@@ -208,11 +226,17 @@ void BoxTreeBuilder::loadImage(LayoutBox *box, NodeRef el)
         box->intrinsicSize = QSizeF(box->image.width(), box->image.height());
 }
 
-void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style)
+void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style, NodeRef first, NodeRef stop)
 {
     Flow flow;
     flow.block = box;
     flow.blockStyle = &style;
+    if (first) {
+        // part of an element's children in an anonymous box
+        walkChildren(flow, el, style, first, stop);
+        finishContent(box, flow, style);
+        return;
+    }
     if (style.display == Display::ListItem && style.listStyleInside && !box->marker.isEmpty()) {
         // an inside marker is the item's first text
         BoxStyle ms = style;
@@ -230,7 +254,11 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
     walkChildren(flow, el, style);
     if (BoxStyle after = m_resolver.resolvePseudo(el, PseudoElement::After, style); after.hasContent)
         addGenerated(flow, el, PseudoElement::After, after);
+    finishContent(box, flow, style);
+}
 
+void BoxTreeBuilder::finishContent(LayoutBox *box, Flow &flow, const BoxStyle &style)
+{
     // a block holding only inline content keeps its paragraph itself
     bool anyBlock = false;
     for (const auto &e : flow.entries)
@@ -330,26 +358,8 @@ void BoxTreeBuilder::flushSegment(Flow &flow)
     std::vector<std::unique_ptr<LayoutBox>> oof = std::move(ic->outOfFlow);
     ic->outOfFlow.clear();
     if (!ic->isEmpty()) {
-        BoxStyle anonStyle = *flow.blockStyle;
-        // anonymous blocks inherit but carry no box properties of their own
-        anonStyle.display = Display::Block;
-        anonStyle.position = Position::Static;
-        anonStyle.floating = FloatSide::None;
-        anonStyle.clear = ClearSide::None;
-        anonStyle.width = anonStyle.height = anonStyle.minWidth = anonStyle.minHeight = Length();
-        anonStyle.maxWidth = anonStyle.maxHeight = Length();
-        for (int i = 0; i < 4; ++i) {
-            anonStyle.margin[i] = anonStyle.padding[i] = Length::px(0);
-            anonStyle.borderWidth[i] = 0;
-            anonStyle.borderStyle[i] = BorderStyle::None;
-        }
-        anonStyle.backgroundColor = QColor();
-        anonStyle.backgroundImage.clear();
-        anonStyle.overflow = Overflow::Visible;
-        anonStyle.filter = FilterParams();
-        anonStyle.zAuto = true;
-        anonStyle.quirkyContainer = anonStyle.quirkyMarginTop = anonStyle.quirkyMarginBottom = false;
-        auto anon = std::make_unique<LayoutBox>(LayoutBox::Type::Block, nullptr, anonStyle);
+        auto anon = std::make_unique<LayoutBox>(LayoutBox::Type::Block, nullptr,
+                                                anonymousStyle(*flow.blockStyle, Display::Block));
         anon->anonymous = true;
         ic->owner = anon.get();
         ic->rootStyle = *flow.blockStyle;
@@ -371,9 +381,9 @@ void BoxTreeBuilder::flushSegment(Flow &flow)
     }
 }
 
-void BoxTreeBuilder::walkChildren(Flow &flow, NodeRef el, const BoxStyle &style)
+void BoxTreeBuilder::walkChildren(Flow &flow, NodeRef el, const BoxStyle &style, NodeRef first, NodeRef stop)
 {
-    for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
+    for (NodeRef c = first ? first : m_source.firstChild(el); c && c != stop; c = m_source.nextSibling(c)) {
         if (m_source.isText(c))
             addText(flow, c, style);
         else if (m_source.isElement(c))
@@ -548,17 +558,22 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
         flow.lastWasSpace = true;
         return;
     }
-    // table parts met outside a table are shown as blocks; a lone cell keeps
-    // its display, which aligns its content vertically
-    switch (style.display) {
-    case Display::TableRowGroup: case Display::TableHeaderGroup: case Display::TableFooterGroup:
-    case Display::TableRow: case Display::TableCaption:
-        style.display = Display::Block;
-        break;
-    case Display::TableColumn: case Display::TableColumnGroup:
+    // table parts met outside a table: consecutive ones share an anonymous
+    // table (a floated or positioned one is a block of its own)
+    if (style.display >= Display::TableRowGroup && style.display <= Display::TableCaption && !style.isFloating()
+        && !style.isOutOfFlow()) {
+        flushSegment(flow);
+        TableParts &t = flow.anonTable;
+        if (!t.table || flow.entries.empty() || flow.entries.back().get() != t.table) {
+            auto table = std::make_unique<LayoutBox>(LayoutBox::Type::Table, nullptr,
+                                                     anonymousStyle(*flow.blockStyle, Display::Table));
+            table->anonymous = true;
+            t = TableParts();
+            t.table = table.get();
+            flow.entries.push_back(std::move(table));
+        }
+        addTablePart(t, el, style);
         return;
-    default:
-        break;
     }
     const bool replaced = tag == u"IMG";
     if (style.isOutOfFlow() || style.isFloating()) {
@@ -605,137 +620,220 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
     closeInline(flow);
 }
 
+namespace {
+
+LayoutBox *appendChild(LayoutBox *parent, std::unique_ptr<LayoutBox> child)
+{
+    child->parent = parent;
+    LayoutBox *raw = child.get();
+    parent->children.push_back(std::move(child));
+    return raw;
+}
+
+} // namespace
+
+BoxStyle BoxTreeBuilder::anonymousStyle(const BoxStyle &parent, Display display)
+{
+    BoxStyle s = parent;
+    // anonymous boxes inherit but carry no box properties of their own
+    s.display = display;
+    s.position = Position::Static;
+    s.floating = FloatSide::None;
+    s.clear = ClearSide::None;
+    s.width = s.height = s.minWidth = s.minHeight = Length();
+    s.maxWidth = s.maxHeight = Length();
+    for (int i = 0; i < 4; ++i) {
+        s.margin[i] = s.padding[i] = Length::px(0);
+        s.borderWidth[i] = 0;
+        s.borderStyle[i] = BorderStyle::None;
+    }
+    s.backgroundColor = QColor();
+    s.backgroundImage.clear();
+    s.overflow = Overflow::Visible;
+    s.filter = FilterParams();
+    s.zAuto = true;
+    s.verticalAlign = VerticalAlign::Baseline;
+    s.quirkyMarginTop = s.quirkyMarginBottom = false;
+    // a made-up cell is a cell: in quirks mode it drops its content's tag margins
+    s.quirkyContainer = display == Display::TableCell && s.lineHeightQuirk;
+    return s;
+}
+
+LayoutBox *BoxTreeBuilder::anonymousGroup(TableParts &t)
+{
+    if (!t.anonGroup) {
+        auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr,
+                                             anonymousStyle(t.table->style, Display::TableRowGroup));
+        g->anonymous = true;
+        t.anonGroup = appendChild(t.table, std::move(g));
+    }
+    return t.anonGroup;
+}
+
+LayoutBox *BoxTreeBuilder::anonymousRow(LayoutBox *group)
+{
+    auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr,
+                                           anonymousStyle(group->style, Display::TableRow));
+    row->anonymous = true;
+    return appendChild(group, std::move(row));
+}
+
+void BoxTreeBuilder::appendCell(LayoutBox *row, NodeRef node, const BoxStyle &cellStyle)
+{
+    BoxStyle cs = cellStyle;
+    cs.display = Display::TableCell;
+    cs.floating = FloatSide::None;
+    if (cs.isOutOfFlow())
+        cs.position = Position::Static;
+    auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, node, cs);
+    bool ok = false;
+    const int cspan = m_source.attribute(node, QStringLiteral("colspan")).toInt(&ok);
+    cell->colSpan = ok ? qBound(1, cspan, 1000) : 1;
+    const int rspan = m_source.attribute(node, QStringLiteral("rowspan")).toInt(&ok);
+    cell->rowSpan = ok ? qBound(0, rspan, 65534) : 1;
+    if (cell->rowSpan == 0)
+        cell->rowSpan = 1;
+    m_index.boxes.insert(node, cell.get());
+    LayoutBox *raw = appendChild(row, std::move(cell));
+    buildContent(raw, node, raw->style);
+}
+
+void BoxTreeBuilder::appendRow(LayoutBox *group, NodeRef node, const BoxStyle &rowStyle)
+{
+    auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, node, rowStyle);
+    m_index.boxes.insert(node, row.get());
+    LayoutBox *raw = appendChild(group, std::move(row));
+    buildRow(raw, node, raw->style);
+}
+
+// A run of a table's children that are no table parts (text, inline and
+// block boxes) goes into one anonymous cell of an anonymous row.
+void BoxTreeBuilder::appendStrayRun(TableParts &t, NodeRef parent, NodeRef first, NodeRef stop)
+{
+    BoxStyle cs = anonymousStyle(t.table->style, Display::TableCell);
+    auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, nullptr, cs);
+    cell->anonymous = true;
+    if (!t.anonRow)
+        t.anonRow = anonymousRow(anonymousGroup(t));
+    LayoutBox *raw = appendChild(t.anonRow, std::move(cell));
+    buildContent(raw, parent, raw->style, first, stop);
+}
+
+bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
+{
+    LayoutBox *table = t.table;
+    switch (cs.display) {
+    case Display::TableRowGroup:
+    case Display::TableHeaderGroup:
+    case Display::TableFooterGroup: {
+        t.anonGroup = nullptr;
+        t.anonRow = nullptr;
+        auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, c, cs);
+        m_index.boxes.insert(c, g.get());
+        LayoutBox *group = appendChild(table, std::move(g));
+        LayoutBox *groupAnonRow = nullptr;
+        for (NodeRef r = m_source.firstChild(c); r; r = m_source.nextSibling(r)) {
+            if (!m_source.isElement(r))
+                continue;
+            BoxStyle rs = m_resolver.resolve(r, group->style);
+            if (rs.display == Display::None)
+                continue;
+            if (rs.display == Display::TableCell) {
+                if (!groupAnonRow)
+                    groupAnonRow = anonymousRow(group);
+                appendCell(groupAnonRow, r, rs);
+                continue;
+            }
+            groupAnonRow = nullptr;
+            appendRow(group, r, rs);
+        }
+        return true;
+    }
+    case Display::TableRow:
+        t.anonRow = nullptr;
+        appendRow(anonymousGroup(t), c, cs);
+        return true;
+    case Display::TableCell:
+        if (!t.anonRow)
+            t.anonRow = anonymousRow(anonymousGroup(t));
+        appendCell(t.anonRow, c, cs);
+        return true;
+    case Display::TableColumn:
+    case Display::TableColumnGroup: {
+        // column widths: a COLGROUP's own COLs, else its span
+        auto addColumns = [&](NodeRef col, const BoxStyle &cs2, bool group) {
+            bool ok = false;
+            int span = m_source.attribute(col, QStringLiteral("span")).toInt(&ok);
+            span = ok ? qBound(1, span, 1000) : 1;
+            if (group) {
+                bool any = false;
+                for (NodeRef k = m_source.firstChild(col); k; k = m_source.nextSibling(k)) {
+                    if (!m_source.isElement(k))
+                        continue;
+                    BoxStyle ks = m_resolver.resolve(k, cs2);
+                    if (ks.display != Display::TableColumn)
+                        continue;
+                    any = true;
+                    int kspan = m_source.attribute(k, QStringLiteral("span")).toInt(&ok);
+                    kspan = ok ? qBound(1, kspan, 1000) : 1;
+                    Length w = ks.width.isAuto() ? cs2.width : ks.width;
+                    for (int i = 0; i < kspan; ++i)
+                        table->givenColumnWidths.push_back(w);
+                }
+                if (any)
+                    return;
+            }
+            for (int i = 0; i < span; ++i)
+                table->givenColumnWidths.push_back(cs2.width);
+        };
+        addColumns(c, cs, cs.display == Display::TableColumnGroup);
+        return true;
+    }
+    case Display::TableCaption: {
+        cs.display = Display::Block;
+        auto cap = std::make_unique<LayoutBox>(LayoutBox::Type::Block, c, cs);
+        m_index.boxes.insert(c, cap.get());
+        LayoutBox *raw = appendChild(table, std::move(cap));
+        buildContent(raw, c, raw->style);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &style)
 {
-    LayoutBox *anonGroup = nullptr;
-    LayoutBox *anonRow = nullptr;
-    auto addGroup = [&](std::unique_ptr<LayoutBox> g) {
-        g->parent = table;
-        LayoutBox *raw = g.get();
-        table->children.push_back(std::move(g));
-        return raw;
-    };
-    auto appendChild = [](LayoutBox *parent, std::unique_ptr<LayoutBox> child) {
-        child->parent = parent;
-        LayoutBox *raw = child.get();
-        parent->children.push_back(std::move(child));
-        return raw;
-    };
-    // Boxes the table makes up for rows and cells that stand outside a group or row.
-    auto anonymousGroup = [&]() {
-        if (!anonGroup) {
-            auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, nullptr, style);
-            g->anonymous = true;
-            anonGroup = addGroup(std::move(g));
-        }
-        return anonGroup;
-    };
-    auto anonymousRow = [&](LayoutBox *group, const BoxStyle &rowStyle) {
-        auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, nullptr, rowStyle);
-        row->anonymous = true;
-        return appendChild(group, std::move(row));
-    };
-    auto appendCell = [&](LayoutBox *row, NodeRef node, const BoxStyle &cellStyle) {
-        auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, node, cellStyle);
-        m_index.boxes.insert(node, cell.get());
-        buildContent(cell.get(), node, cellStyle);
-        appendChild(row, std::move(cell));
-    };
-    auto appendRow = [&](LayoutBox *group, NodeRef node, const BoxStyle &rowStyle) {
-        auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, node, rowStyle);
-        m_index.boxes.insert(node, row.get());
-        buildRow(row.get(), node, rowStyle);
-        appendChild(group, std::move(row));
+    TableParts t;
+    t.table = table;
+    NodeRef strayStart = nullptr;
+    bool strayShows = false;
+    auto endStray = [&](NodeRef stop) {
+        if (strayStart && strayShows)
+            appendStrayRun(t, el, strayStart, stop);
+        strayStart = nullptr;
+        strayShows = false;
     };
     for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
-        if (!m_source.isElement(c))
+        bool part = false;
+        BoxStyle cs;
+        if (m_source.isElement(c)) {
+            cs = m_resolver.resolve(c, style);
+            if (cs.display == Display::None)
+                continue;
+            part = cs.display >= Display::TableRowGroup && cs.display <= Display::TableCaption;
+        }
+        if (part) {
+            endStray(c);
+            addTablePart(t, c, cs);
             continue;
-        BoxStyle cs = m_resolver.resolve(c, style);
-        switch (cs.display) {
-        case Display::None:
-            break;
-        case Display::TableRowGroup:
-        case Display::TableHeaderGroup:
-        case Display::TableFooterGroup: {
-            anonGroup = nullptr;
-            anonRow = nullptr;
-            auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, c, cs);
-            m_index.boxes.insert(c, g.get());
-            LayoutBox *group = addGroup(std::move(g));
-            LayoutBox *groupAnonRow = nullptr;
-            for (NodeRef r = m_source.firstChild(c); r; r = m_source.nextSibling(r)) {
-                if (!m_source.isElement(r))
-                    continue;
-                BoxStyle rs = m_resolver.resolve(r, cs);
-                if (rs.display == Display::None)
-                    continue;
-                if (rs.display == Display::TableCell) {
-                    if (!groupAnonRow)
-                        groupAnonRow = anonymousRow(group, cs);
-                    appendCell(groupAnonRow, r, rs);
-                    continue;
-                }
-                groupAnonRow = nullptr;
-                appendRow(group, r, rs);
-            }
-            break;
         }
-        case Display::TableRow: {
-            anonRow = nullptr;
-            appendRow(anonymousGroup(), c, cs);
-            break;
-        }
-        case Display::TableCell: {
-            if (!anonRow)
-                anonRow = anonymousRow(anonymousGroup(), style);
-            appendCell(anonRow, c, cs);
-            break;
-        }
-        case Display::TableColumn:
-        case Display::TableColumnGroup: {
-            // column widths: a COLGROUP's own COLs, else its span
-            auto addColumns = [&](NodeRef col, const BoxStyle &cs2, bool group) {
-                bool ok = false;
-                int span = m_source.attribute(col, QStringLiteral("span")).toInt(&ok);
-                span = ok ? qBound(1, span, 1000) : 1;
-                if (group) {
-                    bool any = false;
-                    for (NodeRef k = m_source.firstChild(col); k; k = m_source.nextSibling(k)) {
-                        if (!m_source.isElement(k))
-                            continue;
-                        BoxStyle ks = m_resolver.resolve(k, cs2);
-                        if (ks.display != Display::TableColumn)
-                            continue;
-                        any = true;
-                        int kspan = m_source.attribute(k, QStringLiteral("span")).toInt(&ok);
-                        kspan = ok ? qBound(1, kspan, 1000) : 1;
-                        Length w = ks.width.isAuto() ? cs2.width : ks.width;
-                        for (int i = 0; i < kspan; ++i)
-                            table->givenColumnWidths.push_back(w);
-                    }
-                    if (any)
-                        return;
-                }
-                for (int i = 0; i < span; ++i)
-                    table->givenColumnWidths.push_back(cs2.width);
-            };
-            addColumns(c, cs, cs.display == Display::TableColumnGroup);
-            break;
-        }
-        case Display::TableCaption: {
-            cs.display = Display::Block;
-            auto cap = std::make_unique<LayoutBox>(LayoutBox::Type::Block, c, cs);
-            m_index.boxes.insert(c, cap.get());
-            buildContent(cap.get(), c, cs);
-            cap->parent = table;
-            table->children.push_back(std::move(cap));
-            break;
-        }
-        default:
-            // stray content is not shown
-            break;
-        }
+        if (!strayStart)
+            strayStart = c;
+        if (m_source.isElement(c) || !isCollapsibleText(m_source.text(c)))
+            strayShows = true;
     }
+    endStray(nullptr);
 }
 
 void BoxTreeBuilder::buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style)
@@ -744,24 +842,8 @@ void BoxTreeBuilder::buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style)
         if (!m_source.isElement(c))
             continue;
         BoxStyle cs = m_resolver.resolve(c, style);
-        if (cs.display == Display::None)
-            continue;
-        cs.display = Display::TableCell;
-        cs.floating = FloatSide::None;
-        if (cs.isOutOfFlow())
-            cs.position = Position::Static;
-        auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, c, cs);
-        bool ok = false;
-        const int cspan = m_source.attribute(c, QStringLiteral("colspan")).toInt(&ok);
-        cell->colSpan = ok ? qBound(1, cspan, 1000) : 1;
-        const int rspan = m_source.attribute(c, QStringLiteral("rowspan")).toInt(&ok);
-        cell->rowSpan = ok ? qBound(0, rspan, 65534) : 1;
-        if (cell->rowSpan == 0)
-            cell->rowSpan = 1;
-        m_index.boxes.insert(c, cell.get());
-        buildContent(cell.get(), c, cs);
-        cell->parent = row;
-        row->children.push_back(std::move(cell));
+        if (cs.display != Display::None)
+            appendCell(row, c, cs);
     }
 }
 

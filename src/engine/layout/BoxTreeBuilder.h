@@ -38,9 +38,14 @@ public:
 
 private:
     struct Flow;
+    struct TableParts;
     std::unique_ptr<LayoutBox> buildElement(NodeRef el, const BoxStyle &style);
-    void buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style);
-    void walkChildren(Flow &flow, NodeRef el, const BoxStyle &style);
+    // The content of a box from an element's children, or from the run
+    // [first, stop) of them (an anonymous box).
+    void buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style, NodeRef first = nullptr,
+                      NodeRef stop = nullptr);
+    void finishContent(LayoutBox *box, Flow &flow, const BoxStyle &style);
+    void walkChildren(Flow &flow, NodeRef el, const BoxStyle &style, NodeRef first = nullptr, NodeRef stop = nullptr);
     void addElement(Flow &flow, NodeRef el, const BoxStyle &parentStyle);
     void addText(Flow &flow, NodeRef textNode, const BoxStyle &style);
     void addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, const BoxStyle &style);
@@ -50,6 +55,14 @@ private:
     InlineContent &segment(Flow &flow);
     void buildTable(LayoutBox *table, NodeRef el, const BoxStyle &style);
     void buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style);
+    // Table parts: false when the element is none.
+    bool addTablePart(TableParts &parts, NodeRef element, BoxStyle style);
+    LayoutBox *anonymousGroup(TableParts &parts);
+    LayoutBox *anonymousRow(LayoutBox *group);
+    void appendCell(LayoutBox *row, NodeRef node, const BoxStyle &cellStyle);
+    void appendRow(LayoutBox *group, NodeRef node, const BoxStyle &rowStyle);
+    void appendStrayRun(TableParts &parts, NodeRef parent, NodeRef first, NodeRef stop);
+    static BoxStyle anonymousStyle(const BoxStyle &parent, Display display);
     void loadImage(LayoutBox *box, NodeRef el);
     void setListMarker(LayoutBox *box, NodeRef el);
 

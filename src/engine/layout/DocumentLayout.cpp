@@ -185,14 +185,14 @@ void DocumentLayout::childrenChanged(NodeRef parent)
 void DocumentLayout::rebuildFor(LayoutBox *box)
 {
     // rows are rebuilt with their table: new cells must share its collapsed
-    // borders and its column grid
-    if (box->type == LayoutBox::Type::Row || box->type == LayoutBox::Type::RowGroup) {
-        while (box->parent && box->type != LayoutBox::Type::Table)
-            box = box->parent;
-        if (box->type == LayoutBox::Type::Viewport) {
-            invalidateAll();
-            return;
-        }
+    // borders and its column grid; an anonymous box (a made-up table part
+    // or block) is rebuilt by the box whose content made it
+    while (box->parent
+           && (box->anonymous || box->type == LayoutBox::Type::Row || box->type == LayoutBox::Type::RowGroup))
+        box = box->parent;
+    if (box->type == LayoutBox::Type::Viewport) {
+        invalidateAll();
+        return;
     }
     for (LayoutBox *p : m_pendingRebuild)
         for (LayoutBox *a = box; a; a = a->parent)

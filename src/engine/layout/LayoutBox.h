@@ -112,6 +112,7 @@ public:
     qreal padding[4] = {0, 0, 0, 0};
     QPointF relOffset;            // position: relative
     qreal contentShiftY = 0;      // vertical-align of table cells
+    qreal flowHeight = 0;         // height of the content as laid out, before a set height
     qreal staticX = 0, staticY = 0; // where an absolute box would be in the flow (parent coordinates)
     qreal effMarginTop = 0, effMarginBottom = 0; // after collapsing with children
     bool collapsedThrough = false;

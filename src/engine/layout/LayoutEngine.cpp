@@ -364,18 +364,7 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
     if (!s.maxHeight.isAuto() && s.maxHeight.type != Length::Normal && cbHeight >= 0)
         h = qMin<qreal>(h, s.maxHeight.resolve(cbHeight, kHuge));
     b->height = qMax<qreal>(0, h) + bpV;
-
-    // a lone table-cell display aligns its content vertically
-    if (s.display == Display::TableCell && b->type == LayoutBox::Type::Block && h > contentH) {
-        if (s.verticalAlign == VerticalAlign::Middle)
-            b->contentShiftY = (h - contentH) / 2;
-        else if (s.verticalAlign == VerticalAlign::Bottom)
-            b->contentShiftY = h - contentH;
-        if (b->contentShiftY != 0) {
-            for (auto &c : b->children)
-                c->y += b->contentShiftY;
-        }
-    }
+    b->flowHeight = contentH;
     if (b->rotated()) {
         // the horizontal layout turns a quarter: its width becomes the height
         const qreal innerW = b->width, innerH = b->height;

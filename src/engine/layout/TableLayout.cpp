@@ -416,7 +416,9 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
                 const size_t lastCol = size_t(qMin(int(n), cell->col + cell->colSpan)) - 1;
                 cell->x = (t->style.rtl ? t->columnX[lastCol] : t->columnX[size_t(cell->col)]) - innerX;
                 cell->y = rowY[a] - (group->y + row->y);
-                const qreal natural = cell->height;
+                // a set height is room to align the content in, not content
+                const qreal natural = cell->flowHeight + cell->border[SideTop] + cell->border[SideBottom]
+                    + cell->padding[SideTop] + cell->padding[SideBottom];
                 cell->height = h;
                 qreal shift = 0;
                 VerticalAlign va = cell->style.verticalAlign;
