@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+
 namespace mirevo::engine::layout {
 
 // A CSS length before it is resolved against its containing block.
@@ -152,6 +154,12 @@ struct BoxStyle
     // Font for shaping; noHinting keeps advances the same on every device.
     // Made once per style object (a style is not changed after layout reads it).
     QFont font() const;
+    // The font size over the whole pixel size font() sets glyphs at.
+    qreal fontScale() const
+    {
+        const int pixels = fontSize < 1.5f ? 1 : int(fontSize + 0.5f);
+        return std::abs(fontSize - pixels) > 0.001f ? fontSize / pixels : 1.0;
+    }
 
     // Font metrics after line-height, cached by the layout.
     mutable qreal metricAscent = -1, metricDescent = 0, metricLineSpacing = 0;

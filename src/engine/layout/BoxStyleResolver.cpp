@@ -45,15 +45,23 @@ QFont BoxStyle::font() const
         return m_font;
     QFont f;
     f.setFamilies(usableFamilies(fontFamilies));
-    f.setPixelSize(qMax(1, qRound(fontSize)));
-    if (std::abs(fontSize - qRound(fontSize)) > 0.01f)
-        f.setPointSizeF(fontSize * 72.0 / 96.0);
+    // Qt sets glyphs at whole pixel sizes only: a fractional size (14pt is
+    // 18.67px) is the nearest whole size with its advances scaled to the
+    // size asked for, so widths and line breaks come out as they should
+    const int pixels = qMax(1, qRound(fontSize));
+    f.setPixelSize(pixels);
+    const qreal scale = fontScale();
+    if (letterSpacing != 0) {
+        if (scale != 1)
+            f.setStretch(qRound(100 * scale));
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    } else if (scale != 1) {
+        f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
+    }
     f.setWeight(QFont::Weight(qBound(1, fontWeight, 1000)));
     f.setItalic(italic);
     if (smallCaps)
         f.setCapitalization(QFont::SmallCaps);
-    if (letterSpacing != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     if (wordSpacing != 0)
         f.setWordSpacing(wordSpacing);
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -40,17 +40,17 @@ struct FontMetricsInfo
 
 // Ascent, descent and leading are rounded to whole pixels one by one, as
 // browsers do: a "normal" line is their sum.
-FontMetricsInfo roundedMetrics(const QFont &font)
+FontMetricsInfo roundedMetrics(const QFont &font, qreal scale)
 {
     const QFontMetricsF fm(font);
-    const qreal a = std::round(fm.ascent()), d = std::round(fm.descent());
-    return {a, d, a + d + std::round(fm.leading())};
+    const qreal a = std::round(fm.ascent() * scale), d = std::round(fm.descent() * scale);
+    return {a, d, a + d + std::round(fm.leading() * scale)};
 }
 
 FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
 {
     if (s.metricAscent < 0) {
-        const FontMetricsInfo m = roundedMetrics(s.font());
+        const FontMetricsInfo m = roundedMetrics(s.font(), s.fontScale());
         s.metricAscent = m.ascent;
         s.metricDescent = m.descent;
         s.metricLineSpacing = m.lineSpacing;
@@ -60,7 +60,7 @@ FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
         if (s.thaanaAscent < 0) {
             QFont tf = s.font();
             tf.setFamilies({BoxStyleResolver::thaanaFontFamily()});
-            const FontMetricsInfo tm = roundedMetrics(tf);
+            const FontMetricsInfo tm = roundedMetrics(tf, s.fontScale());
             s.thaanaAscent = tm.ascent;
             s.thaanaDescent = tm.descent;
             s.thaanaLineSpacing = tm.lineSpacing;
