@@ -21,7 +21,7 @@ namespace {
 constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 
 // Share of elements that must agree; raised as the layout gets closer.
-constexpr double kRequiredAgreement = 0.90;
+constexpr double kRequiredAgreement = 0.92;
 
 // Elements where we differ from the peer on purpose, and why.
 struct Deliberate

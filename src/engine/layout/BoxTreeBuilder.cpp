@@ -14,6 +14,25 @@ bool isCollapsible(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// A collapsible space at the end of a line (of the paragraph, or before a
+// forced break) is removed.
+void trimTrailingSpace(InlineContent &ic)
+{
+    if (!ic.text.endsWith(u' '))
+        return;
+    for (auto it = ic.items.rbegin(); it != ic.items.rend(); ++it) {
+        if (it->length > 0) {
+            if (it->kind == InlineItem::Text && it->start + it->length == ic.text.size()) {
+                it->length -= 1;
+                if (!it->domOffsets.empty())
+                    it->domOffsets.pop_back();
+                ic.text.chop(1);
+            }
+            return;
+        }
+    }
+}
+
 bool isCollapsibleText(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return isCollapsible(c); });
@@ -272,20 +291,7 @@ void BoxTreeBuilder::finishContent(LayoutBox *box, Flow &flow, const BoxStyle &s
             ic->outOfFlow.insert(ic->outOfFlow.begin(), std::move(e));
         }
         flow.entries.clear();
-        if (!ic->text.isEmpty() && ic->text.endsWith(u' ')) {
-            // trailing collapsible space
-            for (auto it = ic->items.rbegin(); it != ic->items.rend(); ++it) {
-                if (it->length > 0) {
-                    if (it->kind == InlineItem::Text && it->start + it->length == ic->text.size()) {
-                        it->length -= 1;
-                        if (!it->domOffsets.empty())
-                            it->domOffsets.pop_back();
-                        ic->text.chop(1);
-                    }
-                    break;
-                }
-            }
-        }
+        trimTrailingSpace(*ic);
         ic->owner = box;
         ic->rootStyle = style;
         ic->rootStyle.display = Display::Inline;
@@ -341,20 +347,7 @@ void BoxTreeBuilder::flushSegment(Flow &flow)
         return;
     std::unique_ptr<InlineContent> ic = std::move(flow.pending);
     flow.openInfos.clear();
-    // trailing collapsible space
-    if (ic->text.endsWith(u' ')) {
-        for (auto it = ic->items.rbegin(); it != ic->items.rend(); ++it) {
-            if (it->length > 0) {
-                if (it->kind == InlineItem::Text && it->start + it->length == ic->text.size()) {
-                    it->length -= 1;
-                    if (!it->domOffsets.empty())
-                        it->domOffsets.pop_back();
-                    ic->text.chop(1);
-                }
-                break;
-            }
-        }
-    }
+    trimTrailingSpace(*ic);
     std::vector<std::unique_ptr<LayoutBox>> oof = std::move(ic->outOfFlow);
     ic->outOfFlow.clear();
     if (!ic->isEmpty()) {
@@ -398,6 +391,10 @@ void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
         return;
     const bool preserve = style.whiteSpace == WhiteSpace::Pre || style.whiteSpace == WhiteSpace::PreWrap;
     const bool keepBreaks = preserve || style.whiteSpace == WhiteSpace::PreLine;
+    // no break inside text that must not wrap, though its paragraph wraps
+    const QChar space = style.whiteSpace == WhiteSpace::NoWrap || style.whiteSpace == WhiteSpace::Pre
+        ? QChar(QChar::Nbsp)
+        : QChar(u' ');
     if (!flow.pending && !preserve) {
         bool allSpace = true;
         for (QChar c : data)
@@ -436,12 +433,12 @@ void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
                 changed = true;
                 continue;
             }
-            ic.text += u' ';
+            ic.text += space;
             offsets.push_back(i);
             flow.lastWasSpace = true;
             continue;
         }
-        ic.text += c;
+        ic.text += c == u' ' ? space : c;
         offsets.push_back(i);
         flow.lastWasSpace = false;
     }
@@ -527,12 +524,26 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
         item.node = el;
         item.box = flow.openInfos.back();
         item.style = &item.box->style;
-        QString t = style.content;
-        t.replace(u'\n', QChar(QChar::LineSeparator));
+        // white space collapses as in text ("1.\9" is "1. ")
+        const bool preserve = style.whiteSpace == WhiteSpace::Pre || style.whiteSpace == WhiteSpace::PreWrap;
+        const bool keepBreaks = preserve || style.whiteSpace == WhiteSpace::PreLine;
+        QString t;
+        for (QChar c : style.content) {
+            if (c == u'\n' && keepBreaks) {
+                t += QChar(QChar::LineSeparator);
+                flow.lastWasSpace = true;
+            } else if (!preserve && isCollapsible(c)) {
+                if (!flow.lastWasSpace)
+                    t += u' ';
+                flow.lastWasSpace = true;
+            } else {
+                t += c;
+                flow.lastWasSpace = false;
+            }
+        }
         ic.text += t;
         item.length = int(t.size());
         ic.items.push_back(item);
-        flow.lastWasSpace = t.endsWith(u' ');
     }
     closeInline(flow);
 }
@@ -545,6 +556,8 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
     const QString tag = m_source.tagName(el);
     if (tag == u"BR") {
         InlineContent &ic = segment(flow);
+        if (parentStyle.whiteSpace != WhiteSpace::Pre && parentStyle.whiteSpace != WhiteSpace::PreWrap)
+            trimTrailingSpace(ic);
         InlineItem item;
         item.kind = InlineItem::Break;
         item.start = int(ic.text.size());

@@ -387,11 +387,8 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
                 continue;
             if (ls >= end && !(start == end && ls == start))
                 break;
-            QTextLine line = ic->layout->lineAt(lb.textLine);
             const int a = qMax(ls, start), z = qMin(le, end);
-            qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
-            if (x1 > x2)
-                std::swap(x1, x2);
+            auto [x1, x2] = ic->span(lb, a, z);
             if (z - a >= lb.length && lb.length > 0) {
                 x1 = qMin(x1, lb.left);
                 x2 = qMax(x2, lb.right);
@@ -488,17 +485,9 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
                 }
                 if (a < 0)
                     continue;
-                QTextLine line = ic->layout->lineAt(lb.textLine);
-                qreal x1, x2;
-                if (a == ls && z == le) {
-                    x1 = lb.left;
-                    x2 = lb.right;
-                } else {
-                    x1 = line.cursorToX(a);
-                    x2 = line.cursorToX(z);
-                    if (x1 > x2)
-                        std::swap(x1, x2);
-                }
+                qreal x1 = lb.left, x2 = lb.right;
+                if (a != ls || z != le)
+                    std::tie(x1, x2) = ic->span(lb, a, z);
                 out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height)).translated(-m_scroll);
             }
             // atomics with paragraphs of their own come after their line

@@ -26,6 +26,42 @@ int InlineContent::itemAt(int pos) const
     return found;
 }
 
+namespace {
+
+bool mixesDirections(const QString &text, int from, int to, bool rtl)
+{
+    for (int i = qMax(0, from); i < to && i < text.size(); ++i) {
+        const QChar::Direction d = text[i].direction();
+        const bool r = d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+        if (r != rtl && (r || d == QChar::DirL || d == QChar::DirEN))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::pair<qreal, qreal> InlineContent::span(const LineBox &lb, int a, int z) const
+{
+    const QTextLine line = layout->lineAt(lb.textLine);
+    qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (z > a && mixesDirections(text, lb.start, lb.start + lb.length, rootStyle.rtl)) {
+        x1 = 1e9;
+        x2 = -1e9;
+        for (int p = a; p < z; ++p) {
+            int c = p;
+            const qreal lead = line.cursorToX(&c, QTextLine::Leading);
+            c = p;
+            const qreal trail = line.cursorToX(&c, QTextLine::Trailing);
+            x1 = qMin(x1, qMin(lead, trail));
+            x2 = qMax(x2, qMax(lead, trail));
+        }
+    }
+    return {x1, x2};
+}
+
 int InlineContent::lineAt(int pos) const
 {
     int lo = 0, hi = int(lines.size()) - 1, found = 0;

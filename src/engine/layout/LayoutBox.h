@@ -81,6 +81,10 @@ public:
     // Index of the item holding paragraph position pos (first item on ties).
     int itemAt(int pos) const;
     int lineAt(int pos) const;
+    // Left and right of what the text positions [a, z) of a line show. Where
+    // the line mixes directions a range is not one stretch between two
+    // cursor positions: the characters' own edges are joined.
+    std::pair<qreal, qreal> span(const LineBox &line, int a, int z) const;
 };
 
 // A block-level box: block container, table part, picture or inline block.

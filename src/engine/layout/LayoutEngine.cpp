@@ -351,7 +351,7 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
                                 org + QPointF(b->contentLeft(), b->contentTop()));
     } else {
         qreal bottomMargin = 0;
-        contentH = layoutBlockChildren(b, ctx, org, bottomMargin);
+        contentH = layoutBlockChildren(b, ctx, org, childHeightBase, bottomMargin);
         Q_UNUSED(bottomMargin);
     }
     if (ctx == &local && !local.isEmpty())
@@ -391,7 +391,8 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
     computeOverflow(b);
 }
 
-qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF origin, qreal &bottomMarginOut)
+qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF origin, qreal childCbHeight,
+                                        qreal &bottomMarginOut)
 {
     const qreal contentTop = b->contentTop();
     const qreal cw = b->contentBoxWidth();
@@ -399,9 +400,6 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
     Margin pending, pendingUnquirky;
     const bool collapseTop = collapsesWithFirstChild(b);
     bool atTop = true;
-    const qreal childCbHeight = (!b->style.height.isAuto() && b->style.height.type == Length::Px)
-        ? b->style.height.value
-        : -1;
     if (fc->isEmpty() && (b->needsLayout || b->lastAvailableWidth != b->width))
         layoutParagraphsInParallel(b, cw, childCbHeight);
     for (auto &cp : b->children) {
@@ -539,7 +537,7 @@ void LayoutEngine::shape(InlineContent &ic)
     if (root.whiteSpace == WhiteSpace::NoWrap || root.whiteSpace == WhiteSpace::Pre)
         opt.setWrapMode(QTextOption::NoWrap);
     else
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setWrapMode(QTextOption::WordWrap);  // a word too long for its line overflows it
     if (root.textAlign == TextAlign::Justify)
         opt.setAlignment(Qt::AlignJustify);
     else

@@ -49,7 +49,9 @@ private:
 
     void resolveWidth(LayoutBox *box, qreal cbWidth, bool shrinkToFit);
     void layoutContents(LayoutBox *box, qreal cbHeight, FloatContext *fc, QPointF origin);
-    qreal layoutBlockChildren(LayoutBox *box, FloatContext *fc, QPointF origin, qreal &bottomMargin);
+    // childCbHeight: the box's definite content height, -1 when it has none
+    qreal layoutBlockChildren(LayoutBox *box, FloatContext *fc, QPointF origin, qreal childCbHeight,
+                              qreal &bottomMargin);
     qreal layoutInline(LayoutBox *box, InlineContent &ic, qreal width, FloatContext *fc, QPointF contentOrigin);
     void placeFloat(LayoutBox *parent, LayoutBox *f, qreal cbWidth, qreal y, FloatContext *fc, QPointF origin);
     void layoutPositioned(LayoutBox *cb);
