@@ -1,0 +1,27 @@
+#include "common/TestSupport.h"
+#include "services/SqliteDb.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace mirevo;
+
+// What a fresh installation's shared data folder must hold for the program
+// to start and for a first document to open without complaints.
+TEST(ShippedData, SharedFolderHoldsWhatTheProgramReads)
+{
+    const QString share = test::shareDir();
+    const char *const files[] = {
+        "qwdefault.set", "qwd.configbak", "plate.dat", "clippings.xdb", "tmlocales.str", "seekerror.htm",
+        "errorimg.png", "accentchars.txt", "dictionaries/user.tmd", "help/Model.htm",
+        "Templates/Blank Documents/Left to Right.QWPlate", "Templates/Blank Documents/Right to Left.QWPlate",
+    };
+    for (const char *f : files)
+        EXPECT_TRUE(QFileInfo(share + QString::fromLatin1(f)).isFile()) << f;
+
+    SqliteDatabase clips(share + QStringLiteral("clippings.xdb"), SqliteDatabase::ReadOnly);
+    for (const char *col : {"clip", "clipdisplay", "shortcut"})
+        EXPECT_TRUE(clips.columnExists(QStringLiteral("clips"), QString::fromLatin1(col))) << col;
+    EXPECT_EQ(clips.scalar(QStringLiteral("select count(*) from clips")).toInt(), 0);
+}
