@@ -1,5 +1,7 @@
 #include "shell/DocumentTabs.h"
 
+#include "docframe/docdb/DocumentFileReader.h"
+
 #include "docframe/docdb/DocFileFormat.h"
 #include "services/AppFolders.h"
 #include "services/SqliteDb.h"
@@ -64,12 +66,8 @@ DocumentTab *DocumentTabs::tabAt(int index) const
 
 QString DocumentTabs::storedPassword(const QString &path)
 {
-    SqliteDatabase db(path, SqliteDatabase::ReadOnly);
-    SqliteStatement q(db, QStringLiteral("select content from docstreams where rectype=?;"));
-    q.bind(1, DocStream::Password);
-    if (!q.step() || q.isNull(0))
-        return {};
-    const QString stored = q.text(0);
+    // Read as every outside document is: read-only, bounded, nothing made beside it.
+    const QString stored = ReadDocStreamText(path, DocStream::Password);
     if (stored.isEmpty())
         return {};
     const std::optional<QString> plain = DecryptText(stored);

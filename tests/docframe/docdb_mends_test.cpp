@@ -181,6 +181,8 @@ TEST(DocumentMends, CraftedSchemasAreRejectedWithoutHanging)
             db.exec(c.sql);
         }
         expectCorrupt([&] { LoadDocumentFile(path); }, c.name);
+        if (QByteArray(c.name).startsWith("docstreams") || QByteArray(c.name).startsWith("a generated"))
+            expectCorrupt([&] { ReadDocStreamText(path, DocStream::Password); }, c.name);
         if (QByteArray(c.name).startsWith("properties"))
             expectCorrupt([&] { ReadDocumentThumbnail(path); }, c.name);
         if (QByteArray(c.name).startsWith("resources"))
