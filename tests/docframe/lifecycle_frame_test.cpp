@@ -87,11 +87,14 @@ struct Frame {
     QStringList lines;
     QString dialogAnswer; // what the save dialog "chooses"
     QStringList dialogProposals;
+    std::function<void()> whileDialogOpen;
     Frame()
     {
         QObject::connect(&frame, &TQWDocFrm::DocMessageShown, [this](const QString &l) { lines << l; });
         life.SetSaveDialog([this](const QString &, const QString &proposed) {
             dialogProposals << proposed;
+            if (whileDialogOpen)
+                whileDialogOpen();
             return dialogAnswer;
         });
     }
@@ -130,6 +133,12 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
     EXPECT_EQ(f.PageTemplate.Landscape, 1);
     EXPECT_EQ(f.authortxt->text(), QStringLiteral("Aminath"));
     EXPECT_FALSE(f.Modified);
+    // The File page fills the empty title from the first heading.
+    EXPECT_TRUE(f.titletxt->text().isEmpty());
+    ASSERT_TRUE(f.ShowPage(TQWDocFrm::PageFile));
+    EXPECT_EQ(f.titletxt->text(), QStringLiteral("Hello world"));
+    EXPECT_FALSE(f.sizetxt->text().isEmpty());
+    ASSERT_TRUE(f.ShowPage(TQWDocFrm::PageCompose));
     EXPECT_EQ(fr.life.Provider()->documentFile(), path);
 
     // An edit marks the document changed; the save's own rewriting of the
@@ -190,9 +199,15 @@ TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced
     EXPECT_TRUE(f.DocumentPath.isEmpty());
     f.Modified = true;
 
-    // Cancelled: nothing written, still changed and untitled.
+    // Cancelled: nothing written, still changed and untitled; no autosave
+    // runs while the dialog of the save is open.
     fr.dialogAnswer.clear();
+    f.ChangedSinceAutosave = true;
+    bool autosavedInside = true;
+    fr.whileDialogOpen = [&] { autosavedInside = fr.life.Autosave(true); };
     EXPECT_EQ(fr.life.Save(), SaveOutcome::Cancelled);
+    EXPECT_FALSE(autosavedInside);
+    fr.whileDialogOpen = nullptr;
     ASSERT_EQ(fr.dialogProposals.size(), 1);
     // The first 15 characters of the text, made fit for a file name.
     EXPECT_EQ(QFileInfo(fr.dialogProposals[0]).fileName(), QStringLiteral("Dear friend co"));

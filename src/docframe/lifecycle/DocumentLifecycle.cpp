@@ -566,9 +566,12 @@ SaveOutcome DocumentLifecycle::SaveAs()
 {
     if (m_busy)
         return SaveOutcome::Failed;
+    // No autosave while the dialog is open: it belongs to this save.
+    m_busy = true;
     const QString chosen = askSaveFile(tr("Save As"), Frame().DocumentPath.isEmpty()
                                                           ? proposedFileName()
                                                           : QFileInfo(Frame().DocumentPath).fileName());
+    m_busy = false;
     if (chosen.isEmpty())
         return SaveOutcome::Cancelled;
     return saveTo(chosen);
@@ -581,12 +584,14 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
         return SaveOutcome::Failed;
     checkMemoryLoad();
     QString target = chosenPath.isEmpty() ? f.DocumentPath : chosenPath;
+    m_busy = true;
     if (target.isEmpty()) {
         target = askSaveFile(tr("Save"), proposedFileName());
-        if (target.isEmpty())
+        if (target.isEmpty()) {
+            m_busy = false;
             return SaveOutcome::Cancelled;
+        }
     }
-    m_busy = true;
     const QString oldDocument = f.DocumentPath;
     f.DocumentPath = target;
     UpdateTitleFromHeading();
@@ -899,6 +904,14 @@ void DocumentLifecycle::RemoveFromRecoveryList()
     dropRecoveryClaim();
     f.RecoveryPath.clear();
     m_recoveredOpen = false;
+}
+
+void DocumentLifecycle::PageEntered(int page, int)
+{
+    if (page != TQWDocFrm::PageFile || !m_loaded)
+        return;
+    UpdateTitleFromHeading();
+    ShowFileSize();
 }
 
 void DocumentLifecycle::BeforeDestruction()

@@ -86,6 +86,9 @@ public:
     QToolButton *pwordsetbtn = nullptr, *passwordclearbtn = nullptr, *publishgobtn = nullptr;
     QCheckBox *maskpasschk = nullptr, *delresearchchk = nullptr, *delplanningchk = nullptr;
 
+    // Entering the File page fills an empty title from the first heading
+    // and shows the file's dates and size.
+    void PageEntered(int page, int leftPage) override;
     void BeforeDestruction() override;
 
 signals:
