@@ -8,6 +8,7 @@
 #include "services/Launchers.h"
 #include "services/SqliteDb.h"
 #include "services/TaskDialog.h"
+#include "services/settings/SettingsDatabase.h"
 #include "services/Tqwresoshare.h"
 #include "shell/ProgramStart.h"
 #include "shell/StartupHooks.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -36,6 +38,30 @@
 namespace mirevo {
 
 TQWHost *QWHost = nullptr;
+
+namespace {
+
+// The host's tabs are at least 190 by 22 pixels; a document frame's page
+// tabs keep their own size. No style sheet: one would keep the skin's
+// palette from the host's pages.
+class HostTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QSize hint = QTabBar::tabSizeHint(index);
+        return {std::max(hint.width(), 190), std::max(hint.height(), 22)};
+    }
+};
+
+class HostTabWidget : public QTabWidget {
+public:
+    explicit HostTabWidget(QWidget *parent) : QTabWidget(parent) { setTabBar(new HostTabBar(this)); }
+};
+
+} // namespace
 
 static const char HelpBoxPrompt[] = "How do I ... ?";
 
@@ -47,12 +73,10 @@ TQWHost::TQWHost(StartupHooks &hooks, QWidget *parent) : QMainWindow(parent), m_
     setWindowTitle(QString::fromLatin1(HostCaption));
     setFont(QFont(QStringLiteral("Trebuchet MS")));
 
-    m_qwhostui = new QTabWidget(this);
+    m_qwhostui = new HostTabWidget(this);
     m_qwhostui->setObjectName(QStringLiteral("qwhostui"));
     m_qwhostui->setTabPosition(QTabWidget::South);
     m_qwhostui->setDocumentMode(true);
-    // Only the host's own tabs; a document frame's page tabs keep their size.
-    m_qwhostui->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 190px; height: 22px; }"));
     setCentralWidget(m_qwhostui);
 
     m_browsetab = new QWidget;
@@ -182,6 +206,10 @@ void TQWHost::RunLoader()
                                      .arg(QString::fromUtf8(e.what())));
         }
     }
+    for (const QString &copy : TakeDamagedSettingsCopies())
+        HostMessage(QStringLiteral("The settings file was damaged, so Mirevo uses its default settings. "
+                                   "The damaged file was kept as %1")
+                        .arg(copy));
     ApplyServiceSettings(SettingsFile);
     if (m_hooks.applySkin)
         m_hooks.applySkin();

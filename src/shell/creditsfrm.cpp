@@ -1,5 +1,6 @@
 #include "shell/creditsfrm.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,6 +36,8 @@ Tcreditsfrm::Tcreditsfrm(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("creditsfrm"));
     setAutoFillBackground(true);
     setFrameShape(QFrame::StyledPanel);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(QStringLiteral("Press Esc or click to close"));
     auto *lay = new QVBoxLayout(this);
     m_coscro = new QScrollArea(this);
     m_coscro->setObjectName(QStringLiteral("coscro"));
@@ -68,7 +71,25 @@ Tcreditsfrm::Tcreditsfrm(QWidget *parent) : QFrame(parent)
     connect(m_scroller, &QTimer::timeout, this, &Tcreditsfrm::scrollStep);
 }
 
-void Tcreditsfrm::startScroller() { m_scroller->start(); }
+void Tcreditsfrm::startScroller()
+{
+    m_scroller->start();
+    setFocus();
+}
+
+void Tcreditsfrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit dismissRequested();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Tcreditsfrm::mousePressEvent(QMouseEvent *)
+{
+    emit dismissRequested();
+}
 
 void Tcreditsfrm::scrollStep()
 {

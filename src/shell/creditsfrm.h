@@ -1,6 +1,8 @@
 #pragma once
 #include <QFrame>
 
+class QKeyEvent;
+class QMouseEvent;
 class QScrollArea;
 class QTimer;
 
@@ -15,6 +17,14 @@ public:
     // Starts the scroller; it wraps around at the end.
     void startScroller();
     QScrollArea *coscro() const { return m_coscro; }
+
+signals:
+    // Esc or a click asks for the view to go.
+    void dismissRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void scrollStep();

@@ -22,6 +22,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QHash>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyledItemDelegate>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,10 +37,13 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSlider>
+#include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 namespace mirevo {
 
@@ -48,6 +55,53 @@ SettingsPageBackends &settingsPageBackends()
 {
     static SettingsPageBackends backends;
     return backends;
+}
+
+// Whether a family's own font (not a fallback) has the Thaana letters.
+static bool writesThaana(const QString &family)
+{
+    static QHash<QString, bool> known;
+    auto it = known.find(family);
+    if (it == known.end())
+        it = known.insert(family, QRawFont::fromFont(QFont(family)).supportsCharacter(QChar(0x0786)));
+    return *it;
+}
+
+namespace {
+// Draws a Thaana sample beside the name of every family that can write it.
+class ThaanaSampleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString family = index.data().toString();
+        if (!writesThaana(family))
+            return;
+        painter->save();
+        QFont sample(family);
+        sample.setPointSizeF(option.font.pointSizeF() * 1.2);
+        painter->setFont(sample);
+        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        painter->drawText(option.rect.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"));
+        painter->restore();
+    }
+};
+} // namespace
+
+// The right-to-left list starts with the families that can write Thaana.
+static void putThaanaFamiliesFirst(QFontComboBox *combo)
+{
+    auto *model = qobject_cast<QStringListModel *>(combo->model());
+    if (!model)
+        return;
+    QStringList first, rest;
+    for (const QString &family : model->stringList())
+        (writesThaana(family) ? first : rest) << family;
+    if (first + rest != model->stringList())
+        model->setStringList(first + rest);
 }
 
 Tqwhost_settings::Tqwhost_settings(const QString &settingsFile, TOndrelSettings &record, QWidget *parent)
@@ -183,6 +237,10 @@ void Tqwhost_settings::build()
     m_com_rtlfontsizespin = named(new TQWSpinEdit, "com_rtlfontsizespin");
     for (TQWSpinEdit *spin : {m_com_ltrfontsizespin, m_com_rtlfontsizespin})
         spin->setRange(MinFontSize, MaxFontSize);
+    // Only installed families can be chosen, never a typed name.
+    for (QFontComboBox *combo : {m_com_ltrfontcmb, m_com_rtlfontcmb})
+        combo->setEditable(false);
+    m_com_rtlfontcmb->setItemDelegate(new ThaanaSampleDelegate(m_com_rtlfontcmb));
     comForm->addRow(QStringLiteral("Left to Right Font:"), m_com_ltrfontcmb);
     comForm->addRow(QStringLiteral("Size: "), m_com_ltrfontsizespin);
     comForm->addRow(QStringLiteral("Right to Left Font:"), m_com_rtlfontcmb);
@@ -286,7 +344,7 @@ void Tqwhost_settings::build()
     auto *sysBox = new QGroupBox(QStringLiteral("System"));
     auto *sysLay = new QVBoxLayout(sysBox);
     auto *trim = named(new QPushButton(QStringLiteral("Trim Mirevo Memory Usage")), "sButton1");
-    trim->setToolTip(QStringLiteral("Trims the memory used to minmal amount. Memory would be reallocated again as needed"));
+    trim->setToolTip(QStringLiteral("Trims the memory used to minimal amount. Memory would be reallocated again as needed"));
     sysLay->addWidget(trim);
     connect(trim, &QPushButton::clicked, this, [] { TrimWorkingSet(); });
 
@@ -309,9 +367,19 @@ bool Tqwhost_settings::WriteSetting(int id, const QString &text)
             return false;
         }
     } catch (const SqliteError &e) {
-        emit hostMessage(QStringLiteral("The setting could not be saved: %1").arg(e.message()));
+        // A settings file that can't be written is told once, not at every key.
+        if (e.code() == SQLITE_READONLY || e.code() == SQLITE_CANTOPEN || e.code() == SQLITE_PERM) {
+            if (!m_writeRefusedTold)
+                emit hostMessage(QStringLiteral("Mirevo can't write to its settings file %1, so changes made on the "
+                                                "settings page are not kept.")
+                                     .arg(QDir::toNativeSeparators(m_settingsFile)));
+            m_writeRefusedTold = true;
+        } else {
+            emit hostMessage(QStringLiteral("The setting could not be saved: %1").arg(e.message()));
+        }
         return false;
     }
+    m_writeRefusedTold = false;
     m_record.setFromStored(id, text);
     return true;
 }
@@ -389,6 +457,7 @@ void Tqwhost_settings::ShowSettings()
         const int i = combo->findText(family, Qt::MatchFixedString);
         combo->setCurrentIndex(i);
     };
+    putThaanaFamiliesFirst(m_com_rtlfontcmb);
     showFont(m_com_ltrfontcmb, s.LtrFontName);
     showFont(m_com_rtlfontcmb, s.RtlFontName);
     m_com_ltrfontsizespin->setValue(s.LtrFontSize);
@@ -428,6 +497,7 @@ void Tqwhost_settings::commitSaveFolder()
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         emit hostMessage(QStringLiteral("The folder \"%1\" does not exist. The save location was not changed.")
                              .arg(folder));
+        m_defsaveloctxt->setText(m_record.DefaultSaveFolder);
         return;
     }
     WriteSetting(SetDefaultSaveFolder, folder);
@@ -462,6 +532,8 @@ void Tqwhost_settings::crbtnClick()
     m_credits->setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_credits->show();
     m_credits->raise();
+    // Queued: the view is freed after the key or click that asked.
+    connect(m_credits, &Tcreditsfrm::dismissRequested, this, &Tqwhost_settings::Timer2Timer, Qt::QueuedConnection);
     m_credits->startScroller();
     QCoreApplication::processEvents();
     m_timer2->start();
@@ -513,6 +585,7 @@ void Tqwhost_settings::clearRecentClick()
         emit hostMessage(QStringLiteral("The recent files list could not be cleared: %1").arg(e.message()));
         return;
     }
+    emit hostMessage(QStringLiteral("The recent files list was cleared"));
     emit recentFilesCleared();
 }
 

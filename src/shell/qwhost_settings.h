@@ -74,6 +74,7 @@ private:
     QString m_settingsFile;
     TOndrelSettings &m_record;
     bool m_filling = false;
+    bool m_writeRefusedTold = false;
     QList<tkeylayout> m_layouts;
     QList<AvailableDictionary> m_dictionaries;
 

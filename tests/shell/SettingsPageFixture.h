@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace mirevo::test {
 
@@ -26,6 +30,21 @@ inline void typeText(QWidget *w, const QString &text)
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     }
+}
+
+// Makes a file read-only even for root (the immutable flag), or says it
+// can't; restoreWritable undoes it.
+inline bool makeReadOnly(const QString &path)
+{
+    if (::geteuid() != 0)
+        return QFile::setPermissions(path, QFileDevice::ReadOwner);
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+}
+inline void restoreWritable(const QString &path)
+{
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A settings page over a scratch copy of the shipped settings database, in

@@ -4,12 +4,14 @@
 #include "services/ConnectivityProbe.h"
 #include "services/TextCipher.h"
 #include "shell/StartupHooks.h"
+#include "shell/SkinManager.h"
 #include "shell/TQWHost.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -297,4 +299,23 @@ TEST(TQWHostTabs, SwitchingToADocumentTabNamesItsFile)
     host.documentTabs()->setCurrentIndex(0);
     EXPECT_EQ(ActiveDocumentFile, QStringLiteral("/docs/one.QWDoc"));
     ActiveDocumentFile.clear();
+}
+
+TEST(TQWHostTabs, TheSkinReachesEveryPageOfTheHost)
+{
+    FoundationFolders f;
+    StartupHooks hooks;
+    TQWHost host(hooks);
+    host.show();
+    skinManager().setSkin(QStringLiteral("Deep (internal)"), 0, 0);
+    QCoreApplication::processEvents(); // the change reaches the widgets through the event loop
+    const QColor base = SkinManager::paletteFor(QStringLiteral("Deep (internal)"), 0, 0)->color(QPalette::Base);
+    auto *messages = host.findChild<QListWidget *>(QStringLiteral("QWHostMsgs"));
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(messages->palette().color(QPalette::Base), base);
+    EXPECT_EQ(host.documentTabs()->palette().color(QPalette::Window),
+              SkinManager::paletteFor(QStringLiteral("Deep (internal)"), 0, 0)->color(QPalette::Window));
+    // The host's own tabs keep their size.
+    EXPECT_GE(host.documentTabs()->tabBar()->tabRect(0).width(), 190);
+    skinManager().setSkin(QStringLiteral("web (internal)"), 0, 0);
 }

@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QRawFont>
+#include <QPointer>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,6 +106,8 @@ TEST_F(SettingsPageFixture, SaveFolderIsWrittenOnCommitAndOnlyWhenItExists)
     EXPECT_EQ(row(SetDefaultSaveFolder), folder);
     EXPECT_EQ(record.DefaultSaveFolder, folder);
     EXPECT_EQ(messages->count(), 1);
+    // The refused folder does not stay in the field.
+    EXPECT_EQ(edit->text(), folder);
 }
 
 TEST_F(SettingsPageFixture, SpinEditsWriteOnEnterNotPerKeystroke)
@@ -265,6 +270,8 @@ TEST_F(SettingsPageFixture, ClearRecentFilesEmptiesTheList)
     child<QPushButton>("clearmrubtn")->click();
     EXPECT_TRUE(store.LoadRecentFiles().isEmpty());
     EXPECT_EQ(cleared.count(), 1);
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_EQ(messages->at(0).at(0).toString(), QStringLiteral("The recent files list was cleared"));
 }
 
 TEST_F(SettingsPageFixture, CreditsViewCoversThePageAndClosesOnItsTimer)
@@ -278,10 +285,62 @@ TEST_F(SettingsPageFixture, CreditsViewCoversThePageAndClosesOnItsTimer)
     page->Timer2Timer();
     EXPECT_FALSE(page->creditsView());
     EXPECT_FALSE(page->creditsTimer()->isActive());
+
+    // Esc or a click anywhere on it closes it before its time.
+    for (const char *how : {"escape", "click"}) {
+        child<QPushButton>("crbtn")->click();
+        QPointer<Tcreditsfrm> credits = page->creditsView();
+        ASSERT_TRUE(credits) << how;
+        if (QByteArray(how) == "escape")
+            QTest::keyClick(credits, Qt::Key_Escape);
+        else
+            QTest::mouseClick(credits->coscro()->widget(), Qt::LeftButton, {}, QPoint(20, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(credits.isNull(), 2000);
+        EXPECT_FALSE(page->creditsTimer()->isActive()) << how;
+    }
+}
+
+TEST_F(SettingsPageFixture, FontListsOfferInstalledFamiliesAndThaanaOnesFirst)
+{
+    auto *ltr = child<QFontComboBox>("com_ltrfontcmb");
+    auto *rtl = child<QFontComboBox>("com_rtlfontcmb");
+    EXPECT_FALSE(ltr->isEditable());
+    EXPECT_FALSE(rtl->isEditable());
+    const int mirevoThaana = rtl->findText(QStringLiteral("Mirevo Thaana"));
+    const int dejaVu = rtl->findText(QStringLiteral("DejaVu Sans"));
+    ASSERT_GE(mirevoThaana, 0);
+    ASSERT_GE(dejaVu, 0) << "the other families are offered too";
+    EXPECT_LT(mirevoThaana, dejaVu);
+    EXPECT_TRUE(QRawFont::fromFont(QFont(rtl->itemText(0))).supportsCharacter(QChar(0x0786))) << rtl->itemText(0).toStdString();
+    // The left-to-right list keeps its alphabetical order.
+    EXPECT_LT(ltr->findText(QStringLiteral("DejaVu Sans")), ltr->findText(QStringLiteral("Mirevo Thaana")));
+    // A stored name no font has shows no family rather than a made-up one.
+    WriteSetting(file, SetRtlFontName, QStringLiteral("No Such Font"));
+    reshow();
+    EXPECT_EQ(rtl->currentIndex(), -1);
+}
+
+TEST_F(SettingsPageFixture, ASettingsFileThatCanNotBeWrittenIsToldOnce)
+{
+    if (!test::makeReadOnly(file))
+        GTEST_SKIP() << "the settings file could not be made read-only here";
+    auto *name = child<QLineEdit>("setmyname");
+    name->setFocus();
+    test::typeText(name, QStringLiteral("Aminath"));
+    test::restoreWritable(file);
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_TRUE(messages->at(0).at(0).toString().startsWith(QStringLiteral("Mirevo can't write to its settings file ")))
+        << messages->at(0).at(0).toString().toStdString();
+    EXPECT_EQ(name->text(), QStringLiteral("Aminath"));
 }
 
 TEST_F(SettingsPageFixture, UpdateButtonWithoutTheCheckerSaysSo)
 {
+    // No program folder: an earlier test may have pointed it at the build's.
+    struct NoExeFolder {
+        QString old = std::exchange(ExeFolder, QString());
+        ~NoExeFolder() { ExeFolder = old; }
+    } noExeFolder;
     child<QPushButton>("updbtn")->click();
     ASSERT_EQ(messages->count(), 1);
     EXPECT_EQ(messages->at(0).at(0).toString(), QStringLiteral("Update application not found."));

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace mirevo {
 
 QString shippedSettingsCopy() { return sharedDataFolder() + QStringLiteral("qwd.configbak"); }
@@ -18,6 +20,17 @@ void createSettingsTables(SqliteDatabase &db)
     db.exec(QStringLiteral("create table if not exists settings (name integer, value text);"
                            "create table if not exists mru (title text, filename text, lastupdate text,"
                            " location text, count integer);"));
+}
+
+static QStringList &restoredCopies()
+{
+    static QStringList copies;
+    return copies;
+}
+
+QStringList TakeDamagedSettingsCopies()
+{
+    return std::exchange(restoredCopies(), {});
 }
 
 static bool isDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
@@ -51,12 +64,16 @@ static void restoreFromShippedCopy(const QString &settingsFile, const QString &s
     // A stale journal would be rolled back into the restored file.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         moveAside(settingsFile + QLatin1String(suffix), settingsFile + QLatin1String(".damaged") + QLatin1String(suffix));
-    QFile::remove(settingsFile + QStringLiteral(".damaged"));
-    if (!QFile::copy(settingsFile, settingsFile + QStringLiteral(".damaged")))
+    // Every damaged file is kept under a name of its own.
+    QString damaged = settingsFile + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(damaged); ++n)
+        damaged = settingsFile + QStringLiteral(".damaged.%1").arg(n);
+    if (!QFile::copy(settingsFile, damaged))
         throw why;
     QSaveFile out(settingsFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw why;
+    restoredCopies().append(damaged);
 }
 
 SqliteDatabase openSettingsDatabase(const QString &settingsFile, const QString &shippedCopy)

@@ -2,6 +2,7 @@
 #include "services/SqliteDb.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace mirevo {
 
@@ -11,10 +12,14 @@ QString shippedSettingsCopy();
 
 // Opens the user's settings database read-write. The file is never created:
 // a missing file raises SqliteError. Missing tables are created with their
-// columns. A file SQLite finds damaged is moved aside (name + ".damaged")
-// and replaced by the shipped copy (shippedCopy, or shippedSettingsCopy()
+// columns. A file SQLite finds damaged is copied aside (name + ".damaged",
+// or ".damaged.2", ".damaged.3", ... when that name is taken) and replaced
+// by the shipped copy (shippedCopy, or shippedSettingsCopy()
 // when empty) before it is opened again.
 SqliteDatabase openSettingsDatabase(const QString &settingsFile, const QString &shippedCopy = {});
+
+// The copies of damaged settings files set aside since the last call.
+QStringList TakeDamagedSettingsCopies();
 
 // Creates the tables "settings" and "mru" when they are missing.
 void createSettingsTables(SqliteDatabase &db);
