@@ -100,7 +100,7 @@ TEST(EditViewTyping, KeysAtElementBoundariesGiveTheExpectedMarkup)
         {"enter splits into the same kind and direction", "<p dir=\"rtl\" name=\"parablock\">ab|cd</p>", "{Enter}",
          "<p dir=\"rtl\" name=\"parablock\">ab</p><p dir=\"rtl\" name=\"parablock\">cd</p>"},
         {"enter splits the inline element too", "<p><b>ab|cd</b></p>", "{Enter}x", "<p><b>ab</b></p><p><b>xcd</b></p>"},
-        {"enter at the end gives an empty paragraph", "<h2 id=\"h\">title|</h2>", "{Enter}", "<h2 id=\"h\">title</h2><h2></h2>"},
+        {"enter at the end gives an empty paragraph", "<h2 id=\"h\">title|</h2>", "{Enter}", "<h2 id=\"h\">title</h2><h2><br></h2>"},
         {"backspace at a paragraph start merges", "<p>ab</p><p>|cd</p>", "{BS}", "<p>abcd</p>"},
         {"backspace merges across inline elements", "<p><i>ab</i></p><p><b>|cd</b></p>", "{BS}", "<p><i>ab</i><b>cd</b></p>"},
         {"delete at a paragraph end merges", "<p>ab|</p><p>cd</p>", "{Del}", "<p>abcd</p>"},

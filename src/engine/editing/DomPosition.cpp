@@ -197,6 +197,30 @@ Element *editingHost(const Node *n, bool designMode)
     return host;
 }
 
+bool isTrailingBreak(const Node *br)
+{
+    const Element *block = blockOf(br, nullptr);
+    for (const Node *x = br->nextInPreOrder(block); x; x = x->nextInPreOrder(block)) {
+        if (x->isComment())
+            continue;
+        if (const Text *t = x->asText()) {
+            for (QChar c : t->data())
+                if (!(c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'))
+                    return false;
+            continue;
+        }
+        if (!isRendered(x)) {
+            continue;
+        }
+        if (isBlock(x))
+            return true;
+        const Element *e = x->asElement();
+        if (isAtomic(e) || e->hasTagName(QLatin1StringView("br")))
+            return false;
+    }
+    return true;
+}
+
 bool isUnselectable(const Node *n)
 {
     for (const Node *a = n; a; a = a->parentNode())

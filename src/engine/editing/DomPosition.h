@@ -47,6 +47,9 @@ bool isEditable(const Node *n, bool designMode);
 // Element under which editing stays: the nearest contenteditable host,
 // or the body.
 Element *editingHost(const Node *n, bool designMode);
+// A BR with nothing shown after it in its block: it makes no line of its
+// own (it holds an empty paragraph open, or ends the last line).
+bool isTrailingBreak(const Node *br);
 // unselectable="on" on n or an ancestor.
 bool isUnselectable(const Node *n);
 

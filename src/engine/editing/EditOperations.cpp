@@ -150,12 +150,38 @@ Element *wrapInlineRun(Element *parent, int k, Element *root)
     return p;
 }
 
+// Text, a picture or a line break shows in e.
+bool hasShownContent(const Element *e)
+{
+    for (const Node *x = e->firstChild(); x; x = x->nextInPreOrder(e)) {
+        if (const Text *t = x->asText()) {
+            for (QChar c : t->data())
+                if (!(c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'))
+                    return true;
+        } else if (isAtomic(x) || (x->isElement() && x->asElement()->hasTagName(QLatin1StringView("br")))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool holdsBlocks(const Element *e)
 {
     for (Node *c = e->firstChild(); c; c = c->nextSibling())
         if (isBlock(c))
             return true;
     return false;
+}
+
+// An empty paragraph holds a BR so that it keeps a line (and a caret).
+void keepLineOpen(Element *block, Element *root)
+{
+    if (!block || block == root || !block->isConnected() || isCell(block) || holdsBlocks(block) || hasShownContent(block)
+        || block->hasTagName(QLatin1StringView("table")) || isTablePart(block))
+        return;
+    while (Node *c = block->firstChild())
+        c->removeNode(true);
+    block->appendChild(block->ownerDocument()->createElement(QStringLiteral("br")));
 }
 
 } // namespace
@@ -202,11 +228,13 @@ DomPosition insertText(const DomPosition &p0, const QString &text, Element *root
     const QStringList lines = norm.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) {
-            // a BR at the caret
+            // a BR at the caret; at a line's end a second one holds the new line open
             const int k = splitUpTo(p, p.container());
             Element *c = p.container();
             Element *br = doc->createElement(QStringLiteral("br"));
             c->insertBefore(br, childAt(c, k));
+            if (isTrailingBreak(br))
+                c->insertBefore(doc->createElement(QStringLiteral("br")), br->nextSibling());
             p = DomPosition::after(br);
         }
         const QString &line = lines[i];
@@ -232,6 +260,14 @@ DomPosition insertText(const DomPosition &p0, const QString &text, Element *root
             c->insertBefore(t, after);
             p = {t, t->length()};
         }
+    }
+    // text typed into an empty paragraph replaces the BR that held it open
+    if (Text *t = p.text()) {
+        Node *next = t->nextSibling();
+        Element *blk = blockOf(t, root);
+        if (next && next->isElement() && next->asElement()->hasTagName(QLatin1StringView("br")) && !next->nextSibling()
+            && next->parentNode() == blk && blk->textContent() == t->data())
+            next->removeNode(true);
     }
     return p;
 }
@@ -348,9 +384,13 @@ DomPosition deleteContents(DomPosition a, DomPosition b, Element *root)
         while (top && top->parentNode() != endBlock)
             top = top->parentNode();
         Node *x = top ? top : endBlock->firstChild();
+        const bool endShows = hasShownContent(endBlock);
         while (x && !isBlock(x)) {
             Node *next = x->nextSibling();
-            startBlock->appendChild(x);
+            if (endShows)
+                startBlock->appendChild(x);
+            else
+                x->removeNode(true);  // an empty paragraph's BR holds nothing
             x = next;
         }
         // the emptied block goes, with empty ancestors up to the common one
@@ -361,7 +401,13 @@ DomPosition deleteContents(DomPosition a, DomPosition b, Element *root)
             e = parent;
         }
     }
-    return dropEmptied(a, root);
+    a = dropEmptied(a, root);
+    Element *blk = blockOf(a.node, root);
+    if (blk != root && !hasShownContent(blk)) {
+        keepLineOpen(blk, root);
+        return firstPositionIn(blk);
+    }
+    return a;
 }
 
 DomPosition splitBlock(const DomPosition &p0, Element *root)
@@ -390,6 +436,8 @@ DomPosition splitBlock(const DomPosition &p0, Element *root)
     block->parentNode()->insertBefore(copy, block->nextSibling());
     dropEmptyInlines(block);
     dropEmptyInlines(copy);
+    keepLineOpen(block, root);
+    keepLineOpen(copy, root);
     return firstPositionIn(copy);
 }
 
@@ -537,8 +585,8 @@ DomPosition insertHtml(const DomPosition &p0, const QString &html, Element *root
 
     Element *block = blockOf(p.node, root);
     if (!anyBlock || block == root || isCell(block) || holdsBlocks(block)) {
-        // straight in at p
-        Element *c = p.container();
+        // straight in at p; blocks go in beside the inline elements around p
+        Element *c = anyBlock ? block : p.container();
         int k = splitUpTo(p, c);
         Node *ref = childAt(c, k);
         for (Node *n : nodes)

@@ -77,6 +77,8 @@ void TextFlow::walk(Node *n)
     if (!e || isHiddenElement(e))
         return;
     if (e->hasTagName(QLatin1StringView("br"))) {
+        if (edit::isTrailingBreak(e))
+            return;  // no line of its own
         flushBreak();
         trimTrailingSpace();
         emitSegment(Break, e);
