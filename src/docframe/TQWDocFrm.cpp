@@ -403,6 +403,9 @@ bool TQWDocFrm::ShowPage(int index) { return QWDocUI->SetCurrentIndex(index); }
 void TQWDocFrm::QWDocUIChanging(int leaving)
 {
     QWDocUI->Tag = leaving;
+    // The layout desk paints nothing until the Layout page was built once.
+    if (pageviewTag == 0)
+        pageview->setUpdatesEnabled(false);
     for (auto &p : m_parts)
         p->PageLeaving(leaving);
 }
@@ -441,6 +444,10 @@ void TQWDocFrm::QWDocUIChange()
 
     for (auto &p : m_parts)
         p->PageEntered(page, left);
+    if (page == PageLayout && pageviewTag == 0) {
+        pageview->setUpdatesEnabled(true);
+        pageviewTag = 1;
+    }
 }
 
 void TQWDocFrm::enterViewPage(PageIndex page)

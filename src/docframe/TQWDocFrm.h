@@ -212,6 +212,7 @@ public:
 
     // Layout page
     QWidget *pageview = nullptr; // the layout desk
+    int pageviewTag = 0;         // 1 once the Layout page was entered (the desk paints from then on)
     engine::HtmlView *lay_le = nullptr;
     QListWidget *qwdoclaymsgs = nullptr;
 

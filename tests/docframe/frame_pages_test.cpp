@@ -95,6 +95,19 @@ TEST(FramePages, EachChangeRunsTheSequenceOnceInOrder)
     EXPECT_EQ(frame.QWDocUI->TabBar()->currentIndex(), TQWDocFrm::PageLayout);
 }
 
+TEST(FramePages, TheLayoutDeskPaintsOnlyOnceTheLayoutPageWasEntered)
+{
+    TQWDocFrm frame;
+    frame.QWDocUI->SetPageVisible(TQWDocFrm::PageLayout, true);
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
+    EXPECT_FALSE(frame.pageview->updatesEnabled());
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageLayout));
+    EXPECT_TRUE(frame.pageview->updatesEnabled());
+    EXPECT_EQ(frame.pageviewTag, 1);
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
+    EXPECT_TRUE(frame.pageview->updatesEnabled());
+}
+
 namespace {
 // Tries to change the page again from inside the change.
 struct BouncingPart : FramePart {
