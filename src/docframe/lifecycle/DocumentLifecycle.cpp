@@ -551,13 +551,14 @@ QString DocumentLifecycle::askSaveFile(const QString &caption, const QString &pr
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("QWDoc"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // A bare name gets the extension of the type chosen.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(filter.contains(QLatin1String("QWPlate")) ? QStringLiteral("QWPlate")
+                                                                           : QStringLiteral("QWDoc"));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    QString chosen = dialog.selectedFiles().constFirst();
-    // The template filter chosen with a bare name gives a template.
-    if (dialog.selectedNameFilter().contains(QLatin1String("QWPlate")) && QFileInfo(chosen).suffix().isEmpty())
-        chosen += QStringLiteral(".QWPlate");
-    return chosen;
+    return dialog.selectedFiles().constFirst();
 }
 
 SaveOutcome DocumentLifecycle::Save() { return saveTo(QString()); }
