@@ -801,6 +801,11 @@ EditorEvent Editor::keyEvent(EditorEvent::Type type, const QKeyEvent *e, int cod
     return ev;
 }
 
+EditorEvent Editor::mouseEvent(EditorEvent::Type type, const QMouseEvent *e) const
+{
+    return mouseEvent(type, e->position().toPoint(), e->globalPosition().toPoint(), e->button(), e->modifiers());
+}
+
 EditorEvent Editor::mouseEvent(EditorEvent::Type type, const QPoint &pos, const QPoint &globalPos, Qt::MouseButton button,
                                Qt::KeyboardModifiers mods) const
 {
@@ -947,7 +952,7 @@ Element *Editor::controlTarget(Element *hit) const
 bool Editor::handleMousePress(QMouseEvent *e)
 {
     const QPoint pos = e->position().toPoint();
-    EditorEvent ev = mouseEvent(EditorEvent::MouseDown, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+    EditorEvent ev = mouseEvent(EditorEvent::MouseDown, e);
     if (!fire(ev))
         return true;
     if (e->button() == Qt::LeftButton && !edit::isUnselectable(ev.srcElement)) {
@@ -998,11 +1003,11 @@ bool Editor::handleMouseRelease(QMouseEvent *e, bool clicked, Element *clickTarg
 {
     const QPoint pos = e->position().toPoint();
     m_dragging = false;
-    EditorEvent ev = mouseEvent(EditorEvent::MouseUp, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+    EditorEvent ev = mouseEvent(EditorEvent::MouseUp, e);
     if (fire(ev))
         notify(ev);
     if (clicked) {
-        EditorEvent click = mouseEvent(EditorEvent::Click, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+        EditorEvent click = mouseEvent(EditorEvent::Click, e);
         click.srcElement = clickTarget;
         if (fire(click))
             notify(click);
@@ -1013,7 +1018,7 @@ bool Editor::handleMouseRelease(QMouseEvent *e, bool clicked, Element *clickTarg
 bool Editor::handleMouseDoubleClick(QMouseEvent *e)
 {
     const QPoint pos = e->position().toPoint();
-    EditorEvent ev = mouseEvent(EditorEvent::DoubleClick, pos, e->globalPosition().toPoint(), e->button(), e->modifiers());
+    EditorEvent ev = mouseEvent(EditorEvent::DoubleClick, e);
     if (!fire(ev))
         return true;
     m_lastDoubleClick = QDateTime::currentMSecsSinceEpoch();

@@ -119,6 +119,7 @@ private:
     bool fire(EditorEvent &event, bool accelerator = false);
     void notify(const EditorEvent &event);
     EditorEvent keyEvent(EditorEvent::Type type, const QKeyEvent *e, int code) const;
+    EditorEvent mouseEvent(EditorEvent::Type type, const QMouseEvent *e) const;
     EditorEvent mouseEvent(EditorEvent::Type type, const QPoint &pos, const QPoint &globalPos, Qt::MouseButton button,
                            Qt::KeyboardModifiers mods) const;
     Element *elementAtCaret() const;

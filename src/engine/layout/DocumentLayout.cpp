@@ -785,6 +785,22 @@ NodeRef DocumentLayout::elementAt(QPointF viewportPoint)
     return nullptr;
 }
 
+namespace {
+
+// Position in the paragraph text of a character offset of a text run's
+// node; -1 when the run does not hold it.
+int paragraphPosition(const InlineItem &it, int offset)
+{
+    if (it.domOffsets.empty())
+        return offset >= it.domStart && offset <= it.domStart + it.length ? it.start + offset - it.domStart : -1;
+    for (size_t i = 0; i < it.domOffsets.size(); ++i)
+        if (it.domOffsets[i] >= offset)
+            return it.start + int(i);
+    return -1;
+}
+
+} // namespace
+
 QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
 {
     ensureLayout();
@@ -792,17 +808,7 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
         for (const InlineItem &it : ic->items) {
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
-            int pos = -1;
-            if (it.domOffsets.empty()) {
-                if (offset >= it.domStart && offset <= it.domStart + it.length)
-                    pos = it.start + offset - it.domStart;
-            } else {
-                for (size_t i = 0; i < it.domOffsets.size(); ++i)
-                    if (it.domOffsets[i] >= offset) {
-                        pos = it.start + int(i);
-                        break;
-                    }
-            }
+            const int pos = paragraphPosition(it, offset);
             if (pos < 0 || ic->lines.empty())
                 continue;
             int li = ic->lineAt(pos);
@@ -881,17 +887,7 @@ DocumentLayout::TextPlace DocumentLayout::textPlace(NodeRef textNode, int offset
         for (const InlineItem &it : ic->items) {
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
-            int pos = -1;
-            if (it.domOffsets.empty()) {
-                if (offset >= it.domStart && offset <= it.domStart + it.length)
-                    pos = it.start + offset - it.domStart;
-            } else {
-                for (size_t i = 0; i < it.domOffsets.size(); ++i)
-                    if (it.domOffsets[i] >= offset) {
-                        pos = it.start + int(i);
-                        break;
-                    }
-            }
+            const int pos = paragraphPosition(it, offset);
             if (pos < 0 || ic->lines.empty())
                 continue;
             int li = ic->lineAt(pos);
