@@ -143,6 +143,8 @@ void StyleSheet::takeOverText()
 
 void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText)
 {
+    // The element's text as it stood: read before the sheet marks it stale.
+    const QString oldSource = m_owner && !m_textDirty ? m_owner->textContent() : QString();
     m_textDirty = true;
     if (!m_owner)
         return;
@@ -154,6 +156,7 @@ void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText)
     r.rule = rule;
     r.oldValue = oldText;
     r.hadOldValue = true;
+    r.oldSheetSource = oldSource;
     m_owner->ownerDocument()->styleSheetChanged(r);
 }
 

@@ -15,6 +15,8 @@ void Comment::setData(const QString &data)
     r.parent = parentElement();
     r.oldValue = m_data;
     r.hadOldValue = true;
+    r.removedCount = int(m_data.size());
+    r.insertedCount = int(data.size());
     m_data = data;
     ownerDocument()->notify(r);
 }

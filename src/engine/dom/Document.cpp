@@ -4,6 +4,7 @@
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/HtmlParser.h"
 #include "engine/dom/HtmlSerializer.h"
+#include "engine/editing/MarkupServices.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +14,7 @@ Document::Document() { load(QString()); }
 
 Document::~Document()
 {
+    m_editing.reset(); // it observes and points into the tree
     m_resolver.reset();
     m_nodes.clear(); // flat: no recursion however deep the tree
 }
@@ -195,6 +197,27 @@ StyleResolver &Document::styleResolver()
     if (!m_resolver)
         m_resolver = std::make_unique<StyleResolver>(this);
     return *m_resolver;
+}
+
+MarkupServices &Document::markupServices()
+{
+    if (!m_editing)
+        m_editing = std::make_unique<MarkupServices>(this);
+    return *m_editing;
+}
+
+Document::CompoundChange::CompoundChange(Document *document) : m_document(document)
+{
+    if (m_document->m_compoundDepth++ == 0)
+        for (MutationObserver *o : QList<MutationObserver *>(m_document->m_observers))
+            o->compoundChangeBegin();
+}
+
+Document::CompoundChange::~CompoundChange()
+{
+    if (--m_document->m_compoundDepth == 0)
+        for (MutationObserver *o : QList<MutationObserver *>(m_document->m_observers))
+            o->compoundChangeEnd();
 }
 
 void Document::notify(const MutationRecord &record)

@@ -46,6 +46,7 @@ namespace mirevo::engine {
 
 class StyleSheet;
 class StyleResolver;
+class MarkupServices;
 
 class Document {
 public:
@@ -101,6 +102,26 @@ public:
     // Counts every change of the tree's structure (insertions, removals).
     quint64 treeVersion() const { return m_treeVersion; }
 
+    // Nodes allocated by this document, in the tree or not.
+    qsizetype allocatedNodeCount() const { return qsizetype(m_nodes.size()); }
+
+    // Editing services of this document (markup pointers, undo units, change
+    // logs, highlight segments); made on first use.
+    MarkupServices &markupServices();
+
+    // Makes the changes done while it lives one compound change for the
+    // observers (one undo batch when nothing else groups them).
+    class CompoundChange {
+    public:
+        explicit CompoundChange(Document *document);
+        ~CompoundChange();
+        CompoundChange(const CompoundChange &) = delete;
+        CompoundChange &operator=(const CompoundChange &) = delete;
+
+    private:
+        Document *m_document;
+    };
+
 private:
     friend class Node;
     friend class Element;
@@ -110,6 +131,7 @@ private:
     friend class StyleSheet;
     friend class CssStyleDeclaration;
     friend class StyleResolver;
+    friend class NodeCodec;
 
     template <typename T> T *adopt(T *node);
     void notify(const MutationRecord &record);
@@ -128,6 +150,8 @@ private:
     mutable quint64 m_sheetsVersion = ~0ull;
     mutable QList<StyleSheet *> m_sheets;
     std::unique_ptr<StyleResolver> m_resolver;
+    std::unique_ptr<MarkupServices> m_editing;
+    int m_compoundDepth = 0;
 };
 
 } // namespace mirevo::engine

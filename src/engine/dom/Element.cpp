@@ -66,10 +66,10 @@ void Element::setAttribute(const QString &name, const QString &value)
             return;
         const QString old = m_attributes[size_t(i)].value;
         m_attributes[size_t(i)].value = value;
-        attributeChanged(m_attributes[size_t(i)].name, &old);
+        attributeChanged(m_attributes[size_t(i)].name, &old, i);
     } else {
         m_attributes.push_back({name, value});
-        attributeChanged(name, nullptr);
+        attributeChanged(name, nullptr, int(m_attributes.size()) - 1);
     }
 }
 
@@ -80,11 +80,11 @@ bool Element::removeAttribute(QStringView name)
         return false;
     const Attribute old = m_attributes[size_t(i)];
     m_attributes.erase(m_attributes.begin() + i);
-    attributeChanged(old.name, &old.value);
+    attributeChanged(old.name, &old.value, i);
     return true;
 }
 
-void Element::attributeChanged(const QString &name, const QString *oldValue)
+void Element::attributeChanged(const QString &name, const QString *oldValue, int index)
 {
     if (name.compare(u"class", Qt::CaseInsensitive) == 0)
         m_classesValid = false;
@@ -96,6 +96,7 @@ void Element::attributeChanged(const QString &name, const QString *oldValue)
     r.element = this;
     r.node = this;
     r.name = name;
+    r.attributeIndex = index;
     if (oldValue) {
         r.oldValue = *oldValue;
         r.hadOldValue = true;
@@ -207,6 +208,7 @@ bool Element::setInnerHTML(const QString &html)
         return false;
     Document *doc = ownerDocument();
     const NodeList nodes = doc->parseFragment(html, m_localName);
+    Document::CompoundChange compound(doc);
     while (Node *c = firstChild())
         removeChild(c);
     for (Node *n : nodes)
@@ -220,6 +222,7 @@ bool Element::setOuterHTML(const QString &html)
     if (!parent)
         return false;
     const NodeList nodes = ownerDocument()->parseFragment(html, parent->m_localName);
+    Document::CompoundChange compound(ownerDocument());
     for (Node *n : nodes)
         parent->insertBefore(n, this);
     parent->removeChild(this);
@@ -327,6 +330,7 @@ void Element::setInnerText(const QString &text)
 {
     if (isVoidElement())
         return;
+    Document::CompoundChange compound(ownerDocument());
     while (Node *c = firstChild())
         removeChild(c);
     if (HtmlSerializer::isRawTextTag(m_localName) || m_localName == u"title" || m_localName == u"textarea") {
@@ -360,6 +364,7 @@ static int adjacentPosition(QStringView where)
 
 static bool insertAdjacentNodes(Element *e, int pos, const NodeList &nodes)
 {
+    Document::CompoundChange compound(e->ownerDocument());
     Element *parent = e->parentElement();
     switch (pos) {
     case 0:
@@ -529,6 +534,7 @@ Element *Element::insertRow(int index)
     if (index < -1 || index > all.size())
         return nullptr;
     Document *doc = ownerDocument();
+    Document::CompoundChange compound(doc);
     Element *row = doc->createElement(QStringLiteral("tr"));
     if (index == -1 || index == all.size()) {
         Element *section = this;

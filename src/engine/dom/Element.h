@@ -128,10 +128,11 @@ private:
     friend class HtmlParser;
     friend class StyleResolver;
     friend class CssStyleDeclaration;
+    friend class NodeCodec;
     Element(Document *document, const QString &localName);
 
     int attributeIndex(QStringView name) const;
-    void attributeChanged(const QString &name, const QString *oldValue);
+    void attributeChanged(const QString &name, const QString *oldValue, int index);
     void invalidateStyle(); // this element and its subtree
 
     QString m_localName;

@@ -42,6 +42,16 @@ struct MutationRecord {
     bool hadOldValue = false;
     StyleSheet *sheet = nullptr;
     StyleRule *rule = nullptr;
+    // TextChanged: the edit as one splice of the old data (removedCount
+    // units at spliceOffset replaced by insertedCount units).
+    int spliceOffset = 0;
+    int removedCount = 0;
+    int insertedCount = 0;
+    // AttributeChanged: the attribute's place in the element's list (where
+    // it was, for a removal).
+    int attributeIndex = -1;
+    // StyleSheetChanged: the STYLE element's text as it was before.
+    QString oldSheetSource;
 };
 
 // Receives every change of a document (Document::addObserver). Called
@@ -54,6 +64,10 @@ public:
     // The whole content was replaced (Document::load); every earlier node is
     // detached and no ChildRemoved/ChildInserted records are sent for it.
     virtual void documentReloaded() {}
+    // Brackets around one compound change (innerHTML write, node move,
+    // text split ...); nested brackets may come, only the outermost counts.
+    virtual void compoundChangeBegin() {}
+    virtual void compoundChangeEnd() {}
 };
 
 } // namespace mirevo::engine

@@ -2,6 +2,8 @@
 
 #include "engine/dom/Document.h"
 
+#include <optional>
+
 namespace mirevo::engine {
 
 Node::Node(Document *document, NodeType type) : m_document(document), m_type(type) {}
@@ -141,8 +143,11 @@ Node *Node::insertBefore(Node *child, Node *reference)
         return nullptr;
     if (reference == child)
         return child;
-    if (child->m_parent)
+    std::optional<Document::CompoundChange> move;
+    if (child->m_parent) {
+        move.emplace(m_document);
         child->m_parent->removeChild(child);
+    }
     linkBefore(child, reference);
     m_document->childListChanged(static_cast<Element *>(this), child);
     MutationRecord r{MutationRecord::ChildInserted};
@@ -175,6 +180,7 @@ Node *Node::replaceChild(Node *newChild, Node *oldChild)
         return nullptr;
     if (newChild == oldChild)
         return oldChild;
+    Document::CompoundChange compound(m_document);
     if (newChild->m_parent)
         newChild->m_parent->removeChild(newChild);
     Node *next = oldChild->m_next;
@@ -188,6 +194,7 @@ Node *Node::removeNode(bool deep)
     Element *parent = m_parent;
     if (!parent)
         return this;
+    Document::CompoundChange compound(m_document);
     if (!deep) {
         // The children take the node's place, in order.
         while (Node *c = m_firstChild) {

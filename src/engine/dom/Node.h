@@ -85,6 +85,7 @@ private:
     friend class Element;
     friend class HtmlParser;
     friend class StyleSheet;
+    friend class NodeCodec;
     bool canInsert(const Node *child, const Node *reference) const;
     void linkBefore(Node *child, Node *reference); // no notification
     void unlink();                                 // no notification

@@ -17,13 +17,29 @@ const QString &Text::data() const
     return m_data;
 }
 
-void Text::changeData(QString newData)
+void Text::changeData(QString newData, int offset, int removed, int inserted)
 {
     const QString old = data();
     if (old == newData)
         return;
+    if (offset < 0) {
+        // Smallest splice: common head and tail kept.
+        const int oldLen = int(old.size()), newLen = int(newData.size());
+        int head = 0;
+        while (head < oldLen && head < newLen && old[head] == newData[head])
+            ++head;
+        int tail = 0;
+        while (tail < oldLen - head && tail < newLen - head && old[oldLen - 1 - tail] == newData[newLen - 1 - tail])
+            ++tail;
+        offset = head;
+        removed = oldLen - head - tail;
+        inserted = newLen - head - tail;
+    }
     m_data = std::move(newData);
     MutationRecord r{MutationRecord::TextChanged};
+    r.spliceOffset = offset;
+    r.removedCount = removed;
+    r.insertedCount = inserted;
     r.node = this;
     r.parent = parentElement();
     r.oldValue = old;
@@ -42,7 +58,7 @@ void Text::insertData(int offset, const QString &text)
     QString d = data();
     offset = qBound(0, offset, int(d.size()));
     d.insert(offset, text);
-    changeData(d);
+    changeData(d, offset, 0, int(text.size()));
 }
 
 void Text::deleteData(int offset, int count) { replaceData(offset, count, QString()); }
@@ -53,15 +69,16 @@ void Text::replaceData(int offset, int count, const QString &text)
     offset = qBound(0, offset, int(d.size()));
     count = qBound(0, count, int(d.size()) - offset);
     d.replace(offset, count, text);
-    changeData(d);
+    changeData(d, offset, count, int(text.size()));
 }
 
 Text *Text::splitText(int offset)
 {
     const QString d = data();
     offset = qBound(0, offset, int(d.size()));
+    Document::CompoundChange compound(ownerDocument());
     Text *rest = ownerDocument()->createTextNode(d.mid(offset));
-    changeData(d.left(offset));
+    changeData(d.left(offset), offset, int(d.size()) - offset, 0);
     if (Element *p = parentElement())
         p->insertBefore(rest, nextSibling());
     return rest;

@@ -25,7 +25,8 @@ private:
     friend class StyleSheet;
     friend class Element;
     Text(Document *document, const QString &data);
-    void changeData(QString data);
+    // offset < 0: the splice is worked out from the old and new data.
+    void changeData(QString data, int offset = -1, int removed = 0, int inserted = 0);
 
     mutable QString m_data;
     // Set on the text of a STYLE element whose sheet owns the text.

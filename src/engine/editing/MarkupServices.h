@@ -1,0 +1,187 @@
+#pragma once
+
+// Editing services of one Document (Document::markupServices()):
+//
+//   MarkupServices &ms = doc->markupServices();
+//   MarkupPointer at(doc.get());
+//   at.moveAdjacentToElement(p, Adjacency::AfterBegin);
+//   ms.beginUndoUnit();                       // one batch for the sinks
+//   ms.insertText(QStringLiteral("Hello"), at);
+//   ms.endUndoUnit();
+//
+// Change log: createChangeLog(sink) gives a queue of self-contained byte
+// records, one per primitive edit (text splice, node inserted or removed,
+// attribute, style sheet text), each with what is needed both ways. The
+// sink hears once per batch, after it closed. execChange(record, false)
+// plays a record backwards (undo) and produces records of its own (the
+// caller files those as redo); playing those backwards redoes. A record
+// whose target no longer matches the document is refused (Stale).
+//
+// Batches: an undo unit (nestable) makes one batch of everything done while
+// it is open; outside units each compound DOM operation (innerHTML write,
+// node move, ...) or single DOM call is a batch of its own.
+//
+// Highlight segments draw text between two pointers in a render style and
+// never touch the tree; the view hands highlights() to the painter.
+
+#include "engine/editing/ChangeLog.h"
+#include "engine/editing/MarkupPointer.h"
+#include "engine/editing/RenderStyle.h"
+#include "engine/dom/MutationObserver.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mirevo::engine {
+
+class Document;
+class Element;
+class Node;
+class Text;
+class ChangeRecorder;
+
+// A highlight between two pointers; owned by MarkupServices.
+class HighlightSegment {
+public:
+    const MarkupPointer &start() const { return m_start; }
+    const MarkupPointer &end() const { return m_end; }
+    const RenderStyle &style() const { return m_style; }
+    // Its text was removed (the ends met).
+    bool isEmpty() const { return !m_start.isLeftOf(m_end); }
+
+private:
+    friend class MarkupServices;
+    HighlightSegment(Document *doc, MarkupServices *services, const RenderStyle &style)
+        : m_start(doc, services), m_end(doc, services), m_style(style)
+    {
+    }
+    MarkupPointer m_start;
+    MarkupPointer m_end;
+    RenderStyle m_style;
+};
+
+class MarkupServices : public MutationObserver {
+public:
+    explicit MarkupServices(Document *document);
+    ~MarkupServices() override;
+
+    Document *document() const { return m_document; }
+
+    // ---- markup ---------------------------------------------------------
+    // New detached element; `tag` may also be the old "<P dir=rtl>" form.
+    // `attributes` is attribute text (" dir=rtl name=parablock").
+    Element *createElement(const QString &tag, const QString &attributes = {});
+    // Puts `element` (detached, empty) around the content between the
+    // pointers, splitting text and elements at the ends as needed; with
+    // equal pointers it is inserted empty there.
+    bool insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end);
+    // Takes the element out, its content staying where it was.
+    bool removeElement(Element *element);
+    // Inserts text at the pointer (into the text there when there is one).
+    // A pointer with right gravity ends after the text.
+    bool insertText(const QString &text, const MarkupPointer &at);
+    // Inserts detached nodes at the pointer, splitting paragraphs and
+    // inline elements that cannot hold a block being inserted.
+    bool insertNodes(const QList<Node *> &nodes, const MarkupPointer &at);
+    // Parses `html` and inserts it at the pointer (pasteHTML).
+    bool insertHtml(const QString &html, const MarkupPointer &at);
+    // Removes the content between the pointers. Elements cut by an end keep
+    // their part; the blocks at both ends join (as a word processor's
+    // delete does), table structure excepted. Both pointers end at the join.
+    bool remove(MarkupPointer &start, MarkupPointer &end);
+    // Copies / moves the content between the pointers to `target` (elements
+    // cut by an end are copied with their part only). A target inside the
+    // moved content is refused.
+    bool copy(const MarkupPointer &start, const MarkupPointer &end, const MarkupPointer &target);
+    bool move(const MarkupPointer &start, const MarkupPointer &end, const MarkupPointer &target);
+    // Puts the pointers around the body's content.
+    void selectAll(MarkupPointer &start, MarkupPointer &end);
+    // Splits the text node at a pointer inside it; the pointers there keep
+    // their side by gravity. Returns the boundary (element, child index) in
+    // `at` form. No-op when the pointer is not inside a text.
+    void splitTextAt(const MarkupPointer &at);
+
+    // Document commands: "undo" (a change other than a replay was recorded
+    // since load), "delete", "selectall".
+    bool queryCommandEnabled(QStringView command) const;
+
+    // The caret and selection anchor the view keeps here, so that they
+    // follow edits like any pointer.
+    MarkupPointer &caret() { return *m_caret; }
+    MarkupPointer &selectionAnchor() { return *m_anchor; }
+
+    // ---- undo units and change logs -----------------------------------
+    void beginUndoUnit(ChangeOrigin origin = ChangeOrigin::UserEdit);
+    void endUndoUnit();
+    int undoUnitDepth() const;
+    // Selection to restore when the open batch is undone (call before its
+    // first change) and when it is redone (call before it closes).
+    void setSelectionBefore(const MarkupPointer &anchor, const MarkupPointer &focus);
+    void setSelectionAfter(const MarkupPointer &anchor, const MarkupPointer &focus);
+    // After execChange restored a selection: moves the pointers there and
+    // clears it. False when no selection was restored since the last call.
+    bool takeRestoredSelection(MarkupPointer &anchor, MarkupPointer &focus);
+
+    // The caller owns the log; it must not outlive the document.
+    std::unique_ptr<ChangeLog> createChangeLog(ChangeSink *sink);
+
+    enum class ExecResult { Applied, Malformed, Stale };
+    ExecResult execChange(QByteArrayView record, bool forward, QString *error = nullptr);
+    static ChangeOrigin recordOrigin(QByteArrayView record);
+
+    // Changes made while suspended are recorded nowhere (program writes
+    // that undo must not see). Counted: resume as often as suspended.
+    void suspendRecording();
+    void resumeRecording();
+    bool isRecording() const;
+
+    // ---- highlight segments -------------------------------------------
+    HighlightSegment *addSegment(const MarkupPointer &start, const MarkupPointer &end, const RenderStyle &style);
+    void removeSegment(HighlightSegment *segment);
+    void clearSegments();
+    QList<HighlightSegment *> segments() const;
+    // Non-empty segments in priority order (lowest first) for the painter.
+    QList<TextHighlight> highlights() const;
+
+    // Checks the pointer and batch rules; false (and a reason) when broken.
+    bool checkInvariants(QString *why = nullptr) const;
+
+    // MutationObserver
+    void documentMutated(const MutationRecord &record) override;
+    void documentReloaded() override;
+    void compoundChangeBegin() override;
+    void compoundChangeEnd() override;
+
+private:
+    friend class MarkupPointer;
+    friend class ChangeLog;
+    void attach(MarkupPointer *p);
+    void detach(MarkupPointer *p);
+    void adjustPointers(const MutationRecord &record);
+    // Moves `node` before `reference` under `parent`; pointers inside it go
+    // with it (a plain DOM move would leave them where it was).
+    void carryNode(Node *node, Element *parent, Node *reference);
+    // Splits `element` before child `index` (a shallow copy after it takes
+    // the rest); returns the child index in the parent after the first part.
+    int splitElement(Element *element, int index);
+    // Makes one text of the two texts meeting at the pointer.
+    void joinTextsAt(const MarkupPointer &at);
+    // Boundary of a pointer as (element, child index), splitting the text
+    // it is inside.
+    std::pair<Element *, int> elementBoundary(const MarkupPointer &at);
+
+    Document *m_document;
+    std::vector<MarkupPointer *> m_pointers;
+    std::unique_ptr<ChangeRecorder> m_recorder;
+    std::vector<std::unique_ptr<HighlightSegment>> m_segments;
+    std::unique_ptr<MarkupPointer> m_caret;
+    std::unique_ptr<MarkupPointer> m_anchor;
+    std::unique_ptr<MarkupPointer> m_restoredAnchor;
+    std::unique_ptr<MarkupPointer> m_restoredFocus;
+    bool m_hasRestoredSelection = false;
+};
+
+} // namespace mirevo::engine

@@ -1,0 +1,136 @@
+#include "EngineTestSupport.h"
+
+#include "engine/dom/Document.h"
+#include "engine/editing/MarkupServices.h"
+
+#include <gtest/gtest.h>
+
+using namespace mirevo::engine;
+
+namespace {
+
+// Places a pointer at the n-th '|' of the body's text: the markers are
+// taken out of the document first.
+struct Marked {
+    std::unique_ptr<Document> doc;
+    std::vector<std::unique_ptr<MarkupPointer>> at;
+    explicit Marked(const QString &html)
+    {
+        doc = Document::fromHtml(html);
+        for (;;) {
+            Text *found = nullptr;
+            int offset = -1;
+            for (Node *n = doc->body(); n; n = n->nextInPreOrder())
+                if (n->isText() && (offset = n->asText()->data().indexOf(u'|')) >= 0) {
+                    found = n->asText();
+                    break;
+                }
+            if (!found)
+                break;
+            QString d = found->data();
+            d.remove(offset, 1);
+            found->setData(d);
+            auto p = std::make_unique<MarkupPointer>(doc.get());
+            p->moveTo(found, offset);
+            at.push_back(std::move(p));
+        }
+    }
+    QString body() const { return doc->body()->innerHTML(); }
+};
+
+} // namespace
+
+TEST(EditingServices, RemoveCopyMoveWrapAndUnwrap)
+{
+    struct Case {
+        const char *name;
+        const char *html;
+        std::function<bool(MarkupServices &, Marked &)> op;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"remove inside one text", "<p>ab|cd|ef</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.remove(*m.at[0], *m.at[1]); }, "<p>abef</p>"},
+        {"remove across two paragraphs joins them", "<p>ab|cd</p><p>ef|gh</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.remove(*m.at[0], *m.at[1]); }, "<p>abgh</p>"},
+        {"remove from inside a span into the next paragraph keeps the span's part",
+         "<p>ab<span class=x>c|d</span></p><p>e|f</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.remove(*m.at[0], *m.at[1]); },
+         "<p>ab<span class=\"x\">c</span>f</p>"},
+        {"remove across table cells keeps the cells", "<table><tbody><tr><td>a|b</td><td>c</td><td>d|e</td></tr></tbody></table>",
+         [](MarkupServices &ms, Marked &m) { return ms.remove(*m.at[0], *m.at[1]); },
+         "<table><tbody><tr><td>a</td><td></td><td>e</td></tr></tbody></table>"},
+        {"wrap part of a text", "<p>ab|cd|ef</p>",
+         [](MarkupServices &ms, Marked &m) {
+             return ms.insertElement(ms.createElement(QStringLiteral("b")), *m.at[0], *m.at[1]);
+         },
+         "<p>ab<b>cd</b>ef</p>"},
+        {"wrap across an element's end splits it", "<p>a<i>b|c</i>d|e</p>",
+         [](MarkupServices &ms, Marked &m) {
+             return ms.insertElement(ms.createElement(QStringLiteral("span"), QStringLiteral("class=w")), *m.at[0],
+                                     *m.at[1]);
+         },
+         "<p>a<i>b</i><span class=\"w\"><i>c</i>d</span>e</p>"},
+        {"wrap with equal pointers inserts the element empty", "<p>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) {
+             return ms.insertElement(ms.createElement(QStringLiteral("<SPAN id=s>")), *m.at[0], *m.at[0]);
+         },
+         "<p>ab<span id=\"s\"></span>cd</p>"},
+        {"unwrap keeps the content in place", "<p>a<b id=b>b|c</b>d</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.removeElement(m.doc->getElementById(u"b")); }, "<p>abcd</p>"},
+        {"copy a span's part across paragraphs", "<p>a<b>b|c</b></p><p>d|e</p><p>|</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.copy(*m.at[0], *m.at[1], *m.at[2]); },
+         "<p>a<b>bc</b></p><p>de</p><p><b>c</b></p><p>d</p><p></p>"},
+        {"move a word to another paragraph", "<p>one |two| three</p><p>four |</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.move(*m.at[0], *m.at[1], *m.at[2]); },
+         "<p>one  three</p><p>four two</p>"},
+        {"move into its own content is refused", "<p>a|b|c|d</p>",
+         [](MarkupServices &ms, Marked &m) { return !ms.move(*m.at[0], *m.at[2], *m.at[1]); }, "<p>abcd</p>"},
+        {"a paragraph pasted inside a paragraph splits it", "<p dir=rtl>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.insertHtml(QStringLiteral("<p>new</p>"), *m.at[0]); },
+         "<p dir=\"rtl\">ab</p><p>new</p><p dir=\"rtl\">cd</p>"},
+        {"inline paste stays in the paragraph", "<p>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.insertHtml(QStringLiteral("<i>x</i>y"), *m.at[0]); },
+         "<p>ab<i>x</i>ycd</p>"},
+        {"the old element-with-attributes form", "<div id=root>|</div>",
+         [](MarkupServices &ms, Marked &m) {
+             Element *p = ms.createElement(QStringLiteral("P"), QStringLiteral(" dir=rtl name=parablock"));
+             return ms.insertNodes({p}, *m.at[0]);
+         },
+         "<div id=\"root\"><p dir=\"rtl\" name=\"parablock\"></p></div>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Marked m(QString::fromUtf8(c.html));
+        MarkupServices &ms = m.doc->markupServices();
+        ASSERT_TRUE(c.op(ms, m));
+        EXPECT_EQ(m.body(), QString::fromUtf8(c.expected));
+        QString why;
+        EXPECT_TRUE(ms.checkInvariants(&why)) << why.toStdString();
+    }
+}
+
+TEST(EditingServices, RemoveLeavesBothPointersAtTheJoin)
+{
+    Marked m(QStringLiteral("<p>ab|cd</p><p>ef|gh</p>"));
+    MarkupServices &ms = m.doc->markupServices();
+    ASSERT_TRUE(ms.remove(*m.at[0], *m.at[1]));
+    EXPECT_TRUE(m.at[0]->isEqualTo(*m.at[1]));
+    ms.insertText(QStringLiteral("X"), *m.at[0]);
+    EXPECT_EQ(m.body(), QStringLiteral("<p>abXgh</p>"));
+}
+
+TEST(EditingServices, SelectAllAndCommands)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<p>one</p><p>two</p>"));
+    MarkupServices &ms = doc->markupServices();
+    MarkupPointer s(doc.get()), e(doc.get());
+    EXPECT_FALSE(ms.queryCommandEnabled(u"undo"));
+    EXPECT_TRUE(ms.queryCommandEnabled(u"selectall"));
+    ms.selectAll(s, e);
+    ASSERT_TRUE(ms.remove(s, e));
+    EXPECT_EQ(doc->body()->innerHTML(), QString());
+    EXPECT_TRUE(ms.queryCommandEnabled(u"undo"));
+    doc->load(QStringLiteral("<p>fresh</p>"));
+    EXPECT_FALSE(ms.queryCommandEnabled(u"undo"));
+}
