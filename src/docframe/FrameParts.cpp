@@ -1,6 +1,7 @@
 #include "docframe/FrameParts.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 
 namespace mirevo {
@@ -13,6 +14,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
     frame.AddPart<DocumentLifecycle>();
+    frame.AddPart<ComposeEditor>();
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

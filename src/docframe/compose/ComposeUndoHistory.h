@@ -62,6 +62,8 @@ public:
     // kept at the last save.
     quint64 sequence() const { return m_sequence; }
     void markSaved() { m_savedSequence = m_sequence; }
+    // Modified until the next save (a recovered file).
+    void markUnsaved() { m_savedSequence = ~quint64(0); }
     bool modifiedSinceSave() const { return m_sequence != m_savedSequence; }
 
     // Captions of the undo history, oldest first (the Undo History pane).

@@ -1,0 +1,118 @@
+// The compose editor on the 200-page document of the engine benchmarks:
+// one keystroke through the edit designer's hooks, the change record, the
+// undo tracking and the re-layout (p50 and p99 over the run; goal p50 at
+// most 4 ms, p99 at most 8 ms), and the undo of a 100-keystroke step.
+#include "docframe/TQWDocFrm.h"
+#include "docframe/compose/ComposeEditor.h"
+#include "docframe/compose/UserInputTracker.h"
+#include "engine/dom/Document.h"
+#include "engine/editing/Selection.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+#include "services/ShareDir.h"
+
+#include "common/BenchDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace mirevo;
+
+namespace {
+
+struct ComposeBench {
+    std::unique_ptr<TQWDocFrm> frame = std::make_unique<TQWDocFrm>();
+    ComposeEditor *ed = nullptr;
+
+    ComposeBench()
+    {
+        ed = &frame->AddPart<ComposeEditor>();
+        frame->IsRtl = true;
+        frame->com_le->resize(900, 700);
+        QString html = bench::bigDocument();
+        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
+        frame->com_le->setHtml(html);
+        const engine::ElementList paras = frame->com_le->document()->getElementsByTagName(u"p");
+        engine::Element *p = paras.at(paras.size() / 2);
+        frame->com_le->selection()->setCaret(engine::DomPosition{p->firstChild(), 3});
+        layout();
+    }
+
+    void layout() { benchmark::DoNotOptimize(frame->com_le->rendered()->layout().documentHeight()); }
+
+    void key(QChar c)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(frame->com_le, &press);
+        QApplication::sendEvent(frame->com_le, &release);
+    }
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void ComposeKeystroke(benchmark::State &state)
+{
+    ComposeBench b;
+    std::vector<double> ms;
+    const QString letters = QStringLiteral("\u0780\u07A6\u0781\u07A8 abc ");
+    int i = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        b.key(letters.at(i++ % letters.size()));
+        b.layout();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        // Steps close as they would while typing.
+        if (i % 20 == 0) {
+            state.PauseTiming();
+            b.ed->CloseUndoStep();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(ComposeKeystroke)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+void ComposeUndo100Keystrokes(benchmark::State &state)
+{
+    ComposeBench b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 100; ++k)
+            b.key(QChar(u'a' + k % 26));
+        b.ed->CloseUndoStep();
+        state.ResumeTiming();
+        b.ed->UndoCompose();
+        b.layout();
+    }
+}
+BENCHMARK(ComposeUndo100Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerThaanaFonts();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

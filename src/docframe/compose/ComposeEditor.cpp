@@ -1,0 +1,868 @@
+#include "docframe/compose/ComposeEditor.h"
+
+#include "docframe/TQWDocFrm.h"
+#include "docframe/compose/ComposerSheet.h"
+#include "docframe/compose/UserInputTracker.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
+#include "engine/css/ComputedStyle.h"
+#include "engine/dom/Document.h"
+#include "engine/editing/Caret.h"
+#include "engine/editing/Editor.h"
+#include "engine/editing/MarkupPointer.h"
+#include "engine/editing/MarkupServices.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextRange.h"
+#include "engine/view/HtmlView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QToolButton>
+
+namespace mirevo {
+
+using engine::ChangeOrigin;
+using engine::DomPosition;
+using engine::EditorEvent;
+using engine::Element;
+using engine::MarkupPointer;
+using engine::TextRange;
+
+namespace {
+
+constexpr int KeyEnter = 13;
+constexpr int KeyEsc = 27;
+constexpr int KeyTab = 9;
+constexpr int KeyBlank = 32;
+
+ComposeUndoHistory::Origin historyOrigin(ChangeOrigin origin)
+{
+    switch (origin) {
+    case ChangeOrigin::UserEdit:
+        return ComposeUndoHistory::Origin::UserEdit;
+    case ChangeOrigin::Replay:
+        return ComposeUndoHistory::Origin::Replay;
+    case ChangeOrigin::ProgramWrite:
+        break;
+    }
+    return ComposeUndoHistory::Origin::ProgramWrite;
+}
+
+bool isTag(const Element *e, QStringView tag)
+{
+    return e && e->tagName().compare(tag, Qt::CaseInsensitive) == 0;
+}
+
+// Boxes of the layout that hold objects; text typed straight into them
+// would land beside the object.
+bool isObjectCover(const Element *e)
+{
+    static const QStringList ids{QStringLiteral("imagecover"), QStringLiteral("tablecover"),
+                                 QStringLiteral("listcover"), QStringLiteral("qwdmarginblockcover"),
+                                 QStringLiteral("xmbcshadow")};
+    return ids.contains(e->id(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
+{
+    UserInputTracker::instance();
+    m_undoTrack = new QTimer(this);
+    m_undoTrack->setObjectName(QStringLiteral("Com_UndoTrack"));
+    m_undoTrack->setInterval(1000);
+    connect(m_undoTrack, &QTimer::timeout, this, &ComposeEditor::Com_UndoTrackTimer);
+    m_undoTrack->start();
+
+    m_history.setPlayer([this](const QByteArray &record, bool forward) {
+        engine::Document *doc = view()->document();
+        return doc && doc->markupServices().execChange(record, forward) == engine::MarkupServices::ExecResult::Applied;
+    });
+    m_history.setDrain([this] {
+        if (m_log)
+            readBatch(m_log.get(), true);
+    });
+
+    engine::HtmlView *le = view();
+    le->setEditable(true);
+    le->setEditorHooks(this);
+    connect(le, &engine::HtmlView::documentComplete, this, [this] { StartChangeTracking(); });
+    // com_leRefresh: the compose document is never reloaded.
+    connect(le, &engine::HtmlView::refreshRequested, this, [](bool *cancel) { *cancel = true; });
+
+    auto wire = [this](QToolButton *b, void (ComposeEditor::*handler)()) {
+        if (b)
+            connect(b, &QToolButton::clicked, this, handler);
+    };
+    wire(frame.ctcut, &ComposeEditor::ctcutClick);
+    wire(frame.ctcopy, &ComposeEditor::ctcopyClick);
+    wire(frame.ctpaste, &ComposeEditor::ctpasteClick);
+    wire(frame.ctundo, &ComposeEditor::ctundoClick);
+    wire(frame.ctredo, &ComposeEditor::ctredoClick);
+
+    // The lifecycle hands the modified flags over, and says when a load
+    // finished and when a save wrote the file.
+    if (DocumentLifecycle *life = frame.Part<DocumentLifecycle>()) {
+        life->SetTracksChanges(false);
+        connect(life, &DocumentLifecycle::loadFinished, this, &ComposeEditor::DocumentLoaded);
+        connect(life, &DocumentLifecycle::saved, this, [this] { ComposeSaved(); });
+    }
+
+    buildMenu();
+    RefreshPrinterName();
+    if (le->document())
+        StartChangeTracking();
+}
+
+ComposeEditor::~ComposeEditor()
+{
+    if (engine::HtmlView *le = view(); le && le->editorHooks() == this)
+        le->setEditorHooks(nullptr);
+}
+
+void ComposeEditor::BeforeDestruction()
+{
+    m_undoTrack->stop();
+    if (engine::HtmlView *le = view(); le && le->editorHooks() == this)
+        le->setEditorHooks(nullptr);
+    m_log.reset();
+}
+
+engine::HtmlView *ComposeEditor::view() const
+{
+    return Frame().com_le;
+}
+
+// ---------------------------------------------------------------------------
+// Frame fields shared with other parts
+
+void ComposeEditor::pullFrameState()
+{
+    TQWDocFrm &f = Frame();
+    m_history.UndoCaption = f.UndoCaption;
+    m_history.StepClosed = f.StepClosed;
+}
+
+void ComposeEditor::pushFrameState()
+{
+    TQWDocFrm &f = Frame();
+    f.UndoCaption = m_history.UndoCaption;
+    f.StepClosed = m_history.StepClosed;
+    f.PendingChangeCount = m_history.PendingChangeCount;
+    f.ChangePending = m_history.ChangePending;
+    f.TypedSinceStep = m_history.TypedSinceStep;
+}
+
+void ComposeEditor::refreshModified()
+{
+    TQWDocFrm &f = Frame();
+    // A part that saved the document cleared the flags: changes count
+    // from here.
+    if (m_wroteModified && !f.Modified)
+        m_history.markSaved();
+    if (m_wroteAutosave && !f.ChangedSinceAutosave)
+        m_autosaveSequence = m_history.sequence();
+    f.Modified = m_history.modifiedSinceSave() || f.LayoutModified;
+    f.ChangedSinceAutosave = m_history.sequence() != m_autosaveSequence || f.LayoutModified;
+    m_wroteModified = f.Modified;
+    m_wroteAutosave = f.ChangedSinceAutosave;
+}
+
+void ComposeEditor::ComposeSaved()
+{
+    m_history.markSaved();
+    m_autosaveSequence = m_history.sequence();
+    Frame().Modified = Frame().LayoutModified;
+    Frame().ChangedSinceAutosave = Frame().LayoutModified;
+    m_wroteModified = Frame().Modified;
+    m_wroteAutosave = Frame().ChangedSinceAutosave;
+}
+
+void ComposeEditor::DocumentLoaded()
+{
+    // What the load wrote (composer defaults of a new document) is no step
+    // of the user's; a recovered file stays modified.
+    const bool modified = Frame().Modified;
+    StartChangeTracking();
+    if (modified)
+        m_history.markUnsaved();
+    refreshModified();
+}
+
+// ---------------------------------------------------------------------------
+// Change log
+
+void ComposeEditor::StartChangeTracking()
+{
+    TQWDocFrm &f = Frame();
+    engine::Document *doc = view()->document();
+    m_log.reset();
+    m_history.clear();
+    m_autosaveSequence = 0;
+    m_wroteModified = m_wroteAutosave = false;
+    if (!doc)
+        return;
+    f.ComposeDocument = doc;
+    f.ComposeBody = doc->body();
+    f.ComposeRoot = doc->getElementById(u"qwd_comtmplt");
+    m_log = doc->markupServices().createChangeLog(this);
+    pushFrameState();
+    refreshModified();
+}
+
+void ComposeEditor::readBatch(engine::ChangeLog *log, bool drain)
+{
+    QList<QByteArray> records;
+    char probe = 0;
+    for (;;) {
+        // A one-byte probe gives the size (or takes a one-byte record).
+        const qsizetype size = log->getNextChange(&probe, 1);
+        if (size <= 0)
+            break;
+        if (size == 1) {
+            records.append(QByteArray(&probe, 1));
+            continue;
+        }
+        QByteArray record(size, Qt::Uninitialized);
+        if (log->getNextChange(record.data(), size) != size)
+            break;
+        records.append(record);
+    }
+    if (records.isEmpty())
+        return;
+    const ChangeOrigin origin = drain ? engine::MarkupServices::recordOrigin(records.constFirst())
+                                      : log->lastBatchOrigin();
+    pullFrameState();
+    m_history.recordBatch(records, historyOrigin(origin));
+    pushFrameState();
+    refreshModified();
+}
+
+void ComposeEditor::com_undosinkNotify(engine::ChangeLog *log)
+{
+    readBatch(log, false);
+}
+
+void ComposeEditor::CloseUndoStep()
+{
+    pullFrameState();
+    m_history.CloseUndoStep();
+    pushFrameState();
+}
+
+void ComposeEditor::closeCommandStep(const QString &caption)
+{
+    Frame().UndoCaption = caption;
+    CloseUndoStep();
+}
+
+void ComposeEditor::UndoCompose()
+{
+    pullFrameState();
+    const QString message = m_history.UndoCompose();
+    pushFrameState();
+    if (!message.isEmpty())
+        report(message);
+    refreshModified();
+}
+
+void ComposeEditor::RedoCompose()
+{
+    pullFrameState();
+    m_history.RedoCompose();
+    pushFrameState();
+    refreshModified();
+}
+
+void ComposeEditor::Com_UndoTrackTimer()
+{
+    TQWDocFrm &f = Frame();
+    if (f.Closing) {
+        m_undoTrack->stop();
+        return;
+    }
+    const int idle = IdleTenths();
+    pullFrameState();
+    if (m_history.trackerTick(idle)) {
+        pushFrameState();
+        if (hooks.UndoHistoryReload)
+            hooks.UndoHistoryReload();
+        if (f.ctundo)
+            f.ctundo->setEnabled(CanUndoCompose());
+        if (f.ctredo)
+            f.ctredo->setEnabled(CanRedoCompose());
+    }
+    emit undoTrackTicked(idle);
+}
+
+// ---------------------------------------------------------------------------
+// Edit designer
+
+engine::TextRange ComposeEditor::selectionRange() const
+{
+    engine::Selection *sel = view()->selection();
+    return sel ? sel->createRange() : TextRange();
+}
+
+bool ComposeEditor::selectionIsControl() const
+{
+    engine::Selection *sel = view()->selection();
+    return sel && sel->kind() == engine::Selection::Control;
+}
+
+bool ComposeEditor::rootIsEmpty() const
+{
+    Element *root = Frame().ComposeRoot;
+    return root && root->innerHTML().trimmed().isEmpty();
+}
+
+bool ComposeEditor::isSwallowingDiv(Element *e) const
+{
+    if (!isTag(e, u"DIV") || e == Frame().ComposeRoot)
+        return false;
+    const QString cls = e->getAttribute(u"class");
+    if (cls == QLatin1String("qwdmargineditbox") || cls == QLatin1String("objectcaptions"))
+        return false;
+    return isObjectCover(e);
+}
+
+int ComposeEditor::com_le_emPreHandle(EditorEvent &event)
+{
+    TQWDocFrm &f = Frame();
+    int result = 1;
+    const bool keypress = event.type == EditorEvent::KeyPress;
+    const bool suggestionsShown = f.tasuggestbox && f.tasuggestbox->isVisible();
+    const bool typeAssist = hooks.TypeAssistOn && hooks.TypeAssistOn();
+
+    if (keypress && event.ctrl && event.keyCode == 23) {
+        MoveSelectedText(false);
+        result = 0;
+    }
+    if (keypress && event.ctrl && event.keyCode == 17) {
+        MoveSelectedText(true);
+        result = 0;
+    }
+    if (keypress && event.ctrl && event.keyCode == 10) {
+        result = 0;
+        if (hooks.InsertClipByShortcut)
+            hooks.InsertClipByShortcut();
+    }
+    if (keypress && typeAssist && suggestionsShown && event.keyCode >= '0' && event.keyCode <= '9') {
+        result = hooks.ChooseSuggestion && hooks.ChooseSuggestion(event.keyCode - '0') ? 1 : 0;
+        m_suggestionTookKey = true;
+    }
+    if (keypress && typeAssist && suggestionsShown && event.keyCode == KeyEsc) {
+        f.tasuggestbox->hide();
+        m_suggestionTookKey = true;
+    }
+    if (event.type == EditorEvent::MouseDown && suggestionsShown) {
+        f.tasuggestbox->hide();
+        m_suggestionTookKey = true;
+    }
+    if (keypress && !selectionIsControl() && isSwallowingDiv(selectionRange().parentElement()))
+        result = 0;
+    if (event.type == EditorEvent::InputLanguageChange && hooks.InputLanguageChanged)
+        hooks.InputLanguageChanged();
+    if (keypress && rootIsEmpty())
+        InsertFirstParagraph();
+    if (event.type == EditorEvent::ContextMenu) {
+        if (hooks.BuildSpellMenu)
+            hooks.BuildSpellMenu(event.screenPos);
+        else
+            m_menu->popup(event.screenPos);
+        result = 0;
+    }
+    if (keypress && event.keyCode == KeyEnter && hooks.HandleListEnter) {
+        Element *parent = selectionRange().parentElement();
+        if (parent && parent->hasAttribute(u"listitem"))
+            result = hooks.HandleListEnter(parent) ? 1 : 0;
+    }
+    if (keypress)
+        m_lastKeyPressSwallowed = result == 0;
+    return result;
+}
+
+int ComposeEditor::com_le_emTranslateAccelerator(EditorEvent &event)
+{
+    TQWDocFrm &f = Frame();
+    int result = 1;
+    const bool down = event.type == EditorEvent::KeyDown;
+    const int key = event.keyCode;
+    auto clickIfEnabled = [](QToolButton *b) {
+        if (b && b->isEnabled())
+            b->click();
+    };
+    if (down && key == KeyEsc && f.FullScreen && hooks.LeaveFullScreen)
+        hooks.LeaveFullScreen();
+    if (down && key == 112 && hooks.ShowHelpContents)
+        hooks.ShowHelpContents();
+    if (down && key == 113 && f.ctcopy && f.ctcopy->isEnabled())
+        ctcopyClick();
+    if (down && key == 114 && f.ctpaste && f.ctpaste->isEnabled())
+        ctpasteClick();
+    if (down && key == 115) {
+        if (hooks.AddSelectionToClips)
+            hooks.AddSelectionToClips();
+        result = 0;
+    }
+    if (down && key == 116) {
+        if (hooks.InsertClipByShortcut)
+            hooks.InsertClipByShortcut();
+        result = 0;
+    }
+    if (down && (key == 119 || key == 120)) {
+        CycleAccent(key == 119);
+        result = 0;
+    }
+    if (down && event.ctrl && !event.alt) {
+        switch (key) {
+        case 'X': ctcutClick(); result = 0; break;
+        case 'C': ctcopyClick(); result = 0; break;
+        case 'V': ctpasteClick(); result = 0; break;
+        // Undo runs even while the button is off: it closes the pending
+        // step first.
+        case 'Z': ctundoClick(); result = 0; break;
+        case 'Y': ctredoClick(); result = 0; break;
+        case 'S': clickIfEnabled(f.ctsave); result = 0; break;
+        case 'P': clickIfEnabled(f.ctprint); result = 0; break;
+        default: break;
+        }
+    }
+    if (event.type == EditorEvent::KeyUp && key == KeyEnter) {
+        // Every paragraph break ends an undo step.
+        pullFrameState();
+        m_history.StepClosed = true;
+        pushFrameState();
+        CloseUndoStep();
+    }
+    if (down && key == KeyTab) {
+        if (hooks.ChangeListLevel)
+            hooks.ChangeListLevel(event.shift);
+        result = 0;
+    }
+    return result;
+}
+
+void ComposeEditor::com_le_emPostEditorNotify(const EditorEvent &event)
+{
+    TQWDocFrm &f = Frame();
+    const bool keypress = event.type == EditorEvent::KeyPress;
+    if (keypress && !m_lastKeyPressSwallowed) {
+        // Control codes (Enter, Esc, Ctrl+letter) are no text of a caption.
+        const QString typed = !event.text.isEmpty() ? event.text
+                                                    : (event.keyCode >= KeyBlank ? QString(QChar(char16_t(event.keyCode)))
+                                                                                 : QString());
+        if (!typed.isEmpty() && typed.at(0).unicode() >= KeyBlank) {
+            pullFrameState();
+            m_history.keyTyped(typed);
+            pushFrameState();
+        }
+    }
+    bool skipTypeAssist = false;
+    if (event.type == EditorEvent::MouseDown) {
+        if (isTag(event.srcElement, u"IMG")) {
+            f.SelectedPicture = event.srcElement;
+            skipTypeAssist = true;
+        } else {
+            f.SelectedPicture = nullptr;
+        }
+    }
+    if (!skipTypeAssist && keypress && hooks.TypeAssistOn && hooks.TypeAssistOn()) {
+        if (!m_suggestionTookKey && hooks.TypeAssistKeyPress)
+            hooks.TypeAssistKeyPress(event.keyCode);
+        m_suggestionTookKey = false;
+    }
+    if (keypress || event.type == EditorEvent::MouseDown || event.type == EditorEvent::MouseUp
+        || event.type == EditorEvent::Click)
+        UpdateCommandStates();
+    if (keypress && event.keyCode == KeyBlank && hooks.LiveSpellOn && hooks.LiveSpellOn() && hooks.StartSpeller)
+        hooks.StartSpeller();
+}
+
+// ---------------------------------------------------------------------------
+// Command states
+
+void ComposeEditor::UpdateCommandStates()
+{
+    TQWDocFrm &f = Frame();
+    engine::HtmlView *le = view();
+    engine::Selection *sel = le->selection();
+    const DomPosition caret = sel ? sel->focus() : DomPosition();
+    f.CaretElement = caret.isNull() ? nullptr : caret.container();
+    CaretIsRtl();
+    if (f.ctundo)
+        f.ctundo->setEnabled(CanUndoCompose() || m_history.PendingChangeCount > 0);
+    if (f.ctredo)
+        f.ctredo->setEnabled(CanRedoCompose());
+    refreshModified();
+    if (f.ctcut)
+        f.ctcut->setEnabled(le->queryCommandEnabled(QStringLiteral("cut")));
+    if (f.ctcopy)
+        f.ctcopy->setEnabled(le->queryCommandEnabled(QStringLiteral("copy")));
+    if (f.ctpaste)
+        f.ctpaste->setEnabled(le->queryCommandEnabled(QStringLiteral("paste")));
+    bool inRoot = false;
+    for (Element *e = f.CaretElement; e && f.ComposeRoot; e = e->parentElement()) {
+        if (e == f.ComposeRoot) {
+            inRoot = true;
+            break;
+        }
+    }
+    for (QToolButton *b : {f.ctuolist, f.cttable, f.ctimg}) {
+        if (b)
+            b->setEnabled(inRoot);
+    }
+    emit commandStatesUpdated();
+}
+
+int ComposeEditor::CaretHeadingKind() const
+{
+    if (selectionIsControl())
+        return 7;
+    Element *e = selectionRange().parentElement();
+    if (!e)
+        return 7;
+    const QString tag = e->tagName().toUpper();
+    if (tag.size() == 2 && tag.at(0) == QLatin1Char('H') && tag.at(1) >= QLatin1Char('1') && tag.at(1) <= QLatin1Char('4'))
+        return tag.at(1).digitValue();
+    if (tag == QLatin1String("CITE"))
+        return 5;
+    if (tag == QLatin1String("P") && e->id() == QLatin1String("bibliograph"))
+        return 6;
+    if (tag == QLatin1String("DIV") && e->id() == QLatin1String("toc"))
+        return 0;
+    return 7;
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar and context menu
+
+void ComposeEditor::ctcutClick()
+{
+    CloseUndoStep();
+    if (hooks.CopyAsHtml)
+        hooks.CopyAsHtml();
+    else
+        view()->execCommand(QStringLiteral("copy"));
+    if (engine::Selection *sel = view()->selection())
+        sel->clear();
+    closeCommandStep(QStringLiteral("Cut"));
+    UpdateCommandStates();
+}
+
+void ComposeEditor::ctcopyClick()
+{
+    CloseUndoStep();
+    if (hooks.CopyAsHtml)
+        hooks.CopyAsHtml();
+    else
+        view()->execCommand(QStringLiteral("copy"));
+    closeCommandStep(QStringLiteral("Copy"));
+    UpdateCommandStates();
+}
+
+void ComposeEditor::ctpasteClick()
+{
+    CloseUndoStep();
+    if (rootIsEmpty())
+        InsertFirstParagraph();
+    if (hooks.PasteSpecial)
+        hooks.PasteSpecial();
+    else
+        view()->execCommand(QStringLiteral("paste"));
+    closeCommandStep(QStringLiteral("Paste"));
+    UpdateCommandStates();
+}
+
+void ComposeEditor::ctundoClick()
+{
+    UndoCompose();
+    if (hooks.UndoHistoryReload)
+        hooks.UndoHistoryReload();
+    UpdateCommandStates();
+}
+
+void ComposeEditor::ctredoClick()
+{
+    RedoCompose();
+    if (hooks.UndoHistoryReload)
+        hooks.UndoHistoryReload();
+    UpdateCommandStates();
+}
+
+void ComposeEditor::buildMenu()
+{
+    m_menu = new QMenu(&Frame());
+    m_menu->setObjectName(QStringLiteral("cntxmnu"));
+    const struct {
+        int tag;
+        const char *text;
+    } items[] = {
+        {TagCut, "Cu&t"}, {TagCopy, "&Copy"}, {TagPaste, "&Paste"}, {TagAddToClips, "Add to C&lips"},
+        {TagDelete, "&Delete"}, {TagSelectAll, "Select &All"}, {TagAddToTypeAssist, "Add to &Type Assist"},
+        {TagAddToDictionary, "Add to Dictionar&y"}, {TagIgnore, "&Ignore"},
+    };
+    for (const auto &item : items) {
+        if (item.tag == TagDelete)
+            m_menu->addSeparator();
+        QAction *a = m_menu->addAction(tr(item.text));
+        a->setData(item.tag);
+        connect(a, &QAction::triggered, this, [this, a] { ProcessCntxMnu(a); });
+    }
+    // Items whose part is not installed are not shown.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        for (QAction *a : m_menu->actions()) {
+            switch (a->data().toInt()) {
+            case TagAddToClips: a->setVisible(bool(hooks.AddSelectionToClips)); break;
+            case TagAddToTypeAssist: a->setVisible(bool(hooks.AddToTypeAssist)); break;
+            case TagAddToDictionary: a->setVisible(bool(hooks.AddToDictionary)); break;
+            case TagIgnore: a->setVisible(bool(hooks.IgnoreSpelling)); break;
+            default: break;
+            }
+        }
+    });
+}
+
+void ComposeEditor::ProcessCntxMnu(QObject *sender)
+{
+    auto *action = qobject_cast<QAction *>(sender);
+    if (!action) {
+        report(QStringLiteral("Hm, thats strange?!"));
+        return;
+    }
+    auto wordAtCaret = [this] {
+        TextRange r = selectionRange();
+        if (r.isNull())
+            return QString();
+        if (r.isCollapsed())
+            r.expand(QStringLiteral("word"));
+        return r.text().trimmed();
+    };
+    switch (action->data().toInt()) {
+    case TagCut: ctcutClick(); break;
+    case TagCopy: ctcopyClick(); break;
+    case TagPaste: ctpasteClick(); break;
+    case TagAddToClips:
+        if (hooks.AddSelectionToClips)
+            hooks.AddSelectionToClips();
+        break;
+    case TagDelete: ExecEditCommand(CmdDelete); break;
+    case TagSelectAll: ExecEditCommand(CmdSelectAll); break;
+    case TagAddToTypeAssist: {
+        const QString phrase = wordAtCaret();
+        if (!phrase.isEmpty() && hooks.AddToTypeAssist) {
+            hooks.AddToTypeAssist(phrase);
+            report(QStringLiteral("Phrase ") + phrase + QStringLiteral(" added to type assist"));
+        }
+        break;
+    }
+    case TagAddToDictionary:
+        if (hooks.AddToDictionary)
+            hooks.AddToDictionary(wordAtCaret());
+        break;
+    case TagIgnore:
+        if (hooks.IgnoreSpelling) {
+            hooks.IgnoreSpelling(wordAtCaret());
+            TextRange r = selectionRange();
+            r.collapse(false);
+            r.select();
+        }
+        break;
+    case TagSuggestion:
+        if (action->text() != QLatin1String("(&No suggestions)") && hooks.ReplaceMisspelling)
+            hooks.ReplaceMisspelling(action->toolTip().toInt(), action->text().remove(QLatin1Char('&')));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Insertion and editing
+
+void ComposeEditor::pastit(const QString &html)
+{
+    engine::Document *doc = view()->document();
+    if (!doc)
+        return;
+    engine::MarkupServices &ms = doc->markupServices();
+    ms.beginUndoUnit();
+    TextRange r = selectionRange();
+    r.pasteHTML(html);
+    r.select();
+    ms.endUndoUnit();
+}
+
+void ComposeEditor::InsertPlainText(const QString &text)
+{
+    engine::Document *doc = view()->document();
+    if (!doc || text.isEmpty())
+        return;
+    engine::MarkupServices &ms = doc->markupServices();
+    ms.beginUndoUnit();
+    view()->caret()->insertText(text);
+    ms.endUndoUnit();
+}
+
+bool ComposeEditor::ExecEditCommand(int command)
+{
+    return view()->editor()->execCommand(command);
+}
+
+bool ComposeEditor::ExecEditCommand(int command, bool value)
+{
+    return view()->editor()->execCommand(command, value);
+}
+
+void ComposeEditor::FocusComposer()
+{
+    engine::HtmlView *le = view();
+    le->setFocus();
+    engine::Document *doc = le->document();
+    Element *body = doc ? doc->body() : nullptr;
+    Element *first = body ? body->firstElementChild() : nullptr;
+    if (!first)
+        return;
+    TextRange r(doc, body, le);
+    r.moveToElementText(first);
+    r.collapse(true);
+    r.select();
+}
+
+bool ComposeEditor::CaretIsRtl()
+{
+    TQWDocFrm &f = Frame();
+    engine::Selection *sel = view()->selection();
+    Element *e = sel && !sel->focus().isNull() ? sel->focus().container() : nullptr;
+    if (!e)
+        return f.IsRtl;
+    return e->computedStyle().direction == engine::Direction::Rtl;
+}
+
+void ComposeEditor::InsertFirstParagraph()
+{
+    TQWDocFrm &f = Frame();
+    engine::Document *doc = view()->document();
+    if (!doc || !f.ComposeRoot)
+        return;
+    FocusComposer();
+    engine::MarkupServices &ms = doc->markupServices();
+    ms.beginUndoUnit();
+    Element *p = ms.createElement(QStringLiteral("P"), f.IsRtl ? QStringLiteral(" dir=rtl name=parablock")
+                                                               : QStringLiteral(" dir=ltr name=parablock"));
+    MarkupPointer at(doc);
+    at.moveAdjacentToElement(f.ComposeRoot, engine::Adjacency::AfterBegin);
+    ms.insertElement(p, at, at);
+    ms.endUndoUnit();
+    view()->caret()->moveTo(DomPosition{p, 0});
+}
+
+QString ComposeEditor::GetComposerSheetRule(short code) const
+{
+    return ComposerSheet::get(view()->document(), Frame().IsRtl, code);
+}
+
+void ComposeEditor::SetComposerSheetRule(short code, const QString &value)
+{
+    ComposerSheet::set(view()->document(), Frame().IsRtl, code,
+                       code == ComposerSheet::KeptText ? KeptComposerText : value);
+}
+
+QString ComposeEditor::LastTwoWordsBeforeCaret() const
+{
+    TextRange r = selectionRange();
+    if (r.isNull())
+        return {};
+    r.moveStart(QStringLiteral("word"), -2);
+    return r.text().trimmed();
+}
+
+QString ComposeEditor::LastWordBeforeCaret() const
+{
+    TextRange r = selectionRange();
+    if (r.isNull())
+        return {};
+    r.moveStart(QStringLiteral("word"), -1);
+    return r.text().trimmed();
+}
+
+void ComposeEditor::MoveSelectedText(bool backward)
+{
+    engine::Selection *sel = view()->selection();
+    engine::Document *doc = view()->document();
+    if (!sel || !doc || sel->kind() == engine::Selection::Control)
+        return;
+    if (sel->kind() != engine::Selection::Text || sel->isCollapsed()) {
+        report(QStringLiteral("Select the text to move"));
+        return;
+    }
+    const TextRange selected = sel->createRange();
+    const QString text = selected.text();
+    const bool sentence = text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('?'))
+        || text.contains(QLatin1Char('!')) || text.contains(QChar(0x061F));
+    TextRange target = selected.duplicate();
+    target.collapse(backward);
+    if (target.move(sentence ? QStringLiteral("sentence") : QStringLiteral("word"), backward ? -1 : 1) == 0)
+        return;
+
+    CloseUndoStep();
+    engine::MarkupServices &ms = doc->markupServices();
+    MarkupPointer start(doc), end(doc), to(doc);
+    start.moveTo(selected.start().node, selected.start().offset);
+    end.moveTo(selected.end().node, selected.end().offset);
+    to.moveTo(target.start().node, target.start().offset);
+    // Pointers that mark where the moved content lands.
+    MarkupPointer landStart(doc), landEnd(doc);
+    landStart.moveToPointer(to);
+    landEnd.moveToPointer(to);
+    landStart.setGravity(engine::PointerGravity::Left);
+    landEnd.setGravity(engine::PointerGravity::Right);
+    ms.beginUndoUnit();
+    const bool moved = ms.move(start, end, to);
+    ms.endUndoUnit();
+    if (moved)
+        sel->setRange(DomPosition{landStart.container(), landStart.offset()},
+                      DomPosition{landEnd.container(), landEnd.offset()});
+    closeCommandStep(QStringLiteral("Move"));
+}
+
+void ComposeEditor::CycleAccent(bool forward)
+{
+    if (selectionIsControl())
+        return;
+    if (!m_accentsLoaded) {
+        m_accents.setText(AccentTable::sharedLines().join(QLatin1Char(' ')));
+        m_accentsLoaded = true;
+    }
+    TextRange r = selectionRange();
+    if (r.isNull())
+        return;
+    r.collapse(true);
+    if (r.moveStart(QStringLiteral("character"), -1) == 0)
+        return;
+    const QString variant = m_accents.cycle(r.text(), forward);
+    if (variant.isEmpty())
+        return;
+    engine::Document *doc = view()->document();
+    engine::MarkupServices &ms = doc->markupServices();
+    ms.beginUndoUnit();
+    r.setText(variant);
+    ms.endUndoUnit();
+    r.collapse(false);
+    r.select();
+}
+
+void ComposeEditor::RefreshPrinterName()
+{
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (Frame().DefaultPrinterName != name)
+        Frame().DefaultPrinterName = name;
+}
+
+void ComposeEditor::report(const QString &text)
+{
+    Frame().ShowDocMessage(text);
+}
+
+} // namespace mirevo

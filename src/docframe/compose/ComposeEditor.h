@@ -1,0 +1,179 @@
+#pragma once
+#include "docframe/FramePart.h"
+#include "docframe/compose/AccentTable.h"
+#include "docframe/compose/ComposeUndoHistory.h"
+#include "engine/editing/ChangeLog.h"
+#include "engine/editing/EditorEvent.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace mirevo {
+
+namespace engine {
+class Element;
+class HtmlView;
+class TextRange;
+} // namespace engine
+
+// The compose editor core of a document frame: the edit designer of
+// com_le (key map, accelerators, the hooks that feed the language tools),
+// the frame's own undo and redo kept from the compose document's change
+// log, the once-a-second change tracker, the Compose toolbar's command
+// states, the context menu, and the two insertion paths pastit and
+// InsertPlainText. Installed with frame.AddPart<ComposeEditor>().
+class ComposeEditor : public QObject,
+                      public FramePart,
+                      public engine::EditorHooks,
+                      public engine::ChangeSink {
+    Q_OBJECT
+public:
+    // Context menu tags.
+    enum MenuTag {
+        TagCut = 100, TagCopy, TagPaste, TagAddToClips, TagDelete, TagSelectAll,
+        TagAddToTypeAssist, TagAddToDictionary, TagIgnore, TagSuggestion = 500,
+    };
+    // Command ids of ExecEditCommand.
+    enum EditCommand { CmdDelete = 17, CmdSelectAll = 31 };
+
+    explicit ComposeEditor(TQWDocFrm &frame);
+    ~ComposeEditor() override;
+
+    // What other parts of the frame plug in; each is empty until its part
+    // sets it, and the key map then does nothing more for that key.
+    struct PartHooks {
+        std::function<void()> InsertClipByShortcut;   // Ctrl+Enter, F5
+        std::function<void()> AddSelectionToClips;    // F4, menu 103
+        std::function<void()> ShowHelpContents;       // F1
+        std::function<void()> LeaveFullScreen;        // Esc in full screen
+        std::function<void(bool shift)> ChangeListLevel;                  // Tab
+        std::function<bool(engine::Element *listItem)> HandleListEnter;   // Enter in a list
+        std::function<void()> InputLanguageChanged;
+        // Fills and shows the context menu (spelling suggestions first);
+        // without it cntxmnu is shown as it is.
+        std::function<void(const QPoint &screenPos)> BuildSpellMenu;
+        std::function<void()> CopyAsHtml;   // without it the editor's copy
+        std::function<void()> PasteSpecial; // without it the editor's paste
+        // Type assist: whether it is on, choosing suggestion n (the result
+        // of the key), and the key press after the engine handled it.
+        std::function<bool()> TypeAssistOn;
+        std::function<bool(int digit)> ChooseSuggestion;
+        std::function<void(int key)> TypeAssistKeyPress;
+        std::function<void(const QString &phrase)> AddToTypeAssist;  // menu 106
+        // Live spelling: whether it is on, the worker's start, menu 107/108/500.
+        std::function<bool()> LiveSpellOn;
+        std::function<void()> StartSpeller;
+        std::function<void(const QString &word)> AddToDictionary;
+        std::function<void(const QString &word)> IgnoreSpelling;
+        std::function<void(int misspelling, const QString &word)> ReplaceMisspelling;
+        // The Undo History pane, when open.
+        std::function<void()> UndoHistoryReload;
+    } hooks;
+
+    // ---- edit designer (EditorHooks) ----
+    bool preHandle(engine::EditorEvent &event) override { return com_le_emPreHandle(event) != 0; }
+    void postNotify(const engine::EditorEvent &event) override { com_le_emPostEditorNotify(event); }
+    bool translateAccelerator(engine::EditorEvent &event) override { return com_le_emTranslateAccelerator(event) != 0; }
+    int com_le_emPreHandle(engine::EditorEvent &event);
+    void com_le_emPostEditorNotify(const engine::EditorEvent &event);
+    int com_le_emTranslateAccelerator(engine::EditorEvent &event);
+
+    // ---- change log and undo ----
+    void changesRecorded(engine::ChangeLog *log) override { com_undosinkNotify(log); }
+    void com_undosinkNotify(engine::ChangeLog *log);
+    // (Re)starts recording on com_le's current document; the history
+    // starts empty.
+    void StartChangeTracking();
+    void Com_UndoTrackTimer();
+    QTimer *Com_UndoTrack() const { return m_undoTrack; }
+    void CloseUndoStep();
+    void UndoCompose();
+    void RedoCompose();
+    bool CanUndoCompose() const { return m_history.CanUndoCompose(); }
+    bool CanRedoCompose() const { return m_history.CanRedoCompose(); }
+    // Entries of the Undo History pane, oldest first.
+    QStringList UndoHistory() const { return m_history.captions(); }
+    const ComposeUndoHistory &history() const { return m_history; }
+    // The document was saved (or loaded): Modified follows changes from now.
+    void ComposeSaved();
+    // The lifecycle finished loading: the history starts here.
+    void DocumentLoaded();
+
+    // ---- toolbar and menu ----
+    void ctcutClick();
+    void ctcopyClick();
+    void ctpasteClick();
+    void ctundoClick();
+    void ctredoClick();
+    void ProcessCntxMnu(QObject *sender);
+    QMenu *cntxmnu() const { return m_menu; }
+    void UpdateCommandStates();
+    // Heading kind at the caret for the Headings panes: H1..H4 1..4,
+    // CITE 5, P "bibliograph" 6, DIV "toc" 0, else 7.
+    int CaretHeadingKind() const;
+
+    // ---- insertion and editing ----
+    void pastit(const QString &html);
+    void InsertPlainText(const QString &text);
+    bool ExecEditCommand(int command);
+    bool ExecEditCommand(int command, bool value);
+    void FocusComposer();
+    bool CaretIsRtl();
+    void InsertFirstParagraph();
+    QString GetComposerSheetRule(short code) const;
+    void SetComposerSheetRule(short code, const QString &value);
+    QString LastTwoWordsBeforeCaret() const;
+    QString LastWordBeforeCaret() const;
+    void MoveSelectedText(bool backward);
+    void CycleAccent(bool forward);
+    void RefreshPrinterName();
+    // The text a frame keeps for composer code 2004.
+    QString KeptComposerText;
+
+    void BeforeDestruction() override;
+
+signals:
+    // After every run of the change tracker (transliteration, word count
+    // and automatic save hang on it, in connection order).
+    void undoTrackTicked(int idleTenths);
+    // After UpdateCommandStates (the Headings panes follow the caret).
+    void commandStatesUpdated();
+
+private:
+    engine::HtmlView *view() const;
+    engine::TextRange selectionRange() const;
+    bool selectionIsControl() const;
+    bool rootIsEmpty() const;
+    bool isSwallowingDiv(engine::Element *e) const;
+    void pullFrameState();
+    void pushFrameState();
+    void refreshModified();
+    void readBatch(engine::ChangeLog *log, bool drain);
+    void closeCommandStep(const QString &caption);
+    void report(const QString &text);
+    void buildMenu();
+
+    ComposeUndoHistory m_history;
+    std::unique_ptr<engine::ChangeLog> m_log;
+    QTimer *m_undoTrack = nullptr;
+    QMenu *m_menu = nullptr;
+    AccentTable m_accents;
+    bool m_accentsLoaded = false;
+    bool m_suggestionTookKey = false;
+    bool m_lastKeyPressSwallowed = false;
+    // Modified / ChangedSinceAutosave as last written, to see a save that
+    // cleared them.
+    bool m_wroteModified = false;
+    bool m_wroteAutosave = false;
+    quint64 m_autosaveSequence = 0;
+};
+
+} // namespace mirevo
