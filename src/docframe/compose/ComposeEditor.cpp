@@ -313,8 +313,16 @@ bool ComposeEditor::selectionIsControl() const
 
 bool ComposeEditor::rootIsEmpty() const
 {
+    // As "inner HTML is empty", without serialising a long document on
+    // every key: nothing but blanks in the root.
     Element *root = Frame().ComposeRoot;
-    return root && root->innerHTML().trimmed().isEmpty();
+    if (!root)
+        return false;
+    for (engine::Node *n = root->firstChild(); n; n = n->nextSibling()) {
+        if (!n->isText() || !n->asText()->data().trimmed().isEmpty())
+            return false;
+    }
+    return true;
 }
 
 bool ComposeEditor::isSwallowingDiv(Element *e) const
