@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QListWidget>
@@ -332,4 +334,40 @@ TEST(ComposeCommands, MoveWithNothingSelectedAsksForASelection)
     f.keys(QStringLiteral("{C-W}"));
     EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"ltr\">one two</p>"));
     EXPECT_TRUE(f.lastMessage().endsWith(QStringLiteral("Select the text to move")));
+}
+
+TEST(ComposeInsertion, UndoAndRedoOfAnInsertionPutTheCaretBack)
+{
+    ComposeFixture f(QStringLiteral("<p dir=ltr>ab|cd</p>"));
+    f.ed->InsertPlainText(QStringLiteral("XY"));
+    f.pause();
+    auto caretText = [&f] {
+        const DomPosition at = f.frame.com_le->selection()->focus();
+        return at.isInText() ? at.text()->data().left(at.offset) : QString();
+    };
+    EXPECT_EQ(caretText(), QStringLiteral("abXY"));
+    f.keys(QStringLiteral("{C-Z}"));
+    EXPECT_EQ(caretText(), QStringLiteral("ab"));
+    f.keys(QStringLiteral("{C-Y}"));
+    EXPECT_EQ(caretText(), QStringLiteral("abXY"));
+}
+
+TEST(ComposeCommands, ContextMenuItemsRunByTheirTags)
+{
+    ComposeFixture f(QStringLiteral("<p dir=ltr>some text|</p>"));
+    auto item = [&f](int tag) {
+        for (QAction *a : f.ed->cntxmnu()->actions())
+            if (a->data().toInt() == tag)
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_TRUE(item(ComposeEditor::TagSelectAll) && item(ComposeEditor::TagDelete));
+    f.ed->ProcessCntxMnu(item(ComposeEditor::TagSelectAll));
+    EXPECT_EQ(f.frame.com_le->selection()->createRange().text(), QStringLiteral("some text"));
+    f.ed->ProcessCntxMnu(item(ComposeEditor::TagDelete));
+    EXPECT_FALSE(f.root().contains(QStringLiteral("some")));
+
+    QObject stranger;
+    f.ed->ProcessCntxMnu(&stranger);
+    EXPECT_TRUE(f.lastMessage().endsWith(QStringLiteral("Hm, thats strange?!")));
 }

@@ -66,6 +66,43 @@ bool isObjectCover(const Element *e)
 
 } // namespace
 
+// One undo unit of the compose document that also records the selection
+// before and after it, so that undo and redo put the caret back.
+class ComposeEditor::EditUnit {
+public:
+    explicit EditUnit(engine::HtmlView *view)
+        : m_view(view), m_doc(view->document()), ms(m_doc->markupServices())
+    {
+        ms.beginUndoUnit();
+        MarkupPointer anchor(m_doc), focus(m_doc);
+        if (selectionPointers(anchor, focus))
+            ms.setSelectionBefore(anchor, focus);
+    }
+    ~EditUnit()
+    {
+        MarkupPointer anchor(m_doc), focus(m_doc);
+        if (selectionPointers(anchor, focus))
+            ms.setSelectionAfter(anchor, focus);
+        ms.endUndoUnit();
+    }
+    EditUnit(const EditUnit &) = delete;
+    EditUnit &operator=(const EditUnit &) = delete;
+
+private:
+    bool selectionPointers(MarkupPointer &anchor, MarkupPointer &focus) const
+    {
+        engine::Selection *sel = m_view->selection();
+        return sel && !sel->anchor().isNull() && anchor.moveTo(sel->anchor().node, sel->anchor().offset)
+            && focus.moveTo(sel->focus().node, sel->focus().offset);
+    }
+
+    engine::HtmlView *m_view;
+    engine::Document *m_doc;
+
+public:
+    engine::MarkupServices &ms;
+};
+
 ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
 {
     UserInputTracker::instance();
@@ -262,6 +299,7 @@ void ComposeEditor::UndoCompose()
     pullFrameState();
     const QString message = m_history.UndoCompose();
     pushFrameState();
+    restoreSelection();
     if (!message.isEmpty())
         report(message);
     refreshModified();
@@ -272,7 +310,20 @@ void ComposeEditor::RedoCompose()
     pullFrameState();
     m_history.RedoCompose();
     pushFrameState();
+    restoreSelection();
     refreshModified();
+}
+
+void ComposeEditor::restoreSelection()
+{
+    engine::Document *doc = view()->document();
+    engine::Selection *sel = view()->selection();
+    if (!doc || !sel)
+        return;
+    MarkupPointer anchor(doc), focus(doc);
+    if (doc->markupServices().takeRestoredSelection(anchor, focus))
+        sel->setPositions(DomPosition{anchor.container(), anchor.offset()},
+                          DomPosition{focus.container(), focus.offset()});
 }
 
 void ComposeEditor::Com_UndoTrackTimer()
@@ -694,12 +745,10 @@ void ComposeEditor::pastit(const QString &html)
     engine::Document *doc = view()->document();
     if (!doc)
         return;
-    engine::MarkupServices &ms = doc->markupServices();
-    ms.beginUndoUnit();
+    EditUnit unit(view());
     TextRange r = selectionRange();
     r.pasteHTML(html);
     r.select();
-    ms.endUndoUnit();
 }
 
 void ComposeEditor::InsertPlainText(const QString &text)
@@ -707,10 +756,8 @@ void ComposeEditor::InsertPlainText(const QString &text)
     engine::Document *doc = view()->document();
     if (!doc || text.isEmpty())
         return;
-    engine::MarkupServices &ms = doc->markupServices();
-    ms.beginUndoUnit();
+    EditUnit unit(view());
     view()->caret()->insertText(text);
-    ms.endUndoUnit();
 }
 
 bool ComposeEditor::ExecEditCommand(int command)
@@ -755,14 +802,12 @@ void ComposeEditor::InsertFirstParagraph()
     if (!doc || !f.ComposeRoot)
         return;
     FocusComposer();
-    engine::MarkupServices &ms = doc->markupServices();
-    ms.beginUndoUnit();
-    Element *p = ms.createElement(QStringLiteral("P"), f.IsRtl ? QStringLiteral(" dir=rtl name=parablock")
-                                                               : QStringLiteral(" dir=ltr name=parablock"));
+    EditUnit unit(view());
+    Element *p = unit.ms.createElement(QStringLiteral("P"), f.IsRtl ? QStringLiteral(" dir=rtl name=parablock")
+                                                                    : QStringLiteral(" dir=ltr name=parablock"));
     MarkupPointer at(doc);
     at.moveAdjacentToElement(f.ComposeRoot, engine::Adjacency::AfterBegin);
-    ms.insertElement(p, at, at);
-    ms.endUndoUnit();
+    unit.ms.insertElement(p, at, at);
     view()->caret()->moveTo(DomPosition{p, 0});
 }
 
@@ -815,7 +860,6 @@ void ComposeEditor::MoveSelectedText(bool backward)
         return;
 
     CloseUndoStep();
-    engine::MarkupServices &ms = doc->markupServices();
     MarkupPointer start(doc), end(doc), to(doc);
     start.moveTo(selected.start().node, selected.start().offset);
     end.moveTo(selected.end().node, selected.end().offset);
@@ -826,12 +870,12 @@ void ComposeEditor::MoveSelectedText(bool backward)
     landEnd.moveToPointer(to);
     landStart.setGravity(engine::PointerGravity::Left);
     landEnd.setGravity(engine::PointerGravity::Right);
-    ms.beginUndoUnit();
-    const bool moved = ms.move(start, end, to);
-    ms.endUndoUnit();
-    if (moved)
-        sel->setRange(DomPosition{landStart.container(), landStart.offset()},
-                      DomPosition{landEnd.container(), landEnd.offset()});
+    {
+        EditUnit unit(view());
+        if (unit.ms.move(start, end, to))
+            sel->setRange(DomPosition{landStart.container(), landStart.offset()},
+                          DomPosition{landEnd.container(), landEnd.offset()});
+    }
     closeCommandStep(QStringLiteral("Move"));
 }
 
@@ -852,11 +896,8 @@ void ComposeEditor::CycleAccent(bool forward)
     const QString variant = m_accents.cycle(r.text(), forward);
     if (variant.isEmpty())
         return;
-    engine::Document *doc = view()->document();
-    engine::MarkupServices &ms = doc->markupServices();
-    ms.beginUndoUnit();
+    EditUnit unit(view());
     r.setText(variant);
-    ms.endUndoUnit();
     r.collapse(false);
     r.select();
 }

@@ -148,7 +148,9 @@ signals:
     void commandStatesUpdated();
 
 private:
+    class EditUnit;
     engine::HtmlView *view() const;
+    void restoreSelection();
     engine::TextRange selectionRange() const;
     bool selectionIsControl() const;
     bool rootIsEmpty() const;
