@@ -91,6 +91,7 @@ struct ComposeFixture {
             {QStringLiteral("F8"), Qt::Key_F8},        {QStringLiteral("F9"), Qt::Key_F9},
             {QStringLiteral("Z"), Qt::Key_Z},          {QStringLiteral("Y"), Qt::Key_Y},
             {QStringLiteral("W"), Qt::Key_W},          {QStringLiteral("Q"), Qt::Key_Q},
+            {QStringLiteral("A"), Qt::Key_A},
         };
         for (int i = 0; i < keys.size(); ++i) {
             if (keys[i] != u'{') {
@@ -370,4 +371,22 @@ TEST(ComposeCommands, ContextMenuItemsRunByTheirTags)
     QObject stranger;
     f.ed->ProcessCntxMnu(&stranger);
     EXPECT_TRUE(f.lastMessage().endsWith(QStringLiteral("Hm, thats strange?!")));
+}
+
+TEST(ComposeCommands, WritingAlwaysLandsInTheComposeRoot)
+{
+    // A click below an empty paragraph, and a select-all, would reach the
+    // body around the root: typing and deleting stay inside it.
+    ComposeFixture f(QStringLiteral("<p dir=ltr></p>"));
+    f.frame.com_le->show();
+    QTest::mouseClick(f.frame.com_le->viewport(), Qt::LeftButton, {}, QPoint(400, 300));
+    f.keys(QStringLiteral("Hi"));
+    EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"ltr\">Hi</p>"));
+
+    f.keys(QStringLiteral("{C-A}"));
+    f.keys(QStringLiteral("{BS}"));
+    ASSERT_NE(f.frame.com_le->document()->getElementById(u"qwd_comtmplt"), nullptr);
+    f.keys(QStringLiteral("x"));
+    EXPECT_TRUE(f.root().contains(QStringLiteral("x")));
+    EXPECT_FALSE(f.frame.com_le->document()->body()->innerHTML().startsWith(QStringLiteral("x")));
 }

@@ -49,6 +49,31 @@ ComposeUndoHistory::Origin historyOrigin(ChangeOrigin origin)
     return ComposeUndoHistory::Origin::ProgramWrite;
 }
 
+// The first (or last) place inside `root` a caret can stand.
+DomPosition edgeInside(Element *root, bool last)
+{
+    engine::Node *n = root;
+    for (;;) {
+        engine::Node *child = last ? n->lastChild() : n->firstChild();
+        if (!child)
+            return DomPosition{n, last && n->isText() ? n->asText()->length() : 0};
+        if (child->isText())
+            return DomPosition{child, last ? child->asText()->length() : 0};
+        if (!child->isElement() || engine::edit::isAtomic(child))
+            return last ? DomPosition::after(child) : DomPosition::before(child);
+        n = child;
+    }
+}
+
+bool isInside(const DomPosition &p, const Element *root)
+{
+    for (const engine::Node *n = p.node; n; n = n->parentNode()) {
+        if (n == root)
+            return true;
+    }
+    return false;
+}
+
 bool isTag(const Element *e, QStringView tag)
 {
     return e && e->tagName().compare(tag, Qt::CaseInsensitive) == 0;
@@ -125,6 +150,7 @@ ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(fram
     le->setEditable(true);
     le->setEditorHooks(this);
     connect(le, &engine::HtmlView::documentComplete, this, [this] { StartChangeTracking(); });
+    connect(le, &engine::HtmlView::selectionChanged, this, &ComposeEditor::KeepSelectionInRoot);
     // com_leRefresh: the compose document is never reloaded.
     connect(le, &engine::HtmlView::refreshRequested, this, [](bool *cancel) { *cancel = true; });
 
@@ -541,6 +567,36 @@ void ComposeEditor::com_le_emPostEditorNotify(const EditorEvent &event)
 
 // ---------------------------------------------------------------------------
 // Command states
+
+void ComposeEditor::KeepSelectionInRoot()
+{
+    engine::Document *doc = view()->document();
+    engine::Selection *sel = view()->selection();
+    // Looked up, not kept: this runs while a new document is installed too.
+    Element *root = doc ? doc->getElementById(u"qwd_comtmplt") : nullptr;
+    if (!root || !sel || sel->kind() == engine::Selection::Control || sel->anchor().isNull())
+        return;
+    auto clamp = [root](const DomPosition &p) {
+        if (p.node == root) {
+            // Between the root's paragraphs: into the one after (or before).
+            const QList<engine::Node *> children = root->childNodes();
+            if (engine::Node *next = children.value(p.offset); next && (next->isText() || !engine::edit::isAtomic(next)))
+                return next->isText() ? DomPosition{next, 0} : edgeInside(static_cast<Element *>(next), false);
+            if (engine::Node *prev = children.value(p.offset - 1); prev && (prev->isText() || !engine::edit::isAtomic(prev)))
+                return prev->isText() ? DomPosition{prev, prev->asText()->length()}
+                                      : edgeInside(static_cast<Element *>(prev), true);
+            return p;
+        }
+        if (isInside(p, root))
+            return p;
+        const bool before = engine::comparePositions(p, DomPosition::before(root)) <= 0;
+        return edgeInside(root, !before);
+    };
+    const DomPosition anchor = clamp(sel->anchor());
+    const DomPosition focus = clamp(sel->focus());
+    if (anchor != sel->anchor() || focus != sel->focus())
+        sel->setPositions(anchor, focus);
+}
 
 void ComposeEditor::UpdateCommandStates()
 {

@@ -116,6 +116,9 @@ public:
     void ProcessCntxMnu(QObject *sender);
     QMenu *cntxmnu() const { return m_menu; }
     void UpdateCommandStates();
+    // Text outside the compose root belongs to no part of the document:
+    // a caret or selection end outside it is brought to its nearest edge.
+    void KeepSelectionInRoot();
     // Heading kind at the caret for the Headings panes: H1..H4 1..4,
     // CITE 5, P "bibliograph" 6, DIV "toc" 0, else 7.
     int CaretHeadingKind() const;
