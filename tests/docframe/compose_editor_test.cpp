@@ -87,11 +87,12 @@ struct ComposeFixture {
     {
         static const QHash<QString, Qt::Key> named = {
             {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("BS"), Qt::Key_Backspace},
-            {QStringLiteral("Tab"), Qt::Key_Tab},      {QStringLiteral("F5"), Qt::Key_F5},
+            {QStringLiteral("Tab"), Qt::Key_Tab},      {QStringLiteral("Right"), Qt::Key_Right},      {QStringLiteral("F5"), Qt::Key_F5},
             {QStringLiteral("F8"), Qt::Key_F8},        {QStringLiteral("F9"), Qt::Key_F9},
             {QStringLiteral("Z"), Qt::Key_Z},          {QStringLiteral("Y"), Qt::Key_Y},
             {QStringLiteral("W"), Qt::Key_W},          {QStringLiteral("Q"), Qt::Key_Q},
-            {QStringLiteral("A"), Qt::Key_A},
+            {QStringLiteral("A"), Qt::Key_A},          {QStringLiteral("X"), Qt::Key_X},
+            {QStringLiteral("C"), Qt::Key_C},          {QStringLiteral("V"), Qt::Key_V},
         };
         for (int i = 0; i < keys.size(); ++i) {
             if (keys[i] != u'{') {
@@ -160,6 +161,10 @@ TEST(ComposeKeyMap, KeysGiveTheirHtmlAndUndoCaption)
         {"a DIV from the web takes typing", "<div class=post>ab|</div>", "c", "<div class=\"post\">abc</div>", "Typing c"},
         {"F5 and Ctrl+Enter change nothing", "<p dir=ltr>ab|</p>", "{F5}{C-Enter}", "<p dir=\"ltr\">ab</p>", ""},
         {"Tab is swallowed", "<p dir=ltr>ab|</p>", "{Tab}", "<p dir=\"ltr\">ab</p>", ""},
+        {"Enter ends a step", "<p dir=ltr>ab|</p>", "x{Enter}c", "<p dir=\"ltr\">abx</p><p dir=\"ltr\">c</p>", "Typing xc"},
+        {"Ctrl+X cuts as a step", "<p dir=ltr>[ab]cd</p>", "{C-X}", "<p dir=\"ltr\">cd</p>", "Cut"},
+        {"Ctrl+C then Ctrl+V pastes as a step", "<p dir=ltr>[ab]cd</p>", "{C-C}{Right}{C-V}",
+         "<p dir=\"ltr\">ababcd</p>", "Paste"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
