@@ -3,6 +3,8 @@
 #include "docframe/ComposePane.h"
 #include "docframe/DocPageView.h"
 #include "engine/dom/Element.h"
+#include "engine/editing/Selection.h"
+#include "engine/editing/TextRange.h"
 #include "engine/view/HtmlView.h"
 #include "services/AppFolders.h"
 #include "services/DesktopAlert.h"
@@ -138,6 +140,8 @@ TQWDocFrm::TQWDocFrm(QWidget *parent) : QWidget(parent)
     });
     // A new compose document: elements of the old one are gone.
     connect(com_le, &engine::HtmlView::documentComplete, this, [this] { ClearComposeSelection(); });
+    connect(com_le, &engine::HtmlView::selectionChanged, this,
+            &TQWDocFrm::HtmlListener1HandlersOnSelectionChangeHandle);
 }
 
 TQWDocFrm::~TQWDocFrm()
@@ -571,6 +575,17 @@ void TQWDocFrm::MoveComposerHome()
 bool TQWDocFrm::ComposerAtHome() const { return com_le->parentWidget() == sPanel5; }
 
 // ---- selection ----
+
+void TQWDocFrm::HtmlListener1HandlersOnSelectionChangeHandle()
+{
+    engine::Selection *selection = com_le->selection();
+    if (!selection || !com_le->document())
+        return;
+    if (selection->kind() == engine::Selection::Control)
+        ComposeSelectionChanged(true, selection->controls().value(0));
+    else
+        ComposeSelectionChanged(false, selection->createRange().parentElement());
+}
 
 void TQWDocFrm::ComposeSelectionChanged(bool controlSelection, engine::Element *element)
 {

@@ -140,11 +140,14 @@ public:
     bool ComposerAtHome() const;
 
     // ---- selection ----
+    // com_le's selectionChanged: reads the selection and hands it to
+    // ComposeSelectionChanged. Connected by the frame itself; nobody else
+    // needs to.
+    void HtmlListener1HandlersOnSelectionChangeHandle();
     // The compose document's selection changed. `controlSelection`: the
     // selection is of type "Control" and `element` is the first element of
     // its control range; otherwise `element` is the text range's parent
-    // element. The compose core calls this from the view's selection
-    // signal.
+    // element.
     void ComposeSelectionChanged(bool controlSelection, engine::Element *element);
     // 1001 Picture pane refreshes; 1002 takes the table of the cell
     // `element` into SelTable* and refreshes the Table pane; 1003 Lists

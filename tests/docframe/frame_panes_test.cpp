@@ -4,6 +4,8 @@
 
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/Text.h"
+#include "engine/editing/Selection.h"
 #include "engine/view/HtmlView.h"
 #include "services/AppFolders.h"
 #include "services/DesktopAlert.h"
@@ -215,6 +217,24 @@ TEST_F(SelectionFrame, ListsAndPicturesFollowTheSelection)
     frame.compal->CloseItem(ComposePaneBar::Picture);
     frame.ComposeSelectionChanged(true, el("pic"));
     EXPECT_EQ(frame.SelectedPicture, el("pic"));
+}
+
+TEST_F(SelectionFrame, TheComposeViewsSelectionReachesThePanes)
+{
+    frame.com_le->setEditable(true);
+    engine::Selection *selection = frame.com_le->selection();
+    ASSERT_TRUE(selection);
+    // The caret in the text of <td><p>x <span>y</span></p></td>.
+    selection->setCaret({el("cs")->firstChild(), 1});
+    EXPECT_EQ(frame.SelTableCell, el("c"));
+    EXPECT_EQ(table->refreshed.value(0), 1002);
+
+    selection->selectControl(el("pic"));
+    EXPECT_EQ(frame.SelectedPicture, el("pic"));
+    EXPECT_EQ(picture->refreshed.value(0), 1001);
+
+    selection->setCaret({el("outb")->firstChild(), 0});
+    EXPECT_EQ(frame.SelTableCell, nullptr);
 }
 
 TEST_F(SelectionFrame, ANewComposeDocumentForgetsTheOldElements)
