@@ -78,7 +78,51 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
          "<div><div id=a><table border=2><tr><td width=360></td></tr></table></div></div>"
          "<div style='writing-mode:bt-rl'><div></div></div>",
          [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("float:left")); }},
+        // blocks inserted and removed alone among blocks
+        {"paragraph inserted between paragraphs",
+         "<div id=d><p id=a>one</p>\n<p>two</p></div>",
+         [](LaidOut &l) { l.byId("a")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p style='margin:30px'>new</p>")); }},
+        {"paragraph inserted first and last",
+         "<div id=d><p>one</p></div>",
+         [](LaidOut &l) {
+             l.byId("d")->insertAdjacentHTML(u"afterBegin", QStringLiteral("<h1>head</h1>"));
+             (void)l.dump();
+             l.byId("d")->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<table><tr><td>t</td></tr></table>"));
+         }},
+        {"positioned block inserted",
+         "<div id=d style='position:relative'><p>one</p></div>",
+         [](LaidOut &l) {
+             l.byId("d")->insertAdjacentHTML(u"beforeEnd",
+                                             QStringLiteral("<div><div style='position:absolute;top:3px'>abs</div></div>"));
+         }},
+        {"inline content removed from among blocks",
+         "<div id=d><p>one</p><font id=a><p>inside an inline</p></font><p>two</p></div>",
+         [](LaidOut &l) { l.byId("a")->removeNode(true); }},
+        {"block removed with positioned content",
+         "<div id=d><p id=a>one<span style='position:absolute;left:4px'>abs</span></p><p>two</p></div>",
+         [](LaidOut &l) { l.byId("a")->removeNode(true); }},
+        {"list item inserted renumbers the next",
+         "<ol><li id=a>one</li><li>two</li></ol>",
+         [](LaidOut &l) { l.byId("a")->insertAdjacentHTML(u"beforeBegin", QStringLiteral("<li>zero</li>")); }},
+        {"paragraph inserted next to text",
+         "<div id=d>loose text<p id=a>one</p></div>",
+         [](LaidOut &l) { l.byId("a")->insertAdjacentHTML(u"beforeBegin", QStringLiteral("<p>new</p>")); }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);
+}
+
+TEST(LayoutIncremental, NewParagraphLeavesItsNeighboursShaped)
+{
+    LaidOut l(QStringLiteral("<div id=d><p id=a>one</p><p id=b>two</p><p id=c>three</p></div>"), 300, 200);
+    (void)l.dump();
+    auto paragraph = [&](const char *id) { return l.view->layout().paragraphsOf(l.byId(id)->firstChild()).value(0); };
+    const auto *a = paragraph("a"), *c = paragraph("c");
+    ASSERT_TRUE(a && c);
+    l.byId("b")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p id=n>new</p>"));
+    l.byId("b")->removeNode(true);
+    (void)l.dump();
+    EXPECT_EQ(paragraph("a"), a);
+    EXPECT_EQ(paragraph("c"), c);
+    EXPECT_GT(l.box("c").top(), l.box("n").bottom());
 }

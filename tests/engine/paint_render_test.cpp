@@ -241,3 +241,37 @@ TEST(PaintRender, CollapsedTableDrawsNothingOutsideItsBox)
             ++dark;
     EXPECT_LE(dark, 2);
 }
+
+TEST(PaintRender, PagesSplitAtLineEdgesPrintEachLineOnce)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QString html = QStringLiteral("<body style='margin:0'><p style='margin:0;line-height:20px'>");
+    for (int i = 0; i < 12; ++i)
+        html += QStringLiteral("line%1<br>").arg(i, 2, 10, QChar(u'0'));
+    LaidOut l(html + QStringLiteral("</p></body>"), 400, 60);
+    mirevo::test::ScratchDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/pages.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(QSizeF(400, 60), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        PaintOptions opt;
+        opt.printAspect = true;
+        for (int page = 0; page < 4; ++page) {
+            if (page > 0)
+                writer.newPage();
+            // pages end exactly on line edges: [0,60), [60,120), ...
+            DocumentPainter(l.view->layout()).paint(&p, QRectF(0, page * 60, 400, 60), opt);
+        }
+    }
+    QProcess proc;
+    proc.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const QString text = QString::fromUtf8(proc.readAllStandardOutput());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(text.count(QStringLiteral("line%1").arg(i, 2, 10, QChar(u'0'))), 1) << i << text.toStdString();
+}

@@ -35,6 +35,9 @@ public:
     std::unique_ptr<LayoutBox> buildViewport();
     // Rebuilds the content of an existing element box from the document.
     void rebuildContent(LayoutBox *box);
+    // The box of one element and its subtree, for a block inserted among
+    // blocks; the caller links it into the tree.
+    std::unique_ptr<LayoutBox> buildBlock(NodeRef element, const BoxStyle &style) { return buildElement(element, style); }
 
 private:
     struct Flow;

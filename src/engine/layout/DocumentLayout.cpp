@@ -182,6 +182,163 @@ void DocumentLayout::childrenChanged(NodeRef parent)
     rebuildFor(box);
 }
 
+namespace {
+
+bool holdsPositioned(const LayoutBox *b)
+{
+    bool found = b->style.isPositioned();
+    b->forEachChild([&](LayoutBox *c) {
+        if (!found && holdsPositioned(c))
+            found = true;
+    });
+    return found;
+}
+
+bool isAncestorOrSelf(const LayoutBox *a, const LayoutBox *b)
+{
+    for (; b; b = b->parent)
+        if (a == b)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The box of an element that holds blocks only (no paragraph, nothing made
+// up between its children) and is not waiting to be rebuilt.
+LayoutBox *DocumentLayout::blockContainer(NodeRef parent)
+{
+    LayoutBox *p = m_index.boxes.value(parent, nullptr);
+    if (!p || p->type != LayoutBox::Type::Block || p->anonymous || p->inlines || p->node != parent)
+        return nullptr;
+    for (const auto &c : p->children)
+        if (c->anonymous)
+            return nullptr;
+    for (LayoutBox *pending : m_pendingRebuild)
+        if (isAncestorOrSelf(pending, p))
+            return nullptr;
+    return p;
+}
+
+bool DocumentLayout::insertBlock(LayoutBox *p, NodeRef parent, NodeRef node)
+{
+    if (m_source.isText(node)) {
+        const QString t = m_source.text(node);
+        return std::all_of(t.begin(), t.end(), [](QChar c) {
+            return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+        });
+    }
+    if (!m_source.isElement(node))
+        return true;
+    const BoxStyle style = m_resolver.resolve(node, p->style);
+    if (style.display == Display::None)
+        return true;
+    // list items number each other, made-up and floating boxes join their neighbours
+    if (!style.isBlockLevel() || style.display == Display::ListItem || style.isFloating() || style.isOutOfFlow()
+        || m_source.tagName(node) == u"BR")
+        return false;
+    // the new box goes after the box of the nearest sibling before it
+    size_t at = 0;
+    for (NodeRef c = m_source.firstChild(parent); c && c != node; c = m_source.nextSibling(c)) {
+        if (m_index.paragraphs.contains(c))
+            return false;
+        if (LayoutBox *b = m_index.boxes.value(c, nullptr)) {
+            if (b->parent != p)
+                return false;
+            const auto it = std::find_if(p->children.begin(), p->children.end(),
+                                         [b](const auto &x) { return x.get() == b; });
+            if (it == p->children.end())
+                return false;
+            at = size_t(it - p->children.begin()) + 1;
+        }
+    }
+    auto loader = [this](const QString &src) { return image(src); };
+    BoxTreeBuilder builder(m_source, m_resolver, m_index, loader);
+    std::unique_ptr<LayoutBox> box = builder.buildBlock(node, style);
+    box->parent = p;
+    if (holdsPositioned(box.get()))
+        m_positionedDirty = true;
+    p->children.insert(p->children.begin() + qsizetype(at), std::move(box));
+    p->markNeedsLayout();
+    m_dirty = true;
+    return true;
+}
+
+void DocumentLayout::forgetPending(const LayoutBox *subtree)
+{
+    m_pendingRebuild.removeIf([subtree](LayoutBox *b) { return isAncestorOrSelf(subtree, b); });
+    m_pendingRestyle.removeIf([subtree](LayoutBox *b) { return isAncestorOrSelf(subtree, b); });
+}
+
+// Whether a node or anything under it has a box or a place in a paragraph.
+bool DocumentLayout::showsAnything(NodeRef node) const
+{
+    std::vector<NodeRef> todo{node};  // no recursion: trees may be deep
+    while (!todo.empty()) {
+        const NodeRef n = todo.back();
+        todo.pop_back();
+        if (m_index.boxes.contains(n) || m_index.paragraphs.contains(n))
+            return true;
+        for (NodeRef c = m_source.firstChild(n); c; c = m_source.nextSibling(c))
+            todo.push_back(c);
+    }
+    return false;
+}
+
+// A style sheet coming or going restyles everything.
+bool DocumentLayout::isStyleSheet(NodeRef node) const
+{
+    if (!m_source.isElement(node))
+        return false;
+    const QString tag = m_source.tagName(node);
+    return tag == u"STYLE" || tag == u"LINK";
+}
+
+void DocumentLayout::childInserted(NodeRef parent, NodeRef node)
+{
+    m_orderValid = false;
+    if (!m_root)
+        return;
+    if (isStyleSheet(node)) {
+        invalidateAll();
+        return;
+    }
+    if (LayoutBox *p = blockContainer(parent); p && insertBlock(p, parent, node))
+        return;
+    childrenChanged(parent);
+}
+
+void DocumentLayout::childRemoved(NodeRef parent, NodeRef node)
+{
+    m_orderValid = false;
+    if (!m_root)
+        return;
+    if (isStyleSheet(node)) {
+        invalidateAll();
+        return;
+    }
+    LayoutBox *box = m_index.boxes.value(node, nullptr);
+    if (LayoutBox *p = blockContainer(parent)) {
+        if (box && box->parent == p && box->style.display != Display::ListItem) {
+            if (holdsPositioned(box))
+                m_positionedDirty = true;
+            forgetPending(box);
+            m_index.remove(box);
+            p->children.erase(std::find_if(p->children.begin(), p->children.end(),
+                                           [box](const auto &x) { return x.get() == box; }));
+            p->markNeedsLayout();
+            m_dirty = true;
+            return;
+        }
+        // white space or a hidden element: nothing was shown
+        if (!showsAnything(node))
+            return;
+    }
+    if (box)
+        forgetPending(box);
+    childrenChanged(parent);
+}
+
 void DocumentLayout::rebuildFor(LayoutBox *box)
 {
     // rows are rebuilt with their table: new cells must share its collapsed
@@ -267,7 +424,7 @@ void DocumentLayout::ensureLayout()
         }
         m_pendingRebuild.clear();
     }
-    if (structure)
+    if (structure || std::exchange(m_positionedDirty, false))
         registerPositioned();
     LayoutEngine engine(m_viewport);
     engine.layoutViewport(m_root.get());

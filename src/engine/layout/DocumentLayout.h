@@ -37,6 +37,10 @@ public:
     void invalidateAll();
     void nodeChanged(NodeRef node);         // text data, attributes or style of one node
     void childrenChanged(NodeRef parent);   // nodes inserted or removed under parent
+    // One node inserted into or removed from parent: a block among blocks
+    // is built or dropped alone, its siblings keep their shaped lines.
+    void childInserted(NodeRef parent, NodeRef node);
+    void childRemoved(NodeRef parent, NodeRef node);
 
     void ensureLayout();
     // Called after the document scrolled, and after a layout pass.
@@ -118,6 +122,11 @@ private:
     static QTransform turnOf(const LayoutBox *box);
     QRectF drawn(const LayoutBox *owner, QRectF rect) const;
     void rebuildFor(LayoutBox *box);
+    LayoutBox *blockContainer(NodeRef parent);
+    bool insertBlock(LayoutBox *container, NodeRef parent, NodeRef node);
+    void forgetPending(const LayoutBox *subtree);
+    bool isStyleSheet(NodeRef node) const;
+    bool showsAnything(NodeRef node) const;
     void restyle(LayoutBox *box);
     LayoutBox *ownerBox(NodeRef node);
     void buildOrder();
@@ -133,6 +142,7 @@ private:
     QPointF m_scroll;
     bool m_dirty = true;
     bool m_structureDirty = true;
+    bool m_positionedDirty = false; // a box inserted or removed alone held positioned boxes
     QList<LayoutBox *> m_pendingRebuild;
     QList<LayoutBox *> m_pendingRestyle;
     QHash<NodeRef, int> m_order;     // pre-order index of every node

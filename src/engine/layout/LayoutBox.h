@@ -125,6 +125,9 @@ public:
 
     // overflow and scrolling
     qreal contentWidth = 0, contentHeight = 0; // extent of the content (scroll size)
+    // something under the box may paint above or left of it, or as a layer
+    // of its own: painting cannot skip the box by its overflow rectangle
+    bool paintsOutside = false;
     QPointF scroll;
 
     // pictures

@@ -876,6 +876,7 @@ void LayoutEngine::layoutAbsolute(LayoutBox *box, LayoutBox *cb)
 void LayoutEngine::computeOverflow(LayoutBox *b)
 {
     qreal w = b->width, h = b->height;
+    bool outside = false;
     if (b->inlines) {
         for (const auto &l : b->inlines->lines) {
             w = qMax(w, b->contentLeft() + l.right);
@@ -887,11 +888,18 @@ void LayoutEngine::computeOverflow(LayoutBox *b)
             return;
         const qreal cw = c->clipsContent() ? c->width : qMax(c->width, c->contentWidth);
         const qreal chh = c->clipsContent() ? c->height : qMax(c->height, c->contentHeight);
+        outside = outside || c->paintsOutside || c->style.isPositioned() || c->rotated() || c->style.filter.any()
+            || c->x + c->relOffset.x() < 0 || c->y + c->relOffset.y() < 0;
         w = qMax(w, c->x + c->relOffset.x() + cw + (c->isOutOfFlow() ? 0 : c->margin[SideRight]));
         h = qMax(h, c->y + c->relOffset.y() + chh + (c->isOutOfFlow() ? 0 : c->margin[SideBottom]));
     });
     b->contentWidth = w;
     b->contentHeight = h;
+    // lines may start left of the box (negative indent, overflowing words)
+    if (b->inlines)
+        for (const auto &l : b->inlines->lines)
+            outside = outside || l.left + b->contentLeft() < 0 || l.top < 0;
+    b->paintsOutside = outside;
 }
 
 qreal LayoutEngine::inlineMinMax(InlineContent &ic, bool max)

@@ -55,8 +55,10 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
 {
     switch (r.type) {
     case MutationRecord::ChildInserted:
+        m_layout.childInserted(r.parent, r.node);
+        break;
     case MutationRecord::ChildRemoved:
-        m_layout.childrenChanged(r.parent);
+        m_layout.childRemoved(r.parent, r.node);
         break;
     case MutationRecord::AttributeChanged:
         m_layout.nodeChanged(r.element);

@@ -35,6 +35,13 @@ int zOf(const LayoutBox *b)
     return b->style.zAuto ? 0 : b->style.zIndex;
 }
 
+// Half-open: a box or line that ends where the painted area begins (a page
+// edge) is not painted, else it would show on both pages.
+bool meets(const QRectF &r, const QRectF &area)
+{
+    return r.left() < area.right() && r.right() > area.left() && r.top() < area.bottom() && r.bottom() > area.top();
+}
+
 QRectF overflowRect(const LayoutBox *b)
 {
     const QPointF pos = b->absolutePosition();
@@ -177,7 +184,7 @@ void DocumentPainter::paintLayer(QPainter *p, const LayoutBox *b, Context &ctx)
 
 void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, Context &ctx)
 {
-    if (root->type != LayoutBox::Type::Viewport && !overflowRect(root).intersects(ctx.dirty)
+    if (root->type != LayoutBox::Type::Viewport && !meets(overflowRect(root), ctx.dirty)
         && root->style.position == Position::Static && !root->rotated())
         return;
     p->save();
@@ -212,6 +219,9 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
             }
             if (c->atomicInline)
                 return;  // painted with its line
+            // culled while walking: nothing under a box outside the area shows
+            if (!c->paintsOutside && !meets(overflowRect(c), ctx.dirty))
+                return;
             blocks.push_back(c);
             collect(c);
         });
@@ -235,7 +245,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
     for (const LayoutBox *b : negative)
         withClip(b, [&] { paintLayer(p, b, ctx); });
     for (const LayoutBox *b : blocks) {
-        if (!overflowRect(b).intersects(ctx.dirty))
+        if (!meets(overflowRect(b), ctx.dirty))
             continue;
         withClip(b, [&] {
             paintBoxDecorations(p, b, ctx);
@@ -457,9 +467,9 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     // lines outside the dirty area are skipped
     const qreal top = ctx.dirty.top() - o.y(), bottom = ctx.dirty.bottom() - o.y();
     auto it = std::lower_bound(ic->lines.begin(), ic->lines.end(), top,
-                               [](const LineBox &l, qreal y) { return l.top + l.height < y; });
+                               [](const LineBox &l, qreal y) { return l.top + l.height <= y; });
     QTextLayout *tl = ic->layout.get();
-    for (; it != ic->lines.end() && it->top <= bottom; ++it) {
+    for (; it != ic->lines.end() && it->top < bottom; ++it) {
         const LineBox &lb = *it;
         QTextLine line = tl->lineAt(lb.textLine);
         const int ls = lb.start, le = lb.start + lb.length;
@@ -530,7 +540,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     }
     // pictures and inline blocks of the paragraph
     for (const auto &a : ic->atomics) {
-        if (!overflowRect(a.get()).intersects(ctx.dirty))
+        if (!meets(overflowRect(a.get()), ctx.dirty))
             continue;
         paintLayer(p, a.get(), ctx);
     }
