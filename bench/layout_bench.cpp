@@ -1,7 +1,10 @@
 // Layout of the 200-page document of the engine benchmarks (about 100k
 // words of mixed Thaana/English paragraphs, formatting spans and tables)
-// at 650 px: first layout, re-layout after one typed character, the line
-// rectangles of the whole body (pagination) and painting one page.
+// at 650 px: first layout; re-layout and repaint of the page after a typed
+// character, Enter (a new paragraph), Backspace (two paragraphs merged) and
+// a paste of 20 paragraphs (goal p99 <= 8 ms each); the line rectangles of
+// the whole body (pagination); painting one page and the whole document to
+// PDF.
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/layout/LayoutEngine.h"
@@ -13,9 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QString>
 #include <random>
 
@@ -125,6 +134,95 @@ void RelayoutAtNewWidth(benchmark::State &state)
 }
 BENCHMARK(RelayoutAtNewWidth)->Unit(benchmark::kMillisecond);
 
+// An edit, then the layout and the page around the edit painted again;
+// timed by hand so that the edit's undo stays out, with the 99th percentile
+// as a counter (the goal is 8 ms).
+template<typename Edit, typename Undo>
+void EditAndRepaint(benchmark::State &state, Edit edit, Undo undo)
+{
+    auto doc = styledDocument();
+    RenderedDocument r(doc.get(), QSizeF(kWidth, kPageHeight));
+    r.layout().ensureLayout();
+    Element *p = middleText(doc.get())->parentElement();
+    QImage img(int(kWidth), int(kPageHeight), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        edit(p);
+        const qreal top = r.getBoundingClientRect(p).top();
+        {
+            QPainter painter(&img);
+            DocumentPainter(r.layout()).paint(&painter, QRectF(0, top, kWidth, kPageHeight));
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count());
+        undo(p);
+        r.layout().ensureLayout();
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)] * 1000;
+    }
+}
+
+void TypedCharacterAndRepaint(benchmark::State &state)
+{
+    QString original;
+    EditAndRepaint(
+        state,
+        [&](Element *p) {
+            Text *t = p->firstChild()->asText();
+            original = t->data();
+            t->setData(original + QChar(0x0786));
+        },
+        [&](Element *p) { p->firstChild()->asText()->setData(original); });
+}
+BENCHMARK(TypedCharacterAndRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void EnterAndRepaint(benchmark::State &state)
+{
+    EditAndRepaint(
+        state, [](Element *p) { p->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p>\u200b</p>")); },
+        [](Element *p) { p->nextElementSibling()->removeNode(true); });
+}
+BENCHMARK(EnterAndRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BackspaceMergeAndRepaint(benchmark::State &state)
+{
+    // the next paragraph's text joins this one and the paragraph goes
+    QString next, own;
+    EditAndRepaint(
+        state,
+        [&](Element *p) {
+            Element *n = p->nextElementSibling();
+            own = p->innerHTML();
+            next = n->outerHTML();
+            p->insertAdjacentHTML(u"beforeEnd", n->innerHTML());
+            n->removeNode(true);
+        },
+        [&](Element *p) {
+            p->setInnerHTML(own);
+            p->insertAdjacentHTML(u"afterEnd", next);
+        });
+}
+BENCHMARK(BackspaceMergeAndRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void Paste20ParagraphsAndRepaint(benchmark::State &state)
+{
+    EditAndRepaint(
+        state,
+        [&](Element *p) {
+            for (int i = 0; i < 20; ++i)
+                p->insertAdjacentHTML(u"beforeBegin", QStringLiteral("<p>pasted paragraph %1 with some words to wrap</p>").arg(i));
+        },
+        [&](Element *p) {
+            for (int i = 0; i < 20; ++i)
+                p->previousElementSibling()->removeNode(true);
+        });
+}
+BENCHMARK(Paste20ParagraphsAndRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void ClientRectsOfWholeBody(benchmark::State &state)
 {
     auto doc = styledDocument();
@@ -152,6 +250,32 @@ void PaintOnePage(benchmark::State &state)
     }
 }
 BENCHMARK(PaintOnePage)->Unit(benchmark::kMillisecond);
+
+void PaintWholeDocumentToPdf(benchmark::State &state)
+{
+    auto doc = styledDocument();
+    RenderedDocument r(doc.get(), QSizeF(kWidth, kPageHeight));
+    const qreal height = r.layout().documentHeight();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(QSizeF(kWidth, kPageHeight), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        PaintOptions opt;
+        opt.printAspect = true;
+        for (qreal top = 0; top < height; top += kPageHeight) {
+            if (top > 0)
+                writer.newPage();
+            DocumentPainter(r.layout()).paint(&p, QRectF(0, top, kWidth, kPageHeight), opt);
+        }
+        p.end();
+        benchmark::DoNotOptimize(out.size());
+    }
+}
+BENCHMARK(PaintWholeDocumentToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -239,7 +239,7 @@ bool DocumentLayout::insertBlock(LayoutBox *p, NodeRef parent, NodeRef node)
         return false;
     // the new box goes after the box of the nearest sibling before it
     size_t at = 0;
-    for (NodeRef c = m_source.firstChild(parent); c && c != node; c = m_source.nextSibling(c)) {
+    for (NodeRef c = m_source.previousSibling(node); c; c = m_source.previousSibling(c)) {
         if (m_index.paragraphs.contains(c))
             return false;
         if (LayoutBox *b = m_index.boxes.value(c, nullptr)) {
@@ -250,7 +250,11 @@ bool DocumentLayout::insertBlock(LayoutBox *p, NodeRef parent, NodeRef node)
             if (it == p->children.end())
                 return false;
             at = size_t(it - p->children.begin()) + 1;
+            break;
         }
+        // an inline holding blocks has no box of its own
+        if (showsAnything(c))
+            return false;
     }
     auto loader = [this](const QString &src) { return image(src); };
     BoxTreeBuilder builder(m_source, m_resolver, m_index, loader);

@@ -137,6 +137,11 @@ NodeRef DomLayoutSource::nextSibling(NodeRef n) const
     return n ? node(n)->nextSibling() : nullptr;
 }
 
+NodeRef DomLayoutSource::previousSibling(NodeRef n) const
+{
+    return n ? node(n)->previousSibling() : nullptr;
+}
+
 bool DomLayoutSource::isElement(NodeRef n) const
 {
     return n && node(n)->isElement();

@@ -20,6 +20,7 @@ public:
     NodeRef parentNode(NodeRef node) const override;
     NodeRef firstChild(NodeRef node) const override;
     NodeRef nextSibling(NodeRef node) const override;
+    NodeRef previousSibling(NodeRef node) const override;
     bool isElement(NodeRef node) const override;
     bool isText(NodeRef node) const override;
     QString text(NodeRef node) const override;

@@ -22,6 +22,7 @@ public:
     virtual NodeRef parentNode(NodeRef node) const = 0;
     virtual NodeRef firstChild(NodeRef node) const = 0;
     virtual NodeRef nextSibling(NodeRef node) const = 0;
+    virtual NodeRef previousSibling(NodeRef node) const = 0;
 
     virtual bool isElement(NodeRef node) const = 0;
     virtual bool isText(NodeRef node) const = 0;
