@@ -7,6 +7,7 @@
 #include "docframe/docdb/DocResourceReader.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentFileWriter.h"
+#include "docframe/docdb/PicturePlan.h"
 #include "services/ReadOnlyDocument.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,11 @@ TEST(DocumentMends, ReadingAWriteAheadLogDocumentLeavesItsFolderAsItWas)
     ReadDocumentProperties(path);
     DocNamespaceProvider provider(path);
     EXPECT_EQ(provider.fetch(QUrl(QStringLiteral("http://mirevo.invalid/resources/1.png"))).data, pictureBytes("png", 1));
+    // a save takes the pictures from the file the editors were served from
+    QString address = QStringLiteral("http://mirevo.invalid/resources/1.png");
+    const PicturePlan plan = PicturePlan::make({PictureRef{PictureRef::Picture, address, {}}}, PictureSources{path, {}});
+    ASSERT_EQ(plan.resources().size(), 1);
+    EXPECT_EQ(plan.resources()[0].data, pictureBytes("png", 1));
     EXPECT_EQ(folderListing(dir.path()), before);
 
     // a document another program is writing right now is not read half-way

@@ -5,6 +5,7 @@
 #include "services/FileUrlToPath.h"
 #include "services/InternalHost.h"
 #include "services/LocalPictureRegistry.h"
+#include "services/ReadOnlyDocument.h"
 #include "services/ShareDir.h"
 #include "services/SqliteDb.h"
 
@@ -169,7 +170,8 @@ private:
             m_sourceTried = true;
             if (!m_sources.sourceFile.isEmpty() && QFileInfo(m_sources.sourceFile).isFile()) {
                 try {
-                    m_source = std::make_unique<SqliteDatabase>(m_sources.sourceFile, SqliteDatabase::ReadOnly);
+                    m_source = std::make_unique<ReadOnlyDocument>(m_sources.sourceFile);
+                    m_source->requireTable("resources", {"rectype", "data"});
                 } catch (const SqliteError &) {
                     m_source.reset();
                 }
@@ -178,14 +180,14 @@ private:
         if (!m_source)
             return std::nullopt;
         try {
-            return ReadDocResource(*m_source, ref);
+            return ReadDocResource(m_source->db(), ref);
         } catch (const SqliteError &) {
             return std::nullopt;
         }
     }
 
     const PictureSources &m_sources;
-    std::unique_ptr<SqliteDatabase> m_source;
+    std::unique_ptr<ReadOnlyDocument> m_source;
     bool m_sourceTried = false;
 };
 
