@@ -1,6 +1,10 @@
 // Page changes of the document frame, the views made on first visit and
 // the compose view moving between pages.
 #include "FrameTestSupport.h"
+#include "common/TestSupport.h"
+
+#include "docframe/compose/ComposeEditor.h"
+#include "services/AppFolders.h"
 
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
@@ -265,6 +269,31 @@ TEST(FramePages, EditingCarriesOnAfterTheComposeViewComesBack)
     // Typing goes on where it left off.
     QTest::keyClicks(le, QStringLiteral("Q"));
     EXPECT_EQ(p->innerText(), "startxyzQ");
+}
+
+TEST(FramePages, UndoAfterTheRoundTripTakesBackWhatWasTypedBefore)
+{
+    CommonDataFolder = mirevo::test::shareDir();
+    ViewsFrame f;
+    TQWDocFrm &frame = f.frame;
+    auto &core = frame.AddPart<ComposeEditor>();
+    frame.resize(1000, 700);
+    frame.show();
+    engine::HtmlView *le = frame.com_le;
+    le->setHtml(QStringLiteral("<html><body><div id=qwd_comtmplt dir=ltr><p id=p>start</p></div></body></html>"));
+    ASSERT_TRUE(frame.ComposeRoot);
+    engine::Element *p = le->document()->getElementById(u"p");
+    le->selection()->setCaret({p->firstChild(), 5});
+    core.StartChangeTracking();
+    QTest::keyClicks(le, QStringLiteral("xyz"));
+    ASSERT_EQ(p->innerText(), "startxyz");
+
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
+    ASSERT_EQ(le->parentWidget(), f.plan->content);
+    ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
+
+    QTest::keyClick(le, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(p->innerText(), "start");
 }
 
 TEST(FramePages, DestroyingTheFrameWhileTheComposeViewIsAwayIsClean)
