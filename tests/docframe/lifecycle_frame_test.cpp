@@ -289,9 +289,13 @@ TEST(DocumentLifecycle, AFailedSaveKeepsTheChangesTheNameAndTheOldFile)
     ASSERT_TRUE(fr.open(path, 'e'));
     TQWDocFrm &f = fr.frame;
     const QByteArray before = fileBytes(path);
+    // A new picture ahead of the old one: a save numbers it first.
+    f.ComposeRoot->insertAdjacentHTML(u"afterBegin", QStringLiteral("<IMG src=\"data:image/png;base64,%1\">")
+                                                         .arg(QString::fromLatin1(pictureBytes("png", 5).toBase64())));
+    EXPECT_TRUE(f.Modified);
 
-    // Save As into a folder that is gone.
-    f.Modified = true;
+    // Save As into a folder that is gone: the recovery file is written, the
+    // copy over the document fails.
     fr.dialogAnswer = folders.doc(QStringLiteral("gone/Other.QWDoc"));
     EXPECT_EQ(fr.life.SaveAs(), SaveOutcome::Failed);
     EXPECT_TRUE(f.Modified);
@@ -299,8 +303,17 @@ TEST(DocumentLifecycle, AFailedSaveKeepsTheChangesTheNameAndTheOldFile)
     EXPECT_TRUE(fr.saidStarting(QStringLiteral("Could not save to ") + fr.dialogAnswer));
     EXPECT_FALSE(fr.said("Saved"));
     EXPECT_EQ(fileBytes(path), before);
-    EXPECT_TRUE(folders.recoveryFiles().isEmpty()); // the new recovery file is not left behind
-    EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
+    // The work is in the frame's recovery file, which its views now read.
+    ASSERT_EQ(folders.recoveryFiles().size(), 1);
+    EXPECT_EQ(fr.life.Provider()->documentFile(), f.RecoveryPath);
+
+    // The next save stores each picture as itself.
+    fr.dialogAnswer.clear();
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_EQ(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/1.png")), pictureBytes("png", 5));
+    EXPECT_EQ(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/2.png")), pictureBytes("png", 9));
+    EXPECT_EQ(folders.recoveryFiles().size(), 1);
+    fr.life.RemoveFromRecoveryList();
 }
 
 TEST(DocumentLifecycle, ACorruptDocumentOpensAsAnUntitledBlankDocument)

@@ -616,7 +616,11 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
         f.DocumentPath = oldDocument;
         if (f.savelocedt)
             f.savelocedt->setText(oldDocument);
-        if (recovery != oldRecovery) {
+        if (report.recoveryWritten) {
+            // The editors now name the pictures of the new recovery file, so
+            // it is what they read from; it holds the unsaved work.
+            adoptRecovery(recovery, oldRecovery, oldDocument, oldDocument);
+        } else if (recovery != oldRecovery) {
             if (QFileInfo::exists(recovery))
                 QFile::remove(recovery);
             RecoveryFileClaims::release(recovery);
@@ -626,21 +630,7 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
         return SaveOutcome::Failed;
     }
 
-    if (recovery != oldRecovery) {
-        // The new recovery file replaces the old one (a recovered file, or
-        // the copy of the document's former name).
-        if (!oldRecovery.isEmpty() && m_ownsRecovery) {
-            QFile::remove(oldRecovery);
-            mirevo::RemoveFromRecoveryList(recoveryFolder(), oldDocument, oldRecovery);
-            RecoveryFileClaims::release(oldRecovery);
-        }
-        f.RecoveryPath = recovery;
-        m_ownsRecovery = true;
-    }
-    QString why;
-    if (!AddToRecoveryList(recoveryFolder(), target, recovery, &why))
-        f.ShowDocMessage(tr("The recovery list could not be written: %1").arg(why));
-    setSourceFile(recovery);
+    adoptRecovery(recovery, oldRecovery, oldDocument, target);
 
     f.Modified = false;
     f.LayoutModified = false;
@@ -671,6 +661,27 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     m_busy = false;
     emit saved(target);
     return SaveOutcome::Saved;
+}
+
+void DocumentLifecycle::adoptRecovery(const QString &recovery, const QString &oldRecovery, const QString &oldDocument,
+                                      const QString &listedDocument)
+{
+    TQWDocFrm &f = Frame();
+    if (recovery != oldRecovery) {
+        // The new recovery file replaces the old one (a recovered file, or
+        // the copy of the document's former name).
+        if (!oldRecovery.isEmpty() && m_ownsRecovery) {
+            QFile::remove(oldRecovery);
+            mirevo::RemoveFromRecoveryList(recoveryFolder(), oldDocument, oldRecovery);
+            RecoveryFileClaims::release(oldRecovery);
+        }
+        f.RecoveryPath = recovery;
+        m_ownsRecovery = true;
+    }
+    QString why;
+    if (!listedDocument.isEmpty() && !AddToRecoveryList(recoveryFolder(), listedDocument, recovery, &why))
+        f.ShowDocMessage(tr("The recovery list could not be written: %1").arg(why));
+    setSourceFile(recovery);
 }
 
 QString DocumentLifecycle::recoveryFileFor(const QString &documentPath)

@@ -111,6 +111,8 @@ private:
     SaveThroughRecoveryRequest saveRequest(const QString &recovery, const QString &document,
                                            const QString &savedFile);
     QString recoveryFileFor(const QString &documentPath);
+    void adoptRecovery(const QString &recovery, const QString &oldRecovery, const QString &oldDocument,
+                       const QString &listedDocument);
     SaveOutcome saveTo(const QString &chosenPath);
     QString askSaveFile(const QString &caption, const QString &proposedName);
     QString proposedFileName() const;

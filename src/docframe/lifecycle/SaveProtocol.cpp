@@ -53,6 +53,7 @@ SaveReport SaveThroughRecovery(const SaveThroughRecoveryRequest &request)
         report.message = CouldNotSaveMessage(recovery, reasonOf(written.error, written.detail));
         return report;
     }
+    report.recoveryWritten = true;
     if (request.privateRecovery)
         makePrivate(recovery, false);
 

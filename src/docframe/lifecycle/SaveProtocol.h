@@ -15,6 +15,9 @@ struct SaveReport {
     QString message;
     // Things saved other than asked (pictures that could not be stored).
     QStringList problems;
+    // The recovery file holds the new state (also when copying it over the
+    // document failed): the editors' picture addresses now name its rows.
+    bool recoveryWritten = false;
 };
 
 // "Could not save to <path>: <reason>"
