@@ -87,7 +87,9 @@ struct ComposeFixture {
     {
         static const QHash<QString, Qt::Key> named = {
             {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("BS"), Qt::Key_Backspace},
-            {QStringLiteral("Tab"), Qt::Key_Tab},      {QStringLiteral("Right"), Qt::Key_Right},      {QStringLiteral("F5"), Qt::Key_F5},
+            {QStringLiteral("Tab"), Qt::Key_Tab},      {QStringLiteral("Right"), Qt::Key_Right},
+            {QStringLiteral("F1"), Qt::Key_F1},        {QStringLiteral("F4"), Qt::Key_F4},
+            {QStringLiteral("Esc"), Qt::Key_Escape},      {QStringLiteral("F5"), Qt::Key_F5},
             {QStringLiteral("F8"), Qt::Key_F8},        {QStringLiteral("F9"), Qt::Key_F9},
             {QStringLiteral("Z"), Qt::Key_Z},          {QStringLiteral("Y"), Qt::Key_Y},
             {QStringLiteral("W"), Qt::Key_W},          {QStringLiteral("Q"), Qt::Key_Q},
@@ -394,4 +396,64 @@ TEST(ComposeCommands, WritingAlwaysLandsInTheComposeRoot)
     f.keys(QStringLiteral("x"));
     EXPECT_TRUE(f.root().contains(QStringLiteral("x")));
     EXPECT_FALSE(f.frame.com_le->document()->body()->innerHTML().startsWith(QStringLiteral("x")));
+}
+
+TEST(ComposeKeyMap, KeysReachTheOtherPartsThroughTheirHooks)
+{
+    struct Case {
+        const char *name;
+        QString inner;
+        QString keys;
+        QString heard;
+    };
+    const Case cases[] = {
+        {"F1 help", "<p dir=ltr>ab|</p>", "{F1}", "help"},
+        {"F4 adds to clips", "<p dir=ltr>[ab]</p>", "{F4}", "clips"},
+        {"F5 and Ctrl+Enter insert a clip", "<p dir=ltr>ab|</p>", "{F5}{C-Enter}", "clip clip"},
+        {"Tab and Shift+Tab change the list level", "<p dir=ltr>ab|</p>", "{Tab}{S-Tab}", "level0 level1"},
+        {"Enter in a list item", "<div id=listcover><p listitem=1 dir=ltr>ab|</p></div>", "{Enter}", "listenter"},
+        {"Esc leaves full screen", "<p dir=ltr>ab|</p>", "{Esc}", "leave"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposeFixture f(c.inner);
+        QStringList heard;
+        f.frame.FullScreen = true;
+        f.ed->hooks.ShowHelpContents = [&] { heard << QStringLiteral("help"); };
+        f.ed->hooks.AddSelectionToClips = [&] { heard << QStringLiteral("clips"); };
+        f.ed->hooks.InsertClipByShortcut = [&] { heard << QStringLiteral("clip"); };
+        f.ed->hooks.ChangeListLevel = [&](bool shift) { heard << QStringLiteral("level%1").arg(int(shift)); };
+        f.ed->hooks.HandleListEnter = [&](Element *item) {
+            heard << (item->hasAttribute(u"listitem") ? QStringLiteral("listenter") : QStringLiteral("wrong item"));
+            return false;
+        };
+        f.ed->hooks.LeaveFullScreen = [&] { heard << QStringLiteral("leave"); };
+        const QString before = f.root();
+        f.keys(c.keys);
+        EXPECT_EQ(heard.join(QLatin1Char(' ')), c.heard);
+        EXPECT_EQ(f.root(), before); // every one of these keys is swallowed
+    }
+}
+
+TEST(ComposeKeyMap, PicturePressAndContextMenuReachTheirParts)
+{
+    ComposeFixture f(QStringLiteral("<p dir=ltr>ab|<img src=x.png width=40 height=40></p>"));
+    f.frame.com_le->show();
+    Element *img = f.frame.com_le->document()->getElementsByTagName(u"img").front();
+    engine::EditorEvent press;
+    press.type = engine::EditorEvent::MouseDown;
+    press.srcElement = img;
+    f.ed->postNotify(press);
+    EXPECT_EQ(f.frame.SelectedPicture, img);
+    press.srcElement = f.frame.ComposeRoot;
+    f.ed->postNotify(press);
+    EXPECT_EQ(f.frame.SelectedPicture, nullptr);
+
+    QPoint spellAt;
+    f.ed->hooks.BuildSpellMenu = [&](const QPoint &at) { spellAt = at; };
+    engine::EditorEvent menu;
+    menu.type = engine::EditorEvent::ContextMenu;
+    menu.screenPos = QPoint(123, 45);
+    EXPECT_FALSE(f.ed->preHandle(menu));
+    EXPECT_EQ(spellAt, QPoint(123, 45));
 }

@@ -15,6 +15,7 @@
 #include "engine/view/HtmlView.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -151,6 +152,7 @@ ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(fram
     le->setEditorHooks(this);
     connect(le, &engine::HtmlView::documentComplete, this, [this] { StartChangeTracking(); });
     connect(le, &engine::HtmlView::selectionChanged, this, &ComposeEditor::KeepSelectionInRoot);
+    le->installEventFilter(this);
     // com_leRefresh: the compose document is never reloaded.
     connect(le, &engine::HtmlView::refreshRequested, this, [](bool *cancel) { *cancel = true; });
 
@@ -190,6 +192,23 @@ void ComposeEditor::BeforeDestruction()
     if (engine::HtmlView *le = view(); le && le->editorHooks() == this)
         le->setEditorHooks(nullptr);
     m_log.reset();
+}
+
+bool ComposeEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view reloads on F5 before its editor sees the key; here F5 is an
+    // accelerator like the others.
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            EditorEvent down;
+            down.type = EditorEvent::KeyDown;
+            down.keyCode = engine::keys::virtualKeyCode(key);
+            if (com_le_emTranslateAccelerator(down) == 0)
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 engine::HtmlView *ComposeEditor::view() const

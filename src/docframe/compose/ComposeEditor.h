@@ -150,6 +150,9 @@ signals:
     // After UpdateCommandStates (the Headings panes follow the caret).
     void commandStatesUpdated();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class EditUnit;
     engine::HtmlView *view() const;
