@@ -29,6 +29,7 @@ void expectSameAsFresh(const IncrementalCase &c)
     const QString incremental = l.dump();
     RenderedDocument fresh(l.doc.get(), QSizeF(300, 200));
     EXPECT_EQ(incremental.toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
+    EXPECT_EQ(l.view->layout().checkTree().join(u'\n').toStdString(), "");
 }
 
 void setText(LaidOut &l, const char *id, const char *text)
@@ -128,4 +129,23 @@ TEST(LayoutIncremental, NewParagraphLeavesItsNeighboursShaped)
     EXPECT_EQ(paragraph("a"), a);
     EXPECT_EQ(paragraph("c"), c);
     EXPECT_GT(l.box("c").top(), l.box("n").bottom());
+}
+
+TEST(LayoutIncremental, TreeCheckerFindsABrokenTree)
+{
+    LaidOut l(QStringLiteral("<div id=d><p id=a>one</p><p>two</p></div>"), 300, 200);
+    EXPECT_TRUE(l.view->layout().checkTree().isEmpty());
+    layout::LayoutBox *div = l.view->layout().boxFor(l.byId("d"));
+    ASSERT_TRUE(div && div->children.size() == 2);
+    layout::LayoutBox *second = div->children[1].get();
+    // a stale mark and a box that lost its parent link
+    second->needsLayout = true;
+    layout::LayoutBox *first = div->children[0].get();
+    first->parent = nullptr;
+    const QStringList problems = l.view->layout().checkTree();
+    first->parent = div;
+    second->needsLayout = false;
+    ASSERT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("parent")));
+    EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("marked")));
 }

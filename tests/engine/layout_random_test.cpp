@@ -198,6 +198,7 @@ TEST(LayoutRandom, AnyDocumentLaysOutPaintsAndAnswers)
             RenderedDocument fresh(l.doc.get(), QSizeF(300, 200));
             const std::string a = l.dump().toStdString(), b = layout::dumpLayout(fresh.layout()).toStdString();
             EXPECT_EQ(a, b);
+            EXPECT_EQ(l.view->layout().checkTree().join(u'\n').toStdString(), "");
         }
     }
 }

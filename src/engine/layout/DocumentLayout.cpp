@@ -2,6 +2,8 @@
 
 #include "engine/layout/LayoutEngine.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace mirevo::engine::layout {
@@ -433,10 +435,64 @@ void DocumentLayout::ensureLayout()
     LayoutEngine engine(m_viewport);
     engine.layoutViewport(m_root.get());
     m_dirty = false;
+    static const bool verify = qEnvironmentVariableIsSet("MIREVO_VERIFY_LAYOUT");
+    if (verify) {
+        const QStringList problems = checkTree();
+        if (!problems.isEmpty())
+            qFatal("layout tree: %s", qPrintable(problems.join(u"; ")));
+    }
     // keep the scroll position inside the document
     scrollTo(m_scroll);
     if (onRelayout)
         onRelayout();
+}
+
+QStringList DocumentLayout::checkTree()
+{
+    ensureLayout();
+    QStringList problems;
+    QSet<const LayoutBox *> boxes;
+    QSet<const InlineContent *> paragraphs;
+    auto name = [this](const LayoutBox *b) {
+        return b->node ? m_source.tagName(b->node) : QStringLiteral("anonymous box");
+    };
+    std::vector<const LayoutBox *> todo{m_root.get()};
+    while (!todo.empty()) {
+        const LayoutBox *b = todo.back();
+        todo.pop_back();
+        boxes.insert(b);
+        if (b->needsLayout || b->childNeedsLayout)
+            problems << name(b) + QStringLiteral(" still marked after layout");
+        if (!std::isfinite(b->x) || !std::isfinite(b->y) || !std::isfinite(b->width) || !std::isfinite(b->height))
+            problems << name(b) + QStringLiteral(" has no finite geometry");
+        if (b->inlines) {
+            paragraphs.insert(b->inlines.get());
+            if (b->inlines->owner != b)
+                problems << name(b) + QStringLiteral(": its paragraph names another owner");
+        }
+        b->forEachChild([&](LayoutBox *c) {
+            if (c->parent != b)
+                problems << name(c) + QStringLiteral(" does not point back to its parent ") + name(b);
+            todo.push_back(c);
+        });
+    }
+    for (auto it = m_index.boxes.cbegin(); it != m_index.boxes.cend(); ++it) {
+        if (!boxes.contains(it.value()))
+            problems << QStringLiteral("index keeps a box outside the tree for ") + m_source.tagName(it.key());
+        else if (it.value()->node != it.key())
+            problems << QStringLiteral("index maps a node to another node's box");
+    }
+    for (auto it = m_index.paragraphs.cbegin(); it != m_index.paragraphs.cend(); ++it)
+        if (!paragraphs.contains(it.value()))
+            problems << QStringLiteral("index keeps a paragraph outside the tree");
+    for (auto it = m_index.owners.cbegin(); it != m_index.owners.cend(); ++it)
+        if (!paragraphs.contains(it.key()) || !boxes.contains(it.value()) || it.value()->inlines.get() != it.key())
+            problems << QStringLiteral("index names a wrong owner of a paragraph");
+    for (const LayoutBox *b : std::as_const(boxes))
+        for (const LayoutBox *p : b->positioned)
+            if (!boxes.contains(p))
+                problems << name(b) + QStringLiteral(" lists a positioned box outside the tree");
+    return problems;
 }
 
 LayoutBox *DocumentLayout::viewportBox()

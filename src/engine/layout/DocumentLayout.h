@@ -43,6 +43,11 @@ public:
     void childRemoved(NodeRef parent, NodeRef node);
 
     void ensureLayout();
+    // Lays out and checks the box tree against itself: parent links, no box
+    // left marked, index entries and positioned lists that point into the
+    // tree, finite geometry. Empty when all holds. Run by the tests, and
+    // after every pass when MIREVO_VERIFY_LAYOUT is set.
+    QStringList checkTree();
     // Called after the document scrolled, and after a layout pass.
     std::function<void()> onScroll;
     std::function<void()> onRelayout;

@@ -128,7 +128,7 @@ void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal chil
         if (c->type != LayoutBox::Type::Block || !c->inlines || c->isOutOfFlow() || c->isFloat()
             || c->createsBfc() || c->style.isPositioned() || !c->inlines->outOfFlow.empty())
             continue;
-        if (!c->needsLayout && !c->childNeedsLayout && c->lastAvailableWidth >= 0 && c->lastCbWidth == cw)
+        if (isClean(c) && c->lastCbWidth == cw)
             continue;
         todo.push_back(c);
     }
@@ -165,8 +165,7 @@ void LayoutEngine::layoutViewport(LayoutBox *vp)
     vp->width = m_viewport.width();
     for (auto &c : vp->children) {
         LayoutBox *root = c.get();
-        const bool clean = !root->needsLayout && !root->childNeedsLayout
-            && root->lastAvailableWidth == vp->width;
+        const bool clean = isClean(root) && root->lastAvailableWidth == vp->width;
         if (!clean) {
             resolveWidth(root, vp->width, false);
             root->x = root->margin[SideLeft];
@@ -413,8 +412,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             placeFloat(b, c, cw, cursor + (atTop && collapseTop ? 0 : pending.value()), fc, origin);
             continue;
         }
-        const bool clean = !c->needsLayout && !c->childNeedsLayout && fc->isEmpty()
-            && c->lastAvailableWidth >= 0 && (c->createsBfc() || !c->containsFloats) && !c->besideFloats;
+        const bool clean = isClean(c, fc);
         const qreal oldWidth = c->width;
         if (!clean) {
             resolveWidth(c, cw, false);
@@ -506,7 +504,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
 void LayoutEngine::placeFloat(LayoutBox *parent, LayoutBox *f, qreal cw, qreal y, FloatContext *fc, QPointF origin)
 {
     // a float shrinks to fit its containing block: a new width lays it out again
-    const bool clean = !f->needsLayout && !f->childNeedsLayout && f->lastAvailableWidth >= 0 && f->lastCbWidth == cw;
+    const bool clean = isClean(f) && f->lastCbWidth == cw;
     if (!clean) {
         resolveWidth(f, cw, true);
         layoutContents(f, -1, nullptr, QPointF());
@@ -606,7 +604,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     bool atomicsChanged = false;
     for (auto &a : ic.atomics) {
         const qreal before = a->width;
-        if (a->needsLayout || a->childNeedsLayout || a->lastAvailableWidth < 0 || a->lastCbWidth != width) {
+        if (!isClean(a.get()) || a->lastCbWidth != width) {
             resolveWidth(a.get(), width, true);
             layoutContents(a.get(), -1, nullptr, QPointF());
             a->lastCbWidth = width;

@@ -9,9 +9,37 @@ namespace mirevo::engine::layout {
 // Lays out a box tree: block flow with margin collapsing, floats, inline
 // content through QTextLayout, tables, positioned boxes. Clean subtrees
 // whose available width did not change are kept as they are.
+//
+// Incremental layout, the rules:
+//  1. A change to the document reaches the box tree through DocumentLayout:
+//     text, attribute or style of one node restyles its box or rebuilds the
+//     box whose content made it (rows with their table, anonymous boxes with
+//     the box that made them); a block inserted or removed among blocks is
+//     built or dropped alone; a style sheet coming or going, or a change
+//     nothing above can place, rebuilds everything.
+//  2. Whatever is built or changed is marked (LayoutBox::markNeedsLayout):
+//     the box needs layout, its ancestors know a child does, and the
+//     intrinsic widths cached on the way up are forgotten.
+//  3. A pass keeps a box as it is when isClean() says so and the width of
+//     its containing block is the one it was laid out in (lastCbWidth);
+//     a kept box keeps its size and lines, its parent places it again.
+//  4. Floats are not part of that key: a box that was laid out beside
+//     floats, or holds floats of its formatting context, is laid out again
+//     whenever floats are about (isClean with a float context).
+//  5. After a pass no box is marked; checkTree() (run by the tests) finds
+//     boxes left marked, broken parent links and index entries that point
+//     outside the tree.
 class LayoutEngine
 {
 public:
+    // The one test of whether a box laid out before can be kept: nothing in
+    // it is marked and, inside a float context, no float can reach it.
+    static bool isClean(const LayoutBox *box, const FloatContext *fc = nullptr)
+    {
+        return !box->needsLayout && !box->childNeedsLayout && box->lastAvailableWidth >= 0
+            && (!fc || (fc->isEmpty() && (box->createsBfc() || !box->containsFloats) && !box->besideFloats));
+    }
+
     explicit LayoutEngine(QSizeF viewport);
 
     void layoutViewport(LayoutBox *viewport);
