@@ -94,6 +94,8 @@ private:
     qreal inlineMinMax(InlineContent &ic, bool max);
     void layoutParagraphsInParallel(LayoutBox *box, qreal cbWidth, qreal childCbHeight);
 
+    static constexpr qreal kHuge = 1e7;  // "no limit" for widths
+
     QSizeF m_viewport;
     friend class TableLayout;
 };

@@ -1,0 +1,200 @@
+#include "engine/layout/LayoutEngine.h"
+
+#include <atomic>
+#include <thread>
+
+// The block formatting context: blocks stacked in flow, their margins
+// collapsing, clearance, and long runs of plain paragraphs broken into
+// lines on several threads.
+
+namespace mirevo::engine::layout {
+
+namespace {
+
+bool g_parallel = true;
+
+} // namespace
+
+void LayoutEngine::setParallel(bool on)
+{
+    g_parallel = on;
+}
+
+void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal childCbHeight)
+{
+    if (!g_parallel)
+        return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2)
+        return;
+    // plain paragraphs only: no floats to share, nothing positioned
+    std::vector<LayoutBox *> todo;
+    for (auto &cp : b->children) {
+        LayoutBox *c = cp.get();
+        if (c->type != LayoutBox::Type::Block || !c->inlines || c->isOutOfFlow() || c->isFloat()
+            || c->createsBfc() || c->style.isPositioned() || !c->inlines->outOfFlow.empty())
+            continue;
+        if (isClean(c) && c->lastCbWidth == cw)
+            continue;
+        todo.push_back(c);
+    }
+    if (todo.size() < 64)
+        return;
+    for (LayoutBox *c : todo) {
+        resolveWidth(c, cw, false);
+        c->lastCbWidth = cw;
+        c->besideFloats = false;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < todo.size(); i = next.fetch_add(1))
+            layoutContents(todo[i], childCbHeight, nullptr, QPointF());
+    };
+    const unsigned helpers = qMin(3u, cores - 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto &t : threads)
+        t.join();
+}
+
+
+bool LayoutEngine::collapsesWithFirstChild(const LayoutBox *b) const
+{
+    return b->type == LayoutBox::Type::Block && !b->createsBfc() && b->parent
+        && b->parent->type != LayoutBox::Type::Viewport && b->style.usedBorder(SideTop) == 0
+        && b->style.padding[SideTop].resolve(0) == 0 && !b->inlines && !b->children.empty();
+}
+
+LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth, bool quirkyStart) const
+{
+    Margin m;
+    if (!(quirkyStart && b->style.quirkyMarginTop))
+        m.add(b->style.margin[SideTop].resolve(cbWidth, 0));
+    if (collapsesWithFirstChild(b)) {
+        for (auto &c : b->children) {
+            if (c->isOutOfFlow() || c->isFloat())
+                continue;
+            if (c->style.clear == ClearSide::None)
+                m.add(topMarginChain(c.get(), cbWidth, quirkyStart || b->style.quirkyContainer));
+            break;
+        }
+    }
+    return m;
+}
+
+
+qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF origin, qreal childCbHeight,
+                                        qreal &bottomMarginOut)
+{
+    const qreal contentTop = b->contentTop();
+    const qreal cw = b->contentBoxWidth();
+    qreal cursor = contentTop;
+    Margin pending, pendingUnquirky;
+    const bool collapseTop = collapsesWithFirstChild(b);
+    bool atTop = true;
+    if (fc->isEmpty() && (b->needsLayout || b->lastAvailableWidth != b->width))
+        layoutParagraphsInParallel(b, cw, childCbHeight);
+    for (auto &cp : b->children) {
+        LayoutBox *c = cp.get();
+        if (c->isOutOfFlow()) {
+            c->staticX = b->contentLeft();
+            c->staticY = cursor + (atTop && collapseTop ? 0 : pending.value());
+            continue;
+        }
+        if (c->isFloat()) {
+            placeFloat(b, c, cw, cursor + (atTop && collapseTop ? 0 : pending.value()), fc, origin);
+            continue;
+        }
+        const bool clean = isClean(c, fc);
+        const qreal oldWidth = c->width;
+        if (!clean) {
+            resolveWidth(c, cw, false);
+        } else if (c->lastCbWidth != cw && c->rotated()) {
+            // a turned box's width is its laid-out height: it cannot be checked
+            resolveWidth(c, cw, false);
+            c->needsLayout = true;
+        } else if (c->lastCbWidth != cw) {
+            // the same width must come out, else lay it out again
+            const qreal h = c->height;
+            const qreal ml = c->margin[SideLeft];
+            resolveWidth(c, cw, false);
+            if (c->width != oldWidth || c->margin[SideLeft] != ml)
+                c->needsLayout = true;
+            c->height = h;
+        }
+        c->lastCbWidth = cw;
+        Margin chain = topMarginChain(c, cw, atTop && b->style.quirkyContainer);
+        Margin combined = pending;
+        combined.add(chain);
+        qreal y = (atTop && collapseTop) ? cursor : cursor + combined.value();
+        bool cleared = false;
+        if (c->style.clear != ClearSide::None && !fc->isEmpty()) {
+            const qreal cy = fc->clearance(c->style.clear) - origin.y();
+            if (cy > y) {
+                y = cy;
+                cleared = true;
+            }
+        }
+        c->y = y;
+        c->x = b->contentLeft() + c->margin[SideLeft];
+        if (c->createsBfc() && !fc->isEmpty()) {
+            const qreal left = origin.x() + b->contentLeft();
+            // beside the floats at its top (its height is not known yet)
+            const auto [l, r] = fc->available(origin.y() + y, 1, left, left + cw);
+            if (l > left || r < left + cw) {
+                if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table)
+                    resolveWidth(c, r - l, false);
+                c->x = l - origin.x() + c->margin[SideLeft];
+                if (c->type == LayoutBox::Type::Table && c->x + c->width > r - origin.x())
+                    c->x = l - origin.x();
+            }
+        }
+        if (!clean || c->needsLayout) {
+            // lines and widths shaped around floats go stale once those floats go
+            c->besideFloats = !fc->isEmpty();
+            layoutContents(c, childCbHeight, fc, origin + QPointF(c->x, c->y));
+        }
+        if (c->collapsedThrough && !cleared) {
+            pending = combined;
+            pending.add(c->effMarginBottom);
+            if (!c->style.quirkyMarginBottom)
+                pendingUnquirky.add(c->effMarginBottom);
+            continue;
+        }
+        cursor = y + c->height;
+        pending = Margin();
+        pending.add(c->effMarginBottom);
+        pendingUnquirky = Margin();
+        if (!c->style.quirkyMarginBottom)
+            pendingUnquirky.add(c->effMarginBottom);
+        atTop = false;
+    }
+    // a quirky container that holds its margins keeps only the author's
+    if (b->style.quirkyContainer && b->createsBfc())
+        pending = pendingUnquirky;
+    const bool collapseBottom = b->type == LayoutBox::Type::Block && !b->createsBfc() && b->parent
+        && b->parent->type != LayoutBox::Type::Viewport && b->border[SideBottom] == 0
+        && b->padding[SideBottom] == 0 && b->style.height.isAuto() && !atTop;
+    qreal end;
+    if (collapseBottom) {
+        Margin m = pending;
+        m.add(b->margin[SideBottom]);
+        b->effMarginBottom = m.value();
+        end = cursor;
+    } else if (atTop && collapseTop) {
+        // nothing but empty children: their margins join ours
+        Margin m = pending;
+        m.add(b->margin[SideBottom]);
+        b->effMarginBottom = m.value();
+        end = cursor;
+    } else {
+        end = cursor + pending.value();
+    }
+    bottomMarginOut = pending.value();
+    return qMax<qreal>(0, end - contentTop);
+}
+
+} // namespace mirevo::engine::layout

@@ -1,0 +1,396 @@
+#include "engine/layout/LayoutEngine.h"
+
+#include "engine/layout/BoxStyleResolver.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+// The inline formatting context: a paragraph's runs shaped and broken into
+// lines by QTextLayout, line boxes from the runs' metrics after
+// line-height, pictures and inline blocks placed on their lines.
+
+namespace mirevo::engine::layout {
+
+namespace {
+
+bool sameFont(const BoxStyle &a, const BoxStyle &b)
+{
+    return a.fontSize == b.fontSize && a.fontWeight == b.fontWeight && a.italic == b.italic
+        && a.smallCaps == b.smallCaps && a.letterSpacing == b.letterSpacing && a.wordSpacing == b.wordSpacing
+        && a.fontFamilies == b.fontFamilies;
+}
+
+bool hasThaana(const QString &text, int start, int len)
+{
+    for (int i = start; i < start + len && i < text.size(); ++i) {
+        const ushort u = text[i].unicode();
+        if (u >= 0x0780 && u <= 0x07BF)
+            return true;
+    }
+    return false;
+}
+
+struct FontMetricsInfo
+{
+    qreal ascent, descent, lineSpacing;
+};
+
+// Ascent, descent and leading are rounded to whole pixels one by one, as
+// browsers do: a "normal" line is their sum.
+FontMetricsInfo roundedMetrics(const QFont &font, qreal scale)
+{
+    const QFontMetricsF fm(font);
+    const qreal a = std::round(fm.ascent() * scale), d = std::round(fm.descent() * scale);
+    return {a, d, a + d + std::round(fm.leading() * scale)};
+}
+
+FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
+{
+    if (s.metricAscent < 0) {
+        const FontMetricsInfo m = roundedMetrics(s.font(), s.fontScale());
+        s.metricAscent = m.ascent;
+        s.metricDescent = m.descent;
+        s.metricLineSpacing = m.lineSpacing;
+    }
+    FontMetricsInfo m{s.metricAscent, s.metricDescent, s.metricLineSpacing};
+    if (thaana) {
+        if (s.thaanaAscent < 0) {
+            QFont tf = s.font();
+            tf.setFamilies({BoxStyleResolver::thaanaFontFamily()});
+            const FontMetricsInfo tm = roundedMetrics(tf, s.fontScale());
+            s.thaanaAscent = tm.ascent;
+            s.thaanaDescent = tm.descent;
+            s.thaanaLineSpacing = tm.lineSpacing;
+        }
+        m.ascent = qMax(m.ascent, s.thaanaAscent);
+        m.descent = qMax(m.descent, s.thaanaDescent);
+        m.lineSpacing = qMax(m.lineSpacing, s.thaanaLineSpacing);
+    }
+    return m;
+}
+
+// Whether a line holds text (or a line break) rather than pictures and
+// boxes alone.
+bool lineHasText(const InlineContent &ic, int firstItem, int start, int len)
+{
+    for (size_t i = size_t(firstItem); i < ic.items.size(); ++i) {
+        const InlineItem &it = ic.items[i];
+        if (it.start >= start + len)
+            break;
+        if (it.start + it.length <= start || it.length == 0)
+            continue;
+        if (it.kind == InlineItem::Break)
+            return true;
+        if (it.kind == InlineItem::Text || it.kind == InlineItem::Generated) {
+            for (int p = qMax(it.start, start); p < qMin(it.start + it.length, start + len); ++p)
+                if (const QChar ch = ic.text[p]; ch != u' ' && ch != u'\t' && ch != u'\n' && ch != u'\r')
+                    return true;
+        }
+    }
+    return false;
+}
+
+// Half-leading model: ascent and descent of a run once line-height applies.
+void applyLineHeight(const BoxStyle &s, const FontMetricsInfo &m, qreal &a, qreal &d)
+{
+    qreal lh;
+    switch (s.lineHeight.type) {
+    case Length::Px: lh = s.lineHeight.value; break;
+    case Length::Number: lh = s.lineHeight.value * s.fontSize; break;
+    default: lh = m.lineSpacing; break;
+    }
+    const qreal half = (lh - (m.ascent + m.descent)) / 2;
+    a = m.ascent + half;
+    d = lh - a;
+}
+
+
+} // namespace
+
+void LayoutEngine::shape(InlineContent &ic)
+{
+    const BoxStyle &root = ic.rootStyle;
+    if (!ic.layout)
+        ic.layout = std::make_unique<QTextLayout>();
+    ic.layout->setText(ic.text);
+    ic.layout->setFont(root.font());
+    QTextOption opt;
+    opt.setTextDirection(root.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setUseDesignMetrics(true);
+    if (root.whiteSpace == WhiteSpace::NoWrap || root.whiteSpace == WhiteSpace::Pre)
+        opt.setWrapMode(QTextOption::NoWrap);
+    else
+        opt.setWrapMode(QTextOption::WordWrap);  // a word too long for its line overflows it
+    if (root.textAlign == TextAlign::Justify)
+        opt.setAlignment(Qt::AlignJustify);
+    else
+        opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    opt.setTabStopDistance(8 * root.fontSize * 0.5);
+    ic.layout->setTextOption(opt);
+    ic.layout->setCacheEnabled(true);
+
+    QList<QTextLayout::FormatRange> formats;
+    const FontMetricsInfo rootMetrics = metricsFor(root, false);
+    for (auto &item : ic.items) {
+        const BoxStyle &s = item.style ? *item.style : root;
+        if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
+            qreal w = item.kind == InlineItem::Spacer ? item.advance : 0;
+            if (item.kind == InlineItem::Atomic && item.atomic)
+                w = item.atomic->width + item.atomic->margin[SideLeft] + item.atomic->margin[SideRight];
+            QTextLayout::FormatRange fr;
+            fr.start = item.start;
+            fr.length = item.length;
+            QFont f = root.font();
+            f.setLetterSpacing(QFont::AbsoluteSpacing, w);
+            fr.format.setFont(f);
+            formats << fr;
+            if (item.kind == InlineItem::Spacer) {
+                const FontMetricsInfo m = metricsFor(s, false);
+                applyLineHeight(s, m, item.ascent, item.descent);
+            }
+            continue;
+        }
+        if (!sameFont(s, root)) {
+            QTextLayout::FormatRange fr;
+            fr.start = item.start;
+            fr.length = item.length;
+            fr.format.setFont(s.font());
+            formats << fr;
+        }
+        // the fallback font's metrics count only where the line height is
+        // the font's own; a set line height is the whole of it
+        const bool thaana = s.lineHeight.type == Length::Normal && hasThaana(ic.text, item.start, item.length);
+        const FontMetricsInfo m = (!thaana && sameFont(s, root)) ? rootMetrics : metricsFor(s, thaana);
+        item.fontAscent = m.ascent;
+        item.fontDescent = m.descent;
+        applyLineHeight(s, m, item.ascent, item.descent);
+        // shifts are measured from the parent's font
+        const BoxStyle *ps = item.box && item.box->parent ? &item.box->parent->style : &root;
+        item.baselineShift = 0;
+        for (const InlineBoxInfo *bx = item.box; bx; bx = bx->parent) {
+            const BoxStyle &bs = bx->style;
+            const BoxStyle &par = bx->parent ? bx->parent->style : root;
+            if (bs.verticalAlign == VerticalAlign::Super)
+                item.baselineShift -= par.fontSize * 0.33;
+            else if (bs.verticalAlign == VerticalAlign::Sub)
+                item.baselineShift += par.fontSize * 0.2;
+        }
+        Q_UNUSED(ps);
+    }
+    ic.layout->setFormats(formats);
+    ic.shaped = true;
+    ic.laidWidth = -1;
+}
+
+qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, FloatContext *fc, QPointF org)
+{
+    const BoxStyle &root = ic.rootStyle;
+    // atomics first: their widths are part of the text
+    bool atomicsChanged = false;
+    for (auto &a : ic.atomics) {
+        const qreal before = a->width;
+        if (!isClean(a.get()) || a->lastCbWidth != width) {
+            resolveWidth(a.get(), width, true);
+            layoutContents(a.get(), -1, nullptr, QPointF());
+            a->lastCbWidth = width;
+        }
+        if (a->width != before)
+            atomicsChanged = true;
+    }
+    if (!ic.shaped || atomicsChanged)
+        shape(ic);
+
+    // floats and positioned boxes met in the runs start at the paragraph's top
+    for (auto &o : ic.outOfFlow) {
+        if (o->isFloat()) {
+            placeFloat(b, o.get(), width, b->contentTop(), fc, org - QPointF(b->contentLeft(), b->contentTop()));
+        } else {
+            o->staticX = b->contentLeft();
+            o->staticY = b->contentTop();
+        }
+    }
+
+    QTextLayout &tl = *ic.layout;
+    const FontMetricsInfo strutM = metricsFor(root, false);
+    qreal strutA, strutD;
+    applyLineHeight(root, strutM, strutA, strutD);
+    const qreal indent = root.textIndent.resolve(width);
+    ic.lines.clear();
+    tl.beginLayout();
+    qreal y = 0;
+    bool first = true;
+    int guard = 0;
+    while (true) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid())
+            break;
+        qreal l = 0, r = width;
+        if (fc && !fc->isEmpty()) {
+            for (int tries = 0; tries < 100; ++tries) {
+                const auto [fl, fr] = fc->available(org.y() + y, strutA + strutD, org.x(), org.x() + width);
+                l = fl - org.x();
+                r = fr - org.x();
+                if (r - l >= qMin<qreal>(width, 20) || fl == org.x())
+                    break;
+                const qreal ny = fc->nextBottom(org.y() + y) - org.y();
+                if (ny <= y)
+                    break;
+                y = ny;
+            }
+        }
+        const qreal ind = first ? indent : 0;
+        const qreal boxL = l + (root.rtl ? 0 : ind);
+        const qreal boxR = r - (root.rtl ? ind : 0);
+        const qreal lineW = qMax<qreal>(0, boxR - boxL);
+        line.setLineWidth(lineW);
+        const int start = line.textStart();
+        const int len = line.textLength();
+        // vertical metrics of the runs on the line
+        qreal A = strutA, D = strutD;
+        qreal edgeAligned = 0;  // pictures aligned to the line's top or bottom
+        int idx = qMax(0, ic.itemAt(start));
+        if (root.lineHeightQuirk && !lineHasText(ic, idx, start, len))
+            A = D = 0;
+        for (size_t i = size_t(idx); i < ic.items.size(); ++i) {
+            const InlineItem &it = ic.items[i];
+            if (it.start >= start + len)
+                break;
+            if (it.start + it.length <= start || it.length == 0)
+                continue;
+            if (it.kind == InlineItem::Atomic && it.atomic) {
+                const LayoutBox *a = it.atomic;
+                const qreal h = a->height + a->margin[SideTop] + a->margin[SideBottom];
+                if (a->style.verticalAlign == VerticalAlign::Top || a->style.verticalAlign == VerticalAlign::Bottom) {
+                    edgeAligned = qMax(edgeAligned, h);
+                } else if (a->style.verticalAlign == VerticalAlign::Middle) {
+                    const qreal xh = root.fontSize * 0.25;
+                    A = qMax(A, h / 2 + xh);
+                    D = qMax(D, h / 2 - xh);
+                } else {
+                    A = qMax(A, h);
+                }
+                continue;
+            }
+            if (it.kind == InlineItem::Break && len > 1)
+                continue;
+            A = qMax(A, it.ascent - it.baselineShift);
+            D = qMax(D, it.descent + it.baselineShift);
+        }
+        if (edgeAligned > A + D)
+            D += edgeAligned - (A + D);
+        TextAlign align = root.textAlign;
+        if (align == TextAlign::Start)
+            align = root.rtl ? TextAlign::Right : TextAlign::Left;
+        const qreal natural = line.naturalTextWidth();
+        qreal x = boxL;
+        if (align == TextAlign::Right)
+            x = boxR - natural;
+        else if (align == TextAlign::Center)
+            x = boxL + (lineW - natural) / 2;
+        else if (align == TextAlign::Justify)
+            x = boxL;
+        // a line too narrow for its first word overflows at its start side
+        if (natural > lineW && align != TextAlign::Justify)
+            x = root.rtl ? boxR - natural : boxL;
+        const qreal top = y;
+        const qreal baseline = top + A;
+        line.setPosition(QPointF(x, baseline - line.ascent()));
+        LineBox lb;
+        lb.start = start;
+        lb.length = len;
+        lb.top = top;
+        lb.height = A + D;
+        lb.baseline = baseline;
+        lb.textLine = line.lineNumber();
+        if (align == TextAlign::Justify) {
+            lb.left = boxL;
+            lb.right = boxL + qMax(natural, lineW);
+            const bool last = start + len >= ic.text.size()
+                || (len > 0 && ic.text[start + len - 1] == QChar(QChar::LineSeparator));
+            if (last) {
+                lb.left = root.rtl ? boxR - natural : boxL;
+                lb.right = lb.left + natural;
+            }
+        } else {
+            lb.left = x;
+            lb.right = x + natural;
+        }
+        ic.lines.push_back(lb);
+        y += A + D;
+        first = false;
+        if (++guard > 1000000)
+            break;
+    }
+    tl.endLayout();
+    // a paragraph ending in a line break has no empty line after it
+    if (ic.lines.size() > 1) {
+        const LineBox &last = ic.lines.back();
+        if (last.length == 0 && last.start > 0 && ic.text[last.start - 1] == QChar(QChar::LineSeparator)) {
+            y -= last.height;
+            ic.lines.pop_back();
+        }
+    }
+    // place the atomics on their lines
+    for (auto &item : ic.items) {
+        if (item.kind != InlineItem::Atomic || !item.atomic)
+            continue;
+        const int li = ic.lineAt(item.start);
+        if (li < 0 || li >= int(ic.lines.size()))
+            continue;
+        const LineBox &lb = ic.lines[size_t(li)];
+        QTextLine line = tl.lineAt(lb.textLine);
+        const qreal x1 = line.cursorToX(item.start);
+        const qreal x2 = line.cursorToX(item.start + 1);
+        LayoutBox *a = item.atomic;
+        const qreal h = a->height + a->margin[SideTop] + a->margin[SideBottom];
+        qreal top = lb.baseline - h;
+        if (a->style.verticalAlign == VerticalAlign::Middle)
+            top = lb.baseline - root.fontSize * 0.25 - h / 2;
+        else if (a->style.verticalAlign == VerticalAlign::Top)
+            top = lb.top;
+        else if (a->style.verticalAlign == VerticalAlign::Bottom)
+            top = lb.top + lb.height - h;
+        a->x = b->contentLeft() + qMin(x1, x2) + a->margin[SideLeft];
+        a->y = b->contentTop() + top + a->margin[SideTop];
+    }
+    ic.height = y;
+    ic.laidWidth = width;
+    return y;
+}
+
+
+qreal LayoutEngine::inlineMinMax(InlineContent &ic, bool max)
+{
+    for (auto &a : ic.atomics) {
+        resolveWidth(a.get(), max ? kHuge : 0, true);
+        a->needsLayout = true;
+    }
+    shape(ic);
+    QTextLayout &tl = *ic.layout;
+    QTextOption opt = tl.textOption();
+    const QTextOption saved = opt;
+    if (!max && opt.wrapMode() != QTextOption::NoWrap)
+        opt.setWrapMode(QTextOption::WordWrap);
+    tl.setTextOption(opt);
+    qreal best = 0;
+    tl.beginLayout();
+    bool first = true;
+    const qreal indent = qMax<qreal>(0, ic.rootStyle.textIndent.resolve(0));
+    while (true) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(max ? kHuge : 0);
+        best = qMax(best, line.naturalTextWidth() + (first ? indent : 0));
+        first = false;
+    }
+    tl.endLayout();
+    tl.setTextOption(saved);
+    ic.laidWidth = -1;
+    ic.lines.clear();
+    ic.shaped = false;
+    return std::ceil(best * 64) / 64;
+}
+
+} // namespace mirevo::engine::layout
