@@ -457,3 +457,30 @@ TEST(ComposeKeyMap, PicturePressAndContextMenuReachTheirParts)
     EXPECT_FALSE(f.ed->preHandle(menu));
     EXPECT_EQ(spellAt, QPoint(123, 45));
 }
+
+TEST(ComposeCommands, CaretQueriesForTheOtherParts)
+{
+    struct Case {
+        QString inner;
+        int heading;
+        bool rtl;
+        const char *lastWord;
+        const char *lastTwo;
+    };
+    const Case cases[] = {
+        {"<h2 dir=ltr>one two three|</h2>", 2, false, "three", "two three"},
+        {"<p dir=rtl>\u0780\u07A6 \u0784\u07A6|</p>", 7, true, "\u0784\u07A6", "\u0780\u07A6 \u0784\u07A6"},
+        {"<cite dir=ltr>Author|</cite>", 5, false, "Author", "Author"},
+        {"<p id=bibliograph dir=ltr>Ref|</p>", 6, false, "Ref", "Ref"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.inner.toStdString());
+        ComposeFixture f(c.inner);
+        EXPECT_EQ(f.ed->CaretHeadingKind(), c.heading);
+        EXPECT_EQ(f.ed->CaretIsRtl(), c.rtl);
+        EXPECT_EQ(f.ed->LastWordBeforeCaret(), QString::fromUtf8(c.lastWord));
+        EXPECT_EQ(f.ed->LastTwoWordsBeforeCaret(), QString::fromUtf8(c.lastTwo));
+        f.ed->UpdateCommandStates();
+        EXPECT_TRUE(f.frame.cttable->isEnabled());
+    }
+}
