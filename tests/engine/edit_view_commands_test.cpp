@@ -130,3 +130,42 @@ TEST(EditViewCommands, SelectionClearDeletesAndEmptyOnlyUnselects)
     EXPECT_LE(line.baseline, line.lineTop + line.lineHeight);
     EXPECT_GT(line.textHeight, 0);
 }
+
+TEST(EditViewCommands, UndoAndRedoReplayWholeUserActions)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p dir=rtl>one two</p><p>three</p>"));
+    view.setEditable(true);
+    const QString start = view.document()->body()->innerHTML();
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("undo")));
+    selectText(view, QStringLiteral("two"));
+    QStringList states{start};
+    auto act = [&](auto &&f) {
+        f();
+        states << view.document()->body()->innerHTML();
+    };
+    act([&] { QTest::keyClicks(&view, QStringLiteral("2")); });
+    act([&] { QTest::keyClick(&view, Qt::Key_Return); });
+    act([&] { QTest::keyClick(&view, Qt::Key_Backspace); });
+    act([&] { view.editor()->pasteHtml(QStringLiteral("<p>x</p><p>y</p>")); });
+    act([&] { view.execCommand(QStringLiteral("SelectAll")); view.execCommand(QStringLiteral("Delete")); });
+    EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("undo")));
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("redo")));
+    // each undo goes back one action, byte for byte
+    for (int i = int(states.size()) - 2; i >= 0; --i) {
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(view.document()->body()->innerHTML(), states[i]) << "undo to state " << i;
+    }
+    EXPECT_FALSE(view.editor()->undo());
+    // the selection comes back with the text: "two" is selected again
+    EXPECT_EQ(view.selection()->createRange().text(), QStringLiteral("two"));
+    EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("redo")));
+    for (int i = 1; i < states.size(); ++i) {
+        QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(view.document()->body()->innerHTML(), states[i]) << "redo to state " << i;
+    }
+    // a new edit after an undo drops what could be redone
+    view.editor()->undo();
+    QTest::keyClicks(&view, QStringLiteral("n"));
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("redo")));
+}

@@ -37,9 +37,10 @@ void typeChar(HtmlView &view, QChar c)
 
 } // namespace
 
-// Random typing, moving, breaking, deleting and pasting never breaks the
-// tree: the document always serialises to HTML that parses back the same,
-// and the caret always stands in the document.
+// Random typing, moving, breaking, deleting, pasting, undoing and redoing
+// never breaks the tree: the document always serialises to HTML that parses
+// back the same, and the caret always stands in the document. Undoing all
+// that can be undone gives the first document back.
 TEST(EditViewRandom, KeySequencesKeepTheDocumentWhole)
 {
     const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
@@ -51,7 +52,7 @@ TEST(EditViewRandom, KeySequencesKeepTheDocumentWhole)
         view.setHtml(QString::fromUtf8(kStart));
         view.setEditable(true);
         for (int step = 0; step < 150; ++step) {
-            const int what = rng.bounded(10);
+            const int what = rng.bounded(12);
             const Qt::KeyboardModifiers mods = rng.bounded(4) == 0 ? Qt::ShiftModifier
                                               : rng.bounded(6) == 0 ? Qt::ControlModifier
                                                                      : Qt::NoModifier;
@@ -80,6 +81,12 @@ TEST(EditViewRandom, KeySequencesKeepTheDocumentWhole)
             case 9:
                 view.execCommand(rng.bounded(2) ? QStringLiteral("SelectAll") : QStringLiteral("Delete"));
                 break;
+            case 10:
+                QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+                break;
+            case 11:
+                QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+                break;
             }
             const QString html = view.document()->toHtml();
             auto again = Document::fromHtml(html);
@@ -89,7 +96,9 @@ TEST(EditViewRandom, KeySequencesKeepTheDocumentWhole)
             ASSERT_TRUE(focus.node->isConnected()) << "seed " << seed << " step " << step;
             ASSERT_FALSE(html.contains(QLatin1String("onclick"))) << "seed " << seed;
         }
-        if (qEnvironmentVariableIsSet("SHOWRANDOM"))
-            fprintf(stderr, "%s\n", qPrintable(view.document()->body()->innerHTML()));
+        while (view.editor()->undo()) {
+        }
+        auto original = Document::fromHtml(QString::fromUtf8(kStart));
+        EXPECT_EQ(view.document()->body()->innerHTML(), original->body()->innerHTML()) << "seed " << seed;
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/css/ComputedStyle.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/EditOperations.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/editing/TextFlow.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
@@ -24,12 +25,34 @@ namespace mirevo::engine {
 
 using layout::InlineContent;
 
-// One user action: the changes it makes form one undo unit.
+// One user action: the changes it makes form one undo unit of the
+// document's change log, with the selection before and after it.
 struct Editor::EditScope
 {
-    explicit EditScope(Editor *e) : editor(e) {}
-    ~EditScope() { emit editor->m_view->documentEdited(); }
+    explicit EditScope(Editor *e) : editor(e), doc(e->document())
+    {
+        if (!doc)
+            return;
+        MarkupServices &ms = doc->markupServices();
+        ms.beginUndoUnit(ChangeOrigin::UserEdit);
+        if (editor->m_editDepth++ == 0) {
+            editor->m_selection->revalidate();
+            ms.setSelectionBefore(ms.selectionAnchor(), ms.caret());
+        }
+    }
+    ~EditScope()
+    {
+        if (!doc)
+            return;
+        MarkupServices &ms = doc->markupServices();
+        if (--editor->m_editDepth == 0)
+            ms.setSelectionAfter(ms.selectionAnchor(), ms.caret());
+        ms.endUndoUnit();
+        if (editor->m_editDepth == 0)
+            emit editor->m_view->documentEdited();
+    }
     Editor *editor;
+    Document *doc;
 };
 
 Editor::Editor(HtmlView *view)
@@ -75,9 +98,13 @@ void Editor::documentReplaced()
 {
     ++m_version;
     Document *doc = document();
+    m_undo.clear();
+    m_redo.clear();
+    m_log = doc ? doc->markupServices().createChangeLog(this) : nullptr;
     Element *body = doc ? doc->body() : nullptr;
     m_selection->m_controls.clear();
-    m_selection->m_anchor = m_selection->m_focus = body ? edit::firstPositionIn(body) : DomPosition{};
+    const DomPosition start = body ? edit::firstPositionIn(body) : DomPosition{};
+    m_selection->place(start, start);
     m_goalX = -1;
     m_preedit.clear();
     emit m_selection->changed();
@@ -635,14 +662,66 @@ bool Editor::pasteText(const QString &text)
     return true;
 }
 
+void Editor::changesRecorded(ChangeLog *log)
+{
+    Batch batch;
+    for (QByteArray r = log->takeNextChange(); !r.isEmpty(); r = log->takeNextChange())
+        batch.push_back(std::move(r));
+    if (batch.empty())
+        return;
+    switch (m_replaying) {
+    case Replaying::Undo:
+        m_redo.push_back(std::move(batch));
+        break;
+    case Replaying::Redo:
+        m_undo.push_back(std::move(batch));
+        break;
+    case Replaying::No:
+        // a new change: what was undone before it can no longer be redone
+        m_undo.push_back(std::move(batch));
+        m_redo.clear();
+        break;
+    }
+}
+
+bool Editor::replay(std::vector<Batch> &from, bool undoing)
+{
+    Document *doc = document();
+    if (from.empty() || !doc)
+        return false;
+    const Batch batch = std::move(from.back());
+    from.pop_back();
+    MarkupServices &ms = doc->markupServices();
+    m_replaying = undoing ? Replaying::Undo : Replaying::Redo;
+    bool applied = true;
+    ms.beginUndoUnit(ChangeOrigin::Replay);
+    for (auto it = batch.rbegin(); it != batch.rend() && applied; ++it)
+        applied = ms.execChange(*it, false) == MarkupServices::ExecResult::Applied;
+    ms.endUndoUnit();
+    m_replaying = Replaying::No;
+    MarkupPointer anchor(doc), focus(doc);
+    if (ms.takeRestoredSelection(anchor, focus))
+        setSelection({anchor.container(), anchor.offset()}, {focus.container(), focus.offset()});
+    else
+        m_selection->revalidate();
+    if (!applied) {
+        // records of a state that is gone: the rest of the history cannot apply either
+        m_undo.clear();
+        m_redo.clear();
+    }
+    scrollCaretIntoView();
+    emit m_view->documentEdited();
+    return applied;
+}
+
 bool Editor::undo()
 {
-    return false;
+    return replay(m_undo, true);
 }
 
 bool Editor::redo()
 {
-    return false;
+    return replay(m_redo, false);
 }
 
 // ---------------------------------------------------------------- clipboard and commands
@@ -769,8 +848,10 @@ bool Editor::queryCommandEnabled(const QString &command) const
     }
     if (c == u"selectall")
         return true;
-    if (c == u"undo" || c == u"redo")
-        return false;
+    if (c == u"undo")
+        return canUndo() || (document() && document()->markupServices().queryCommandEnabled(u"undo"));
+    if (c == u"redo")
+        return canRedo();
     return false;
 }
 

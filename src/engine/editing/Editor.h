@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/editing/Caret.h"
+#include "engine/editing/ChangeLog.h"
 #include "engine/editing/EditorEvent.h"
 #include "engine/editing/Selection.h"
 
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QInputMethodEvent;
 class QKeyEvent;
@@ -26,7 +28,7 @@ class TextFlow;
 // and input-method editing, the edit designer's hooks, display services
 // and the editing commands. Every change it makes to the document is one
 // user edit (one undo unit of the document's change log per action).
-class Editor : public QObject
+class Editor : public QObject, private ChangeSink
 {
     Q_OBJECT
 public:
@@ -81,8 +83,12 @@ public:
     bool pasteText(const QString &text);
     bool deleteBackward(bool word);
     bool deleteForward(bool word);
+    // Undo and redo replay the document's change records of whole user
+    // actions (backwards for undo; the records the undo made, for redo).
     bool undo();
     bool redo();
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
 
     // Caret movement (extend: Shift held).
     enum class Move { Left, Right, WordLeft, WordRight, LineStart, LineEnd, DocStart, DocEnd, Up, Down, PageUp, PageDown };
@@ -116,6 +122,9 @@ signals:
 private:
     friend class Caret;
     struct EditScope;
+    using Batch = std::vector<QByteArray>;
+    void changesRecorded(ChangeLog *log) override;
+    bool replay(std::vector<Batch> &from, bool toRedo);
     bool fire(EditorEvent &event, bool accelerator = false);
     void notify(const EditorEvent &event);
     EditorEvent keyEvent(EditorEvent::Type type, const QKeyEvent *e, int code) const;
@@ -158,6 +167,10 @@ private:
     QString m_preedit;
     int m_preeditCursor = 0;
     quint64 m_version = 0;
+    int m_editDepth = 0;
+    std::unique_ptr<ChangeLog> m_log;
+    std::vector<Batch> m_undo, m_redo;
+    enum class Replaying { No, Undo, Redo } m_replaying = Replaying::No;
     mutable quint64 m_flowVersion = ~0ull;
     mutable std::unique_ptr<TextFlow> m_flow;
 };

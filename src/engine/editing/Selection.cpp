@@ -1,6 +1,7 @@
 #include "engine/editing/Selection.h"
 
 #include "engine/dom/Document.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/view/HtmlView.h"
 
 namespace mirevo::engine {
@@ -8,6 +9,43 @@ namespace mirevo::engine {
 Selection::Selection(HtmlView *view)
     : QObject(view), m_view(view)
 {
+}
+
+namespace {
+
+DomPosition positionOf(const MarkupPointer &p)
+{
+    return p.isPositioned() ? DomPosition{p.container(), p.offset()} : DomPosition{};
+}
+
+} // namespace
+
+DomPosition Selection::anchor() const
+{
+    Document *doc = m_view->document();
+    return doc ? positionOf(doc->markupServices().selectionAnchor()) : DomPosition{};
+}
+
+DomPosition Selection::focus() const
+{
+    Document *doc = m_view->document();
+    return doc ? positionOf(doc->markupServices().caret()) : DomPosition{};
+}
+
+void Selection::place(const DomPosition &anchor, const DomPosition &focus)
+{
+    Document *doc = m_view->document();
+    if (!doc)
+        return;
+    MarkupServices &ms = doc->markupServices();
+    if (anchor.isNull())
+        ms.selectionAnchor().unposition();
+    else
+        ms.selectionAnchor().moveTo(anchor.node, anchor.offset);
+    if (focus.isNull())
+        ms.caret().unposition();
+    else
+        ms.caret().moveTo(focus.node, focus.offset);
 }
 
 Selection::Kind Selection::kind() const
@@ -32,17 +70,19 @@ QString Selection::type() const
 
 DomPosition Selection::start() const
 {
-    return comparePositions(m_anchor, m_focus) <= 0 ? m_anchor : m_focus;
+    const DomPosition a = anchor(), f = focus();
+    return comparePositions(a, f) <= 0 ? a : f;
 }
 
 DomPosition Selection::end() const
 {
-    return comparePositions(m_anchor, m_focus) <= 0 ? m_focus : m_anchor;
+    const DomPosition a = anchor(), f = focus();
+    return comparePositions(a, f) <= 0 ? f : a;
 }
 
 bool Selection::isCollapsed() const
 {
-    if (m_anchor == m_focus)
+    if (anchor() == focus())
         return true;
     return createRange().isCollapsed();
 }
@@ -79,9 +119,10 @@ void Selection::empty()
         Element *e = m_controls.front();
         m_controls.clear();
         if (e->parentNode())
-            m_anchor = m_focus = DomPosition::before(e);
+            place(DomPosition::before(e), DomPosition::before(e));
     } else {
-        m_focus = m_anchor = start();
+        const DomPosition s = start();
+        place(s, s);
     }
     emit changed();
 }
@@ -95,11 +136,10 @@ void Selection::setPositions(const DomPosition &anchor, const DomPosition &focus
 {
     Element *root = m_view->document() ? m_view->document()->documentElement() : nullptr;
     const DomPosition a = anchor.clamped(root), f = focus.clamped(root);
-    if (a == m_anchor && f == m_focus && m_controls.isEmpty())
+    if (a == this->anchor() && f == this->focus() && m_controls.isEmpty())
         return;
     m_controls.clear();
-    m_anchor = a;
-    m_focus = f;
+    place(a, f);
     emit changed();
 }
 
@@ -115,8 +155,7 @@ void Selection::selectControls(const QList<Element *> &elements)
         return;
     }
     m_controls = elements;
-    m_anchor = DomPosition::before(elements.front());
-    m_focus = DomPosition::after(elements.front());
+    place(DomPosition::before(elements.front()), DomPosition::after(elements.front()));
     emit changed();
 }
 
@@ -125,8 +164,10 @@ void Selection::revalidate()
     Document *doc = m_view->document();
     Element *root = doc ? doc->documentElement() : nullptr;
     m_controls.removeIf([](Element *e) { return !e->isConnected(); });
-    m_anchor = m_anchor.clamped(root);
-    m_focus = m_focus.clamped(root);
+    const DomPosition a = anchor(), f = focus();
+    const DomPosition ca = a.clamped(root), cf = f.clamped(root);
+    if (ca != a || cf != f)
+        place(ca, cf);
 }
 
 } // namespace mirevo::engine

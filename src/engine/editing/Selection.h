@@ -33,8 +33,8 @@ public:
     // Unselects, leaving the caret at the start.
     void empty();
 
-    DomPosition anchor() const { return m_anchor; }
-    DomPosition focus() const { return m_focus; }
+    DomPosition anchor() const;
+    DomPosition focus() const;
     DomPosition start() const;
     DomPosition end() const;
     bool isCollapsed() const;
@@ -54,9 +54,12 @@ signals:
 private:
     friend class Editor;
     void revalidate();
+    // Without a signal (the view's document was replaced).
+    void place(const DomPosition &anchor, const DomPosition &focus);
 
+    // The ends live in the document's markup pointers, so they follow
+    // changes made by anyone.
     HtmlView *m_view;
-    DomPosition m_anchor, m_focus;
     QList<Element *> m_controls;
 };
 
