@@ -2,6 +2,7 @@
 
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextFlow.h"
 #include "engine/editing/TextRange.h"
@@ -320,4 +321,37 @@ TEST(EditViewCaret, AViewMovedToAnotherParentKeepsItsEditingState)
     QTest::keyClicks(view, QStringLiteral("T"));
     EXPECT_EQ(doc->body()->innerHTML(), QStringLiteral("<p>kept T</p>"));
     view->setEditorHooks(nullptr);
+}
+
+TEST(EditViewCaret, HighlightSegmentsAreDrawnOnScreenOnly)
+{
+    EditView v(QStringLiteral("<p style='margin:10px'>a wrongg word</p>"));
+    const QString before = v.view.document()->body()->innerHTML();
+    TextRange r(v.view.document(), v.view.document()->body(), &v.view);
+    ASSERT_TRUE(r.findText(QStringLiteral("wrongg")));
+    MarkupServices &ms = v.view.document()->markupServices();
+    MarkupPointer s(v.view.document()), e(v.view.document());
+    s.moveTo(r.start().node, r.start().offset);
+    e.moveTo(r.end().node, r.end().offset);
+    ms.addSegment(s, e, RenderStyle::misspelling());
+    const QRectF word = r.getBoundingClientRect();
+    auto redUnder = [&](const QImage &img, qreal left, qreal right) {
+        int red = 0;
+        for (int x = int(left); x < int(right); ++x)
+            for (int y = int(word.bottom()) - 5; y < int(word.bottom()); ++y) {
+                const QColor c = img.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+            }
+        return red;
+    };
+    const QImage screen = v.view.viewport()->grab().toImage();
+    EXPECT_GT(redUnder(screen, word.left(), word.right()), int(word.width()) / 2);
+    EXPECT_EQ(redUnder(screen, word.right() + 4, word.right() + 40), 0);
+    QImage print(v.view.viewport()->size(), QImage::Format_RGB32);
+    print.fill(Qt::white);
+    QPainter pp(&print);
+    v.view.render(&pp, QRectF(QPointF(0, 0), QSizeF(v.view.viewport()->size())), true);
+    pp.end();
+    EXPECT_EQ(redUnder(print, word.left(), word.right()), 0);
+    EXPECT_EQ(v.view.document()->body()->innerHTML(), before);
 }
