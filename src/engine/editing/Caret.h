@@ -8,6 +8,7 @@
 namespace mirevo::engine {
 
 class Editor;
+class MarkupPointer;
 
 // A position as shown on screen: a tree position, and at a line wrap which
 // of the two lines it belongs to.
@@ -40,6 +41,7 @@ public:
     // Collapses the selection to p; scrolls it into view when asked.
     void moveTo(const DomPosition &p, bool scroll = true);
     void moveToDisplayPointer(const DisplayPointer &dp, bool scroll = true);
+    void moveToPointer(const MarkupPointer &pointer, bool scroll = true);
     DisplayPointer displayPointer() const;
     // Inserts text at the caret as one user edit (no key events).
     bool insertText(const QString &text);

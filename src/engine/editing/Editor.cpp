@@ -278,6 +278,13 @@ DisplayPointer Editor::displayPointerFromPoint(const QPoint &viewportPoint) cons
     return dp;
 }
 
+DisplayPointer Editor::displayPointerFromPointer(const MarkupPointer &pointer) const
+{
+    if (!pointer.isPositioned())
+        return {};
+    return {{pointer.container(), pointer.offset()}, false};
+}
+
 LineInfo Editor::lineInfo(const DisplayPointer &dp) const
 {
     LineInfo info;
@@ -1330,6 +1337,12 @@ void Caret::moveTo(const DomPosition &p, bool scroll)
 void Caret::moveToDisplayPointer(const DisplayPointer &dp, bool scroll)
 {
     moveTo(dp.position, scroll);
+}
+
+void Caret::moveToPointer(const MarkupPointer &pointer, bool scroll)
+{
+    if (pointer.isPositioned())
+        moveTo({pointer.container(), pointer.offset()}, scroll);
 }
 
 DisplayPointer Caret::displayPointer() const

@@ -22,6 +22,7 @@ namespace mirevo::engine {
 
 class Document;
 class HtmlView;
+class MarkupPointer;
 class TextFlow;
 
 // The editing side of an HtmlView: selection and caret, keyboard, mouse
@@ -58,6 +59,7 @@ public:
     // Display services (viewport coordinates).
     DisplayPointer displayPointerFromPoint(const QPoint &viewportPoint) const;
     DisplayPointer displayPointerFromPosition(const DomPosition &p) const { return {p, false}; }
+    DisplayPointer displayPointerFromPointer(const MarkupPointer &pointer) const;
     LineInfo lineInfo(const DisplayPointer &dp) const;
     bool isAtLineStart(const DisplayPointer &dp) const;
     QRectF caretRectAt(const DomPosition &p) const;
