@@ -84,6 +84,32 @@ void KeystrokeInTheMiddle(benchmark::State &state)
 }
 BENCHMARK(KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(300);
 
+// After each typed key, the caret moves one character: the text model the
+// move works on is built again after the change.
+void TypeThenArrowInTheMiddle(benchmark::State &state)
+{
+    HtmlView view;
+    view.resize(650, 931);
+    view.setHtml(mirevo::bench::bigDocument());
+    view.setEditable(true);
+    const ElementList paras = view.document()->getElementsByTagName(u"p");
+    TextRange r(view.document(), view.document()->body(), &view);
+    r.moveToElementText(paras.at(paras.size() / 2));
+    r.collapse(true);
+    r.select();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        sendKey(view, Qt::Key_A, QStringLiteral("a"));
+        t.start();
+        sendKey(view, Qt::Key_Left, QString());
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        sendKey(view, Qt::Key_Right, QString());
+    }
+    reportPercentiles(state, ms);
+}
+BENCHMARK(TypeThenArrowInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 QString thousandLines()
 {
     QString html = QStringLiteral("<html><body>");

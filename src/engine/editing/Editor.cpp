@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTextBoundaryFinder>
 
 namespace mirevo::engine {
 
@@ -154,6 +155,34 @@ Node *childAt(Node *parent, int index)
     for (int i = 0; c && i < index; ++i)
         c = c->nextSibling();
     return c;
+}
+
+// A step inside one text node that crosses no white space (which may be
+// collapsed) needs no text model: the neighbouring grapheme boundary in
+// the node's own text, or -1 when the step must go through the model.
+int stepInsideText(const DomPosition &p, bool forward, bool codePoint)
+{
+    const Text *t = p.text();
+    if (!t)
+        return -1;
+    const QString &d = t->data();
+    int j = -1;
+    if (codePoint) {
+        j = p.offset - 1;
+        if (j > 0 && d[j].isLowSurrogate() && d[j - 1].isHighSurrogate())
+            --j;
+    } else {
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, d);
+        f.setPosition(p.offset);
+        j = int(forward ? f.toNextBoundary() : f.toPreviousBoundary());
+    }
+    if (j <= 0 || j >= d.size())
+        return -1;
+    const int a = qMin(j, p.offset), z = qMax(j, p.offset);
+    for (int i = qMax(0, a - 1); i <= qMin(int(d.size()) - 1, z); ++i)
+        if (d[i].isSpace())
+            return -1;
+    return j;
 }
 
 } // namespace
@@ -447,8 +476,11 @@ DomPosition Editor::verticalTarget(const DomPosition &from, int direction, qreal
 DomPosition Editor::moved(const DomPosition &from, Move how, bool extend)
 {
     Q_UNUSED(extend);
-    const TextFlow &f = flow();
     const bool rtl = paragraphIsRtl(from);
+    if ((how == Move::Left || how == Move::Right) && !m_visualMovement)
+        if (const int j = stepInsideText(from, (how == Move::Right) != rtl, false); j >= 0)
+            return {from.node, j};
+    const TextFlow &f = flow();
     int moved = 0;
     switch (how) {
     case Move::Left:
@@ -594,6 +626,13 @@ bool Editor::deleteBackward(bool word)
     if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty())
         return deleteSelection();
     const DomPosition at = m_selection->focus();
+    if (!word && isEditable(at))
+        if (const int j = stepInsideText(at, false, true); j >= 0) {
+            EditScope scope(this);
+            setCaretPosition(edit::deleteContents({at.node, j}, at, scopeOf(at)));
+            scrollCaretIntoView();
+            return true;
+        }
     const TextFlow &f = flow();
     const int i = f.indexOf(at);
     if (i <= 0)
@@ -619,6 +658,13 @@ bool Editor::deleteForward(bool word)
     if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty())
         return deleteSelection();
     const DomPosition at = m_selection->focus();
+    if (!word && isEditable(at))
+        if (const int j = stepInsideText(at, true, false); j >= 0) {
+            EditScope scope(this);
+            setCaretPosition(edit::deleteContents(at, {at.node, j}, scopeOf(at)));
+            scrollCaretIntoView();
+            return true;
+        }
     const TextFlow &f = flow();
     const int i = f.indexOf(at);
     if (i >= f.length())
