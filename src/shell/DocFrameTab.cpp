@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTabWidget>
 
 namespace mirevo {
 
@@ -44,7 +45,11 @@ QWidget *DocFrameTab::widget() const { return m_frame; }
 
 bool DocFrameTab::OpenDocument(const QString &path, char kind, bool recovered)
 {
-    return m_frame && mirevo::OpenDocument(*m_frame, path, kind, recovered);
+    if (!m_frame)
+        return false;
+    if (QWHost)
+        m_frame->DocTabIndex = QWHost->documentTabs()->indexOf(m_frame);
+    return mirevo::OpenDocument(*m_frame, path, kind, recovered);
 }
 
 void DocFrameTab::ImportFile(const QString &path)

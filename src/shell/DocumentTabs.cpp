@@ -124,6 +124,13 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
         tabs->setUpdatesEnabled(false);
         tabs->setCurrentIndex(tabs->addTab(page, caption));
         tabs->setUpdatesEnabled(true);
+        // A document saved under a (new) name shows it on its tab.
+        connect(page, &QWidget::windowTitleChanged, this, [this, key](const QString &title) {
+            QTabWidget *tabs = m_host.documentTabs();
+            const int index = tabs->indexOf(const_cast<QWidget *>(key));
+            if (index > 0 && !title.isEmpty())
+                tabs->setTabText(index, title);
+        });
 
         if (kind == TQWHost::OpenImportKind) {
             tab->ImportFile(path);

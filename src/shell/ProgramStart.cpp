@@ -162,7 +162,7 @@ bool creatingApplication = false;
 
 void programMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text.startsWith(QStringLiteral("OpenType support missing for")))
+    if (text.trimmed().startsWith(QStringLiteral("OpenType support missing for")))
         return;
     if (creatingApplication) {
         // Qt's own lines about the display end in an abort; one line instead.

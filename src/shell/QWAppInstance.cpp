@@ -117,7 +117,11 @@ void QWAppInstance::accept()
             const QString text = QString::fromUtf8(socket->read(size));
             socket->write("1");
             socket->flush();
-            emit cmdLineReceived(text.split(u'\n', Qt::SkipEmptyParts));
+            // Handled after this socket's handler: opening may show a modal
+            // prompt, and the socket may be gone by the time it closes.
+            QTimer::singleShot(0, this, [this, lines = text.split(u'\n', Qt::SkipEmptyParts)] {
+                emit cmdLineReceived(lines);
+            });
         });
     }
 }

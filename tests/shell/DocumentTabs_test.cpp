@@ -482,6 +482,14 @@ TEST(DocumentTabsWithRealFrames, CommandLineAndSecondStartOpenOneTabEach)
     EXPECT_EQ(t.recentRows(), (QStringList{QStringLiteral("Yearly report|Report.QWDoc|") + report,
                                            QStringLiteral(u"\u078B\u07A8 notes|\u078B\u07A8 notes.QWDoc|") + notes}));
     EXPECT_TRUE(t.errorsSinceLoad().isEmpty()) << t.errorsSinceLoad().join(u'\n').toStdString();
+
+    // A new document saved under a name shows it on its tab.
+    const QString dear = folder + QStringLiteral("Dear.QWDoc");
+    Lifecycle(*t.frames[1])->SetSaveDialog([&](const QString &, const QString &) { return dear; });
+    t.frames[1]->Modified = true;
+    ASSERT_EQ(SaveDocument(*t.frames[1]), SaveOutcome::Saved);
+    EXPECT_EQ(t.ui()->tabText(2), QStringLiteral("Dear.QWDoc"));
+    EXPECT_EQ(t.ui()->tabText(3), QStringLiteral("Document 3"));
 }
 
 TEST(DocumentTabsWithRealFrames, ASaveThatDoesNotHappenKeepsTheTabAndItsText)

@@ -263,7 +263,7 @@ TEST(ProgramStart, FontProbeNoiseIsDroppedAndOtherMessagesPass)
         [](QtMsgType, const QMessageLogContext &, const QString &text) { seen << text; });
     InstallProgramMessageFilter();
     ProgramApplicationCreated();
-    qWarning("OpenType support missing for \"Noto Sans Thaana\", script 10");
+    qWarning("  OpenType support missing for \"Noto Sans Thaana\", script 10");
     qWarning("a real warning");
     qInstallMessageHandler(previous);
     EXPECT_EQ(seen, QStringList{QStringLiteral("a real warning")});

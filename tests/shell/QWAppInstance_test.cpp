@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
@@ -97,6 +102,37 @@ TEST(QWAppInstance, SecondStartHandsItsArgumentsToTheRunningProgram)
         third.kill();
         third.waitForFinished();
     }
+}
+
+// A handed-over document may ask for its password: the receiver runs a
+// modal prompt for longer than the hand-over's connection lives, and the
+// program must survive the prompt closing afterwards.
+TEST(QWAppInstance, AModalPromptOutlivesTheHandOver)
+{
+    FoundationFolders f;
+    mirevo::QWAppInstance instance;
+    ASSERT_TRUE(instance.listen());
+    QStringList received;
+    QObject::connect(&instance, &mirevo::QWAppInstance::cmdLineReceived, [&](const QStringList &lines) {
+        received = lines;
+        QDialog prompt;
+        QTimer::singleShot(6500, &prompt, &QDialog::reject);
+        prompt.exec();
+    });
+    // The second start, here on a thread of its own.
+    std::atomic<bool> handedOver = false, done = false;
+    std::thread second([&] {
+        mirevo::QWAppInstance client;
+        handedOver = client.handOver({QStringLiteral("/docs/Secret.QWDoc")});
+        done = true;
+    });
+    QDeadlineTimer deadline(30000);
+    while (received.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    second.join();
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(received, QStringList{QStringLiteral("/docs/Secret.QWDoc")});
+    QCoreApplication::processEvents();
 }
 
 // Where the socket folder is shared, another user may listen under our
