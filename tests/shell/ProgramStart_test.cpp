@@ -121,10 +121,15 @@ TEST(ProgramCommandLine, TheRealProgramAnswersOnTheTerminalEvenWhileAnotherRuns)
             withLog(env);
             first.setProcessEnvironment(env);
             first.setWorkingDirectory(f.home);
-            first.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mirevo"), {});
+            first.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mirevo"), {QStringLiteral("First.QWDoc")});
             ASSERT_TRUE(first.waitForStarted());
-            QThread::msleep(1500); // it is listening by then
+            // Once it has opened its own file it is listening.
+            QDeadlineTimer deadline(30000);
+            while (!QFileInfo::exists(log) && !deadline.hasExpired())
+                QThread::msleep(50);
+            ASSERT_TRUE(QFileInfo::exists(log));
         }
+        const QByteArray firstLine = running ? (f.home + QStringLiteral("/First.QWDoc\n")).toUtf8() : QByteArray("<missing>");
         const ProgramRun help = runMirevo(f, {QStringLiteral("--help")}, 20000, withLog);
         EXPECT_TRUE(help.finished);
         EXPECT_EQ(help.exitCode, 0);
@@ -136,7 +141,7 @@ TEST(ProgramCommandLine, TheRealProgramAnswersOnTheTerminalEvenWhileAnotherRuns)
         EXPECT_TRUE(wrong.finished);
         EXPECT_EQ(wrong.exitCode, 2);
         EXPECT_TRUE(wrong.err.contains(QStringLiteral("Usage: mirevo"))) << wrong.err.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(log)) << "an option reached the window as a file";
+        EXPECT_EQ(readFile(log), firstLine) << "an option reached the window as a file";
 
         if (running) {
             // A file goes to the running program, which opens it.
@@ -144,9 +149,9 @@ TEST(ProgramCommandLine, TheRealProgramAnswersOnTheTerminalEvenWhileAnotherRuns)
             EXPECT_TRUE(file.finished);
             EXPECT_EQ(file.exitCode, 0);
             QDeadlineTimer deadline(20000);
-            while (!QFileInfo::exists(log) && !deadline.hasExpired())
+            while (readFile(log) == firstLine && !deadline.hasExpired())
                 QThread::msleep(50);
-            EXPECT_EQ(readFile(log), (f.home + QStringLiteral("/Report.QWDoc\n")).toUtf8());
+            EXPECT_EQ(readFile(log), firstLine + (f.home + QStringLiteral("/Report.QWDoc\n")).toUtf8());
             first.terminate();
             first.waitForFinished(10000);
         }
