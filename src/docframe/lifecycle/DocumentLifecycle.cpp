@@ -129,6 +129,9 @@ DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FrameP
     auto *saveKey = new QShortcut(QKeySequence::Save, &f);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, [this] { Save(); });
+    auto *saveAsKey = new QShortcut(QKeySequence::SaveAs, &f);
+    saveAsKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveAsKey, &QShortcut::activated, this, [this] { SaveAs(); });
     if (f.com_le)
         connect(f.com_le, &engine::HtmlView::documentComplete, this,
                 [this] { m_changeWatch->attach(Frame().com_le->document()); });
