@@ -3,6 +3,7 @@
 #include "FrameTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "docframe/FrameParts.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "services/AppFolders.h"
 
@@ -319,6 +320,25 @@ TEST(FramePages, DestroyingTheFrameWhileTheComposeViewIsAwayIsClean)
     EXPECT_FALSE(deferredRan);
     // Parts hear the end with the compose view home, and go in reverse order.
     EXPECT_EQ(log.join(' ').toStdString(), "life:before:home core:before:home core:destroyed life:destroyed");
+}
+
+TEST(FramePages, AFullFrameGoesCleanlyWithTheComposeViewOnThePlanPage)
+{
+    CommonDataFolder = mirevo::test::shareDir();
+    mirevo::test::ScratchDir scratch;
+    const QString savedUserData = UserDataFolder;
+    UserDataFolder = scratch.path() + QLatin1Char('/');
+    QPointer<TQWDocFrm> frame = BuildDocFrame();
+    frame->SetViewFactory(TQWDocFrm::PagePlan, [](TQWDocFrm &, QWidget *parent) { return new FakeView(parent); });
+    ASSERT_TRUE(frame->Part<ComposeEditor>());
+    QPointer<engine::HtmlView> composer = frame->com_le;
+    ASSERT_TRUE(frame->ShowPage(TQWDocFrm::PagePlan));
+    ASSERT_FALSE(frame->ComposerAtHome());
+    delete frame.data();
+    mirevo::test::settle();
+    EXPECT_FALSE(frame);
+    EXPECT_FALSE(composer);
+    UserDataFolder = savedUserData;
 }
 
 TEST(FramePages, PartsAreFoundByType)
