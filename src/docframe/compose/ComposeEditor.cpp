@@ -342,7 +342,9 @@ void ComposeEditor::closeCommandStep(const QString &caption)
 void ComposeEditor::UndoCompose()
 {
     pullFrameState();
+    Frame().ComposePlayingBack = true;
     const QString message = m_history.UndoCompose();
+    Frame().ComposePlayingBack = false;
     pushFrameState();
     restoreSelection();
     if (!message.isEmpty())
@@ -353,7 +355,9 @@ void ComposeEditor::UndoCompose()
 void ComposeEditor::RedoCompose()
 {
     pullFrameState();
+    Frame().ComposePlayingBack = true;
     m_history.RedoCompose();
+    Frame().ComposePlayingBack = false;
     pushFrameState();
     restoreSelection();
     refreshModified();
