@@ -484,3 +484,14 @@ TEST(ComposeCommands, CaretQueriesForTheOtherParts)
         EXPECT_TRUE(f.frame.cttable->isEnabled());
     }
 }
+
+TEST(ComposeCommands, CutAndCopyFollowASelectionMadeByKeys)
+{
+    ComposeFixture f(QStringLiteral("<p dir=ltr>|one two</p>"));
+    QApplication::processEvents();
+    EXPECT_FALSE(f.frame.ctcopy->isEnabled());
+    QTest::keyClick(f.frame.com_le, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frame.ctcopy->isEnabled());
+    EXPECT_TRUE(f.frame.ctcut->isEnabled());
+}

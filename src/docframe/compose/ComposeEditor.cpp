@@ -151,7 +151,18 @@ ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(fram
     le->setEditable(true);
     le->setEditorHooks(this);
     connect(le, &engine::HtmlView::documentComplete, this, [this] { StartChangeTracking(); });
-    connect(le, &engine::HtmlView::selectionChanged, this, &ComposeEditor::KeepSelectionInRoot);
+    connect(le, &engine::HtmlView::selectionChanged, this, [this] {
+        KeepSelectionInRoot();
+        // Cut and copy follow a selection made by keys or a command too;
+        // once the event that moved it is over.
+        if (!m_statesQueued) {
+            m_statesQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_statesQueued = false;
+                UpdateCommandStates();
+            }, Qt::QueuedConnection);
+        }
+    });
     le->installEventFilter(this);
     // com_leRefresh: the compose document is never reloaded.
     connect(le, &engine::HtmlView::refreshRequested, this, [](bool *cancel) { *cancel = true; });

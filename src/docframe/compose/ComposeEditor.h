@@ -177,6 +177,7 @@ private:
     bool m_accentsLoaded = false;
     bool m_suggestionTookKey = false;
     bool m_lastKeyPressSwallowed = false;
+    bool m_statesQueued = false;
     // Modified / ChangedSinceAutosave as last written, to see a save that
     // cleared them.
     bool m_wroteModified = false;
