@@ -21,17 +21,23 @@ namespace {
 constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 
 // Share of elements that must agree; raised as the layout gets closer.
-constexpr double kRequiredAgreement = 0.92;
+constexpr double kRequiredAgreement = 0.95;
 
-// Elements where we differ from the peer on purpose, and why.
+// Elements left out of the count, and why.
 struct Deliberate
 {
     const char *document;
     const char *id;
     const char *why;
 };
+constexpr const char *kFragments =
+    "the peer's line count comes from its text fragments, which sit at different heights inside one line box "
+    "(an inline block's own lines, raised and lowered runs); ours counts line boxes, as the pagination does";
 const Deliberate kDeliberate[] = {
-    {"", "", ""},
+    {"inline_block", "d1", kFragments},
+    {"inline_block_valign", "p1", kFragments},
+    {"sub_sup", "p1", kFragments},
+    {"sub_sup", "p2", kFragments},
 };
 
 bool deliberate(const QString &doc, const QString &id)

@@ -131,6 +131,9 @@ struct BoxStyle
     bool quirkyMarginTop = false, quirkyMarginBottom = false;
     bool quirkyContainer = false;
     bool lineHeightQuirk = false;
+    // CENTER and align=center centre the blocks inside too, not only the
+    // text (inherited while the text stays centred)
+    bool centersBlocks = false;
 
     bool isFloating() const { return floating != FloatSide::None && !isOutOfFlow(); }
     bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }

@@ -103,6 +103,8 @@ BoxStyle BoxStyleResolver::resolve(NodeRef element, const BoxStyle &parent) cons
     }
     if (s.isOutOfFlow())
         s.floating = FloatSide::None;
+    if (parent.centersBlocks && s.textAlign == TextAlign::Center)
+        s.centersBlocks = true;
     return s;
 }
 

@@ -578,10 +578,12 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
     for (InlineContent *ic : paragraphsOf(element)) {
         // the range the element covers in this paragraph
         int start = -1, end = -1;
+        const InlineBoxInfo *box = nullptr;
         for (const auto &bx : ic->boxes)
             if (bx.node == element && bx.pseudo == PseudoElement::None) {
                 start = start < 0 ? bx.start : qMin(start, bx.start);
                 end = qMax(end, bx.end);
+                box = &bx;
             }
         if (start < 0) {
             for (const auto &it : ic->items)
@@ -598,6 +600,16 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
         if (start < 0)
             continue;
         const QPointF o = paragraphOrigin(ic);
+        // an inline element is as high as its font (and its padding and
+        // borders) around the baseline, whatever its line's height
+        qreal above = 0, below = 0, shift = 0;
+        if (box) {
+            const BoxStyle &s = box->style;
+            const auto [ascent, descent] = LayoutEngine::contentArea(s);
+            above = ascent + s.padding[SideTop].resolve(0) + s.usedBorder(SideTop);
+            below = descent + s.padding[SideBottom].resolve(0) + s.usedBorder(SideBottom);
+            shift = LayoutEngine::baselineShift(box, ic->rootStyle);
+        }
         for (const LineBox &lb : ic->lines) {
             const int ls = lb.start, le = lb.start + lb.length;
             if (le <= start && !(lb.length == 0 && ls == start))
@@ -610,7 +622,9 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
                 x1 = qMin(x1, lb.left);
                 x2 = qMax(x2, lb.right);
             }
-            out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height)).translated(-m_scroll);
+            const qreal top = box ? lb.baseline + shift - above : lb.top;
+            const qreal height = box ? above + below : lb.height;
+            out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + top, x2 - x1, height)).translated(-m_scroll);
         }
     }
     return out;

@@ -210,6 +210,11 @@ bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) cons
         out.quirkyContainer = tag == u"body" || tag == u"td" || tag == u"th";
     }
     out.lineHeightQuirk = m_document->isQuirksMode();
+    if (pseudo == PseudoElement::None && out.textAlign == TextAlign::Center) {
+        const QString &tag = e->localName();
+        out.centersBlocks = tag == u"center"
+            || (tag != u"table" && e->getAttribute(u"align").trimmed().compare(u"center", Qt::CaseInsensitive) == 0);
+    }
     return true;
 }
 

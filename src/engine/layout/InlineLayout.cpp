@@ -108,6 +108,26 @@ void applyLineHeight(const BoxStyle &s, const FontMetricsInfo &m, qreal &a, qrea
 
 } // namespace
 
+qreal LayoutEngine::baselineShift(const InlineBoxInfo *box, const BoxStyle &root)
+{
+    // shifts are measured from the parent's font
+    qreal shift = 0;
+    for (const InlineBoxInfo *bx = box; bx; bx = bx->parent) {
+        const BoxStyle &par = bx->parent ? bx->parent->style : root;
+        if (bx->style.verticalAlign == VerticalAlign::Super)
+            shift -= par.fontSize * 0.33;
+        else if (bx->style.verticalAlign == VerticalAlign::Sub)
+            shift += par.fontSize * 0.2;
+    }
+    return shift;
+}
+
+std::pair<qreal, qreal> LayoutEngine::contentArea(const BoxStyle &s)
+{
+    const FontMetricsInfo m = metricsFor(s, false);
+    return {m.ascent, m.descent};
+}
+
 void LayoutEngine::shape(InlineContent &ic)
 {
     const BoxStyle &root = ic.rootStyle;
@@ -165,18 +185,7 @@ void LayoutEngine::shape(InlineContent &ic)
         item.fontAscent = m.ascent;
         item.fontDescent = m.descent;
         applyLineHeight(s, m, item.ascent, item.descent);
-        // shifts are measured from the parent's font
-        const BoxStyle *ps = item.box && item.box->parent ? &item.box->parent->style : &root;
-        item.baselineShift = 0;
-        for (const InlineBoxInfo *bx = item.box; bx; bx = bx->parent) {
-            const BoxStyle &bs = bx->style;
-            const BoxStyle &par = bx->parent ? bx->parent->style : root;
-            if (bs.verticalAlign == VerticalAlign::Super)
-                item.baselineShift -= par.fontSize * 0.33;
-            else if (bs.verticalAlign == VerticalAlign::Sub)
-                item.baselineShift += par.fontSize * 0.2;
-        }
-        Q_UNUSED(ps);
+        item.baselineShift = baselineShift(item.box, root);
     }
     ic.layout->setFormats(formats);
     ic.shaped = true;

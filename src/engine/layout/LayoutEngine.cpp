@@ -103,6 +103,9 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
         const qreal rest = cbW - w - (mlAuto ? 0 : ml) - (mrAuto ? 0 : mr);
         if (mlAuto && mrAuto) {
             ml = mr = qMax<qreal>(0, rest / 2);
+        } else if (b->parent && b->parent->style.centersBlocks && b->type != LayoutBox::Type::Cell && rest > 0) {
+            ml += rest / 2;
+            mr += rest / 2;
         } else if (mlAuto) {
             ml = rest;
         } else if (mrAuto) {

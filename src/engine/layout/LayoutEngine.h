@@ -53,6 +53,11 @@ public:
 
     // Shapes a paragraph if needed: text, formats and per-run metrics.
     static void shape(InlineContent &ic);
+    // How far sub and super move an inline box's baseline (down is positive).
+    static qreal baselineShift(const InlineBoxInfo *box, const BoxStyle &root);
+    // Ascent and descent of a style's font in whole pixels: the height of an
+    // inline box's content, whatever the line height.
+    static std::pair<qreal, qreal> contentArea(const BoxStyle &style);
 
     void resolveBoxModel(LayoutBox *box, qreal cbWidth);
     // Left and right borders and paddings from the style alone.
