@@ -120,3 +120,23 @@ TEST(EditViewTyping, KeysAtElementBoundariesGiveTheExpectedMarkup)
         EXPECT_EQ(f.html(), QString::fromUtf8(c.html)) << c.name;
     }
 }
+
+TEST(EditViewTyping, AnEditableRegionOfAReadOnlyViewTakesTyping)
+{
+    HtmlView view;
+    view.resize(400, 200);
+    view.setHtml(QStringLiteral("<p>fixed text</p><div contenteditable=true id=box><p>box</p></div>"));
+    view.show();
+    Element *box = view.document()->getElementById(u"box");
+    TextRange r(view.document(), view.document()->body(), &view);
+    ASSERT_TRUE(r.findText(QStringLiteral("box")));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, r.getBoundingClientRect().topRight().toPoint() + QPoint(-1, 3));
+    QTest::keyClicks(&view, QStringLiteral("es"));
+    EXPECT_EQ(box->innerHTML(), QStringLiteral("<p>boxes</p>"));
+    // outside the region nothing can be typed
+    TextRange fixed(view.document(), view.document()->body(), &view);
+    ASSERT_TRUE(fixed.findText(QStringLiteral("fixed")));
+    view.selection()->setCaret(fixed.end());
+    QTest::keyClicks(&view, QStringLiteral("zz"));
+    EXPECT_EQ(view.document()->body()->firstElementChild()->innerHTML(), QStringLiteral("fixed text"));
+}

@@ -158,43 +158,41 @@ Element *blockOf(const Node *n, const Element *root)
     return const_cast<Element *>(root);
 }
 
-bool isEditable(const Node *n, bool designMode)
+namespace {
+
+// The nearest element at or above n that says whether it is editable
+// (contenteditable "true" or empty, or "false"); null when none does.
+const Element *editableSetting(const Node *n, bool *editable)
 {
     for (const Node *a = n; a; a = a->parentNode()) {
         const Element *e = a->asElement();
-        if (!e)
+        const QString *v = e ? e->attributeValue(u"contenteditable") : nullptr;
+        if (!v)
             continue;
-        if (const QString *v = e->attributeValue(u"contenteditable")) {
-            const QString s = v->trimmed().toLower();
-            if (s == u"false")
-                return false;
-            if (s == u"true" || s.isEmpty())
-                return true;
+        const QString s = v->trimmed().toLower();
+        if (s == u"false" || s == u"true" || s.isEmpty()) {
+            *editable = s != u"false";
+            return e;
         }
     }
-    return designMode;
+    return nullptr;
+}
+
+} // namespace
+
+bool isEditable(const Node *n, bool designMode)
+{
+    bool editable = false;
+    return editableSetting(n, &editable) ? editable : designMode;
 }
 
 Element *editingHost(const Node *n, bool designMode)
 {
-    Element *host = nullptr;
-    for (const Node *a = n; a; a = a->parentNode()) {
-        const Element *e = a->asElement();
-        if (!e)
-            continue;
-        if (const QString *v = e->attributeValue(u"contenteditable")) {
-            const QString s = v->trimmed().toLower();
-            if (s == u"true" || s.isEmpty())
-                host = const_cast<Element *>(e);
-            if (s == u"false" || s == u"true" || s.isEmpty())
-                break;
-        }
-    }
-    if (host && !designMode)
-        return host;
-    if (n && n->ownerDocument())
-        return n->ownerDocument()->body();
-    return host;
+    bool editable = false;
+    const Element *host = editableSetting(n, &editable);
+    if (host && editable && !designMode)
+        return const_cast<Element *>(host);
+    return n && n->ownerDocument() ? n->ownerDocument()->body() : nullptr;
 }
 
 bool isTrailingBreak(const Node *br)

@@ -96,6 +96,21 @@ bool Editor::isEditable(const DomPosition &p) const
     return !p.isNull() && edit::isEditable(p.node, m_designMode);
 }
 
+bool Editor::hasEditableRegions() const
+{
+    if (m_regionsVersion != m_version) {
+        m_regionsVersion = m_version;
+        m_hasRegions = false;
+        if (Document *doc = document())
+            for (Element *e : doc->all())
+                if (e->hasAttribute(u"contenteditable")) {
+                    m_hasRegions = true;
+                    break;
+                }
+    }
+    return m_hasRegions;
+}
+
 void Editor::documentReplaced()
 {
     ++m_version;
@@ -1258,7 +1273,7 @@ QVariant Editor::inputMethodQuery(Qt::InputMethodQuery query) const
 void Editor::restartBlink()
 {
     m_caretBlinkOn = true;
-    if (m_designMode && m_caretShown && m_view->hasFocus())
+    if (m_caretShown && m_view->hasFocus() && isEditable(m_selection->focus()))
         m_blink.start();
     else
         m_blink.stop();
@@ -1362,7 +1377,7 @@ void Editor::paintOverlay(QPainter *p)
         p->drawText(box, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_preedit);
         p->drawLine(QPointF(box.left(), box.bottom() - 1), QPointF(box.right(), box.bottom() - 1));
     }
-    if (m_designMode && m_caretShown && m_caretBlinkOn && isEditable(m_selection->focus()))
+    if (m_caretShown && m_caretBlinkOn && isEditable(m_selection->focus()))
         p->fillRect(QRectF(caret.x(), caret.top(), 1, caret.height()), Qt::black);
 }
 

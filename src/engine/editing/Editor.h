@@ -44,6 +44,8 @@ public:
     void setDesignMode(bool on);
     bool designMode() const { return m_designMode; }
     bool isEditable(const DomPosition &p) const;
+    // Some element of the document is contenteditable.
+    bool hasEditableRegions() const;
 
     void setHooks(EditorHooks *hooks) { m_hooks = hooks; }
     EditorHooks *hooks() const { return m_hooks; }
@@ -175,6 +177,8 @@ private:
     std::vector<Batch> m_undo, m_redo;
     enum class Replaying { No, Undo, Redo } m_replaying = Replaying::No;
     mutable quint64 m_flowVersion = ~0ull;
+    mutable quint64 m_regionsVersion = ~0ull;
+    mutable bool m_hasRegions = false;
     mutable std::unique_ptr<TextFlow> m_flow;
 };
 

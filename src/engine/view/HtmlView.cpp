@@ -138,7 +138,7 @@ void HtmlView::refresh()
 
 bool HtmlView::editingEvents() const
 {
-    return m_editor->designMode() || m_editor->hooks();
+    return m_editor->designMode() || m_editor->hooks() || m_editor->hasEditableRegions();
 }
 
 void HtmlView::keyPressEvent(QKeyEvent *event)
