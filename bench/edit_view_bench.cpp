@@ -110,6 +110,29 @@ void TypeThenArrowInTheMiddle(benchmark::State &state)
 }
 BENCHMARK(TypeThenArrowInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// Down arrow in the middle of the 200-page document.
+void CaretDownInTheBigDocument(benchmark::State &state)
+{
+    HtmlView view;
+    view.resize(650, 931);
+    view.setHtml(mirevo::bench::bigDocument());
+    view.setEditable(true);
+    const ElementList paras = view.document()->getElementsByTagName(u"p");
+    TextRange r(view.document(), view.document()->body(), &view);
+    r.moveToElementText(paras.at(paras.size() / 2));
+    r.collapse(true);
+    r.select();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        sendKey(view, Qt::Key_Down, QString());
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    reportPercentiles(state, ms);
+}
+BENCHMARK(CaretDownInTheBigDocument)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 QString thousandLines()
 {
     QString html = QStringLiteral("<html><body>");

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QSignalSpy>
 #include <QPainter>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -193,6 +195,20 @@ TEST(EditViewCaret, HooksSeeEveryKeyAndAVetoSwallowsIt)
     hooks.veto = [](const EditorEvent &e) { return e.type == EditorEvent::KeyDown && e.keyCode == 8; };
     QTest::keyClick(&v.view, Qt::Key_Backspace);
     EXPECT_EQ(v.view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
+    // a keyboard layout change, and a context menu the hook takes over
+    hooks.pre.clear();
+    QEvent layout(QEvent::KeyboardLayoutChange);
+    QCoreApplication::sendEvent(&v.view, &layout);
+    ASSERT_EQ(hooks.pre.size(), 1);
+    EXPECT_EQ(hooks.pre[0].type, EditorEvent::InputLanguageChange);
+    hooks.veto = [](const EditorEvent &e) { return e.type == EditorEvent::ContextMenu; };
+    QSignalSpy menu(&v.view, &HtmlView::contextMenuRequested);
+    QContextMenuEvent cm(QContextMenuEvent::Mouse, QPoint(20, 15), QPoint(320, 215));
+    QCoreApplication::sendEvent(v.view.viewport(), &cm);
+    EXPECT_EQ(hooks.pre.back().type, EditorEvent::ContextMenu);
+    EXPECT_EQ(hooks.pre.back().screenPos, QPoint(320, 215));
+    EXPECT_EQ(hooks.pre.back().clientPos, QPoint(20, 15));
+    EXPECT_EQ(menu.count(), 0);
     v.view.setEditorHooks(nullptr);
 }
 
