@@ -192,6 +192,17 @@ TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced
     Folders folders;
     const QString plate = writeDocument(folders.doc(QStringLiteral("Letter.QWPlate")),
                                         QStringLiteral("Dear: friend/colleague, thanks"));
+    {
+        // The template's own title stays with the template.
+        DocumentWriteData titled;
+        titled.content = BlankDocumentContent(true);
+        titled.content.properties.docTitle = QStringLiteral("Right to Left");
+        const QString blank = folders.doc(QStringLiteral("Blank.QWPlate"));
+        WriteDocumentDatabase(blank, titled);
+        Frame fresh;
+        ASSERT_TRUE(fresh.open(blank, 'f'));
+        EXPECT_TRUE(fresh.frame.titletxt->text().isEmpty());
+    }
     Frame fr;
     QSignalSpy announced(&fr.life, &DocumentLifecycle::documentSaved);
     ASSERT_TRUE(fr.open(plate, 'f'));

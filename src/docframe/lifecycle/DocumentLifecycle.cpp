@@ -280,6 +280,10 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
     }
     applyContent(content);
     if (kind != 'e') {
+        // A new document is not the template: its title comes from its own
+        // heading or text when it is first saved.
+        if (!recovered && f.titletxt)
+            f.titletxt->clear();
         const TOndrelSettings &s = HostSettings();
         if (f.authortxt)
             f.authortxt->setText(s.MyName);
