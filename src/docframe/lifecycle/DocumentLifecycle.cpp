@@ -19,6 +19,7 @@
 #include "docframe/lifecycle/ShowInFileManager.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/dom/MutationObserver.h"
 #include "engine/view/HtmlView.h"
 #include "services/ActiveDocumentFile.h"
@@ -64,6 +65,30 @@ std::array<engine::HtmlView *, 6> editorsOf(TQWDocFrm &f)
 }
 
 engine::Document *docOf(engine::HtmlView *v) { return v ? v->document() : nullptr; }
+
+// What a save writes into the editors (the layout's copy of the text,
+// picture addresses) is no change of the user's: no change log records it.
+class RecordingPause {
+public:
+    explicit RecordingPause(TQWDocFrm &f)
+    {
+        for (engine::HtmlView *v : editorsOf(f))
+            if (engine::Document *d = docOf(v)) {
+                d->markupServices().suspendRecording();
+                m_docs.push_back(d);
+            }
+    }
+    ~RecordingPause()
+    {
+        for (engine::Document *d : m_docs)
+            d->markupServices().resumeRecording();
+    }
+    RecordingPause(const RecordingPause &) = delete;
+    RecordingPause &operator=(const RecordingPause &) = delete;
+
+private:
+    std::vector<engine::Document *> m_docs;
+};
 
 QString recoveryFolder()
 {
@@ -616,7 +641,11 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     if (recovery.isEmpty() || !m_ownsRecovery || newName)
         recovery = recoveryFileFor(target);
 
-    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, target, oldDocument.isEmpty() ? target : oldDocument));
+    SaveReport report;
+    {
+        RecordingPause pause(f);
+        report = SaveThroughRecovery(saveRequest(recovery, target, oldDocument.isEmpty() ? target : oldDocument));
+    }
     for (const QString &problem : report.problems)
         f.ShowDocMessage(problem);
     if (report.outcome != SaveOutcome::Saved) {
@@ -714,7 +743,11 @@ bool DocumentLifecycle::Autosave(bool force)
         recovery = recoveryFileFor(f.DocumentPath);
     // A frame in the background leaves the active document file alone.
     const QString active = ActiveDocumentFile;
-    const SaveReport report = SaveThroughRecovery(saveRequest(recovery, QString(), f.DocumentPath));
+    SaveReport report;
+    {
+        RecordingPause pause(f);
+        report = SaveThroughRecovery(saveRequest(recovery, QString(), f.DocumentPath));
+    }
     if (active != m_sourceFile)
         ActiveDocumentFile = active;
     f.OpenTime = QDateTime::currentDateTime();
