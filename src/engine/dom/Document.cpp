@@ -7,6 +7,7 @@
 #include "engine/editing/MarkupServices.h"
 
 #include <QRegularExpression>
+#include <unordered_set>
 
 namespace mirevo::engine {
 
@@ -197,6 +198,29 @@ StyleResolver &Document::styleResolver()
     if (!m_resolver)
         m_resolver = std::make_unique<StyleResolver>(this);
     return *m_resolver;
+}
+
+qsizetype Document::releaseDetachedNodes()
+{
+    if (m_compoundDepth > 0 || !m_root)
+        return 0;
+    std::unordered_set<const Node *> live;
+    live.reserve(m_nodes.size());
+    for (const Node *n = m_root; n; n = n->nextInPreOrder())
+        live.insert(n);
+    if (live.size() == m_nodes.size())
+        return 0;
+    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+        o->nodesReleased();
+    const size_t before = m_nodes.size();
+    std::erase_if(m_nodes, [&](const std::unique_ptr<Node> &n) {
+        if (live.count(n.get()))
+            return false;
+        if (n->isElement())
+            m_byUniqueNumber[size_t(static_cast<Element *>(n.get())->uniqueNumber() - 1)] = nullptr;
+        return true;
+    });
+    return qsizetype(before - m_nodes.size());
 }
 
 MarkupServices &Document::markupServices()

@@ -104,6 +104,11 @@ public:
 
     // Nodes allocated by this document, in the tree or not.
     qsizetype allocatedNodeCount() const { return qsizetype(m_nodes.size()); }
+    // Frees every node that is not in the tree (removed or never inserted);
+    // observers hear nodesReleased() first. Pointers to those nodes dangle
+    // afterwards: only a caller that knows nobody holds one may call it.
+    // Refused (0) inside a compound change; returns the number freed.
+    qsizetype releaseDetachedNodes();
 
     // Editing services of this document (markup pointers, undo units, change
     // logs, highlight segments); made on first use.

@@ -68,6 +68,9 @@ public:
     // text split ...); nested brackets may come, only the outermost counts.
     virtual void compoundChangeBegin() {}
     virtual void compoundChangeEnd() {}
+    // Nodes outside the tree are about to be freed
+    // (Document::releaseDetachedNodes): forget any pointer to them.
+    virtual void nodesReleased() {}
 };
 
 } // namespace mirevo::engine

@@ -5,6 +5,7 @@
 #include "engine/editing/ChangeRecorder.h"
 #include "engine/editing/MarkupPosition.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace mirevo::engine {
@@ -87,11 +88,14 @@ MarkupServices::MarkupServices(Document *document)
     m_anchor.reset(new MarkupPointer(document, this));
     m_restoredAnchor.reset(new MarkupPointer(document, this));
     m_restoredFocus.reset(new MarkupPointer(document, this));
+    m_self = std::make_shared<MarkupServices *>(this);
+    m_liveNodes = document->allocatedNodeCount();
     m_document->addObserver(this);
 }
 
 MarkupServices::~MarkupServices()
 {
+    m_self.reset();
     m_document->removeObserver(this);
     m_segments.clear();
     m_caret.reset();
@@ -174,6 +178,35 @@ void MarkupServices::documentMutated(const MutationRecord &record)
 {
     adjustPointers(record);
     m_recorder->mutated(record);
+    if (record.type == MutationRecord::ChildRemoved)
+        maybeQueueRelease();
+}
+
+void MarkupServices::maybeQueueRelease()
+{
+    if (!m_releaseRemoved || m_releaseQueued || !QCoreApplication::instance()
+        || m_document->allocatedNodeCount() <= 2 * m_liveNodes + 512)
+        return;
+    m_releaseQueued = true;
+    std::weak_ptr<MarkupServices *> self = m_self;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self] {
+            if (auto s = self.lock()) {
+                (*s)->m_releaseQueued = false;
+                (*s)->releaseRemovedNodes();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+qsizetype MarkupServices::releaseRemovedNodes()
+{
+    if (m_recorder->depth() > 0)
+        return 0;
+    const qsizetype freed = m_document->releaseDetachedNodes();
+    m_liveNodes = m_document->allocatedNodeCount();
+    return freed;
 }
 
 void MarkupServices::documentReloaded()

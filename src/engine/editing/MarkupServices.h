@@ -146,6 +146,14 @@ public:
     // Non-empty segments in priority order (lowest first) for the painter.
     QList<TextHighlight> highlights() const;
 
+    // Frees removed nodes once control is back in the event loop, when
+    // they have grown past the nodes in the tree. Off by default: turn it
+    // on only when no caller keeps a raw pointer to a removed node across
+    // events (keep a MarkupPointer or an element's uniqueNumber instead).
+    void setReleaseRemovedNodes(bool on) { m_releaseRemoved = on; }
+    // Frees the removed nodes now (nothing open, no batch pending).
+    qsizetype releaseRemovedNodes();
+
     // Checks the pointer and batch rules; false (and a reason) when broken.
     bool checkInvariants(QString *why = nullptr) const;
 
@@ -182,6 +190,11 @@ private:
     std::unique_ptr<MarkupPointer> m_restoredAnchor;
     std::unique_ptr<MarkupPointer> m_restoredFocus;
     bool m_hasRestoredSelection = false;
+    bool m_releaseRemoved = false;
+    bool m_releaseQueued = false;
+    qsizetype m_liveNodes = 0;
+    std::shared_ptr<MarkupServices *> m_self;
+    void maybeQueueRelease();
 };
 
 } // namespace mirevo::engine

@@ -74,6 +74,12 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         onChange();
 }
 
+void RenderedDocument::nodesReleased()
+{
+    // the boxes may still name removed nodes
+    m_layout.invalidateAll();
+}
+
 void RenderedDocument::documentReloaded()
 {
     m_layout.invalidateAll();

@@ -75,6 +75,7 @@ public:
     // MutationObserver
     void documentMutated(const MutationRecord &record) override;
     void documentReloaded() override;
+    void nodesReleased() override;
 
 private:
     Document *m_document;

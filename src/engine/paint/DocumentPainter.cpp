@@ -71,6 +71,55 @@ QColor shade(const QColor &c, bool dark)
 
 } // namespace
 
+// Highlight segments over the painted text: a background blended under the
+// text (multiply keeps dark letters dark), the text recoloured (screen turns
+// dark letters into the colour and leaves a light page light), then the
+// underline at the foot of each line box.
+static void paintHighlights(QPainter *p, DocumentLayout &layout, const QList<TextHighlight> &highlights)
+{
+    const QPointF scroll = layout.scrollPosition();
+    for (const TextHighlight &h : highlights) {
+        const QList<QRectF> rects = layout.rangeClientRects(h.startNode, h.startOffset, h.endNode, h.endOffset);
+        const RenderStyle &s = h.style;
+        for (QRectF r : rects) {
+            r.translate(scroll);
+            p->save();
+            if (s.backgroundColor.isValid() && s.backgroundColor.alpha() > 0) {
+                p->setCompositionMode(QPainter::CompositionMode_Multiply);
+                p->fillRect(r, s.backgroundColor);
+            }
+            if (s.textColor.isValid() && s.textColor != Qt::black) {
+                p->setCompositionMode(QPainter::CompositionMode_Screen);
+                p->fillRect(r, s.textColor);
+            }
+            p->restore();
+            if (s.underline == RenderStyle::Underline::None)
+                continue;
+            p->save();
+            QPen pen(s.underlineColor.isValid() ? s.underlineColor : (s.textColor.isValid() ? s.textColor : Qt::black));
+            pen.setWidthF(1);
+            if (s.underline == RenderStyle::Underline::Dotted)
+                pen.setStyle(Qt::DotLine);
+            p->setPen(pen);
+            const qreal y = r.bottom() - 1.5;
+            if (s.underline == RenderStyle::Underline::Wavy) {
+                QPainterPath wave;
+                wave.moveTo(r.left(), y);
+                bool up = true;
+                for (qreal x = r.left() + 2; x <= r.right() + 0.01; x += 2, up = !up)
+                    wave.lineTo(x, up ? y - 1.5 : y);
+                p->setBrush(Qt::NoBrush);
+                p->drawPath(wave);
+            } else {
+                p->drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+                if (s.underline == RenderStyle::Underline::Double)
+                    p->drawLine(QPointF(r.left(), y - 2), QPointF(r.right(), y - 2));
+            }
+            p->restore();
+        }
+    }
+}
+
 DocumentPainter::DocumentPainter(DocumentLayout &layout)
     : m_layout(layout)
 {
@@ -123,6 +172,8 @@ void DocumentPainter::paint(QPainter *p, const QRectF &docRect, const PaintOptio
         }
     }
     paintStackingContext(p, vp, ctx);
+    if (!options.printAspect && !options.highlights.isEmpty())
+        paintHighlights(p, m_layout, options.highlights);
     if (!options.printAspect && options.overlay)
         options.overlay(p);
     p->restore();

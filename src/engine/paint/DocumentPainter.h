@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/editing/RenderStyle.h"
 #include "engine/layout/DocumentLayout.h"
 
 #include <QPainter>
@@ -17,6 +18,9 @@ struct PaintOptions
     // Drawn over the content on screen (selection, caret, highlights), in
     // document coordinates; skipped with the print aspect.
     std::function<void(QPainter *)> overlay;
+    // Highlight segments (MarkupServices::highlights()), drawn over the
+    // text before the overlay; skipped with the print aspect.
+    QList<TextHighlight> highlights;
 };
 
 // Paints a laid-out document, or one element of it, into any QPainter:
