@@ -1,5 +1,7 @@
 #include "engine/css/ComputedStyle.h"
 
+#include <cmath>
+
 namespace mirevo::engine {
 
 bool ComputedStyle::isBlockLevel() const
@@ -28,20 +30,34 @@ float ComputedStyle::lineHeightPx() const
     }
 }
 
-QFont ComputedStyle::font() const
+QFont ComputedStyle::makeFont(const QStringList &families, float size, int weight, bool italic, bool smallCaps,
+                              float letterSpacing, float wordSpacing)
 {
     QFont f;
-    if (!fontFamilies.isEmpty())
-        f.setFamilies(fontFamilies);
-    f.setPixelSize(qMax(1, qRound(fontSize)));
-    f.setWeight(QFont::Weight(qBound(1, fontWeight, 1000)));
+    if (!families.isEmpty())
+        f.setFamilies(families);
+    const int pixels = size < 1.5f ? 1 : int(size + 0.5f);
+    f.setPixelSize(pixels);
+    const qreal scale = std::abs(size - pixels) > 0.001f ? size / pixels : 1.0;
+    if (letterSpacing != 0) {
+        if (scale != 1)
+            f.setStretch(qRound(100 * scale));
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    } else if (scale != 1) {
+        f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
+    }
+    f.setWeight(QFont::Weight(qBound(1, weight, 1000)));
     f.setItalic(italic);
     if (smallCaps)
         f.setCapitalization(QFont::SmallCaps);
-    if (letterSpacing != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     if (wordSpacing != 0)
         f.setWordSpacing(wordSpacing);
+    return f;
+}
+
+QFont ComputedStyle::font() const
+{
+    QFont f = makeFont(fontFamilies, fontSize, fontWeight, italic, smallCaps, letterSpacing, wordSpacing);
     f.setUnderline(textDecoration & DecorationUnderline);
     f.setOverline(textDecoration & DecorationOverline);
     f.setStrikeOut(textDecoration & DecorationLineThrough);

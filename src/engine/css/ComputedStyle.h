@@ -116,6 +116,12 @@ struct ComputedStyle {
     float lineHeightPx() const;
     // The font for QTextLayout, pixel size set, families in order.
     QFont font() const;
+    // The one way a font is made from style values (the layout's fonts too):
+    // a fractional size (14pt is 18.67px) is the nearest whole pixel size,
+    // the only ones Qt sets glyphs at, with its advances scaled to the size
+    // asked for, so widths and line breaks come out as they should.
+    static QFont makeFont(const QStringList &families, float size, int weight, bool italic, bool smallCaps,
+                          float letterSpacing, float wordSpacing);
 };
 
 } // namespace mirevo::engine

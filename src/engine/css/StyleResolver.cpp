@@ -896,12 +896,14 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
             s.content = contentOf(*v, e, s.hasContent);
     }
 
-    // Floats and absolute boxes are blocks.
+    // Floats and absolute boxes are blocks (CSS 2.1 9.7): inline boxes and
+    // table parts alike; an inline table is a table. Done here only: the
+    // layout takes the display as it is computed.
     if (s.display != Display::None && (s.isFloating() || s.isOutOfFlow())) {
-        if (s.display == Display::Inline || s.display == Display::InlineBlock)
-            s.display = Display::Block;
-        else if (s.display == Display::InlineTable)
+        if (s.display == Display::InlineTable)
             s.display = Display::Table;
+        else if (s.display != Display::Table && s.display != Display::ListItem)
+            s.display = Display::Block;
     }
 }
 

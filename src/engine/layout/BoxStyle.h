@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/css/ComputedStyle.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -32,24 +34,20 @@ struct Length
     bool operator==(const Length &o) const { return type == o.type && value == o.value; }
 };
 
-// Same order as the document model's enums, so values convert directly.
-enum class Display : quint8 {
-    None, Inline, Block, InlineBlock, ListItem, Table, InlineTable, TableRowGroup, TableHeaderGroup,
-    TableFooterGroup, TableRow, TableColumnGroup, TableColumn, TableCell, TableCaption
-};
-enum class Position : quint8 { Static, Relative, Absolute, Fixed };
-enum class FloatSide : quint8 { None, Left, Right };
-enum class ClearSide : quint8 { None, Left, Right, Both };
-enum class BorderStyle : quint8 { None, Hidden, Dotted, Dashed, Solid, Double, Groove, Ridge, Inset, Outset };
+// The style model's own values; the layout adds only what it resolves
+// further (a start alignment that follows the direction, writing modes).
+using Display = engine::Display;
+using Position = engine::Position;
+using FloatSide = engine::FloatSide;
+using ClearSide = engine::ClearSide;
+using BorderStyle = engine::BorderStyle;
+using VerticalAlign = engine::VerticalAlign;
+using WhiteSpace = engine::WhiteSpace;
+using Overflow = engine::Overflow;
+using BackgroundRepeat = engine::BackgroundRepeat;
+using ListStyleType = engine::ListStyleType;
 enum class TextAlign : quint8 { Start, Left, Right, Center, Justify };
-enum class VerticalAlign : quint8 { Baseline, Sub, Super, Top, TextTop, Middle, Bottom, TextBottom, Length };
-enum class WhiteSpace : quint8 { Normal, Pre, NoWrap, PreWrap, PreLine };
-enum class Overflow : quint8 { Visible, Hidden, Scroll, Auto };
 enum class WritingMode : quint8 { LrTb, RlTb, TbRl, BtRl };
-enum class BackgroundRepeat : quint8 { Repeat, RepeatX, RepeatY, NoRepeat };
-enum class ListStyleType : quint8 {
-    None, Disc, Circle, Square, Decimal, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha
-};
 
 // The IE filters the formatting commands write, parsed.
 struct FilterParams
@@ -157,7 +155,8 @@ struct BoxStyle
     // Font for shaping; noHinting keeps advances the same on every device.
     // Made once per style object (a style is not changed after layout reads it).
     QFont font() const;
-    // The font size over the whole pixel size font() sets glyphs at.
+    // The font size over the whole pixel size font() sets glyphs at
+    // (ComputedStyle::makeFont).
     qreal fontScale() const
     {
         const int pixels = fontSize < 1.5f ? 1 : int(fontSize + 0.5f);

@@ -43,27 +43,8 @@ QFont BoxStyle::font() const
 {
     if (m_fontCached)
         return m_font;
-    QFont f;
-    f.setFamilies(usableFamilies(fontFamilies));
-    // Qt sets glyphs at whole pixel sizes only: a fractional size (14pt is
-    // 18.67px) is the nearest whole size with its advances scaled to the
-    // size asked for, so widths and line breaks come out as they should
-    const int pixels = qMax(1, qRound(fontSize));
-    f.setPixelSize(pixels);
-    const qreal scale = fontScale();
-    if (letterSpacing != 0) {
-        if (scale != 1)
-            f.setStretch(qRound(100 * scale));
-        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    } else if (scale != 1) {
-        f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
-    }
-    f.setWeight(QFont::Weight(qBound(1, fontWeight, 1000)));
-    f.setItalic(italic);
-    if (smallCaps)
-        f.setCapitalization(QFont::SmallCaps);
-    if (wordSpacing != 0)
-        f.setWordSpacing(wordSpacing);
+    QFont f = ComputedStyle::makeFont(usableFamilies(fontFamilies), fontSize, fontWeight, italic, smallCaps,
+                                      letterSpacing, wordSpacing);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     m_font = f;
@@ -92,14 +73,6 @@ BoxStyle BoxStyleResolver::resolve(NodeRef element, const BoxStyle &parent) cons
     if (!m_source.style(element, PseudoElement::None, s)) {
         s = parent;
         s.display = Display::Inline;
-    }
-    // floats and absolute boxes are blocks
-    if (s.isOutOfFlow() || s.floating != FloatSide::None) {
-        if (s.display == Display::Inline || s.display == Display::InlineBlock || s.display == Display::TableRow
-            || s.display == Display::TableCell || s.display == Display::TableRowGroup)
-            s.display = Display::Block;
-        else if (s.display == Display::InlineTable)
-            s.display = Display::Table;
     }
     if (s.isOutOfFlow())
         s.floating = FloatSide::None;

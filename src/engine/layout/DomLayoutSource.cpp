@@ -30,10 +30,10 @@ Length convert(const CssLength &l)
 
 void convert(const ComputedStyle &c, BoxStyle &s)
 {
-    s.display = static_cast<layout::Display>(c.display);
-    s.position = static_cast<layout::Position>(c.position);
-    s.floating = static_cast<layout::FloatSide>(c.floating);
-    s.clear = static_cast<layout::ClearSide>(c.clear);
+    s.display = c.display;
+    s.position = c.position;
+    s.floating = c.floating;
+    s.clear = c.clear;
     s.width = convert(c.width);
     s.height = convert(c.height);
     s.minWidth = convert(c.minWidth);
@@ -48,13 +48,13 @@ void convert(const ComputedStyle &c, BoxStyle &s)
         s.margin[i] = convert(c.margin[i]);
         s.padding[i] = convert(c.padding[i]);
         s.borderWidth[i] = c.border[i].width;
-        s.borderStyle[i] = static_cast<layout::BorderStyle>(c.border[i].style);
+        s.borderStyle[i] = c.border[i].style;
         s.borderColor[i] = c.border[i].color;
     }
     s.color = c.color;
     s.backgroundColor = c.backgroundColor.alpha() == 0 ? QColor() : c.backgroundColor;
     s.backgroundImage = c.backgroundImage;
-    s.backgroundRepeat = static_cast<layout::BackgroundRepeat>(c.backgroundRepeat);
+    s.backgroundRepeat = c.backgroundRepeat;
     s.backgroundPositionX = convert(c.backgroundPositionX);
     s.backgroundPositionY = convert(c.backgroundPositionY);
     s.fontFamilies = c.fontFamilies.isEmpty() ? QStringList{QStringLiteral("Times New Roman")} : c.fontFamilies;
@@ -78,7 +78,7 @@ void convert(const ComputedStyle &c, BoxStyle &s)
     s.lineHeight = convert(c.lineHeight);
     s.letterSpacing = c.letterSpacing;
     s.wordSpacing = c.wordSpacing;
-    s.verticalAlign = static_cast<layout::VerticalAlign>(c.verticalAlign);
+    s.verticalAlign = c.verticalAlign;
     s.verticalAlignLength = c.verticalAlignLength.resolve(c.fontSize);
     s.rtl = c.direction == Direction::Rtl;
     const QString wm = c.writingMode.trimmed().toLower();
@@ -90,13 +90,13 @@ void convert(const ComputedStyle &c, BoxStyle &s)
         s.writingMode = WritingMode::RlTb;
     else
         s.writingMode = WritingMode::LrTb;
-    s.whiteSpace = static_cast<layout::WhiteSpace>(c.whiteSpace);
+    s.whiteSpace = c.whiteSpace;
     s.visible = c.visibility == Visibility::Visible;
-    const auto ox = static_cast<layout::Overflow>(c.overflowX), oy = static_cast<layout::Overflow>(c.overflowY);
+    const auto ox = c.overflowX, oy = c.overflowY;
     s.overflow = ox != layout::Overflow::Visible ? ox : oy;
     s.zAuto = c.zIndexAuto;
     s.zIndex = c.zIndex;
-    s.listStyleType = static_cast<layout::ListStyleType>(c.listStyleType);
+    s.listStyleType = c.listStyleType;
     s.listStyleInside = c.listStyleInside;
     s.borderCollapse = c.borderCollapse;
     s.borderSpacingH = s.borderSpacingV = c.borderSpacing;
