@@ -694,4 +694,15 @@ void TQWDocFrm::Defer(std::function<void()> fn)
 
 QString TQWDocFrm::FileTipTarget = QStringLiteral("https://www.tarvol.com/mirevo/tutorials/file-view");
 
+void TQWDocFrm::MarkButtonWired(QToolButton *button)
+{
+    if (button)
+        button->setProperty("mirevoWired", true);
+}
+
+bool TQWDocFrm::ButtonWired(const QToolButton *button)
+{
+    return button && button->property("mirevoWired").toBool();
+}
+
 } // namespace mirevo

@@ -165,6 +165,11 @@ public:
     // What the File page's first-visit tip opens when clicked.
     static QString FileTipTarget;
 
+    // A part that gives a tool button its action marks it; command states
+    // never turn on a button that would do nothing.
+    static void MarkButtonWired(QToolButton *button);
+    static bool ButtonWired(const QToolButton *button);
+
     // Runs fn on the GUI thread after the current event, unless the frame
     // is gone by then.
     void Defer(std::function<void()> fn);

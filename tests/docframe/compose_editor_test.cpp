@@ -480,6 +480,11 @@ TEST(ComposeCommands, CaretQueriesForTheOtherParts)
         EXPECT_EQ(f.ed->CaretIsRtl(), c.rtl);
         EXPECT_EQ(f.ed->LastWordBeforeCaret(), QString::fromUtf8(c.lastWord));
         EXPECT_EQ(f.ed->LastTwoWordsBeforeCaret(), QString::fromUtf8(c.lastTwo));
+        // A button no part has given an action stays off; once given one,
+        // it follows the caret into the compose root.
+        f.ed->UpdateCommandStates();
+        EXPECT_FALSE(f.frame.cttable->isEnabled());
+        TQWDocFrm::MarkButtonWired(f.frame.cttable);
         f.ed->UpdateCommandStates();
         EXPECT_TRUE(f.frame.cttable->isEnabled());
     }

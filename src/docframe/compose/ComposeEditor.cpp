@@ -660,7 +660,7 @@ void ComposeEditor::UpdateCommandStates()
     }
     for (QToolButton *b : {f.ctuolist, f.cttable, f.ctimg}) {
         if (b)
-            b->setEnabled(inRoot);
+            b->setEnabled(inRoot && TQWDocFrm::ButtonWired(b));
     }
     emit commandStatesUpdated();
 }
