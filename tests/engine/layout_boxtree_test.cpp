@@ -1,5 +1,7 @@
 #include "LayoutTestSupport.h"
 
+#include "engine/layout/LayoutEngine.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirevo::engine;
@@ -271,3 +273,22 @@ TEST_P(LayoutBoxTree, MatchesPicture)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutBoxTree, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DumpCase> &info) { return std::string(info.param.name); });
+
+TEST(LayoutBoxTree, SerialAndParallelLayoutAgree)
+{
+    // enough plain paragraphs for the lines to be broken on several threads
+    QString html = QStringLiteral("<body><div>");
+    for (int i = 0; i < 150; ++i)
+        html += QStringLiteral("<p style='font-size:%1pt'>Paragraph %2 ދިވެހި ބަސް mixed with English words "
+                               "that wrap over more than one line at this width</p>")
+                    .arg(10 + i % 7)
+                    .arg(i);
+    html += QStringLiteral("</div></body>");
+    LaidOut parallel(html, 300, 200);
+    const QString a = parallel.dump();
+    layout::LayoutEngine::setParallel(false);
+    LaidOut serial(html, 300, 200);
+    const QString b = serial.dump();
+    layout::LayoutEngine::setParallel(true);
+    EXPECT_EQ(a.toStdString(), b.toStdString());
+}
