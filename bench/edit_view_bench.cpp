@@ -133,6 +133,32 @@ void CaretDownInTheBigDocument(benchmark::State &state)
 }
 BENCHMARK(CaretDownInTheBigDocument)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// What type assist asks after each key: the word before the caret.
+void WordBeforeCaretAfterTyping(benchmark::State &state)
+{
+    HtmlView view;
+    view.resize(650, 931);
+    view.setHtml(mirevo::bench::bigDocument());
+    view.setEditable(true);
+    const ElementList paras = view.document()->getElementsByTagName(u"p");
+    TextRange r(view.document(), view.document()->body(), &view);
+    r.moveToElementText(paras.at(paras.size() / 2));
+    r.collapse(false);
+    r.select();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        sendKey(view, Qt::Key_A, QStringLiteral("a"));
+        t.start();
+        TextRange last = view.selection()->createRange();
+        last.moveStart(QStringLiteral("word"), -1);
+        benchmark::DoNotOptimize(last.text().trimmed());
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    reportPercentiles(state, ms);
+}
+BENCHMARK(WordBeforeCaretAfterTyping)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 QString thousandLines()
 {
     QString html = QStringLiteral("<html><body>");

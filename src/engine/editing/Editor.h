@@ -58,6 +58,9 @@ public:
     void setVisualMovement(bool visual) { m_visualMovement = visual; }
     bool visualMovement() const { return m_visualMovement; }
 
+    // The text model of the body, kept until the document next changes.
+    const TextFlow &flow() const;
+
     // Display services (viewport coordinates).
     DisplayPointer displayPointerFromPoint(const QPoint &viewportPoint) const;
     DisplayPointer displayPointerFromPosition(const DomPosition &p) const { return {p, false}; }
@@ -137,7 +140,6 @@ private:
                            Qt::KeyboardModifiers mods) const;
     Element *elementAtCaret() const;
     Element *scopeOf(const DomPosition &p) const;
-    const TextFlow &flow() const;
     void setSelection(const DomPosition &anchor, const DomPosition &focus);
     void setCaretPosition(const DomPosition &p) { setSelection(p, p); }
     DomPosition moved(const DomPosition &from, Move how, bool extend);

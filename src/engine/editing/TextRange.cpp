@@ -2,6 +2,7 @@
 
 #include "engine/dom/Document.h"
 #include "engine/editing/EditOperations.h"
+#include "engine/editing/Editor.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextFlow.h"
 #include "engine/layout/RenderedDocument.h"
@@ -41,6 +42,18 @@ int TextRange::unitOf(const QString &unit)
     if (u == u"textedit")
         return TextFlow::Whole;
     return BadUnit;
+}
+
+TextRange::Flow TextRange::textFlow() const
+{
+    Flow f;
+    if (m_view && m_view->document() == m_document && m_document && m_scope == m_document->body()) {
+        f.flow = &m_view->editor()->flow();
+    } else {
+        f.own = std::make_unique<TextFlow>(m_scope);
+        f.flow = f.own.get();
+    }
+    return f;
 }
 
 DomPosition TextRange::start() const
@@ -90,7 +103,8 @@ bool TextRange::isCollapsed() const
     const DomPosition s = start(), e = end();
     if (s == e)
         return true;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     return flow.indexOf(s) == flow.indexOf(e);
 }
 
@@ -99,7 +113,8 @@ int TextRange::move(const QString &unitName, int count)
     const int unit = unitOf(unitName);
     if (!m_scope || unit == BadUnit)
         return 0;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     int moved = 0;
     const int from = flow.indexOf(start());
     const int to = flow.step(from, TextFlow::Unit(unit), count, &moved);
@@ -113,7 +128,8 @@ int TextRange::moveStart(const QString &unitName, int count)
     const int unit = unitOf(unitName);
     if (!m_scope || unit == BadUnit)
         return 0;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     int moved = 0;
     const int endIndex = flow.indexOf(end());
     const int to = flow.step(flow.indexOf(start()), TextFlow::Unit(unit), count, &moved);
@@ -128,7 +144,8 @@ int TextRange::moveEnd(const QString &unitName, int count)
     const int unit = unitOf(unitName);
     if (!m_scope || unit == BadUnit)
         return 0;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     int moved = 0;
     const int startIndex = flow.indexOf(start());
     const int to = flow.step(flow.indexOf(end()), TextFlow::Unit(unit), count, &moved);
@@ -143,7 +160,8 @@ bool TextRange::expand(const QString &unitName)
     const int unit = unitOf(unitName);
     if (!m_scope || unit == BadUnit)
         return false;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     const int s = flow.indexOf(start()), e = flow.indexOf(end());
     int ns = s, ne = e;
     switch (unit) {
@@ -194,7 +212,8 @@ int TextRange::compareEndPoints(const QString &how, const TextRange &other) cons
         return 0;
     // positions that show as the same place compare equal
     if (m_scope && m_scope == other.m_scope) {
-        TextFlow flow(m_scope);
+        const Flow flowRef = textFlow();
+        const TextFlow &flow = *flowRef;
         const int ia = flow.indexOf(a), ib = flow.indexOf(b);
         if (ia != ib)
             return ia < ib ? -1 : 1;
@@ -223,7 +242,8 @@ void TextRange::moveToElementText(Element *element)
         m_scope = element;
     m_start = {element, 0};
     m_end = {element, element->childNodeCount()};
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     m_start = flow.position(flow.indexOf(m_start));
     m_end = flow.position(flow.indexOf(m_end));
     // the flow may put the ends just outside the element: keep them in
@@ -282,7 +302,8 @@ QString TextRange::text() const
 {
     if (!m_scope)
         return {};
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     const int s = flow.indexOf(start()), e = flow.indexOf(end());
     if (e <= s)
         return {};
@@ -320,7 +341,8 @@ bool TextRange::findText(const QString &needle, int count, int flags)
 {
     if (!m_scope || needle.isEmpty())
         return false;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     const QString &hay = flow.text();
     const Qt::CaseSensitivity cs = (flags & MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QString n = needle;
@@ -355,7 +377,8 @@ QString TextRange::getBookmark() const
 {
     if (!m_scope)
         return {};
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     return QStringLiteral("MRB1:%1:%2:%3")
         .arg(m_scope->uniqueNumber())
         .arg(flow.indexOf(start()))
@@ -375,7 +398,8 @@ bool TextRange::moveToBookmark(const QString &bookmark)
     if (!scope || !scope->isConnected())
         return false;
     m_scope = scope;
-    TextFlow flow(m_scope);
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
     if (s < 0 || e < s || e > flow.length())
         return false;
     m_start = flow.position(s);

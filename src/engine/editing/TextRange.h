@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 namespace mirevo::engine {
 
 class Document;
@@ -86,6 +88,16 @@ public:
 
 private:
     static int unitOf(const QString &unit);
+    // The text model of the scope: the view's while it is the body's,
+    // else one made for the call.
+    struct Flow
+    {
+        std::unique_ptr<TextFlow> own;
+        const TextFlow *flow = nullptr;
+        const TextFlow *operator->() const { return flow; }
+        const TextFlow &operator*() const { return *flow; }
+    };
+    Flow textFlow() const;
     void normalize();
 
     Document *m_document = nullptr;
