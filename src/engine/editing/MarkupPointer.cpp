@@ -42,7 +42,7 @@ bool MarkupPointer::moveTo(Node *container, int offset)
 {
     if (!container || container->ownerDocument() != m_document || !container->isConnected())
         return false;
-    if (container->isComment() || (container->isElement() && container->asElement()->isVoidElement())) {
+    if (MarkupPosition::holdsNoPlace(container)) {
         // Nothing can stand inside these: the place before or after them.
         Element *parent = container->parentElement();
         if (!parent)
@@ -103,11 +103,6 @@ Element *MarkupPointer::currentScope() const
     return m_container->isElement() ? m_container->asElement() : m_container->parentElement();
 }
 
-static bool isEmptyKind(const Node *n)
-{
-    return n->isComment() || (n->isElement() && static_cast<const Element *>(n)->isVoidElement());
-}
-
 MarkupContext MarkupPointer::right(bool move, Element **element, QString *text, int maxChars)
 {
     if (element)
@@ -154,7 +149,7 @@ MarkupContext MarkupPointer::right(bool move, Element **element, QString *text, 
             nc = child;
             no = n;
             ctx = MarkupContext::Text;
-        } else if (isEmptyKind(child)) {
+        } else if (MarkupPosition::holdsNoPlace(child)) {
             if (element)
                 *element = child->asElement();
             no = o + 1;
@@ -219,7 +214,7 @@ MarkupContext MarkupPointer::left(bool move, Element **element, QString *text, i
             nc = child;
             no = int(d.size()) - n;
             ctx = MarkupContext::Text;
-        } else if (isEmptyKind(child)) {
+        } else if (MarkupPosition::holdsNoPlace(child)) {
             if (element)
                 *element = child->asElement();
             no = o - 1;

@@ -6,7 +6,7 @@
 
 namespace mirevo::engine::MarkupPosition {
 
-static bool isEmptyKind(const Node *n)
+bool holdsNoPlace(const Node *n)
 {
     return n->isComment() || (n->isElement() && static_cast<const Element *>(n)->isVoidElement());
 }
@@ -15,7 +15,7 @@ int sizeOf(const Node *node)
 {
     if (node->isText())
         return static_cast<const Text *>(node)->length();
-    if (isEmptyKind(node))
+    if (holdsNoPlace(node))
         return 2;
     int size = 2;
     for (const Node *n = node->firstChild(); n; n = n->nextInPreOrder(node)) {
@@ -80,7 +80,7 @@ bool resolve(const Document *document, int position, Node *&container, int &offs
                 return true;
             }
             if (p < base + s) {
-                if (isEmptyKind(c)) {
+                if (holdsNoPlace(c)) {
                     // Nothing stands inside: the place after it.
                     container = el;
                     offset = i + 1;

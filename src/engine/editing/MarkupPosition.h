@@ -18,6 +18,8 @@ int of(const Node *container, int offset);
 // position between two characters of a text gives that text and offset.
 // False only for a document without root.
 bool resolve(const Document *document, int position, Node *&container, int &offset);
+// Comments and elements without content (BR, IMG): no place inside them.
+bool holdsNoPlace(const Node *node);
 // Size in positions of a node with its subtree.
 int sizeOf(const Node *node);
 // Document order of two places: -1, 0 or 1. A text offset 0 and the place

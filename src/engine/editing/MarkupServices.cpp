@@ -841,7 +841,7 @@ bool MarkupServices::checkInvariants(QString *why) const
         const Node *c = p->m_container;
         if (c->ownerDocument() != m_document || !c->isConnected())
             return broken("P1: a pointer stands outside the tree");
-        if (c->isComment() || (c->isElement() && c->asElement()->isVoidElement()))
+        if (MarkupPosition::holdsNoPlace(c))
             return broken("P1: a pointer stands inside an empty element");
         const int length = c->isText() ? c->asText()->length() : c->childNodeCount();
         if (p->m_offset < 0 || p->m_offset > length)
