@@ -44,6 +44,23 @@ void sendKey(HtmlView &view, int key, const QString &text)
     QCoreApplication::sendEvent(&view, &release);
 }
 
+// A view editing the 200-page document, the caret at the start (or end)
+// of its middle paragraph.
+std::unique_ptr<HtmlView> bigDocumentView(bool atEnd)
+{
+    auto view = std::make_unique<HtmlView>();
+    view->resize(650, 931);
+    view->setHtml(mirevo::bench::bigDocument());
+    view->setEditable(true);
+    const ElementList paras = view->document()->getElementsByTagName(u"p");
+    TextRange r(view->document(), view->document()->body(), view.get());
+    r.moveToElementText(paras.at(paras.size() / 2));
+    r.collapse(!atEnd);
+    r.select();
+    r.scrollIntoView();
+    return view;
+}
+
 void reportPercentiles(benchmark::State &state, std::vector<double> &ms)
 {
     if (ms.empty())
@@ -88,15 +105,8 @@ BENCHMARK(KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(300);
 // move works on is built again after the change.
 void TypeThenArrowInTheMiddle(benchmark::State &state)
 {
-    HtmlView view;
-    view.resize(650, 931);
-    view.setHtml(mirevo::bench::bigDocument());
-    view.setEditable(true);
-    const ElementList paras = view.document()->getElementsByTagName(u"p");
-    TextRange r(view.document(), view.document()->body(), &view);
-    r.moveToElementText(paras.at(paras.size() / 2));
-    r.collapse(true);
-    r.select();
+    auto owned = bigDocumentView(false);
+    HtmlView &view = *owned;
     std::vector<double> ms;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -113,15 +123,8 @@ BENCHMARK(TypeThenArrowInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(5
 // Down arrow in the middle of the 200-page document.
 void CaretDownInTheBigDocument(benchmark::State &state)
 {
-    HtmlView view;
-    view.resize(650, 931);
-    view.setHtml(mirevo::bench::bigDocument());
-    view.setEditable(true);
-    const ElementList paras = view.document()->getElementsByTagName(u"p");
-    TextRange r(view.document(), view.document()->body(), &view);
-    r.moveToElementText(paras.at(paras.size() / 2));
-    r.collapse(true);
-    r.select();
+    auto owned = bigDocumentView(false);
+    HtmlView &view = *owned;
     std::vector<double> ms;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -136,15 +139,8 @@ BENCHMARK(CaretDownInTheBigDocument)->Unit(benchmark::kMillisecond)->Iterations(
 // What type assist asks after each key: the word before the caret.
 void WordBeforeCaretAfterTyping(benchmark::State &state)
 {
-    HtmlView view;
-    view.resize(650, 931);
-    view.setHtml(mirevo::bench::bigDocument());
-    view.setEditable(true);
-    const ElementList paras = view.document()->getElementsByTagName(u"p");
-    TextRange r(view.document(), view.document()->body(), &view);
-    r.moveToElementText(paras.at(paras.size() / 2));
-    r.collapse(false);
-    r.select();
+    auto owned = bigDocumentView(true);
+    HtmlView &view = *owned;
     std::vector<double> ms;
     QElapsedTimer t;
     for (auto _ : state) {

@@ -371,3 +371,27 @@ TEST(EditViewCaret, HighlightSegmentsAreDrawnOnScreenOnly)
     EXPECT_EQ(redUnder(print, word.left(), word.right()), 0);
     EXPECT_EQ(v.view.document()->body()->innerHTML(), before);
 }
+
+TEST(EditViewCaret, PageDownScrollsAndTakesTheCaretAPageFurther)
+{
+    QString body;
+    for (int i = 0; i < 80; ++i)
+        body += QStringLiteral("<p style='margin:0'>line %1</p>").arg(i);
+    EditView v(body);
+    v.view.resize(300, 200);
+    v.view.selection()->setCaret(DomPosition{v.view.document()->body(), 0});
+    const qreal top = v.view.caret()->rect().top();
+    QTest::keyClick(&v.view, Qt::Key_PageDown);
+    EXPECT_GT(v.view.scrollPosition().y(), 100);
+    const QString line = v.view.selection()->focus().node->parentElement()->textContent();
+    const int number = line.mid(5).toInt();
+    EXPECT_GE(number, 6);
+    EXPECT_LE(number, 12);
+    // still on screen
+    const QRectF caret = v.view.caret()->rect();
+    EXPECT_GE(caret.top(), top - 1);
+    EXPECT_LT(caret.bottom(), v.view.viewport()->height() + 1);
+    QTest::keyClick(&v.view, Qt::Key_PageUp);
+    EXPECT_EQ(v.view.scrollPosition().y(), 0);
+    EXPECT_EQ(v.view.selection()->focus().node->parentElement()->textContent(), QStringLiteral("line 0"));
+}

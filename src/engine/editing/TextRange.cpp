@@ -108,51 +108,42 @@ bool TextRange::isCollapsed() const
     return flow.indexOf(s) == flow.indexOf(e);
 }
 
-int TextRange::move(const QString &unitName, int count)
+int TextRange::moveEnds(const QString &unitName, int count, bool moveStart, bool moveEnd)
 {
     const int unit = unitOf(unitName);
     if (!m_scope || unit == BadUnit)
         return 0;
     const Flow flowRef = textFlow();
     const TextFlow &flow = *flowRef;
+    const int s = flow.indexOf(start()), e = flow.indexOf(end());
     int moved = 0;
-    const int from = flow.indexOf(start());
-    const int to = flow.step(from, TextFlow::Unit(unit), count, &moved);
+    // a collapsing move starts from the start; one end pushes the other along
+    const int to = flow.step(moveEnd && !moveStart ? e : s, TextFlow::Unit(unit), count, &moved);
     const DomPosition p = flow.position(to);
-    m_start = m_end = p;
+    if (moveStart)
+        m_start = p;
+    if (moveEnd)
+        m_end = p;
+    if (moveStart && !moveEnd && to > e)
+        m_end = p;
+    if (moveEnd && !moveStart && to < s)
+        m_start = p;
     return moved;
+}
+
+int TextRange::move(const QString &unitName, int count)
+{
+    return moveEnds(unitName, count, true, true);
 }
 
 int TextRange::moveStart(const QString &unitName, int count)
 {
-    const int unit = unitOf(unitName);
-    if (!m_scope || unit == BadUnit)
-        return 0;
-    const Flow flowRef = textFlow();
-    const TextFlow &flow = *flowRef;
-    int moved = 0;
-    const int endIndex = flow.indexOf(end());
-    const int to = flow.step(flow.indexOf(start()), TextFlow::Unit(unit), count, &moved);
-    m_start = flow.position(to);
-    if (to > endIndex)
-        m_end = m_start;
-    return moved;
+    return moveEnds(unitName, count, true, false);
 }
 
 int TextRange::moveEnd(const QString &unitName, int count)
 {
-    const int unit = unitOf(unitName);
-    if (!m_scope || unit == BadUnit)
-        return 0;
-    const Flow flowRef = textFlow();
-    const TextFlow &flow = *flowRef;
-    int moved = 0;
-    const int startIndex = flow.indexOf(start());
-    const int to = flow.step(flow.indexOf(end()), TextFlow::Unit(unit), count, &moved);
-    m_end = flow.position(to);
-    if (to < startIndex)
-        m_start = m_end;
-    return moved;
+    return moveEnds(unitName, count, false, true);
 }
 
 bool TextRange::expand(const QString &unitName)

@@ -88,6 +88,7 @@ public:
 
 private:
     static int unitOf(const QString &unit);
+    int moveEnds(const QString &unit, int count, bool moveStart, bool moveEnd);
     // The text model of the scope: the view's while it is the body's,
     // else one made for the call.
     struct Flow
