@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -1280,62 +1279,12 @@ void Editor::restartBlink()
     m_view->viewport()->update();
 }
 
-void Editor::paintHighlights(QPainter *p)
-{
-    RenderedDocument *rd = m_view->rendered();
-    for (const TextHighlight &h : document()->markupServices().highlights()) {
-        const QList<QRectF> rects = rd->getClientRects(h.startNode, h.startOffset, h.endNode, h.endOffset);
-        for (const QRectF &r : rects) {
-            if (h.style.backgroundColor.isValid()) {
-                // multiplied, so that the text stays readable on it
-                p->save();
-                p->setCompositionMode(QPainter::CompositionMode_Multiply);
-                p->fillRect(r, h.style.backgroundColor);
-                p->restore();
-            }
-            if (h.style.underline == RenderStyle::Underline::None)
-                continue;
-            const QColor c = h.style.underlineColor.isValid() ? h.style.underlineColor : QColor(Qt::black);
-            const qreal y = r.bottom() - 2;
-            p->save();
-            p->setRenderHint(QPainter::Antialiasing, h.style.underline == RenderStyle::Underline::Wavy);
-            switch (h.style.underline) {
-            case RenderStyle::Underline::Wavy: {
-                QPainterPath wave;
-                wave.moveTo(r.left(), y);
-                bool up = true;
-                for (qreal x = r.left() + 2; x <= r.right() + 0.5; x += 2, up = !up)
-                    wave.lineTo(x, up ? y - 2 : y);
-                p->setPen(QPen(c, 1));
-                p->drawPath(wave);
-                break;
-            }
-            case RenderStyle::Underline::Double:
-                p->setPen(QPen(c, 1));
-                p->drawLine(QPointF(r.left(), y - 2), QPointF(r.right(), y - 2));
-                p->drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-                break;
-            case RenderStyle::Underline::Dotted:
-                p->setPen(QPen(c, 1, Qt::DotLine));
-                p->drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-                break;
-            default:
-                p->setPen(QPen(c, 1));
-                p->drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-                break;
-            }
-            p->restore();
-        }
-    }
-}
-
 void Editor::paintOverlay(QPainter *p)
 {
     if (!document() || !document()->body())
         return;
     m_selection->revalidate();
     RenderedDocument *rd = m_view->rendered();
-    paintHighlights(p);
     const QColor highlight(51, 102, 204, 110);
     if (!m_selection->controls().isEmpty()) {
         for (Element *e : m_selection->controls()) {

@@ -151,7 +151,6 @@ private:
     void copyToClipboard();
     bool pasteFromClipboard();
     void restartBlink();
-    void paintHighlights(QPainter *painter);
     QRectF logicalCaretRect(const DomPosition &p) const;
     Element *controlTarget(Element *hit) const;
 

@@ -3,6 +3,7 @@
 #include "engine/css/CurrentStyle.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 
@@ -477,7 +478,9 @@ void HtmlView::paintEvent(QPaintEvent *)
     dl.setViewportSize(QSizeF(viewport()->size()));
     dl.ensureLayout();
     QPainter p(viewport());
-    DocumentPainter(dl).paintViewport(&p);
+    PaintOptions options;
+    options.highlights = m_document->markupServices().highlights();
+    DocumentPainter(dl).paintViewport(&p, options);
     m_editor->paintOverlay(&p);
 }
 
