@@ -5,6 +5,7 @@
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
 #include "engine/editing/Selection.h"
+#include "engine/editing/TextFlow.h"
 #include "engine/editing/TextRange.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
@@ -154,6 +155,17 @@ void WordBeforeCaretAfterTyping(benchmark::State &state)
     reportPercentiles(state, ms);
 }
 BENCHMARK(WordBeforeCaretAfterTyping)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The text model of the whole long document (built again after each change).
+void TextModelOfTheLongDocument(benchmark::State &state)
+{
+    auto view = bigDocumentView(false);
+    for (auto _ : state) {
+        TextFlow flow(view->document()->body());
+        benchmark::DoNotOptimize(flow.length());
+    }
+}
+BENCHMARK(TextModelOfTheLongDocument)->Unit(benchmark::kMillisecond);
 
 QString thousandLines()
 {
