@@ -213,8 +213,12 @@ void NodeCodec::removeAttribute(Element *element, int index)
 
 // ---- paths ---------------------------------------------------------------
 
-bool ChangeRecord::pathOf(const Node *node, Path &path)
+bool ChangeRecord::pathOf(const Node *node, Path &path, PathCache *cache)
 {
+    if (cache && cache->node == node && node) {
+        path = cache->path;
+        return true;
+    }
     path.clear();
     const Node *n = node;
     for (; n->parentElement(); n = n->parentElement())
@@ -222,11 +226,17 @@ bool ChangeRecord::pathOf(const Node *node, Path &path)
     if (n != node->ownerDocument()->documentElement())
         return false;
     std::reverse(path.begin(), path.end());
+    if (cache) {
+        cache->node = node;
+        cache->path = path;
+    }
     return true;
 }
 
-Node *ChangeRecord::nodeAt(const Document *document, const Path &path)
+Node *ChangeRecord::nodeAt(const Document *document, const Path &path, PathCache *cache)
 {
+    if (cache && cache->node && cache->path == path)
+        return const_cast<Node *>(cache->node);
     Node *n = document->documentElement();
     for (int i : path) {
         if (!n)
@@ -235,6 +245,10 @@ Node *ChangeRecord::nodeAt(const Document *document, const Path &path)
         for (int k = 0; c && k < i; ++k)
             c = c->nextSibling();
         n = c;
+    }
+    if (cache && n) {
+        cache->node = n;
+        cache->path = path;
     }
     return n;
 }
@@ -345,7 +359,7 @@ static Node *childAt(Node *parent, int index)
 }
 
 ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView record, bool forward, QString *error,
-                                         SelectionToRestore &selection, QByteArray &inverse)
+                                         SelectionToRestore &selection, QByteArray &inverse, PathCache *cache)
 {
     using R = Result;
     if (record.size() < 4 || record[0] != Magic || record[1] != Version)
@@ -368,7 +382,7 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
             length += int(inserted.size() - removed.size());
             std::swap(removed, inserted);
         }
-        Node *n = nodeAt(document, path);
+        Node *n = nodeAt(document, path, cache);
         if (!n || (!n->isText() && !n->isComment()))
             return stale(QStringLiteral("the text of the change is gone"));
         const QString &data = n->isText() ? n->asText()->data() : static_cast<Comment *>(n)->data();
@@ -390,7 +404,7 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
             return malformed();
         const char *nodeStart = r.p;
         const QByteArrayView nodeBytes(nodeStart, r.end - nodeStart);
-        Node *parentNode = nodeAt(document, path);
+        Node *parentNode = nodeAt(document, path, cache);
         if (!parentNode || !parentNode->isElement())
             return stale(QStringLiteral("the place of the change is gone"));
         Element *parent = parentNode->asElement();
@@ -432,14 +446,14 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
             std::swap(from, to);
             std::swap(fromIndex, toIndex);
         }
-        Node *source = nodeAt(document, from);
+        Node *source = nodeAt(document, from, cache);
         Node *child = source ? childAt(source, fromIndex) : nullptr;
         if (!child || quint8(child->nodeType()) != type
             || (child->isElement() && child->asElement()->localName() != tag))
             return stale(QStringLiteral("the moved content has changed"));
         Document::CompoundChange compound(document);
         source->removeChild(child);
-        Node *target = nodeAt(document, to);
+        Node *target = nodeAt(document, to, cache);
         if (!target || !target->isElement() || toIndex > target->childNodeCount() || child->contains(target)) {
             source->insertBefore(child, childAt(source, fromIndex)); // put back: nothing changed
             return stale(QStringLiteral("the place the content moved to has changed"));
@@ -461,7 +475,7 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
             std::swap(hadBefore, hasAfter);
             std::swap(before, after);
         }
-        Node *n = nodeAt(document, path);
+        Node *n = nodeAt(document, path, cache);
         if (!n || !n->isElement())
             return stale(QStringLiteral("the element of the change is gone"));
         Element *e = n->asElement();
@@ -491,7 +505,7 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
             return malformed();
         if (!forward)
             std::swap(before, after);
-        Node *n = nodeAt(document, path);
+        Node *n = nodeAt(document, path, cache);
         if (!n || !n->isElement())
             return stale(QStringLiteral("the style sheet of the change is gone"));
         Element *e = n->asElement();

@@ -43,9 +43,23 @@ enum Kind : quint8 {
 
 using Path = QVarLengthArray<int, 16>;
 
+// The last node whose path was worked out, while no child list above it
+// changed: edits of one paragraph walk the tree once.
+struct PathCache {
+    const Node *node = nullptr;
+    Path path;
+    void forget() { node = nullptr; }
+    // Children of `parent` came or went: paths outside `parent` may move.
+    void childrenChanged(const Node *parent)
+    {
+        if (parent != node)
+            node = nullptr;
+    }
+};
+
 // Path of a node from the root element; false when it is not in the tree.
-bool pathOf(const Node *node, Path &path);
-Node *nodeAt(const Document *document, const Path &path);
+bool pathOf(const Node *node, Path &path, PathCache *cache = nullptr);
+Node *nodeAt(const Document *document, const Path &path, PathCache *cache = nullptr);
 
 QByteArray textSplice(ChangeOrigin origin, const Path &path, int lengthBefore, int offset, const QString &removed,
                       const QString &inserted);
@@ -72,7 +86,7 @@ struct SelectionToRestore {
 // `selection` (when it applies that way) and `inverse` (the record to file
 // for the other way).
 Result apply(Document *document, QByteArrayView record, bool forward, QString *error,
-             SelectionToRestore &selection, QByteArray &inverse);
+             SelectionToRestore &selection, QByteArray &inverse, PathCache *cache = nullptr);
 
 ChangeOrigin originOf(QByteArrayView record);
 

@@ -86,6 +86,10 @@ void ChangeRecorder::add(QByteArray record)
 void ChangeRecorder::mutated(const MutationRecord &r)
 {
     using namespace ChangeRecord;
+    if (r.type == MutationRecord::ChildInserted || r.type == MutationRecord::ChildRemoved)
+        m_paths.childrenChanged(r.parent);
+    else if (r.type == MutationRecord::StyleSheetChanged)
+        m_paths.forget(); // the sheet may have rewritten its element's children
     // Changes of nodes outside the tree (a fragment being built) are not
     // changes of the document.
     // A node taken out is written as it was before anything else changes.
@@ -99,7 +103,7 @@ void ChangeRecorder::mutated(const MutationRecord &r)
     if (!target)
         return;
     Path path;
-    if (!pathOf(target, path))
+    if (!pathOf(target, path, &m_paths))
         return;
     const bool single = m_depth == 0;
     if (single)
@@ -155,6 +159,7 @@ void ChangeRecorder::mutated(const MutationRecord &r)
 void ChangeRecorder::reloaded()
 {
     m_removal.node = nullptr;
+    m_paths.forget();
     m_records.clear();
     m_changedSinceLoad = false;
 }

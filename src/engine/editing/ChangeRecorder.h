@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/editing/ChangeLog.h"
+#include "engine/editing/ChangeRecord.h"
 
 #include <QByteArray>
 #include <QVarLengthArray>
@@ -68,6 +69,7 @@ public:
     void detachLogs();
 
     bool checkRules(QString *why) const;
+    ChangeRecord::PathCache *pathCache() { return &m_paths; }
 
 private:
     struct Batch {
@@ -97,6 +99,7 @@ private:
     std::deque<Batch> m_waiting;
     bool m_delivering = false;
     std::vector<ChangeLog *> m_logs;
+    ChangeRecord::PathCache m_paths;
 };
 
 } // namespace mirevo::engine

@@ -204,6 +204,7 @@ qsizetype MarkupServices::releaseRemovedNodes()
 {
     if (m_recorder->depth() > 0)
         return 0;
+    m_recorder->pathCache()->forget();
     const qsizetype freed = m_document->releaseDetachedNodes();
     m_liveNodes = m_document->allocatedNodeCount();
     return freed;
@@ -716,7 +717,8 @@ MarkupServices::ExecResult MarkupServices::execChange(QByteArrayView record, boo
     m_recorder->open(ChangeOrigin::Replay);
     ChangeRecord::SelectionToRestore selection;
     QByteArray inverse;
-    const ChangeRecord::Result result = ChangeRecord::apply(m_document, record, forward, error, selection, inverse);
+    const ChangeRecord::Result result =
+        ChangeRecord::apply(m_document, record, forward, error, selection, inverse, m_recorder->pathCache());
     if (!inverse.isEmpty())
         m_recorder->add(std::move(inverse));
     if (selection.set) {
