@@ -169,9 +169,12 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
     EXPECT_EQ(back.content.bookmarks.size(), 1);
     EXPECT_EQ(back.content.pageTemplate.Landscape, 1);
     EXPECT_EQ(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/1.png")), pictureBytes("png", 9));
-    // The first page as a quarter-size picture on a 10-pixel white frame.
+    // The first page as a quarter-size picture on a 10-pixel white frame;
+    // the layout editor has never been shown, so the page's content area
+    // stands in for its size (never a postage stamp of a hidden widget).
     const QImage thumb = QImage::fromData(ReadDocumentThumbnail(path));
-    EXPECT_EQ(thumb.size(), QSize(f.lay_le->width() / 4 + 20, f.lay_le->height() / 4 + 20));
+    EXPECT_FALSE(f.lay_le->isVisible());
+    EXPECT_EQ(thumb.size(), QSize(f.PageTemplate.ContentWidthPx / 4 + 20, f.PageTemplate.ContentHeightPx / 4 + 20));
 
     // Saved again: the same streams and pictures.
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);

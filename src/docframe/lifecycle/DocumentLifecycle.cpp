@@ -552,8 +552,17 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     r.document.content = [this] { return collectContent(); };
     QPointer<engine::HtmlView> layout = f.lay_le;
     std::shared_ptr<DocNamespaceProvider> provider = m_provider;
-    r.document.thumbnail = [layout, provider]() -> QByteArray {
-        return layout ? FirstPageThumbnail(layout->document(), layout->size(), provider.get()) : QByteArray();
+    // Until the layout editor has been shown it has no real size: the
+    // page's own content area stands in for it.
+    const QSize pageSize(f.PageTemplate.ContentWidthPx, f.PageTemplate.ContentHeightPx);
+    r.document.thumbnail = [layout, provider, pageSize]() -> QByteArray {
+        if (!layout)
+            return QByteArray();
+        QSize size = layout->size();
+        if ((!layout->isVisible() || size.width() < pageSize.width() / 2) && pageSize.width() > 0
+            && pageSize.height() > 0)
+            size = pageSize;
+        return FirstPageThumbnail(layout->document(), size, provider.get());
     };
     return r;
 }
