@@ -1,4 +1,10 @@
-# The hand-over test starts the real program.
+# The hand-over and writer-path tests start the real program, which needs
+# the whole shared data folder.
 if(TARGET shell_tests)
   add_dependencies(shell_tests mirevo)
+  foreach(_data mirevo_platedat_files mirevo_settingsdata mirevo_clipsdb mirevo_dictionaries mirevo_localetable)
+    if(TARGET ${_data})
+      add_dependencies(shell_tests ${_data})
+    endif()
+  endforeach()
 endif()
