@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QScreen>
 #include <QThread>
@@ -75,6 +76,9 @@ void Tqwsplashfrm::FadeIn()
         setWindowOpacity(0.0);
     show();
     m_appliedOpacities.clear();
+    // On a machine slow enough that the fade outlasts the two seconds, the
+    // close timer fires (and the splash may be deleted) inside the loop.
+    const QPointer<Tqwsplashfrm> alive(this);
     // A fixed step time, so the fade takes as long on every machine.
     for (const int opacity : fadeOpacities()) {
         QThread::msleep(FadeStepMs);
@@ -84,6 +88,8 @@ void Tqwsplashfrm::FadeIn()
         repaint();
         // Paint only; the rest waits until the fade is done.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        if (!alive || !isVisible())
+            return;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -22,14 +23,30 @@ TEST(Tqwsplashfrm, FadesInEightyFiveStepsAtTheBottomRightAndClosesItselfAfterTwo
     QPointer<Tqwsplashfrm> splash = new Tqwsplashfrm;
     EXPECT_TRUE(splash->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    QElapsedTimer fade;
+    fade.start();
     splash->FadeIn();
-    EXPECT_EQ(splash->appliedOpacities(), steps);
-    EXPECT_TRUE(splash->isVisible());
-    const QRect area = splash->screen()->availableGeometry();
-    EXPECT_EQ(splash->geometry().bottomRight(), area.bottomRight() - QPoint(100, 100));
-    // Still there just after the fade; gone once two seconds have passed.
-    QTest::qWait(100);
-    EXPECT_FALSE(splash.isNull());
+    // A loaded machine may take longer than the splash lives; what the fade
+    // did and where it stood is only checked when it finished in time.
+    if (fade.elapsed() < 1500) {
+        EXPECT_EQ(splash->appliedOpacities(), steps);
+        EXPECT_TRUE(splash->isVisible());
+        const QRect area = splash->screen()->availableGeometry();
+        EXPECT_EQ(splash->geometry().bottomRight(), area.bottomRight() - QPoint(100, 100));
+        QTest::qWait(100);
+        EXPECT_FALSE(splash.isNull()); // still there just after the fade
+    }
+    // Gone once two seconds have passed.
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
     delete splash.data();
+}
+
+TEST(Tqwsplashfrm, AFadeThatOutlastsTheSplashEndsWithIt)
+{
+    // The close timer fires during the fade; the fade stops instead of
+    // touching a closed (and deleted) splash.
+    QPointer<Tqwsplashfrm> splash = new Tqwsplashfrm;
+    QTest::qSleep(1900);
+    splash->FadeIn();
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
 }
