@@ -2,6 +2,7 @@
 // one keystroke through the edit designer's hooks, the change record, the
 // undo tracking and the re-layout (p50 and p99 over the run; goal p50 at
 // most 4 ms, p99 at most 8 ms), and the undo of a 100-keystroke step.
+#include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/compose/UserInputTracker.h"
@@ -56,14 +57,6 @@ struct ComposeBench {
     }
 };
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
 void ComposeKeystroke(benchmark::State &state)
 {
     ComposeBench b;
@@ -83,8 +76,7 @@ void ComposeKeystroke(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    state.counters["p50_ms"] = percentile(ms, 0.50);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
+    bench::ReportPercentiles(state, ms);
 }
 BENCHMARK(ComposeKeystroke)->Unit(benchmark::kMillisecond)->Iterations(400);
 
@@ -107,12 +99,5 @@ BENCHMARK(ComposeUndo100Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(2
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerThaanaFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mirevo::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // document through the whole key path (key event, hooks, insert, re-layout,
 // repaint of the view), with its median and 99th percentile; and the caret
 // going down line by line through a 1,000-line document.
+#include "common/BenchSupport.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
 #include "engine/editing/Selection.h"
@@ -62,15 +63,6 @@ std::unique_ptr<HtmlView> bigDocumentView(bool atEnd)
     return view;
 }
 
-void reportPercentiles(benchmark::State &state, std::vector<double> &ms)
-{
-    if (ms.empty())
-        return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-}
-
 void KeystrokeInTheMiddle(benchmark::State &state)
 {
     HtmlView view;
@@ -97,7 +89,7 @@ void KeystrokeInTheMiddle(benchmark::State &state)
         view.viewport()->repaint();
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    reportPercentiles(state, ms);
+    mirevo::bench::ReportPercentiles(state, ms);
     state.counters["hook_calls"] = hooks.seen;
 }
 BENCHMARK(KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -117,7 +109,7 @@ void TypeThenArrowInTheMiddle(benchmark::State &state)
         ms.push_back(t.nsecsElapsed() / 1e6);
         sendKey(view, Qt::Key_Right, QString());
     }
-    reportPercentiles(state, ms);
+    mirevo::bench::ReportPercentiles(state, ms);
 }
 BENCHMARK(TypeThenArrowInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -133,7 +125,7 @@ void CaretDownInTheBigDocument(benchmark::State &state)
         sendKey(view, Qt::Key_Down, QString());
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    reportPercentiles(state, ms);
+    mirevo::bench::ReportPercentiles(state, ms);
 }
 BENCHMARK(CaretDownInTheBigDocument)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -152,7 +144,7 @@ void WordBeforeCaretAfterTyping(benchmark::State &state)
         benchmark::DoNotOptimize(last.text().trimmed());
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    reportPercentiles(state, ms);
+    mirevo::bench::ReportPercentiles(state, ms);
 }
 BENCHMARK(WordBeforeCaretAfterTyping)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -199,7 +191,7 @@ void CaretDownByLine(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    reportPercentiles(state, ms);
+    mirevo::bench::ReportPercentiles(state, ms);
 }
 BENCHMARK(CaretDownByLine)->Unit(benchmark::kMillisecond)->Iterations(999);
 
@@ -207,12 +199,5 @@ BENCHMARK(CaretDownByLine)->Unit(benchmark::kMillisecond)->Iterations(999);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    mirevo::registerThaanaFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mirevo::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // typed character (insert, change record, sink notification, the sink
 // reading the record), undo of a 1,000-character paste, and the memory a
 // long typing session leaves (nodes and recorded bytes against load).
+#include "common/BenchSupport.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/editing/MarkupServices.h"
@@ -151,12 +152,5 @@ BENCHMARK(MemoryAfterTenThousandKeystrokes)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    mirevo::registerThaanaFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mirevo::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // a paste of 20 paragraphs (goal p99 <= 8 ms each); the line rectangles of
 // the whole body (pagination); painting one page and the whole document to
 // PDF.
+#include "common/BenchSupport.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/layout/LayoutEngine.h"
@@ -281,12 +282,5 @@ BENCHMARK(PaintWholeDocumentToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    mirevo::registerThaanaFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mirevo::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // copies it over the document, each synced; the floor is cp of the same
 // file followed by fsync. FrameSave is the whole Save of an open frame, the
 // time the window is blocked.
+#include "common/BenchSupport.h"
 #include "common/BenchSavedDocument.h"
 #include "docframe/FrameParts.h"
 #include "docframe/TQWDocFrm.h"
@@ -144,11 +145,5 @@ BENCHMARK(BM_FrameSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mirevo::bench::RunGuiBenchmarks(argc, argv);
 }
