@@ -3,6 +3,7 @@
 #include "services/AppFolders.h"
 
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -59,6 +60,18 @@ void DesktopAlert::step()
     }
 }
 
+QFont DesktopAlert::headerFont() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const int room = width() - 12;
+    for (qreal pt = bold.pointSizeF(); pt > 7 && QFontMetricsF(bold).horizontalAdvance(m_header) > room;) {
+        pt = qMax<qreal>(7, pt - 0.5);
+        bold.setPointSizeF(pt);
+    }
+    return bold;
+}
+
 void DesktopAlert::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -71,10 +84,11 @@ void DesktopAlert::paintEvent(QPaintEvent *)
     p.setPen(QColor(255, 255, 0));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(Qt::black);
-    QFont bold = font();
-    bold.setBold(true);
+    const QFont bold = headerFont();
+    const QRect captionText = caption.adjusted(6, 0, -6, 0);
     p.setFont(bold);
-    p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, m_header);
+    p.drawText(captionText, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(bold).elidedText(m_header, Qt::ElideRight, captionText.width()));
     p.setFont(font());
     p.drawText(rect().adjusted(6, CaptionHeight + 4, -6, -4), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                m_message);

@@ -20,6 +20,9 @@ public:
     QString header() const { return m_header; }
     QString message() const { return m_message; }
     QString target() const { return m_target; }
+    // The caption is one line: a header wider than the window is set in a
+    // smaller bold size, down to 7 points (then elided when painted).
+    QFont headerFont() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

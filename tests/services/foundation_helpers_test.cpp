@@ -1,6 +1,8 @@
 #include "FoundationFixture.h"
 
 #include "services/DesktopAlert.h"
+
+#include <QFontMetricsF>
 #include "services/FileTextHelpers.h"
 #include "services/Vocabulary.h"
 
@@ -152,6 +154,15 @@ TEST(DesktopAlert, ShowsTheTipAndLeavesItsMarker)
     EXPECT_EQ(alert->geometry(), QRect(0, 0, 300, 75));
     EXPECT_EQ(AlertTarget, QStringLiteral("https://example.org/fileview"));
     EXPECT_EQ(readFile(f.user() + QStringLiteral("file.mrk")), "file.mrk\n");
+
+    // The header fits the caption whole, also in a larger interface font.
+    for (qreal pt : {8.0, 11.0, 14.0}) {
+        QFont f = alert->font();
+        f.setPointSizeF(pt);
+        alert->setFont(f);
+        EXPECT_LE(QFontMetricsF(alert->headerFont()).horizontalAdvance(alert->header()), 300 - 12) << pt;
+        EXPECT_GE(alert->headerFont().pointSizeF(), 7.0);
+    }
     alert->close();
 
     // A marker name never reaches outside the user data folder.
