@@ -61,6 +61,17 @@ void DocFrameTab::ImportFile(const QString &path)
 
 QString DocFrameTab::DocumentPath() const { return m_frame ? m_frame->DocumentPath : QString(); }
 
+QStringList DocFrameTab::documentFiles() const
+{
+    if (!m_frame)
+        return {};
+    QStringList files{m_frame->DocumentPath, m_frame->RecoveryPath};
+    if (const DocumentLifecycle *life = Lifecycle(*m_frame); life && life->IsRecoveredOpen())
+        files << m_frame->OpenedPath;
+    files.removeAll(QString());
+    return files;
+}
+
 QString DocFrameTab::documentTitle() const
 {
     const QString title = m_frame && m_frame->titletxt ? m_frame->titletxt->text().trimmed() : QString();

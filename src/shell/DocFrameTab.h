@@ -19,6 +19,7 @@ public:
     bool OpenDocument(const QString &path, char kind, bool recovered) override;
     void ImportFile(const QString &path) override;
     QString DocumentPath() const override;
+    QStringList documentFiles() const override;
     QString documentTitle() const override;
     bool isModified() const override;
     void prepareClose() override;

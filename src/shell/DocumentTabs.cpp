@@ -3,6 +3,7 @@
 #include "docframe/docdb/DocumentFileReader.h"
 
 #include "docframe/docdb/DocFileFormat.h"
+#include "docframe/lifecycle/RecoveryList.h"
 #include "services/AppFolders.h"
 #include "services/SqliteDb.h"
 #include "services/TaskDialog.h"
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSet>
 #include <QTabWidget>
 
 #include <exception>
@@ -33,12 +35,19 @@ bool isTemplatePath(const QString &path)
     return QFileInfo(path).suffix().toUpper() == QStringLiteral("QWPLATE");
 }
 
-bool samePath(const QString &a, const QString &b)
+// The documents behind files: each file itself, and for a recovery file
+// the document the recovery list names for it, as same-file keys.
+QSet<QString> documentKeys(const QStringList &files, const RecoveryList &list)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return !ca.isEmpty() ? ca == cb : QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    QSet<QString> keys;
+    for (const QString &file : files) {
+        if (file.isEmpty())
+            continue;
+        keys.insert(SameFileKey(file));
+        if (const QString doc = ListedDocumentOf(list, file); !doc.isEmpty())
+            keys.insert(SameFileKey(doc));
+    }
+    return keys;
 }
 
 } // namespace
@@ -99,10 +108,14 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
             m_host.HostMessage(QStringLiteral("File not found"));
             return;
         }
-        if (kind == TQWHost::OpenDocumentKind) {
+        if (kind == TQWHost::OpenDocumentKind || recovered) {
+            // A document is open once: a second tab for it, its recovery copy
+            // or the recovered file it came from would write it too.
+            const RecoveryList list = RecoveryList::load(RecoveryListPath(CurrentRecoveryFolder()));
+            const QSet<QString> wanted = documentKeys({path}, list);
             QTabWidget *tabs = m_host.documentTabs();
             for (int i = 1; i < tabs->count(); ++i) {
-                if (DocumentTab *open = tabAt(i); open && samePath(open->DocumentPath(), path)) {
+                if (DocumentTab *open = tabAt(i); open && documentKeys(open->documentFiles(), list).intersects(wanted)) {
                     tabs->setCurrentIndex(i);
                     return;
                 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,10 @@ public:
     virtual bool OpenDocument(const QString &path, char kind, bool recovered) = 0;
     virtual void ImportFile(const QString &path) = 0;
     virtual QString DocumentPath() const = 0;
+    // Every file the tab writes or stands for: its document, its recovery
+    // file, the recovered file it was opened from. Another tab for any of
+    // them would write the same document.
+    virtual QStringList documentFiles() const { return {DocumentPath()}; }
     // The document's own title (its doctitle property).
     virtual QString documentTitle() const = 0;
     // Modified or LayoutModified.

@@ -565,3 +565,80 @@ TEST(DocumentTabsWithRealFrames, CancelInTheCloseQueryKeepsEveryRecoveryFile)
     }
     EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
 }
+
+// Two tabs writing one document would overwrite each other's work, so every
+// name of an open document (links, "..", its recovery copy, the recovered
+// file it was opened from) brings its tab to the front.
+TEST(DocumentTabsWithRealFrames, ADocumentOpensOnceWhicheverFileNamesIt)
+{
+    TabsFixture t(RealFrames);
+    const QString folder = t.f.home + QStringLiteral("/docs/");
+    const QString report = writeRealDocument(folder + QStringLiteral("Report.QWDoc"), {}, QStringLiteral("saved"));
+    QDir().mkpath(folder + QStringLiteral("sub"));
+    t.tabs->OpenDocumentTab(report, 'e', false);
+    ASSERT_EQ(t.frames.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(t.frames[0]), 5000);
+    t.frames[0]->ComposeRoot->setInnerHTML(QStringLiteral("<P dir=ltr>unsaved work</P>"));
+    t.frames[0]->Modified = true;
+    ASSERT_TRUE(Lifecycle(*t.frames[0])->Autosave(true));
+    const QString recovery = t.frames[0]->RecoveryPath;
+    ASSERT_TRUE(QFileInfo::exists(recovery));
+    ASSERT_TRUE(QFile::link(report, folder + QStringLiteral("link.QWDoc")));
+    ASSERT_TRUE(QFile::link(recovery, folder + QStringLiteral("recovery link.QWDoc")));
+
+    struct Case {
+        const char *what;
+        QString path;
+        char kind;
+        bool recovered;
+    };
+    const Case cases[] = {
+        {"the same path", report, 'e', false},
+        {"a path through ..", folder + QStringLiteral("sub/../Report.QWDoc"), 'e', false},
+        {"a symbolic link", folder + QStringLiteral("link.QWDoc"), 'e', false},
+        {"its recovery copy as a recovered file", recovery, 'f', true},
+        {"its recovery copy opened as a document", recovery, 'e', false},
+        {"a link to its recovery copy", folder + QStringLiteral("recovery link.QWDoc"), 'f', true},
+    };
+    for (const Case &c : cases) {
+        t.ui()->setCurrentIndex(0);
+        t.tabs->OpenDocumentTab(c.path, c.kind, c.recovered);
+        EXPECT_EQ(t.ui()->count(), 2) << c.what;
+        EXPECT_EQ(t.ui()->currentIndex(), 1) << c.what;
+    }
+    // A template is a new document each time.
+    const QString letter = writeRealDocument(folder + QStringLiteral("Letter.QWPlate"), {}, QStringLiteral("Dear"));
+    t.tabs->OpenDocumentTab(letter, 'f', false);
+    t.tabs->OpenDocumentTab(letter, 'f', false);
+    EXPECT_EQ(t.ui()->count(), 4);
+}
+
+TEST(DocumentTabsWithRealFrames, AnOpenCrashCopyKeepsItsDocumentFromASecondTab)
+{
+    TabsFixture t(RealFrames);
+    const QString report = writeRealDocument(t.f.home + QStringLiteral("/docs/Report.QWDoc"), {}, QStringLiteral("saved"));
+    // A copy left by a crash, newer than the document.
+    const QString crash = writeRealDocument(RecoveredDocsFolder + QStringLiteral("Auto saved version of Report (0badf00d).QWDoc"),
+                                            {}, QStringLiteral("crash work"));
+    {
+        QFile f(crash);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(AddToRecoveryList(RecoveredDocsFolder, report, crash));
+
+    // Opening the document offers the crash copy, in a frame that writes it.
+    t.tabs->OpenDocumentTab(report, 'e', false);
+    ASSERT_EQ(t.frames.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(t.frames[0]), 5000);
+    EXPECT_EQ(composeText(t.frames[0]), QStringLiteral("crash work"));
+    ASSERT_EQ(t.frames[0]->RecoveryPath, crash);
+
+    for (const auto &[path, kind, recovered] :
+         {std::tuple{report, 'e', false}, std::tuple{crash, 'f', true}, std::tuple{crash, 'e', false}}) {
+        t.ui()->setCurrentIndex(0);
+        t.tabs->OpenDocumentTab(path, kind, recovered);
+        EXPECT_EQ(t.ui()->count(), 2) << path.toStdString();
+        EXPECT_EQ(t.ui()->currentIndex(), 1) << path.toStdString();
+    }
+}

@@ -90,12 +90,7 @@ private:
     std::vector<engine::Document *> m_docs;
 };
 
-QString recoveryFolder()
-{
-    if (!RecoveredDocsFolder.isEmpty())
-        return RecoveredDocsFolder;
-    return DocumentsFolder + QStringLiteral("Mirevo Recovered Documents/");
-}
+QString recoveryFolder() { return CurrentRecoveryFolder(); }
 
 QString localDateTimeText(const QDateTime &t) { return QLocale::system().toString(t, QLocale::ShortFormat); }
 

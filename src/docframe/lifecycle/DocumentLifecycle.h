@@ -39,6 +39,8 @@ public:
     // from the event loop (loadFinished tells).
     bool OpenDocument(const QString &path, char kind, bool recovered);
     bool IsLoaded() const { return m_loaded; }
+    // Opened from a recovered file and not saved since.
+    bool IsRecoveredOpen() const { return m_recoveredOpen; }
 
     // Save (the Save buttons and Ctrl+S): asks for a file when the document
     // has none. Cancelled when the dialog was cancelled, Failed (with the

@@ -2,10 +2,14 @@
 
 #include "services/SyncToDisk.h"
 
+#include "services/AppFolders.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirevo {
@@ -143,6 +147,34 @@ bool RemoveFromRecoveryList(const QString &recoveredDocsFolder, const QString &d
     if (!list.remove(documentPath, recoveryPath))
         return true;
     return list.save(file, why);
+}
+
+QString CurrentRecoveryFolder()
+{
+    if (!RecoveredDocsFolder.isEmpty())
+        return RecoveredDocsFolder;
+    return DocumentsFolder + QStringLiteral("Mirevo Recovered Documents/");
+}
+
+QString SameFileKey(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QStringLiteral("inode:%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    return QStringLiteral("path:") + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString ListedDocumentOf(const RecoveryList &list, const QString &path)
+{
+    const QString key = SameFileKey(path);
+    if (key.isEmpty())
+        return {};
+    for (const RecoveryEntry &e : list.entries())
+        if (SameFileKey(e.recoveryPath) == key)
+            return e.documentPath;
+    return {};
 }
 
 } // namespace mirevo

@@ -50,6 +50,20 @@ private:
 // <folder>ADRList.tmd
 QString RecoveryListPath(const QString &recoveredDocsFolder);
 
+// The recovered-documents folder in use: RecoveredDocsFolder, or its usual
+// place under DocumentsFolder when that was not set.
+QString CurrentRecoveryFolder();
+
+// The document a recovery file stands for: the document of the list's line
+// whose recovery file is the same file as path (links and ".." resolved);
+// empty when path is no listed recovery file.
+QString ListedDocumentOf(const RecoveryList &list, const QString &path);
+
+// A key that is equal for two paths naming the same file: the device and
+// inode of an existing file (so links, "..", hard links and a name in another
+// case on a case-blind file system all meet), else the cleaned absolute path.
+QString SameFileKey(const QString &path);
+
 // Load, change and write back the list in the folder; false when the list
 // could not be written (why tells).
 bool AddToRecoveryList(const QString &recoveredDocsFolder, const QString &documentPath,

@@ -96,8 +96,7 @@ void ShowRecoveryOptions(TQWDocFrm &frame, DocumentLifecycle &lifecycle)
 {
     if (!frame.comletop)
         return;
-    const QString folder = RecoveredDocsFolder.isEmpty() ? DocumentsFolder + QStringLiteral("Mirevo Recovered Documents/")
-                                                         : RecoveredDocsFolder;
+    const QString folder = CurrentRecoveryFolder();
     // OpenedPath is the recovered file, whether or not this frame writes it.
     const QString owner = RecoveredFileOwner(frame.OpenedPath, folder);
     for (auto *old : frame.comletop->findChildren<Tqw_adroptionsfrm *>(Qt::FindDirectChildrenOnly))
