@@ -47,7 +47,16 @@ TEST(Selectors, MatchAndSpecificity)
         {".QW_ab::before", p, true, 101},
         {"p:first-child", p, true, 101},
         {"p:hover", p, false, 101},
-        {"p:nth-child(2)", p, false, 0}, // unsupported: never matches
+        {"p:nth-child(2)", p, false, 101},
+        {"p:nth-child(1)", p, true, 101},
+        {"p:nth-child(even)", q, true, 101},
+        {"p:nth-child(2n+3)", q, false, 101},
+        {"p:nth-child(-n+2)", q, true, 101},
+        {"p:nth-child( 2n + 1 )", p, true, 101},
+        {"p:nth-last-child(1)", q, true, 101},
+        {"p:nth-last-child(odd)", p, true, 101},
+        {"p:nth-child(n+x)", p, false, 0},
+        {"p:not(.x)", p, false, 0}, // unsupported: never matches
         {"p..x", p, false, 0},
     };
     for (const Case &c : cases) {

@@ -131,6 +131,85 @@ TEST(LayoutIncremental, NewParagraphLeavesItsNeighboursShaped)
     EXPECT_GT(l.box("c").top(), l.box("n").bottom());
 }
 
+// Rules that look at siblings restyle the neighbours of a paragraph
+// inserted or removed alone.
+TEST(LayoutIncremental, SiblingRulesRestyleTheNeighbours)
+{
+    auto insertBefore = [](const char *id, const char *html) {
+        return [=](LaidOut &l) { l.byId(id)->insertAdjacentHTML(u"beforeBegin", QString::fromUtf8(html)); };
+    };
+    auto insertAfter = [](const char *id, const char *html) {
+        return [=](LaidOut &l) { l.byId(id)->insertAdjacentHTML(u"afterEnd", QString::fromUtf8(html)); };
+    };
+    auto remove = [](const char *id) { return [=](LaidOut &l) { l.byId(id)->removeNode(true); }; };
+    const char *paras = "<div id=d><p id=a>one</p><p id=b>two</p><p id=c>three</p><p id=e>four</p></div>";
+    const struct
+    {
+        const char *name;
+        const char *sheet;
+        std::function<void(LaidOut &)> change;
+    } cases[] = {
+        {"first-child, inserted first", "p:first-child{margin-top:40px}", insertBefore("a", "<p>new</p>")},
+        {"first-child, first removed", "p:first-child{margin-top:40px}", remove("a")},
+        {"last-child, inserted last", "p:last-child{margin-bottom:40px;font-size:30px}", insertAfter("e", "<p>new</p>")},
+        {"last-child, last removed", "p:last-child{padding-left:40px}", remove("e")},
+        {"adjacent, inserted between", "p#a + p{font-size:30px}", insertAfter("a", "<p>new</p>")},
+        {"adjacent, removed between", "p#a + p{font-size:30px}", remove("b")},
+        {"adjacent chain, inserted first", "p + p + p{margin-left:50px}", insertBefore("a", "<p>new</p>")},
+        {"general sibling, inserted", "h1 ~ p{padding-left:30px}", insertBefore("b", "<h1>head</h1>")},
+        {"general sibling, removed", "p#a ~ p{padding-left:30px}", remove("a")},
+        {"nth-child, inserted first", "p:nth-child(2n+1){margin-left:20px}", insertBefore("a", "<p>new</p>")},
+        {"nth-child, removed", "p:nth-child(even){font-size:28px}", remove("b")},
+        {"nth-last-child, inserted last", "p:nth-last-child(odd){margin-left:20px}", insertAfter("e", "<p>new</p>")},
+        {"hidden by a sibling rule", "p:first-child{display:none}", remove("a")},
+        {"rule into the content", "p:first-child + p span{font-size:30px}",
+         [](LaidOut &l) {
+             l.byId("c")->setInnerHTML(QStringLiteral("<span>three</span>"));
+             (void)l.dump();
+             l.byId("a")->removeNode(true);
+         }},
+        {"empty parent filled", "div:empty{height:50px}",
+         [](LaidOut &l) {
+             l.byId("d")->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<div id=x></div>"));
+             (void)l.dump();
+             l.byId("x")->insertAdjacentHTML(u"afterBegin", QStringLiteral("<p>in</p>"));
+         }},
+    };
+    for (const auto &c : cases) {
+        const QString html = QStringLiteral("<style>") + QString::fromUtf8(c.sheet) + QStringLiteral("</style>")
+            + QString::fromUtf8(paras);
+        expectSameAsFresh({c.name, html.toUtf8().constData(), c.change});
+    }
+}
+
+// Siblings out of a rule's reach, and siblings whose style stays, keep
+// their shaped lines.
+TEST(LayoutIncremental, SiblingRulesKeepOtherParagraphsShaped)
+{
+    const char *sheets[] = {
+        "p{margin:3px} a:hover{color:red} p.x{color:blue} :root{color:black}",
+        "h1 + p{font-size:20px}",
+        "p:first-child{margin-top:30px} p:last-child{margin-bottom:30px}",
+        "h1 ~ p{font-size:20px}",
+    };
+    for (const char *sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        LaidOut l(QStringLiteral("<style>%1</style><div id=d><p id=a>one</p><p id=b>two</p><p id=c>three</p></div>")
+                      .arg(QString::fromUtf8(sheet)),
+                  300, 200);
+        (void)l.dump();
+        auto paragraph = [&](const char *id) {
+            return l.view->layout().paragraphsOf(l.byId(id)->firstChild()).value(0);
+        };
+        const auto *a = paragraph("a"), *b = paragraph("b"), *c = paragraph("c");
+        l.byId("a")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p id=n>new</p>"));
+        (void)l.dump();
+        EXPECT_EQ(paragraph("a"), a);
+        EXPECT_EQ(paragraph("b"), b);
+        EXPECT_EQ(paragraph("c"), c);
+    }
+}
+
 TEST(LayoutIncremental, TreeCheckerFindsABrokenTree)
 {
     LaidOut l(QStringLiteral("<div id=d><p id=a>one</p><p>two</p></div>"), 300, 200);

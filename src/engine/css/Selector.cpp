@@ -35,6 +35,52 @@ void skipBlanks(QStringView t, qsizetype &i)
         ++i;
 }
 
+// The argument of :nth-child(): "odd", "even", "an+b", "b"; false when broken.
+bool parseNth(QString arg, int &a, int &b)
+{
+    arg = arg.toLower().remove(u' ');
+    if (arg == u"odd") {
+        a = 2, b = 1;
+        return true;
+    }
+    if (arg == u"even") {
+        a = 2, b = 0;
+        return true;
+    }
+    bool ok = true;
+    const qsizetype n = arg.indexOf(u'n');
+    if (n < 0) {
+        a = 0;
+        b = arg.toInt(&ok);
+        return ok;
+    }
+    const QString coefficient = arg.left(n), rest = arg.mid(n + 1);
+    if (coefficient.isEmpty() || coefficient == u"+")
+        a = 1;
+    else if (coefficient == u"-")
+        a = -1;
+    else
+        a = coefficient.toInt(&ok);
+    if (!ok)
+        return false;
+    b = 0;
+    if (!rest.isEmpty()) {
+        if (rest[0] != u'+' && rest[0] != u'-')
+            return false;
+        b = rest.mid(rest[0] == u'+' ? 1 : 0).toInt(&ok);
+    }
+    return ok;
+}
+
+// Whether a 1-based position is a*k + b for some k >= 0.
+bool nthMatches(int a, int b, int position)
+{
+    if (a == 0)
+        return position == b;
+    const int d = position - b;
+    return d % a == 0 && d / a >= 0;
+}
+
 bool equalsNoCase(const QString *value, const QString &lower)
 {
     return value && value->compare(lower, Qt::CaseInsensitive) == 0;
@@ -156,8 +202,19 @@ Selector Selector::parse(QStringView text)
                     ++i;
                 }
                 const QString name = readName(t, i).toLower();
-                if (i < t.size() && t[i] == u'(')
-                    return {}; // functional pseudo-classes are not supported
+                if (i < t.size() && t[i] == u'(') {
+                    const qsizetype end = t.indexOf(u')', i);
+                    Compound::Nth nth;
+                    nth.fromEnd = name == u"nth-last-child";
+                    if (doubleColon || end < 0 || (name != u"nth-child" && !nth.fromEnd)
+                        || !parseNth(t.mid(i + 1, end - i - 1).toString(), nth.a, nth.b))
+                        return {}; // other functional pseudo-classes are not supported
+                    i = end + 1;
+                    c.nth.push_back(nth);
+                    ++classes;
+                    any = true;
+                    continue;
+                }
                 PseudoElement pe = PseudoElement::None;
                 if (name == u"before")
                     pe = PseudoElement::Before;
@@ -264,6 +321,17 @@ bool Selector::matchCompound(const Compound &c, const Element *e)
         } else {
             return false; // states a document at rest is never in
         }
+    }
+    for (const Compound::Nth &n : c.nth) {
+        int position = 1;
+        if (n.fromEnd)
+            for (const Element *s = e->nextElementSibling(); s; s = s->nextElementSibling())
+                ++position;
+        else
+            for (const Element *s = e->previousElementSibling(); s; s = s->previousElementSibling())
+                ++position;
+        if (!nthMatches(n.a, n.b, position))
+            return false;
     }
     return true;
 }

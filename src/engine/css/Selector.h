@@ -27,6 +27,12 @@ public:
         std::vector<QString> classes; // lower case
         std::vector<AttributeTest> attributes;
         std::vector<QString> pseudoClasses; // lower case; only a few match
+        // :nth-child(an+b), :nth-last-child(an+b) (fromEnd)
+        struct Nth {
+            int a = 0, b = 1;
+            bool fromEnd = false;
+        };
+        std::vector<Nth> nth;
         Combinator combinator = Combinator::None; // to the compound on the left
     };
 

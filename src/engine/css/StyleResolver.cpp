@@ -22,6 +22,56 @@ const QString *CascadedStyle::find(int property) const
     return it != values.end() && it->first == property ? &it->second : nullptr;
 }
 
+namespace {
+
+// Widens reach by what one selector can change when a child comes or goes
+// at some place of a parent: a :first-child or a "+" looks at the element
+// right after the place, chains of "+" at more of them; :last-child at the
+// element before it; :nth-child and "~" at every later one.
+void addReach(const Selector &sel, SiblingReach &reach)
+{
+    auto widen = [](int &reachOf, int n) {
+        if (reachOf >= 0)
+            reachOf = n < 0 ? -1 : qMax(reachOf, n);
+    };
+    int adjacent = 0;
+    bool sibling = false, positional = false, subtrees = false, first = false;
+    for (const Selector::Compound &c : sel.compounds()) {
+        if ((sibling || positional) && (c.combinator == Selector::Combinator::Descendant
+                                        || c.combinator == Selector::Combinator::Child))
+            subtrees = true;
+        if (c.combinator == Selector::Combinator::Adjacent) {
+            ++adjacent;
+            sibling = true;
+        } else if (c.combinator == Selector::Combinator::Sibling) {
+            widen(reach.after, -1);
+            sibling = true;
+        }
+        for (const QString &p : c.pseudoClasses) {
+            if (p == u"first-child") {
+                positional = first = true;
+            } else if (p == u"last-child") {
+                widen(reach.before, 1);
+                positional = true;
+            } else if (p == u"empty") {
+                reach.parent = true;
+                positional = true;
+            }
+        }
+        for (const Selector::Compound::Nth &n : c.nth) {
+            widen(n.fromEnd ? reach.before : reach.after, -1);
+            positional = true;
+        }
+    }
+    if (!sibling && !positional)
+        return;
+    // the chain carries a change that many elements further on
+    widen(reach.after, adjacent + (first ? 1 : 0));
+    reach.subtrees = reach.subtrees || subtrees;
+}
+
+} // namespace
+
 StyleResolver::StyleResolver(Document *document) : m_document(document) {}
 
 StyleResolver::~StyleResolver() = default;
@@ -35,7 +85,7 @@ void StyleResolver::ensureIndex()
     m_byTag.clear();
     m_universal.clear();
     m_hasPseudoRules = false;
-    m_hasStructuralRules = false;
+    m_reach = SiblingReach();
     int order = 0;
     for (StyleSheet *sheet : m_document->styleSheets()) {
         for (int i = 0; i < sheet->ruleCount(); ++i) {
@@ -46,10 +96,7 @@ void StyleResolver::ensureIndex()
             IndexedRule ir{rule, &sel, order++};
             if (sel.pseudoElement() != PseudoElement::None)
                 m_hasPseudoRules = true;
-            for (const Selector::Compound &c : sel.compounds())
-                if (c.combinator == Selector::Combinator::Adjacent || c.combinator == Selector::Combinator::Sibling
-                    || !c.pseudoClasses.empty())
-                    m_hasStructuralRules = true;
+            addReach(sel, m_reach);
             switch (sel.keyKind()) {
             case Selector::KeyKind::Id: m_byId[sel.key()].push_back(ir); break;
             case Selector::KeyKind::Class: m_byClass[sel.key()].push_back(ir); break;
@@ -58,6 +105,7 @@ void StyleResolver::ensureIndex()
             }
         }
     }
+    m_hasStructuralRules = m_reach.any();
     m_indexGeneration = m_document->styleGeneration();
 }
 
@@ -111,6 +159,12 @@ bool StyleResolver::hasStructuralRules()
 {
     ensureIndex();
     return m_hasStructuralRules;
+}
+
+const SiblingReach &StyleResolver::siblingReach()
+{
+    ensureIndex();
+    return m_reach;
 }
 
 std::vector<const StyleRule *> StyleResolver::matchingRules(Element *element, PseudoElement which)

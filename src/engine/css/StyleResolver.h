@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/css/Selector.h"
+#include "engine/css/SiblingReach.h"
 
 #include <QHash>
 #include <QString>
@@ -39,9 +40,10 @@ public:
     bool isSet(Element *element, int property);
 
     // True when some rule looks at siblings or at child counts (+, ~,
-    // :first-child, :last-child, :empty): a child list change then touches
-    // the styles of the whole parent.
+    // :first-child, :last-child, :nth-child, :empty): a child list change
+    // then touches the styles of the whole parent.
     bool hasStructuralRules();
+    const SiblingReach &siblingReach();
 
     // Rules matching an element, in cascade order (for tests and tools).
     std::vector<const StyleRule *> matchingRules(Element *element, PseudoElement which = PseudoElement::None);
@@ -65,6 +67,7 @@ private:
     std::vector<IndexedRule> m_universal;
     bool m_hasPseudoRules = false;
     bool m_hasStructuralRules = false;
+    SiblingReach m_reach;
 };
 
 } // namespace mirevo::engine

@@ -140,6 +140,15 @@ void DocumentLayout::restyle(LayoutBox *box)
     const BoxStyle parentStyle = box->parent ? box->parent->style : m_resolver.initialStyle();
     BoxStyle fresh = m_resolver.resolve(box->node, parentStyle);
     if (!sameForContent(box->style, fresh)) {
+        // a block that stays the same kind of box builds its content again
+        // with the new inherited values; its siblings keep their lines
+        if (box->type == LayoutBox::Type::Block && !box->anonymous && fresh.display == Display::Block
+            && box->style.display == Display::Block && fresh.position == box->style.position
+            && fresh.floating == box->style.floating) {
+            box->style = fresh;
+            rebuildFor(box);
+            return;
+        }
         LayoutBox *up = box->parent;
         while (up && up->anonymous)
             up = up->parent;
@@ -300,6 +309,62 @@ bool DocumentLayout::isStyleSheet(NodeRef node) const
     return tag == u"STYLE" || tag == u"LINK";
 }
 
+// The boxes of the siblings whose style rules looking at siblings may change
+// when a child comes or goes between previous and next; false when one of
+// them cannot be restyled alone (it has no box of its own in p, or would
+// get one now).
+bool DocumentLayout::siblingsToRestyle(LayoutBox *p, NodeRef node, NodeRef previous, NodeRef next,
+                                       QList<LayoutBox *> &out)
+{
+    const SiblingReach reach = m_source.siblingReach();
+    if (!m_source.isElement(node) || !(reach.before || reach.after))
+        return true; // elements keep their places among elements
+    auto take = [&](NodeRef s) {
+        LayoutBox *b = m_index.boxes.value(s, nullptr);
+        if (b && b->parent == p) {
+            out.append(b);
+            return true;
+        }
+        return !b && !showsAnything(s) && m_resolver.resolve(s, p->style).display == Display::None;
+    };
+    auto walk = [&](NodeRef from, int count, NodeRef (LayoutSource::*step)(NodeRef) const) {
+        for (NodeRef s = from; s && count != 0; s = (m_source.*step)(s)) {
+            if (!m_source.isElement(s))
+                continue;
+            if (!take(s))
+                return false;
+            --count;
+        }
+        return true;
+    };
+    return walk(previous, reach.before, &LayoutSource::previousSibling)
+        && walk(next, reach.after, &LayoutSource::nextSibling);
+}
+
+// Sibling boxes whose style may have changed are restyled; where the rules
+// reach into their content, that is built again too.
+void DocumentLayout::restyleSiblings(const QList<LayoutBox *> &boxes)
+{
+    const bool subtrees = m_source.siblingReach().subtrees;
+    for (LayoutBox *b : boxes) {
+        if (!m_pendingRestyle.contains(b))
+            m_pendingRestyle.append(b);
+        if (subtrees)
+            rebuildFor(b);
+    }
+    if (!boxes.isEmpty())
+        m_dirty = true;
+}
+
+// Whether the parent's :empty changes: it holds node alone or nothing now.
+bool DocumentLayout::emptinessChanges(NodeRef parent, NodeRef node) const
+{
+    if (!m_source.siblingReach().parent)
+        return false;
+    const NodeRef c = m_source.firstChild(parent);
+    return !c || (c == node && !m_source.nextSibling(c));
+}
+
 void DocumentLayout::childInserted(NodeRef parent, NodeRef node)
 {
     m_orderValid = false;
@@ -309,12 +374,22 @@ void DocumentLayout::childInserted(NodeRef parent, NodeRef node)
         invalidateAll();
         return;
     }
-    if (LayoutBox *p = blockContainer(parent); p && insertBlock(p, parent, node))
+    if (emptinessChanges(parent, node)) {
+        childrenChanged(parent);
+        nodeChanged(parent);
         return;
+    }
+    QList<LayoutBox *> siblings;
+    if (LayoutBox *p = blockContainer(parent);
+        p && siblingsToRestyle(p, node, m_source.previousSibling(node), m_source.nextSibling(node), siblings)
+        && insertBlock(p, parent, node)) {
+        restyleSiblings(siblings);
+        return;
+    }
     childrenChanged(parent);
 }
 
-void DocumentLayout::childRemoved(NodeRef parent, NodeRef node)
+void DocumentLayout::childRemoved(NodeRef parent, NodeRef node, NodeRef previous, NodeRef next)
 {
     m_orderValid = false;
     if (!m_root)
@@ -323,8 +398,18 @@ void DocumentLayout::childRemoved(NodeRef parent, NodeRef node)
         invalidateAll();
         return;
     }
+    if (emptinessChanges(parent, node)) {
+        if (LayoutBox *box = m_index.boxes.value(node, nullptr))
+            forgetPending(box);
+        childrenChanged(parent);
+        nodeChanged(parent);
+        return;
+    }
     LayoutBox *box = m_index.boxes.value(node, nullptr);
-    if (LayoutBox *p = blockContainer(parent)) {
+    QList<LayoutBox *> siblings;
+    // without the place it left, siblings cannot be told apart
+    const bool known = previous || next || !m_source.siblingReach().any();
+    if (LayoutBox *p = blockContainer(parent); p && known && siblingsToRestyle(p, node, previous, next, siblings)) {
         if (box && box->parent == p && box->style.display != Display::ListItem) {
             if (holdsPositioned(box))
                 m_positionedDirty = true;
@@ -334,11 +419,14 @@ void DocumentLayout::childRemoved(NodeRef parent, NodeRef node)
                                            [box](const auto &x) { return x.get() == box; }));
             p->markNeedsLayout();
             m_dirty = true;
+            restyleSiblings(siblings);
             return;
         }
         // white space or a hidden element: nothing was shown
-        if (!showsAnything(node))
+        if (!showsAnything(node)) {
+            restyleSiblings(siblings);
             return;
+        }
     }
     if (box)
         forgetPending(box);

@@ -38,9 +38,11 @@ public:
     void nodeChanged(NodeRef node);         // text data, attributes or style of one node
     void childrenChanged(NodeRef parent);   // nodes inserted or removed under parent
     // One node inserted into or removed from parent: a block among blocks
-    // is built or dropped alone, its siblings keep their shaped lines.
+    // is built or dropped alone, its siblings keep their shaped lines unless
+    // style rules looking at siblings restyle them. A removed node stood
+    // between previous and next.
     void childInserted(NodeRef parent, NodeRef node);
-    void childRemoved(NodeRef parent, NodeRef node);
+    void childRemoved(NodeRef parent, NodeRef node, NodeRef previous = nullptr, NodeRef next = nullptr);
 
     void ensureLayout();
     // Lays out and checks the box tree against itself: parent links, no box
@@ -129,6 +131,9 @@ private:
     void rebuildFor(LayoutBox *box);
     LayoutBox *blockContainer(NodeRef parent);
     bool insertBlock(LayoutBox *container, NodeRef parent, NodeRef node);
+    bool siblingsToRestyle(LayoutBox *p, NodeRef node, NodeRef previous, NodeRef next, QList<LayoutBox *> &out);
+    bool emptinessChanges(NodeRef parent, NodeRef node) const;
+    void restyleSiblings(const QList<LayoutBox *> &boxes);
     void forgetPending(const LayoutBox *subtree);
     bool isStyleSheet(NodeRef node) const;
     bool showsAnything(NodeRef node) const;

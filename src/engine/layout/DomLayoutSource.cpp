@@ -3,6 +3,7 @@
 #include "engine/layout/BoxStyleResolver.h"
 
 #include "engine/css/ComputedStyle.h"
+#include "engine/css/StyleResolver.h"
 #include "engine/dom/Document.h"
 
 #include <QSet>
@@ -179,6 +180,11 @@ QString DomLayoutSource::attribute(NodeRef n, const QString &name) const
 QString DomLayoutSource::resolveUrl(const QString &url) const
 {
     return m_document->resolveUrl(url);
+}
+
+SiblingReach DomLayoutSource::siblingReach() const
+{
+    return m_document->styleResolver().siblingReach();
 }
 
 bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) const

@@ -29,6 +29,7 @@ public:
     QString attribute(NodeRef node, const QString &name) const override;
     QString resolveUrl(const QString &url) const override;
     bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const override;
+    SiblingReach siblingReach() const override;
 
 private:
     Document *m_document;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/css/SiblingReach.h"
 #include "engine/layout/BoxStyle.h"
 
 #include <QString>
@@ -7,6 +8,7 @@ namespace mirevo::engine::layout {
 
 // Opaque identity of a document node as the layout sees it.
 using NodeRef = const void *;
+using SiblingReach = engine::SiblingReach;
 
 enum class PseudoElement { None, Before, After };
 
@@ -40,6 +42,8 @@ public:
     virtual QString resolveUrl(const QString &url) const { return url; }
 
     virtual bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const = 0;
+    // Which styles around a child list change the style rules can change.
+    virtual SiblingReach siblingReach() const { return {}; }
 };
 
 } // namespace mirevo::engine::layout

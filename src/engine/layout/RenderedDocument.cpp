@@ -58,7 +58,7 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         m_layout.childInserted(r.parent, r.node);
         break;
     case MutationRecord::ChildRemoved:
-        m_layout.childRemoved(r.parent, r.node);
+        m_layout.childRemoved(r.parent, r.node, r.previousSibling, r.nextSibling);
         break;
     case MutationRecord::AttributeChanged:
         m_layout.nodeChanged(r.element);
