@@ -34,7 +34,46 @@ bool hasPendingWriteAheadLog(const QString &path)
     return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
 }
 
+const char JournalMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
+
 } // namespace
+
+bool HasHotJournal(const QString &path)
+{
+    // A journal that exists, is not empty and still opens with the magic
+    // number (a finished transaction deletes, truncates or zeroes it).
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = journal.read(sizeof JournalMagic);
+    return head == QByteArray::fromRawData(JournalMagic, sizeof JournalMagic);
+}
+
+void RollBackHotJournal(const QString &path)
+{
+    if (!HasHotJournal(path))
+        return;
+    // An ordinary connection rolls the journal back on its first read, as
+    // SQLite does after any crash; nothing of the file's schema runs.
+    QString why;
+    try {
+        SqliteDatabase db(path, SqliteDatabase::ReadWrite);
+        sqlite3 *h = db.handle();
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        db.scalar(QStringLiteral("PRAGMA schema_version;"));
+    } catch (const SqliteError &e) {
+        why = e.message();
+    }
+    // Still there: the file or its folder can't be written, or a writer is
+    // at work. Its content is half old, half new; it is not read.
+    if (HasHotJournal(path))
+        corrupt(path, QStringLiteral("a change to this file was cut short and can't be undone here (%1); "
+                                     "open it once where the file and its folder can be written")
+                          .arg(why.isEmpty() ? QStringLiteral("the journal stays") : why));
+}
 
 struct ReadOnlyDocument::Budget {
     qint64 checks = 0;
@@ -52,6 +91,9 @@ ReadOnlyDocument::ReadOnlyDocument(const QString &path)
         corrupt(path, QStringLiteral("not a file"));
     if (hasPendingWriteAheadLog(path))
         corrupt(path, QStringLiteral("the file is open in another program (write-ahead log)"));
+    // An immutable read would see the half-written pages of a change that
+    // a crash cut short; the journal puts them back first.
+    RollBackHotJournal(path);
     // An immutable URI: no locks, no journal, no -wal/-shm, never created.
     QUrl uri = QUrl::fromLocalFile(fi.absoluteFilePath());
     uri.setQuery(QStringLiteral("immutable=1"));

@@ -9,8 +9,9 @@
 namespace mirevo {
 
 // A document file written elsewhere, opened for reading only. Nothing is
-// ever created or changed beside it (no database for a missing file, no
-// journal rolled back, no -wal or -shm file), nothing its schema asks for
+// ever created beside it (no database for a missing file, no -wal or -shm
+// file; a hot journal left by a crash is rolled back first, as any SQLite
+// reader would, or the file is refused), nothing its schema asks for
 // runs, and the work of the connection is bounded, so a crafted file can
 // neither hang nor change anything. Failures raise SqliteError (a file that
 // is not a fit document gives SQLITE_CORRUPT with the reason).
@@ -39,5 +40,14 @@ private:
     SqliteDatabase m_db;
     QString m_path;
 };
+
+// Whether path has a hot rollback journal beside it: a change to the file
+// that a crash cut short, whose old pages the journal holds.
+bool HasHotJournal(const QString &path);
+// Rolls a hot journal of path back through an ordinary connection, so the
+// file holds its last committed state again. Raises SqliteError
+// (SQLITE_CORRUPT, with the reason) when the journal stays, e.g. because
+// the file or its folder is read-only: the file must then not be read.
+void RollBackHotJournal(const QString &path);
 
 } // namespace mirevo

@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QProcess>
 
+#include <sqlite3.h>
+
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,6 +52,43 @@ const bool saveChildHook = [] {
     }
     std::_Exit(4); // the rename must not be reached
 }();
+
+const char JournalChildVariable[] = "MIREVO_JOURNAL_CHILD";
+
+// Child process: changes every stream of the document in place through an
+// ordinary connection with a tiny page cache, so changed pages reach the
+// file before the commit, then is killed ("die") or waits to be ("wait").
+const bool journalChildHook = [] {
+    const QByteArray target = qgetenv(JournalChildVariable);
+    if (target.isEmpty())
+        return true;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(target.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::_Exit(3);
+    const char *sql = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN;"
+                      "update docstreams set content = hex(randomblob(40000));"
+                      "update properties set author = 'half written';";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::_Exit(4);
+    if (qgetenv("MIREVO_JOURNAL_CHILD_MODE") == "wait") {
+        std::fputs("spilled\n", stdout);
+        std::fflush(stdout);
+        ::sleep(120);
+    }
+    ::raise(SIGKILL);
+    std::_Exit(5);
+}();
+
+QProcess *startJournalChild(const QString &path, const char *mode)
+{
+    auto *child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(JournalChildVariable), path);
+    env.insert(QStringLiteral("MIREVO_JOURNAL_CHILD_MODE"), QString::fromLatin1(mode));
+    child->setProcessEnvironment(env);
+    child->start(QCoreApplication::applicationFilePath(), {});
+    return child;
+}
 
 void save(const QString &path, const DocumentContent &content, const QList<BinderFile> &binder = {})
 {
@@ -262,6 +302,70 @@ TEST(DocumentMends, ASaveKilledBeforeItsRenameLeavesNothingAfterTheNextSave)
 
     save(path, richContent());
     EXPECT_EQ(folderListing(dir.path()), QStringList{QStringLiteral("killed.QWDoc")});
+}
+
+// A crash in the middle of an in-place change (the binder's) leaves the
+// file half old, half new, with the old pages in its hot journal. Every
+// reader puts them back before it reads; while the writer still lives the
+// file is refused, never read half-way.
+TEST(DocumentMends, AChangeCutShortByACrashIsRolledBackBeforeAnyRead)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("crashed.QWDoc"));
+    const QList<BinderFile> binder{BinderFile{0, QStringLiteral("a.txt"), std::nullopt, QString(), "attached"}};
+    save(path, richContent(), binder);
+    const QByteArray committed = fileBytes(path);
+    {
+        std::unique_ptr<QProcess> child(startJournalChild(path, "die"));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAllStandardError().constData();
+    }
+    ASSERT_TRUE(HasHotJournal(path));
+    ASSERT_NE(fileBytes(path), committed) << "the child's change did not reach the file";
+    const QByteArray torn = fileBytes(path), journal = fileBytes(path + QStringLiteral("-journal"));
+
+    struct Reader {
+        const char *what;
+        std::function<void(const QString &)> read;
+    };
+    const Reader readers[] = {
+        {"load", [](const QString &p) { EXPECT_EQ(LoadDocumentFile(p).content.editorHtml[0], richContent().editorHtml[0]); }},
+        {"properties", [](const QString &p) { EXPECT_NE(ReadDocumentProperties(p).author, QStringLiteral("half written")); }},
+        {"binder", [&](const QString &p) { EXPECT_EQ(ReadBinderFiles(p).value(0).data, QByteArray("attached")); }},
+        {"picture", [](const QString &p) {
+             EXPECT_EQ(ReadDocResource(p, QStringLiteral("http://mirevo.invalid/resources/1.png")), pictureBytes("png", 1));
+         }},
+        {"copy", [&](const QString &p) {
+             const QString copy = dir.file(QStringLiteral("copy.QWDoc"));
+             CopyDocumentFile(p, copy);
+             EXPECT_TRUE(fileBytes(copy) == committed);
+         }},
+    };
+    for (const Reader &r : readers) {
+        const QString file = dir.file(QStringLiteral("crashed %1.QWDoc").arg(QLatin1String(r.what)));
+        ASSERT_TRUE(writeFile(file, torn));
+        ASSERT_TRUE(writeFile(file + QStringLiteral("-journal"), journal));
+        try {
+            r.read(file);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << r.what << ": " << e.what();
+        }
+        EXPECT_TRUE(fileBytes(file) == committed) << r.what;
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal"))) << r.what;
+    }
+
+    // The same change with its writer still at work: refused, left alone.
+    const QString live = dir.file(QStringLiteral("live.QWDoc"));
+    ASSERT_TRUE(writeFile(live, committed));
+    std::unique_ptr<QProcess> writer(startJournalChild(live, "wait"));
+    ASSERT_TRUE(writer->waitForReadyRead(60000));
+    ASSERT_TRUE(HasHotJournal(live));
+    const QByteArray midway = fileBytes(live);
+    expectCorrupt([&] { LoadDocumentFile(live); }, "a writer at work");
+    EXPECT_TRUE(fileBytes(live) == midway);
+    writer->kill();
+    writer->waitForFinished(60000);
+    EXPECT_EQ(LoadDocumentFile(live).content.editorHtml[0], richContent().editorHtml[0]);
 }
 
 TEST(DocumentMends, StartUpSweepsOnlyTemporariesNobodyWrites)

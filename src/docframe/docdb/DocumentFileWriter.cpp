@@ -3,6 +3,7 @@
 #include "docframe/docdb/BookmarkCodec.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
+#include "services/ReadOnlyDocument.h"
 #include "services/ReadWholeFile.h"
 #include "services/SqliteDb.h"
 #include "services/SyncToDisk.h"
@@ -385,6 +386,13 @@ void CopyDocumentFile(const QString &source, const QString &target)
 {
     if (target.isEmpty())
         throw DocFileError(CreationError, QStringLiteral("No file name"));
+    // A copy of a file that a crash left half-written would carry the
+    // damage without the journal that repairs it.
+    try {
+        RollBackHotJournal(source);
+    } catch (const SqliteError &e) {
+        throw DocFileError(SaveFailed, e.message());
+    }
     QString why;
     const auto read = ReadWholeFile(source, &why);
     if (!read)
