@@ -149,6 +149,15 @@ const Finding kFindings[] = {
     {"quirks_table_does_not_inherit_the_font",
      "<div style='font-size:30px;line-height:3'><table><tr><td id=td>x</td></tr></table></div>",
      [](LaidOut &l) { EXPECT_DOUBLE_EQ(lineHeight(l, "td"), 22); }},
+    // what a spanning cell needs beyond its columns goes to them in
+    // proportion to their own preferred widths, not in equal parts
+    {"spanning_cell_widens_its_columns_in_proportion",
+     "<table cellspacing=0 cellpadding=0><tr><td colspan=2><img width=300 height=1></td></tr>"
+     "<tr><td id=a><img width=10 height=1></td><td id=b><img width=30 height=1></td></tr></table>",
+     [](LaidOut &l) {
+         EXPECT_NEAR(l.box("a").width(), 75, 0.01);
+         EXPECT_NEAR(l.box("b").width(), 225, 0.01);
+     }},
 };
 
 class LayoutFindings : public ::testing::TestWithParam<Finding>

@@ -2,6 +2,7 @@
 
 #include "engine/layout/LayoutEngine.h"
 
+#include <algorithm>
 #include <map>
 
 namespace mirevo::engine::layout {
@@ -168,21 +169,34 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
         else if (c->style.width.type == Length::Percent)
             cols.percent[i] = qMax(cols.percent[i], qreal(c->style.width.value));
     }
+    // narrower spans first, so wider ones see the columns they settled; what
+    // a spanning cell needs beyond its columns goes to them in proportion
+    // to their preferred widths, as browsers share it
+    std::stable_sort(spanning.begin(), spanning.end(),
+                     [](const LayoutBox *x, const LayoutBox *y) { return x->colSpan < y->colSpan; });
     for (LayoutBox *c : spanning) {
         const qreal mn = m_engine.minContentWidth(c);
         const qreal mx = m_engine.maxContentWidth(c);
         const size_t a = size_t(c->col), b = size_t(qMin(g.cols, c->col + c->colSpan));
-        qreal sumMin = sp * qreal(b - a - 1), sumMax = sumMin;
+        qreal sumMin = sp * qreal(b - a - 1), sumMax = sumMin, weights = 0;
         for (size_t i = a; i < b; ++i) {
             sumMin += cols.min[i];
             sumMax += qMax(cols.max[i], cols.fixed[i]);
+            weights += qMax(cols.max[i], cols.fixed[i]);
         }
+        auto share = [&](size_t i) {
+            return weights > 0 ? qMax(cols.max[i], cols.fixed[i]) / weights : 1 / qreal(b - a);
+        };
         if (mn > sumMin)
             for (size_t i = a; i < b; ++i)
-                cols.min[i] += (mn - sumMin) / qreal(b - a);
-        if (mx > sumMax)
+                cols.min[i] += (mn - sumMin) * share(i);
+        if (mx > sumMax) {
+            std::vector<qreal> grow(b - a);
             for (size_t i = a; i < b; ++i)
-                cols.max[i] += (mx - sumMax) / qreal(b - a);
+                grow[i - a] = (mx - sumMax) * share(i);
+            for (size_t i = a; i < b; ++i)
+                cols.max[i] += grow[i - a];
+        }
         if (c->style.width.type == Length::Px) {
             const qreal bp = LayoutEngine::horizontalExtras(c);
             const qreal want = c->style.width.value + bp;
