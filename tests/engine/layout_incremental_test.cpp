@@ -228,3 +228,39 @@ TEST(LayoutIncremental, TreeCheckerFindsABrokenTree)
     EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("parent")));
     EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("marked")));
 }
+
+TEST(LayoutIncremental, TreeCheckerFindsUsedValuesOutOfStep)
+{
+    LaidOut l(QStringLiteral("<div id=d><p id=a>one</p><p>two</p></div>"), 300, 200);
+    layout::DocumentLayout &dl = l.view->layout();
+    EXPECT_TRUE(dl.checkTree().isEmpty());
+    layout::LayoutBox *div = dl.boxFor(l.byId("d"));
+    ASSERT_TRUE(div && div->children.size() == 2);
+    const layout::LayoutState &state = dl.state();
+    EXPECT_GT(state.liveSlots(), 0);
+
+    // a box taken out of the tree but alive keeps its slot (the index
+    // still names it too)
+    std::unique_ptr<layout::LayoutBox> taken = std::move(div->children[1]);
+    div->children.pop_back();
+    QStringList problems = dl.checkTree();
+    EXPECT_TRUE(problems.contains(QStringLiteral("layout state keeps values of a box outside the tree")))
+        << problems.join(u'\n').toStdString();
+    div->children.push_back(std::move(taken));
+
+    // a box in the tree that no pass reached has none
+    auto fresh = std::make_unique<layout::LayoutBox>(layout::LayoutBox::Type::Block, nullptr, div->style);
+    fresh->parent = div;
+    fresh->needsLayout = fresh->childNeedsLayout = false;
+    div->children.push_back(std::move(fresh));
+    problems = dl.checkTree();
+    div->children.pop_back();
+    EXPECT_EQ(problems.join(u'\n').toStdString(), "anonymous box has no used values");
+    EXPECT_TRUE(dl.checkTree().isEmpty());
+
+    // a removed box gives its slot back
+    const int live = state.liveSlots();
+    l.byId("a")->removeNode(true);
+    EXPECT_TRUE(dl.checkTree().isEmpty());
+    EXPECT_LT(state.liveSlots(), live);
+}

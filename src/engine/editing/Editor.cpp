@@ -213,7 +213,7 @@ QRectF Editor::caretRectAt(const DisplayPointer &dp) const
     if (dp.atLineEnd && dp.position.isInText()) {
         const auto place = dl.textPlace(dp.position.node, dp.position.offset, true);
         if (place.paragraph) {
-            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            const auto &lb = dl.state().lines(*place.paragraph)[size_t(place.line)];
             const qreal x = place.paragraph->layout->lineAt(lb.textLine).cursorToX(place.pos);
             const QPointF o = dl.paragraphOrigin(place.paragraph);
             return QRectF(o.x() + x, o.y() + lb.top, 0, lb.height).translated(-dl.scrollPosition());
@@ -311,10 +311,10 @@ DisplayPointer Editor::displayPointerFromPoint(const QPoint &viewportPoint) cons
     if (dp.position.isInText()) {
         const auto place = dl.textPlace(node, offset, true);
         if (place.paragraph && place.line >= 0) {
-            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            const auto &lb = dl.state().lines(*place.paragraph)[size_t(place.line)];
             const QPointF o = dl.paragraphOrigin(place.paragraph);
             if (place.pos == lb.start + lb.length && doc.y() >= o.y() + lb.top && doc.y() < o.y() + lb.top + lb.height
-                && size_t(place.line + 1) < place.paragraph->lines.size())
+                && size_t(place.line + 1) < dl.state().lines(*place.paragraph).size())
                 dp.atLineEnd = true;
         }
     }
@@ -347,7 +347,7 @@ LineInfo Editor::lineInfo(const DisplayPointer &dp) const
     if (dp.position.isInText()) {
         const auto place = dl.textPlace(dp.position.node, dp.position.offset, dp.atLineEnd);
         if (place.paragraph) {
-            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            const auto &lb = dl.state().lines(*place.paragraph)[size_t(place.line)];
             info.baseline = dl.paragraphOrigin(place.paragraph).y() + lb.top + lb.baseline - dl.scrollPosition().y();
         }
     }
@@ -363,7 +363,7 @@ bool Editor::isAtLineStart(const DisplayPointer &dp) const
         auto &dl = m_view->rendered()->layout();
         const auto place = dl.textPlace(p.node, p.offset);
         if (place.paragraph)
-            return place.pos <= place.paragraph->lines[size_t(place.line)].start;
+            return place.pos <= dl.state().lines(*place.paragraph)[size_t(place.line)].start;
     }
     const TextFlow &f = flow();
     const int i = f.indexOf(p);
@@ -378,10 +378,10 @@ DomPosition Editor::lineEdge(const DomPosition &from, bool end)
     if (from.isInText()) {
         const auto place = dl.textPlace(from.node, from.offset);
         if (place.paragraph) {
-            const auto &lb = place.paragraph->lines[size_t(place.line)];
+            const auto &lb = dl.state().lines(*place.paragraph)[size_t(place.line)];
             int pos = end ? lb.start + lb.length : lb.start;
             // the end of a wrapped line stops before its trailing blank
-            if (end && pos > lb.start && size_t(place.line + 1) < place.paragraph->lines.size()) {
+            if (end && pos > lb.start && size_t(place.line + 1) < dl.state().lines(*place.paragraph).size()) {
                 const QChar c = place.paragraph->text[pos - 1];
                 if (c.isSpace() || c == QChar(QChar::LineSeparator))
                     --pos;
@@ -435,7 +435,7 @@ DomPosition Editor::visualStep(const DomPosition &from, bool right)
                     // where the caret shows: a place between runs of two directions
                     // has two; the one this visual step reached
                     tl->setCursorMoveStyle(Qt::VisualMoveStyle);
-                    const auto line = place.paragraph->layout->lineAt(place.paragraph->lines[size_t(place.paragraph->lineAt(next))].textLine);
+                    const auto line = place.paragraph->layout->lineAt(dl.state().lines(*place.paragraph)[size_t(dl.state().lineAt(*place.paragraph, next))].textLine);
                     const qreal x = line.cursorToX(next) + dl.paragraphOrigin(place.paragraph).x() - dl.scrollPosition().x();
                     tl->setCursorMoveStyle(Qt::LogicalMoveStyle);
                     m_visualCaret = {p, x};

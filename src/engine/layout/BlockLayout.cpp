@@ -34,16 +34,18 @@ void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal chil
         if (c->type != LayoutBox::Type::Block || !c->inlines || c->isOutOfFlow() || c->isFloat()
             || c->createsBfc() || c->style.isPositioned() || !c->inlines->outOfFlow.empty())
             continue;
-        if (isClean(c) && c->lastCbWidth == cw)
+        if (isClean(c) && used(c).lastCbWidth == cw)
             continue;
         todo.push_back(c);
     }
     if (todo.size() < 64)
         return;
     for (LayoutBox *c : todo) {
+        // the workers must find every slot given out: they cannot give one
+        m_state.reserve(c);
         resolveWidth(c, cw, false);
-        c->lastCbWidth = cw;
-        c->besideFloats = false;
+        used(c).lastCbWidth = cw;
+        used(c).besideFloats = false;
     }
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -89,19 +91,19 @@ LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth, b
 qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF origin, qreal childCbHeight,
                                         qreal &bottomMarginOut)
 {
-    const qreal contentTop = b->contentTop();
-    const qreal cw = b->contentBoxWidth();
+    const qreal contentTop = used(b).contentTop();
+    const qreal cw = used(b).contentBoxWidth();
     qreal cursor = contentTop;
     Margin pending, pendingUnquirky;
     const bool collapseTop = collapsesWithFirstChild(b);
     bool atTop = true;
-    if (fc->isEmpty() && (b->needsLayout || b->lastAvailableWidth != b->width))
+    if (fc->isEmpty() && (b->needsLayout || used(b).lastAvailableWidth != used(b).width))
         layoutParagraphsInParallel(b, cw, childCbHeight);
     for (auto &cp : b->children) {
         LayoutBox *c = cp.get();
         if (c->isOutOfFlow()) {
-            c->staticX = b->contentLeft();
-            c->staticY = cursor + (atTop && collapseTop ? 0 : pending.value());
+            used(c).staticX = used(b).contentLeft();
+            used(c).staticY = cursor + (atTop && collapseTop ? 0 : pending.value());
             continue;
         }
         if (c->isFloat()) {
@@ -109,23 +111,23 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             continue;
         }
         const bool clean = isClean(c, fc);
-        const qreal oldWidth = c->width;
+        const qreal oldWidth = used(c).width;
         if (!clean) {
             resolveWidth(c, cw, false);
-        } else if (c->lastCbWidth != cw && c->rotated()) {
+        } else if (used(c).lastCbWidth != cw && c->rotated()) {
             // a turned box's width is its laid-out height: it cannot be checked
             resolveWidth(c, cw, false);
             c->needsLayout = true;
-        } else if (c->lastCbWidth != cw) {
+        } else if (used(c).lastCbWidth != cw) {
             // the same width must come out, else lay it out again
-            const qreal h = c->height;
-            const qreal ml = c->margin[SideLeft];
+            const qreal h = used(c).height;
+            const qreal ml = used(c).margin[SideLeft];
             resolveWidth(c, cw, false);
-            if (c->width != oldWidth || c->margin[SideLeft] != ml)
+            if (used(c).width != oldWidth || used(c).margin[SideLeft] != ml)
                 c->needsLayout = true;
-            c->height = h;
+            used(c).height = h;
         }
-        c->lastCbWidth = cw;
+        used(c).lastCbWidth = cw;
         Margin chain = topMarginChain(c, cw, atTop && b->style.quirkyContainer);
         Margin combined = pending;
         combined.add(chain);
@@ -138,57 +140,57 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
                 cleared = true;
             }
         }
-        c->y = y;
-        c->x = b->contentLeft() + c->margin[SideLeft];
+        used(c).y = y;
+        used(c).x = used(b).contentLeft() + used(c).margin[SideLeft];
         if (c->createsBfc() && !fc->isEmpty()) {
-            const qreal left = origin.x() + b->contentLeft();
+            const qreal left = origin.x() + used(b).contentLeft();
             // beside the floats at its top (its height is not known yet)
             const auto [l, r] = fc->available(origin.y() + y, 1, left, left + cw);
             if (l > left || r < left + cw) {
                 if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table)
                     resolveWidth(c, r - l, false);
-                c->x = l - origin.x() + c->margin[SideLeft];
-                if (c->type == LayoutBox::Type::Table && c->x + c->width > r - origin.x())
-                    c->x = l - origin.x();
+                used(c).x = l - origin.x() + used(c).margin[SideLeft];
+                if (c->type == LayoutBox::Type::Table && used(c).x + used(c).width > r - origin.x())
+                    used(c).x = l - origin.x();
             }
         }
         if (!clean || c->needsLayout) {
             // lines and widths shaped around floats go stale once those floats go
-            c->besideFloats = !fc->isEmpty();
-            layoutContents(c, childCbHeight, fc, origin + QPointF(c->x, c->y));
+            used(c).besideFloats = !fc->isEmpty();
+            layoutContents(c, childCbHeight, fc, origin + QPointF(used(c).x, used(c).y));
         }
-        if (c->collapsedThrough && !cleared) {
+        if (used(c).collapsedThrough && !cleared) {
             pending = combined;
-            pending.add(c->effMarginBottom);
+            pending.add(used(c).effMarginBottom);
             if (!c->style.quirkyMarginBottom)
-                pendingUnquirky.add(c->effMarginBottom);
+                pendingUnquirky.add(used(c).effMarginBottom);
             continue;
         }
-        cursor = y + c->height;
+        cursor = y + used(c).height;
         pending = Margin();
-        pending.add(c->effMarginBottom);
+        pending.add(used(c).effMarginBottom);
         pendingUnquirky = Margin();
         if (!c->style.quirkyMarginBottom)
-            pendingUnquirky.add(c->effMarginBottom);
+            pendingUnquirky.add(used(c).effMarginBottom);
         atTop = false;
     }
     // a quirky container that holds its margins keeps only the author's
     if (b->style.quirkyContainer && b->createsBfc())
         pending = pendingUnquirky;
     const bool collapseBottom = b->type == LayoutBox::Type::Block && !b->createsBfc() && b->parent
-        && b->parent->type != LayoutBox::Type::Viewport && b->border[SideBottom] == 0
-        && b->padding[SideBottom] == 0 && b->style.height.isAuto() && !atTop;
+        && b->parent->type != LayoutBox::Type::Viewport && used(b).border[SideBottom] == 0
+        && used(b).padding[SideBottom] == 0 && b->style.height.isAuto() && !atTop;
     qreal end;
     if (collapseBottom) {
         Margin m = pending;
-        m.add(b->margin[SideBottom]);
-        b->effMarginBottom = m.value();
+        m.add(used(b).margin[SideBottom]);
+        used(b).effMarginBottom = m.value();
         end = cursor;
     } else if (atTop && collapseTop) {
         // nothing but empty children: their margins join ours
         Margin m = pending;
-        m.add(b->margin[SideBottom]);
-        b->effMarginBottom = m.value();
+        m.add(used(b).margin[SideBottom]);
+        used(b).effMarginBottom = m.value();
         end = cursor;
     } else {
         end = cursor + pending.value();

@@ -158,8 +158,6 @@ void BoxTreeBuilder::rebuildContent(LayoutBox *box)
     box->children.clear();
     box->inlines.reset();
     box->positioned.clear();
-    box->columnX.clear();
-    box->columnWidths.clear();
     if (box->node) {
         if (box->type == LayoutBox::Type::Table) {
             // collapsing rewrote the table's borders: start again from its style

@@ -513,6 +513,7 @@ void DocumentLayout::ensureLayout()
             if (hasPositioned(b))
                 structure = true;
             builder.rebuildContent(b);
+            m_state.forgetContent(b);
             if (hasPositioned(b))
                 structure = true;
         }
@@ -520,7 +521,7 @@ void DocumentLayout::ensureLayout()
     }
     if (structure || std::exchange(m_positionedDirty, false))
         registerPositioned();
-    LayoutEngine engine(m_viewport);
+    LayoutEngine engine(m_viewport, m_state);
     engine.layoutViewport(m_root.get());
     m_dirty = false;
     static const bool verify = qEnvironmentVariableIsSet("MIREVO_VERIFY_LAYOUT");
@@ -551,7 +552,11 @@ QStringList DocumentLayout::checkTree()
         boxes.insert(b);
         if (b->needsLayout || b->childNeedsLayout)
             problems << name(b) + QStringLiteral(" still marked after layout");
-        if (!std::isfinite(b->x) || !std::isfinite(b->y) || !std::isfinite(b->width) || !std::isfinite(b->height))
+        if (!m_state.has(b))
+            problems << name(b) + QStringLiteral(" has no used values");
+        // read only: the check gives no box a slot
+        const UsedValues &u = std::as_const(m_state).used(b);
+        if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.width) || !std::isfinite(u.height))
             problems << name(b) + QStringLiteral(" has no finite geometry");
         if (b->inlines) {
             paragraphs.insert(b->inlines.get());
@@ -564,6 +569,12 @@ QStringList DocumentLayout::checkTree()
             todo.push_back(c);
         });
     }
+    // every slot in use belongs to a box of the tree: none is left to a
+    // box removed, and no two boxes share one (each box holds its own)
+    m_state.forEachSlot([&](int, const LayoutBox *owner) {
+        if (!boxes.contains(owner))
+            problems << QStringLiteral("layout state keeps values of a box outside the tree");
+    });
     for (auto it = m_index.boxes.cbegin(); it != m_index.boxes.cend(); ++it) {
         if (!boxes.contains(it.value()))
             problems << QStringLiteral("index keeps a box outside the tree for ") + m_source.tagName(it.key());
@@ -610,7 +621,7 @@ QPointF DocumentLayout::paragraphOrigin(const InlineContent *ic)
     LayoutBox *owner = ic->owner;
     if (!owner)
         return QPointF();
-    return owner->absolutePosition() + QPointF(owner->contentLeft(), owner->contentTop());
+    return m_state.absolutePosition(owner) + QPointF(used(owner).contentLeft(), used(owner).contentTop());
 }
 
 QRectF DocumentLayout::lineRect(const InlineContent *ic, const LineBox &line)
@@ -619,16 +630,16 @@ QRectF DocumentLayout::lineRect(const InlineContent *ic, const LineBox &line)
     return drawn(ic->owner, QRectF(o.x() + line.left, o.y() + line.top, qMax<qreal>(0, line.right - line.left), line.height));
 }
 
-QTransform DocumentLayout::turnOf(const LayoutBox *b)
+QTransform DocumentLayout::turnOf(const LayoutBox *b) const
 {
     // the same turn the painter gives the box's content
-    const QPointF pos = b->absolutePosition();
+    const QPointF pos = m_state.absolutePosition(b);
     QTransform t;
     if (b->style.writingMode == WritingMode::TbRl) {
-        t.translate(pos.x() + b->width, pos.y());
+        t.translate(pos.x() + used(b).width, pos.y());
         t.rotate(90);
     } else {
-        t.translate(pos.x(), pos.y() + b->height);
+        t.translate(pos.x(), pos.y() + used(b).height);
         t.rotate(-90);
     }
     t.translate(-pos.x(), -pos.y());
@@ -647,7 +658,7 @@ QRectF DocumentLayout::borderBox(NodeRef element)
 {
     ensureLayout();
     if (LayoutBox *b = m_index.boxes.value(element, nullptr))
-        return drawn(b->parent, b->absoluteBorderBox());
+        return drawn(b->parent, m_state.absoluteBorderBox(b));
     const auto rects = clientRects(element);
     QRectF u;
     for (const QRectF &r : rects)
@@ -660,7 +671,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
     ensureLayout();
     QList<QRectF> out;
     if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
-        out << drawn(b->parent, b->absoluteBorderBox()).translated(-m_scroll);
+        out << drawn(b->parent, m_state.absoluteBorderBox(b)).translated(-m_scroll);
         return out;
     }
     for (InlineContent *ic : paragraphsOf(element)) {
@@ -679,7 +690,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
                     start = it.start;
                     end = it.start + it.length;
                     if (it.kind == InlineItem::Atomic && it.atomic) {
-                        out << drawn(ic->owner, it.atomic->absoluteBorderBox()).translated(-m_scroll);
+                        out << drawn(ic->owner, m_state.absoluteBorderBox(it.atomic)).translated(-m_scroll);
                         start = -2;
                     }
                     break;
@@ -698,7 +709,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
             below = descent + s.padding[SideBottom].resolve(0) + s.usedBorder(SideBottom);
             shift = LayoutEngine::baselineShift(box, ic->rootStyle);
         }
-        for (const LineBox &lb : ic->lines) {
+        for (const LineBox &lb : used(ic->owner).lines) {
             const int ls = lb.start, le = lb.start + lb.length;
             if (le <= start && !(lb.length == 0 && ls == start))
                 continue;
@@ -771,7 +782,7 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
-            for (const LineBox &lb : ic->lines) {
+            for (const LineBox &lb : used(ic->owner).lines) {
                 if (lb.length == 0)
                     continue;
                 // the part of the line inside the range
@@ -864,7 +875,7 @@ int DocumentLayout::offsetLeft(NodeRef element)
     LayoutBox *pb = m_index.boxes.value(p, nullptr);
     if (!pb)
         return qRound(r.left() - borderBox(p).left());
-    return qRound(r.left() - pb->absolutePosition().x() - pb->border[SideLeft]);
+    return qRound(r.left() - m_state.absolutePosition(pb).x() - used(pb).border[SideLeft]);
 }
 
 int DocumentLayout::offsetTop(NodeRef element)
@@ -876,7 +887,7 @@ int DocumentLayout::offsetTop(NodeRef element)
     LayoutBox *pb = m_index.boxes.value(p, nullptr);
     if (!pb)
         return qRound(r.top() - borderBox(p).top());
-    return qRound(r.top() - pb->absolutePosition().y() - pb->border[SideTop]);
+    return qRound(r.top() - m_state.absolutePosition(pb).y() - used(pb).border[SideTop]);
 }
 
 int DocumentLayout::offsetWidth(NodeRef element)
@@ -895,7 +906,7 @@ int DocumentLayout::clientWidth(NodeRef element)
     if (isDocumentScroller(element))
         return qRound(m_viewport.width());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(b->paddingBoxLocal().width()) : 0;
+    return b ? qRound(used(b).paddingBoxLocal().width()) : 0;
 }
 
 int DocumentLayout::clientHeight(NodeRef element)
@@ -904,7 +915,7 @@ int DocumentLayout::clientHeight(NodeRef element)
     if (isDocumentScroller(element))
         return qRound(m_viewport.height());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(b->paddingBoxLocal().height()) : 0;
+    return b ? qRound(used(b).paddingBoxLocal().height()) : 0;
 }
 
 qreal DocumentLayout::documentHeight()
@@ -912,9 +923,9 @@ qreal DocumentLayout::documentHeight()
     ensureLayout();
     qreal h = 0;
     for (auto &c : m_root->children)
-        h = qMax(h, c->y + qMax(c->height, c->contentHeight) + c->margin[SideBottom]);
+        h = qMax(h, used(c.get()).y + qMax(used(c.get()).height, used(c.get()).contentHeight) + used(c.get()).margin[SideBottom]);
     for (LayoutBox *p : m_root->positioned)
-        h = qMax(h, p->absolutePosition().y() + p->height);
+        h = qMax(h, m_state.absolutePosition(p).y() + used(p).height);
     return h;
 }
 
@@ -923,7 +934,7 @@ qreal DocumentLayout::documentWidth()
     ensureLayout();
     qreal w = m_viewport.width();
     for (auto &c : m_root->children)
-        w = qMax(w, c->x + qMax(c->width, c->contentWidth));
+        w = qMax(w, used(c.get()).x + qMax(used(c.get()).width, used(c.get()).contentWidth));
     return w;
 }
 
@@ -935,7 +946,7 @@ int DocumentLayout::scrollHeight(NodeRef element)
     LayoutBox *b = m_index.boxes.value(element, nullptr);
     if (!b)
         return 0;
-    return qRound(qMax(b->paddingBoxLocal().height(), b->contentHeight - b->border[SideTop]));
+    return qRound(qMax(used(b).paddingBoxLocal().height(), used(b).contentHeight - used(b).border[SideTop]));
 }
 
 int DocumentLayout::scrollWidth(NodeRef element)
@@ -946,7 +957,7 @@ int DocumentLayout::scrollWidth(NodeRef element)
     LayoutBox *b = m_index.boxes.value(element, nullptr);
     if (!b)
         return 0;
-    return qRound(qMax(b->paddingBoxLocal().width(), b->contentWidth - b->border[SideLeft]));
+    return qRound(qMax(used(b).paddingBoxLocal().width(), used(b).contentWidth - used(b).border[SideLeft]));
 }
 
 int DocumentLayout::scrollTop(NodeRef element)
@@ -955,7 +966,7 @@ int DocumentLayout::scrollTop(NodeRef element)
     if (!element || isDocumentScroller(element))
         return qRound(m_scroll.y());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(b->scroll.y()) : 0;
+    return b ? qRound(used(b).scroll.y()) : 0;
 }
 
 int DocumentLayout::scrollLeft(NodeRef element)
@@ -964,7 +975,7 @@ int DocumentLayout::scrollLeft(NodeRef element)
     if (!element || isDocumentScroller(element))
         return qRound(m_scroll.x());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(b->scroll.x()) : 0;
+    return b ? qRound(used(b).scroll.x()) : 0;
 }
 
 void DocumentLayout::setScrollTop(NodeRef element, int value)
@@ -975,8 +986,8 @@ void DocumentLayout::setScrollTop(NodeRef element, int value)
         return;
     }
     if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
-        const qreal max = qMax<qreal>(0, scrollHeight(element) - b->paddingBoxLocal().height());
-        b->scroll.setY(qBound<qreal>(0, value, max));
+        const qreal max = qMax<qreal>(0, scrollHeight(element) - used(b).paddingBoxLocal().height());
+        used(b).scroll.setY(qBound<qreal>(0, value, max));
     }
 }
 
@@ -988,8 +999,8 @@ void DocumentLayout::setScrollLeft(NodeRef element, int value)
         return;
     }
     if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
-        const qreal max = qMax<qreal>(0, scrollWidth(element) - b->paddingBoxLocal().width());
-        b->scroll.setX(qBound<qreal>(0, value, max));
+        const qreal max = qMax<qreal>(0, scrollWidth(element) - used(b).paddingBoxLocal().width());
+        used(b).scroll.setX(qBound<qreal>(0, value, max));
     }
 }
 
@@ -1011,9 +1022,9 @@ void DocumentLayout::scrollTo(QPointF pos)
 namespace {
 
 // z-ordered hit test of one box and its descendants (document point)
-NodeRef hitBox(const LayoutBox *b, QPointF p, const LayoutSource &src)
+NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const LayoutSource &src)
 {
-    const QRectF box = b->absoluteBorderBox();
+    const QRectF box = st.absoluteBorderBox(b);
     if (b->clipsContent() && !box.contains(p))
         return nullptr;
     // children drawn later win: positioned ones by z-index, then in-flow
@@ -1032,8 +1043,8 @@ NodeRef hitBox(const LayoutBox *b, QPointF p, const LayoutSource &src)
     bool overText = false;
     if (b->inlines) {
         const InlineContent *ic = b->inlines.get();
-        const QPointF o = b->absolutePosition() + QPointF(b->contentLeft(), b->contentTop());
-        for (const LineBox &lb : ic->lines) {
+        const QPointF o = st.absolutePosition(b) + QPointF(st.used(b).contentLeft(), st.used(b).contentTop());
+        for (const LineBox &lb : st.lines(*ic)) {
             if (p.y() >= o.y() + lb.top && p.y() < o.y() + lb.top + lb.height && p.x() >= o.x() + lb.left
                 && p.x() < o.x() + lb.right) {
                 overText = true;
@@ -1058,7 +1069,7 @@ NodeRef hitBox(const LayoutBox *b, QPointF p, const LayoutSource &src)
         const LayoutBox *k = *it;
         if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
             continue;  // behind our own content
-        if (NodeRef n = hitBox(k, p, src))
+        if (NodeRef n = hitBox(st, k, p, src))
             return n;
     }
     const bool inside = box.contains(p);
@@ -1071,7 +1082,7 @@ NodeRef hitBox(const LayoutBox *b, QPointF p, const LayoutSource &src)
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const LayoutBox *k = *it;
         if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
-            if (NodeRef n = hitBox(k, p, src))
+            if (NodeRef n = hitBox(st, k, p, src))
                 return n;
     }
     if (inside) {
@@ -1089,7 +1100,7 @@ NodeRef DocumentLayout::elementAt(QPointF viewportPoint)
     ensureLayout();
     const QPointF p = viewportPoint + m_scroll;
     for (auto &c : m_root->children) {
-        if (NodeRef n = hitBox(c.get(), p, m_source))
+        if (NodeRef n = hitBox(m_state, c.get(), p, m_source))
             return n;
     }
     // below the content the body is still under the mouse
@@ -1128,15 +1139,15 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
             const int pos = paragraphPosition(it, offset);
-            if (pos < 0 || ic->lines.empty())
+            if (pos < 0 || used(ic->owner).lines.empty())
                 continue;
-            int li = ic->lineAt(pos);
+            int li = used(ic->owner).lineAt(pos);
             // the end of a line belongs to that line, not to the next one's start
-            if (li > 0 && pos == ic->lines[size_t(li)].start && pos > 0 && offset > 0
+            if (li > 0 && pos == used(ic->owner).lines[size_t(li)].start && pos > 0 && offset > 0
                 && ic->text[pos - 1] != QChar(QChar::LineSeparator)
-                && ic->lines[size_t(li - 1)].start + ic->lines[size_t(li - 1)].length == pos && offset == it.domStart + it.length)
+                && used(ic->owner).lines[size_t(li - 1)].start + used(ic->owner).lines[size_t(li - 1)].length == pos && offset == it.domStart + it.length)
                 --li;
-            const LineBox &lb = ic->lines[size_t(li)];
+            const LineBox &lb = used(ic->owner).lines[size_t(li)];
             const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
             const QPointF o = paragraphOrigin(ic);
             return drawn(ic->owner, QRectF(o.x() + x, o.y() + lb.top, 0, lb.height));
@@ -1155,7 +1166,7 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
-            for (const LineBox &lb : ic->lines) {
+            for (const LineBox &lb : used(ic->owner).lines) {
                 const QRectF r(o.x() + lb.left, o.y() + lb.top, qMax<qreal>(1, lb.right - lb.left), lb.height);
                 qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
                                                   : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
@@ -1207,10 +1218,10 @@ DocumentLayout::TextPlace DocumentLayout::textPlace(NodeRef textNode, int offset
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
             const int pos = paragraphPosition(it, offset);
-            if (pos < 0 || ic->lines.empty())
+            if (pos < 0 || used(ic->owner).lines.empty())
                 continue;
-            int li = ic->lineAt(pos);
-            if (lineEnd && li > 0 && pos == ic->lines[size_t(li)].start)
+            int li = used(ic->owner).lineAt(pos);
+            if (lineEnd && li > 0 && pos == used(ic->owner).lines[size_t(li)].start)
                 --li;
             return {ic, pos, li};
         }

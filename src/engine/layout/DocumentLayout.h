@@ -45,9 +45,13 @@ public:
     void childRemoved(NodeRef parent, NodeRef node, NodeRef previous = nullptr, NodeRef next = nullptr);
 
     void ensureLayout();
+    // The used values of the last pass.
+    LayoutState &state() { return m_state; }
+    const LayoutState &state() const { return m_state; }
     // Lays out and checks the box tree against itself: parent links, no box
     // left marked, index entries and positioned lists that point into the
-    // tree, finite geometry. Empty when all holds. Run by the tests, and
+    // tree, used values for every box and for no box outside the tree,
+    // finite geometry. Empty when all holds. Run by the tests, and
     // after every pass when MIREVO_VERIFY_LAYOUT is set.
     QStringList checkTree();
     // Called after the document scrolled, and after a layout pass.
@@ -126,7 +130,7 @@ public:
 private:
     void registerPositioned();
     // Rectangles inside turned boxes (writing-mode tb-rl, bt-rl) as drawn.
-    static QTransform turnOf(const LayoutBox *box);
+    QTransform turnOf(const LayoutBox *box) const;
     QRectF drawn(const LayoutBox *owner, QRectF rect) const;
     void rebuildFor(LayoutBox *box);
     LayoutBox *blockContainer(NodeRef parent);
@@ -141,12 +145,15 @@ private:
     LayoutBox *ownerBox(NodeRef node);
     void buildOrder();
     bool isDocumentScroller(NodeRef element) const;
+    UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
+    const UsedValues &used(const LayoutBox *box) const { return m_state.used(box); }
 
     const LayoutSource &m_source;
     BoxStyleResolver m_resolver;
     BoxIndex m_index;
     ImageLoader m_images;
     QHash<QString, QImage> m_imageCache;
+    LayoutState m_state;  // before the tree: the boxes give their slots back to it
     std::unique_ptr<LayoutBox> m_root;
     QSizeF m_viewport{800, 600};
     QPointF m_scroll;

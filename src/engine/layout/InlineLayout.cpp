@@ -157,7 +157,7 @@ void LayoutEngine::shape(InlineContent &ic)
         if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
             qreal w = item.kind == InlineItem::Spacer ? item.advance : 0;
             if (item.kind == InlineItem::Atomic && item.atomic)
-                w = item.atomic->width + item.atomic->margin[SideLeft] + item.atomic->margin[SideRight];
+                w = used(item.atomic).width + used(item.atomic).margin[SideLeft] + used(item.atomic).margin[SideRight];
             QTextLayout::FormatRange fr;
             fr.start = item.start;
             fr.length = item.length;
@@ -189,7 +189,7 @@ void LayoutEngine::shape(InlineContent &ic)
     }
     ic.layout->setFormats(formats);
     ic.shaped = true;
-    ic.laidWidth = -1;
+    used(ic.owner).laidWidth = -1;
 }
 
 qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, FloatContext *fc, QPointF org)
@@ -198,13 +198,13 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     // atomics first: their widths are part of the text
     bool atomicsChanged = false;
     for (auto &a : ic.atomics) {
-        const qreal before = a->width;
-        if (!isClean(a.get()) || a->lastCbWidth != width) {
+        const qreal before = used(a.get()).width;
+        if (!isClean(a.get()) || used(a.get()).lastCbWidth != width) {
             resolveWidth(a.get(), width, true);
             layoutContents(a.get(), -1, nullptr, QPointF());
-            a->lastCbWidth = width;
+            used(a.get()).lastCbWidth = width;
         }
-        if (a->width != before)
+        if (used(a.get()).width != before)
             atomicsChanged = true;
     }
     if (!ic.shaped || atomicsChanged)
@@ -213,10 +213,10 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     // floats and positioned boxes met in the runs start at the paragraph's top
     for (auto &o : ic.outOfFlow) {
         if (o->isFloat()) {
-            placeFloat(b, o.get(), width, b->contentTop(), fc, org - QPointF(b->contentLeft(), b->contentTop()));
+            placeFloat(b, o.get(), width, used(b).contentTop(), fc, org - QPointF(used(b).contentLeft(), used(b).contentTop()));
         } else {
-            o->staticX = b->contentLeft();
-            o->staticY = b->contentTop();
+            used(o.get()).staticX = used(b).contentLeft();
+            used(o.get()).staticY = used(b).contentTop();
         }
     }
 
@@ -225,7 +225,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     qreal strutA, strutD;
     applyLineHeight(root, strutM, strutA, strutD);
     const qreal indent = root.textIndent.resolve(width);
-    ic.lines.clear();
+    used(ic.owner).lines.clear();
     tl.beginLayout();
     qreal y = 0;
     bool first = true;
@@ -269,7 +269,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
                 continue;
             if (it.kind == InlineItem::Atomic && it.atomic) {
                 const LayoutBox *a = it.atomic;
-                const qreal h = a->height + a->margin[SideTop] + a->margin[SideBottom];
+                const qreal h = used(a).height + used(a).margin[SideTop] + used(a).margin[SideBottom];
                 if (a->style.verticalAlign == VerticalAlign::Top || a->style.verticalAlign == VerticalAlign::Bottom) {
                     edgeAligned = qMax(edgeAligned, h);
                 } else if (a->style.verticalAlign == VerticalAlign::Middle) {
@@ -325,7 +325,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             lb.left = x;
             lb.right = x + natural;
         }
-        ic.lines.push_back(lb);
+        used(ic.owner).lines.push_back(lb);
         y += A + D;
         first = false;
         if (++guard > 1000000)
@@ -333,26 +333,26 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     }
     tl.endLayout();
     // a paragraph ending in a line break has no empty line after it
-    if (ic.lines.size() > 1) {
-        const LineBox &last = ic.lines.back();
+    if (used(ic.owner).lines.size() > 1) {
+        const LineBox &last = used(ic.owner).lines.back();
         if (last.length == 0 && last.start > 0 && ic.text[last.start - 1] == QChar(QChar::LineSeparator)) {
             y -= last.height;
-            ic.lines.pop_back();
+            used(ic.owner).lines.pop_back();
         }
     }
     // place the atomics on their lines
     for (auto &item : ic.items) {
         if (item.kind != InlineItem::Atomic || !item.atomic)
             continue;
-        const int li = ic.lineAt(item.start);
-        if (li < 0 || li >= int(ic.lines.size()))
+        const int li = used(ic.owner).lineAt(item.start);
+        if (li < 0 || li >= int(used(ic.owner).lines.size()))
             continue;
-        const LineBox &lb = ic.lines[size_t(li)];
+        const LineBox &lb = used(ic.owner).lines[size_t(li)];
         QTextLine line = tl.lineAt(lb.textLine);
         const qreal x1 = line.cursorToX(item.start);
         const qreal x2 = line.cursorToX(item.start + 1);
         LayoutBox *a = item.atomic;
-        const qreal h = a->height + a->margin[SideTop] + a->margin[SideBottom];
+        const qreal h = used(a).height + used(a).margin[SideTop] + used(a).margin[SideBottom];
         qreal top = lb.baseline - h;
         if (a->style.verticalAlign == VerticalAlign::Middle)
             top = lb.baseline - root.fontSize * 0.25 - h / 2;
@@ -360,11 +360,11 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             top = lb.top;
         else if (a->style.verticalAlign == VerticalAlign::Bottom)
             top = lb.top + lb.height - h;
-        a->x = b->contentLeft() + qMin(x1, x2) + a->margin[SideLeft];
-        a->y = b->contentTop() + top + a->margin[SideTop];
+        used(a).x = used(b).contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft];
+        used(a).y = used(b).contentTop() + top + used(a).margin[SideTop];
     }
-    ic.height = y;
-    ic.laidWidth = width;
+    used(ic.owner).linesHeight = y;
+    used(ic.owner).laidWidth = width;
     return y;
 }
 
@@ -396,8 +396,8 @@ qreal LayoutEngine::inlineMinMax(InlineContent &ic, bool max)
     }
     tl.endLayout();
     tl.setTextOption(saved);
-    ic.laidWidth = -1;
-    ic.lines.clear();
+    used(ic.owner).laidWidth = -1;
+    used(ic.owner).lines.clear();
     ic.shaped = false;
     return std::ceil(best * 64) / 64;
 }

@@ -62,22 +62,12 @@ std::pair<qreal, qreal> InlineContent::span(const LineBox &lb, int a, int z) con
     return {x1, x2};
 }
 
-int InlineContent::lineAt(int pos) const
+LayoutBox::~LayoutBox()
 {
-    int lo = 0, hi = int(lines.size()) - 1, found = 0;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        if (lines[size_t(mid)].start <= pos) {
-            found = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
-    return found;
+    if (m_state)
+        m_state->release(this);
 }
 
-LayoutBox::~LayoutBox() = default;
 
 bool LayoutBox::createsBfc() const
 {
@@ -86,23 +76,12 @@ bool LayoutBox::createsBfc() const
         || style.display == Display::InlineBlock || style.display == Display::TableCell || rotated();
 }
 
-QPointF LayoutBox::absolutePosition() const
-{
-    QPointF p(x + relOffset.x(), y + relOffset.y());
-    for (const LayoutBox *b = parent; b; b = b->parent) {
-        p += QPointF(b->x + b->relOffset.x(), b->y + b->relOffset.y());
-        if (b->clipsContent())
-            p -= b->scroll;
-    }
-    return p;
-}
-
 void LayoutBox::markNeedsLayout()
 {
     needsLayout = true;
-    minContent = maxContent = -1;
+    intrinsicStale = true;
     for (LayoutBox *b = parent; b; b = b->parent) {
-        b->minContent = b->maxContent = -1;
+        b->intrinsicStale = true;
         if (b->childNeedsLayout)
             break;
         b->childNeedsLayout = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/layout/BoxStyle.h"
 #include "engine/layout/LayoutSource.h"
+#include "engine/layout/LayoutState.h"
 
 #include <QImage>
 #include <QRectF>
@@ -50,16 +51,9 @@ struct InlineItem
     }
 };
 
-struct LineBox
-{
-    int start = 0, length = 0;
-    qreal top = 0, height = 0, baseline = 0;  // relative to the paragraph's content box
-    qreal left = 0, right = 0;                // extent of the line's content
-    int textLine = 0;                         // index in the QTextLayout
-};
-
 // The inline formatting context of one block: the runs shaped and broken
-// into lines by a QTextLayout.
+// into lines by a QTextLayout. Its line boxes are used values, kept in the
+// layout state under the owner.
 class InlineContent
 {
 public:
@@ -68,19 +62,15 @@ public:
     QString text;
     std::vector<InlineItem> items;
     std::deque<InlineBoxInfo> boxes;
-    std::vector<LineBox> lines;
     std::vector<std::unique_ptr<LayoutBox>> atomics;   // inline blocks, inline pictures
     std::vector<std::unique_ptr<LayoutBox>> outOfFlow; // floats and positioned boxes met among the runs
     std::unique_ptr<QTextLayout> layout;
-    qreal height = 0;
-    qreal laidWidth = -1;
     bool shaped = false;
 
     // True when there is nothing to show (collapsed white space only).
     bool isEmpty() const;
     // Index of the item holding paragraph position pos (first item on ties).
     int itemAt(int pos) const;
-    int lineAt(int pos) const;
     // Left and right of what the text positions [a, z) of a line show. Where
     // the line mixes directions a range is not one stretch between two
     // cursor positions: the characters' own edges are joined.
@@ -98,6 +88,8 @@ public:
     {
     }
     ~LayoutBox();
+    LayoutBox(const LayoutBox &) = delete;
+    LayoutBox &operator=(const LayoutBox &) = delete;
 
     Type type;
     NodeRef node;                 // null for anonymous boxes
@@ -109,27 +101,6 @@ public:
     bool atomicInline = false;    // placed by a line of the parent's paragraph
     bool hoisted = false;         // out-of-flow box owned by a paragraph
 
-    // Border box, relative to the parent's border box.
-    qreal x = 0, y = 0, width = 0, height = 0;
-    qreal margin[4] = {0, 0, 0, 0};
-    qreal border[4] = {0, 0, 0, 0};
-    qreal padding[4] = {0, 0, 0, 0};
-    QPointF relOffset;            // position: relative
-    qreal contentShiftY = 0;      // vertical-align of table cells
-    qreal flowHeight = 0;         // height of the content as laid out, before a set height
-    qreal staticX = 0, staticY = 0; // where an absolute box would be in the flow (parent coordinates)
-    qreal effMarginTop = 0, effMarginBottom = 0; // after collapsing with children
-    bool collapsedThrough = false;
-    bool containsFloats = false;  // floats inside that belong to the enclosing formatting context
-    bool besideFloats = false;    // last laid out with floats in the enclosing formatting context
-
-    // overflow and scrolling
-    qreal contentWidth = 0, contentHeight = 0; // extent of the content (scroll size)
-    // something under the box may paint above or left of it, or as a layer
-    // of its own: painting cannot skip the box by its overflow rectangle
-    bool paintsOutside = false;
-    QPointF scroll;
-
     // pictures
     QImage image;
     bool imageMissing = false;
@@ -140,7 +111,6 @@ public:
 
     // tables
     int colSpan = 1, rowSpan = 1, col = 0, row = 0;
-    std::vector<qreal> columnX, columnWidths; // tables: grid columns, relative to the table
     std::vector<Length> givenColumnWidths;         // tables: widths given by COL and COLGROUP
     bool bordersCollapsed = false;           // tables: cell styles carry the shared borders
 
@@ -150,20 +120,8 @@ public:
     // incremental layout
     bool needsLayout = true;
     bool childNeedsLayout = true;
-    qreal lastAvailableWidth = -1;
-    qreal lastCbWidth = -1;       // containing block width of the last layout
-    qreal minContent = -1, maxContent = -1; // cached intrinsic widths
+    bool intrinsicStale = true;   // the intrinsic widths kept in the layout state are old
 
-    qreal contentLeft() const { return border[SideLeft] + padding[SideLeft]; }
-    qreal contentTop() const { return border[SideTop] + padding[SideTop] + contentShiftY; }
-    qreal contentBoxWidth() const
-    {
-        return width - border[SideLeft] - border[SideRight] - padding[SideLeft] - padding[SideRight];
-    }
-    qreal contentBoxHeight() const
-    {
-        return height - border[SideTop] - border[SideBottom] - padding[SideTop] - padding[SideBottom];
-    }
     bool isOutOfFlow() const { return style.isOutOfFlow() && type != Type::Viewport; }
     bool isFloat() const { return style.isFloating() && type != Type::Viewport; }
     bool createsBfc() const;
@@ -173,15 +131,6 @@ public:
         return style.writingMode == WritingMode::TbRl || style.writingMode == WritingMode::BtRl;
     }
 
-    // Document position of this box's border box (relative offsets and
-    // scrolling of ancestors included).
-    QPointF absolutePosition() const;
-    QRectF absoluteBorderBox() const { return QRectF(absolutePosition(), QSizeF(width, height)); }
-    QRectF paddingBoxLocal() const
-    {
-        return QRectF(border[SideLeft], border[SideTop], width - border[SideLeft] - border[SideRight],
-                      height - border[SideTop] - border[SideBottom]);
-    }
     void markNeedsLayout();
 
     // Visits child boxes: block children, then the atomics and out-of-flow
@@ -198,6 +147,12 @@ public:
                 f(c.get());
         }
     }
+
+private:
+    // where the box's used values are: given out and taken back by the state
+    friend class LayoutState;
+    int m_slot = -1;
+    LayoutState *m_state = nullptr;
 };
 
 } // namespace mirevo::engine::layout

@@ -23,7 +23,7 @@ void dumpBox(DocumentLayout &dl, const LayoutBox *b, int depth, bool withLines, 
         name = dl.source().tagName(b->node);
     else
         name = QStringLiteral("anon");
-    out += pad + name + u' ' + rectText(b->absoluteBorderBox());
+    out += pad + name + u' ' + rectText(dl.state().absoluteBorderBox(b));
     if (b->isFloat())
         out += QStringLiteral(" float");
     if (b->isOutOfFlow())
@@ -33,7 +33,7 @@ void dumpBox(DocumentLayout &dl, const LayoutBox *b, int depth, bool withLines, 
     out += u'\n';
     if (b->inlines && withLines) {
         const InlineContent *ic = b->inlines.get();
-        for (const LineBox &lb : ic->lines) {
+        for (const LineBox &lb : dl.state().lines(*ic)) {
             QString text = ic->text.mid(lb.start, lb.length);
             text.replace(QChar(0x2060), QString()).replace(QChar(0x200B), QStringLiteral("[obj]"));
             text.replace(QChar(QChar::LineSeparator), QStringLiteral("[br]"));

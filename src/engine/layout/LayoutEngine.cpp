@@ -10,29 +10,30 @@
 
 namespace mirevo::engine::layout {
 
-LayoutEngine::LayoutEngine(QSizeF viewport)
+LayoutEngine::LayoutEngine(QSizeF viewport, LayoutState &state)
     : m_viewport(viewport)
+    , m_state(state)
 {
 }
 
 void LayoutEngine::layoutViewport(LayoutBox *vp)
 {
-    vp->x = vp->y = 0;
-    vp->width = m_viewport.width();
+    used(vp).x = used(vp).y = 0;
+    used(vp).width = m_viewport.width();
     for (auto &c : vp->children) {
         LayoutBox *root = c.get();
-        const bool clean = isClean(root) && root->lastAvailableWidth == vp->width;
+        const bool clean = isClean(root) && used(root).lastAvailableWidth == used(vp).width;
         if (!clean) {
-            resolveWidth(root, vp->width, false);
-            root->x = root->margin[SideLeft];
-            root->y = root->margin[SideTop];
+            resolveWidth(root, used(vp).width, false);
+            used(root).x = used(root).margin[SideLeft];
+            used(root).y = used(root).margin[SideTop];
             layoutContents(root, m_viewport.height(), nullptr, QPointF());
         }
     }
     qreal bottom = 0;
     for (auto &c : vp->children)
-        bottom = qMax(bottom, c->y + c->height + c->margin[SideBottom]);
-    vp->height = qMax(bottom, m_viewport.height());
+        bottom = qMax(bottom, used(c.get()).y + used(c.get()).height + used(c.get()).margin[SideBottom]);
+    used(vp).height = qMax(bottom, m_viewport.height());
     layoutPositioned(vp);
     vp->needsLayout = vp->childNeedsLayout = false;
     computeOverflow(vp);
@@ -43,17 +44,17 @@ void LayoutEngine::resolveBoxModel(LayoutBox *b, qreal cbWidth)
     const BoxStyle &s = b->style;
     const qreal base = qMax<qreal>(cbWidth, 0);
     for (int i = 0; i < 4; ++i) {
-        b->border[i] = s.usedBorder(i);
-        b->padding[i] = qMax<qreal>(0, s.padding[i].resolve(base));
-        b->margin[i] = s.margin[i].resolve(base, 0);
+        used(b).border[i] = s.usedBorder(i);
+        used(b).padding[i] = qMax<qreal>(0, s.padding[i].resolve(base));
+        used(b).margin[i] = s.margin[i].resolve(base, 0);
     }
     if (b->type == LayoutBox::Type::Row || b->type == LayoutBox::Type::RowGroup) {
         for (int i = 0; i < 4; ++i)
-            b->border[i] = b->padding[i] = b->margin[i] = 0;
+            used(b).border[i] = used(b).padding[i] = used(b).margin[i] = 0;
     }
     if (b->type == LayoutBox::Type::Cell) {
         for (int i = 0; i < 4; ++i)
-            b->margin[i] = 0;
+            used(b).margin[i] = 0;
     }
 }
 
@@ -63,9 +64,9 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
         TableLayout(*this).prepare(b);
     resolveBoxModel(b, cbW);
     const BoxStyle &s = b->style;
-    const qreal bp = b->border[SideLeft] + b->border[SideRight] + b->padding[SideLeft] + b->padding[SideRight];
+    const qreal bp = used(b).border[SideLeft] + used(b).border[SideRight] + used(b).padding[SideLeft] + used(b).padding[SideRight];
     const bool mlAuto = s.margin[SideLeft].isAuto(), mrAuto = s.margin[SideRight].isAuto();
-    qreal ml = b->margin[SideLeft], mr = b->margin[SideRight];
+    qreal ml = used(b).margin[SideLeft], mr = used(b).margin[SideRight];
     qreal w;
     const bool widthGiven = !s.width.isAuto() && !(s.width.type == Length::Percent && cbW < 0);
     if (b->type == LayoutBox::Type::Image) {
@@ -98,7 +99,7 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
             w = qMax(w, s.minWidth.resolve(cbW) + bp);
     }
     w = qMax(w, bp);
-    b->width = w;
+    used(b).width = w;
     if (!shrink && !b->isFloat() && !b->isOutOfFlow() && cbW > 0) {
         const qreal rest = cbW - w - (mlAuto ? 0 : ml) - (mrAuto ? 0 : mr);
         if (mlAuto && mrAuto) {
@@ -116,8 +117,8 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
             else
                 mr = cbW - w - ml;
         }
-        b->margin[SideLeft] = ml;
-        b->margin[SideRight] = mr;
+        used(b).margin[SideLeft] = ml;
+        used(b).margin[SideRight] = mr;
     }
 }
 
@@ -126,26 +127,26 @@ void LayoutEngine::layoutWithWidth(LayoutBox *b, qreal borderBoxWidth, qreal cbH
 {
     // a width the caller changed did not come from a containing block: a
     // block that lays the box out later must resolve it again
-    if (b->width != borderBoxWidth)
-        b->lastCbWidth = -1;
+    if (used(b).width != borderBoxWidth)
+        used(b).lastCbWidth = -1;
     resolveBoxModel(b, borderBoxWidth);
-    b->width = borderBoxWidth;
+    used(b).width = borderBoxWidth;
     layoutContents(b, cbHeight, nullptr, QPointF());
 }
 
 void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc, QPointF origin)
 {
     const BoxStyle &s = b->style;
-    const qreal bpV = b->border[SideTop] + b->border[SideBottom] + b->padding[SideTop] + b->padding[SideBottom];
-    b->contentShiftY = 0;
-    b->collapsedThrough = false;
-    b->effMarginTop = b->margin[SideTop];
-    b->effMarginBottom = b->margin[SideBottom];
-    const qreal cbWidthForRel = b->parent ? b->parent->contentBoxWidth() : m_viewport.width();
+    const qreal bpV = used(b).border[SideTop] + used(b).border[SideBottom] + used(b).padding[SideTop] + used(b).padding[SideBottom];
+    used(b).contentShiftY = 0;
+    used(b).collapsedThrough = false;
+    used(b).effMarginTop = used(b).margin[SideTop];
+    used(b).effMarginBottom = used(b).margin[SideBottom];
+    const qreal cbWidthForRel = b->parent ? used(b->parent).contentBoxWidth() : m_viewport.width();
 
     if (b->type == LayoutBox::Type::Image) {
         const QSizeF in = b->intrinsicSize;
-        const qreal cw = b->contentBoxWidth();
+        const qreal cw = used(b).contentBoxWidth();
         qreal h;
         if (!s.height.isAuto() && !(s.height.type == Length::Percent && cbHeight < 0))
             h = s.height.resolve(cbHeight);
@@ -153,9 +154,9 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
             h = cw * in.height() / in.width();
         else
             h = in.height();
-        b->height = h + bpV;
+        used(b).height = h + bpV;
         b->needsLayout = b->childNeedsLayout = false;
-        b->lastAvailableWidth = b->width;
+        used(b).lastAvailableWidth = used(b).width;
         applyRelative(b, cbWidthForRel, cbHeight);
         computeOverflow(b);
         return;
@@ -182,15 +183,15 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
     if (!s.height.isAuto() && !(s.height.type == Length::Percent && cbHeight < 0))
         childHeightBase = s.height.resolve(cbHeight);
     if (b->inlines) {
-        contentH = layoutInline(b, *b->inlines, b->contentBoxWidth(), ctx,
-                                org + QPointF(b->contentLeft(), b->contentTop()));
+        contentH = layoutInline(b, *b->inlines, used(b).contentBoxWidth(), ctx,
+                                org + QPointF(used(b).contentLeft(), used(b).contentTop()));
     } else {
         qreal bottomMargin = 0;
         contentH = layoutBlockChildren(b, ctx, org, childHeightBase, bottomMargin);
         Q_UNUSED(bottomMargin);
     }
     if (ctx == &local && !local.isEmpty())
-        contentH = qMax(contentH, local.clearance(ClearSide::Both) - b->contentTop());
+        contentH = qMax(contentH, local.clearance(ClearSide::Both) - used(b).contentTop());
     qreal h = contentH;
     if (childHeightBase >= 0 && !b->rotated())
         h = childHeightBase;
@@ -198,27 +199,27 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
         h = qMax<qreal>(h, s.minHeight.resolve(cbHeight < 0 ? 0 : cbHeight));
     if (!s.maxHeight.isAuto() && s.maxHeight.type != Length::Normal && cbHeight >= 0)
         h = qMin<qreal>(h, s.maxHeight.resolve(cbHeight, kHuge));
-    b->height = qMax<qreal>(0, h) + bpV;
-    b->flowHeight = contentH;
+    used(b).height = qMax<qreal>(0, h) + bpV;
+    used(b).flowHeight = contentH;
     if (b->rotated()) {
         // the horizontal layout turns a quarter: its width becomes the height
-        const qreal innerW = b->width, innerH = b->height;
+        const qreal innerW = used(b).width, innerH = used(b).height;
         qreal outerW = innerH;
         if (!s.width.isAuto() && s.width.type == Length::Px)
-            outerW = s.width.value + b->border[SideLeft] + b->border[SideRight] + b->padding[SideLeft]
-                + b->padding[SideRight];
-        b->intrinsicSize = QSizeF(innerW, innerH);  // the unturned size, for painting
-        b->width = outerW;
-        b->height = innerW;
+            outerW = s.width.value + used(b).border[SideLeft] + used(b).border[SideRight] + used(b).padding[SideLeft]
+                + used(b).padding[SideRight];
+        used(b).unturnedSize = QSizeF(innerW, innerH);  // the unturned size, for painting
+        used(b).width = outerW;
+        used(b).height = innerW;
     }
-    b->collapsedThrough = b->type == LayoutBox::Type::Block && !b->createsBfc() && b->height == 0
-        && contentH == 0 && (!b->inlines || b->inlines->lines.empty());
+    used(b).collapsedThrough = b->type == LayoutBox::Type::Block && !b->createsBfc() && used(b).height == 0
+        && contentH == 0 && (!b->inlines || used(b).lines.empty());
     b->needsLayout = b->childNeedsLayout = false;
-    b->lastAvailableWidth = b->width;
-    b->containsFloats = false;
-    b->forEachChild([b](LayoutBox *c) {
-        if (c->isFloat() || (!c->createsBfc() && c->containsFloats))
-            b->containsFloats = true;
+    used(b).lastAvailableWidth = used(b).width;
+    used(b).containsFloats = false;
+    b->forEachChild([this, b](LayoutBox *c) {
+        if (c->isFloat() || (!c->createsBfc() && used(c).containsFloats))
+            used(b).containsFloats = true;
     });
     applyRelative(b, cbWidthForRel, cbHeight);
     if (b->style.isPositioned())
@@ -229,31 +230,31 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
 
 void LayoutEngine::computeOverflow(LayoutBox *b)
 {
-    qreal w = b->width, h = b->height;
+    qreal w = used(b).width, h = used(b).height;
     bool outside = false;
     if (b->inlines) {
-        for (const auto &l : b->inlines->lines) {
-            w = qMax(w, b->contentLeft() + l.right);
-            h = qMax(h, b->contentTop() + l.top + l.height + b->padding[SideBottom]);
+        for (const auto &l : used(b).lines) {
+            w = qMax(w, used(b).contentLeft() + l.right);
+            h = qMax(h, used(b).contentTop() + l.top + l.height + used(b).padding[SideBottom]);
         }
     }
     b->forEachChild([&](LayoutBox *c) {
         if (c->style.position == Position::Fixed)
             return;
-        const qreal cw = c->clipsContent() ? c->width : qMax(c->width, c->contentWidth);
-        const qreal chh = c->clipsContent() ? c->height : qMax(c->height, c->contentHeight);
-        outside = outside || c->paintsOutside || c->style.isPositioned() || c->rotated() || c->style.filter.any()
-            || c->x + c->relOffset.x() < 0 || c->y + c->relOffset.y() < 0;
-        w = qMax(w, c->x + c->relOffset.x() + cw + (c->isOutOfFlow() ? 0 : c->margin[SideRight]));
-        h = qMax(h, c->y + c->relOffset.y() + chh + (c->isOutOfFlow() ? 0 : c->margin[SideBottom]));
+        const qreal cw = c->clipsContent() ? used(c).width : qMax(used(c).width, used(c).contentWidth);
+        const qreal chh = c->clipsContent() ? used(c).height : qMax(used(c).height, used(c).contentHeight);
+        outside = outside || used(c).paintsOutside || c->style.isPositioned() || c->rotated() || c->style.filter.any()
+            || used(c).x + used(c).relOffset.x() < 0 || used(c).y + used(c).relOffset.y() < 0;
+        w = qMax(w, used(c).x + used(c).relOffset.x() + cw + (c->isOutOfFlow() ? 0 : used(c).margin[SideRight]));
+        h = qMax(h, used(c).y + used(c).relOffset.y() + chh + (c->isOutOfFlow() ? 0 : used(c).margin[SideBottom]));
     });
-    b->contentWidth = w;
-    b->contentHeight = h;
+    used(b).contentWidth = w;
+    used(b).contentHeight = h;
     // lines may start left of the box (negative indent, overflowing words)
     if (b->inlines)
-        for (const auto &l : b->inlines->lines)
-            outside = outside || l.left + b->contentLeft() < 0 || l.top < 0;
-    b->paintsOutside = outside;
+        for (const auto &l : used(b).lines)
+            outside = outside || l.left + used(b).contentLeft() < 0 || l.top < 0;
+    used(b).paintsOutside = outside;
 }
 
 
@@ -267,10 +268,20 @@ qreal LayoutEngine::horizontalExtras(const LayoutBox *b)
         + qMax<qreal>(0, s.padding[SideRight].resolve(0));
 }
 
+UsedValues &LayoutEngine::intrinsicCache(LayoutBox *b)
+{
+    UsedValues &u = used(b);
+    if (b->intrinsicStale) {
+        u.minContent = u.maxContent = -1;
+        b->intrinsicStale = false;
+    }
+    return u;
+}
+
 qreal LayoutEngine::minContentWidth(LayoutBox *b)
 {
-    if (b->minContent >= 0)
-        return b->minContent;
+    if (const qreal cached = intrinsicCache(b).minContent; cached >= 0)
+        return cached;
     const qreal bp = horizontalExtras(b);
     qreal w = 0;
     const BoxStyle &s = b->style;
@@ -291,14 +302,14 @@ qreal LayoutEngine::minContentWidth(LayoutBox *b)
         }
         w += bp;
     }
-    b->minContent = w;
+    used(b).minContent = w;
     return w;
 }
 
 qreal LayoutEngine::maxContentWidth(LayoutBox *b)
 {
-    if (b->maxContent >= 0)
-        return b->maxContent;
+    if (const qreal cached = intrinsicCache(b).maxContent; cached >= 0)
+        return cached;
     const qreal bp = horizontalExtras(b);
     qreal w = 0;
     const BoxStyle &s = b->style;
@@ -324,8 +335,8 @@ qreal LayoutEngine::maxContentWidth(LayoutBox *b)
         }
         w = qMax(w, floats) + bp;
     }
-    b->maxContent = qMax(w, minContentWidth(b));
-    return b->maxContent;
+    used(b).maxContent = qMax(w, minContentWidth(b));
+    return used(b).maxContent;
 }
 
 } // namespace mirevo::engine::layout

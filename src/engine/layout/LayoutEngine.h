@@ -19,28 +19,42 @@ namespace mirevo::engine::layout {
 //     nothing above can place, rebuilds everything.
 //  2. Whatever is built or changed is marked (LayoutBox::markNeedsLayout):
 //     the box needs layout, its ancestors know a child does, and the
-//     intrinsic widths cached on the way up are forgotten.
-//  3. A pass keeps a box as it is when isClean() says so and the width of
+//     intrinsic widths cached for it and on the way up are stale.
+//  3. Used values (geometry, line boxes, the keys below, intrinsic widths)
+//     live in the LayoutState that DocumentLayout keeps from pass to pass,
+//     never on the boxes. A box gets a slot when a pass first writes it,
+//     keeps it while it lives and gives it back when destroyed; a box built
+//     again in place forgets its old lines and table grid.
+//  4. A pass keeps a box as it is when isClean() says so and the width of
 //     its containing block is the one it was laid out in (lastCbWidth);
-//     a kept box keeps its size and lines, its parent places it again.
-//  4. Floats are not part of that key: a box that was laid out beside
+//     a kept box keeps its used values, its parent places it again.
+//  5. Floats are not part of that key: a box that was laid out beside
 //     floats, or holds floats of its formatting context, is laid out again
 //     whenever floats are about (isClean with a float context).
-//  5. After a pass no box is marked; checkTree() (run by the tests) finds
-//     boxes left marked, broken parent links and index entries that point
-//     outside the tree.
+//  6. After a pass no box is marked, every box of the tree has used values
+//     and every slot in use belongs to a box of the tree (so none is left
+//     to a removed box and none is shared). checkTree() (run by the tests)
+//     finds what breaks that, broken parent links and index entries that
+//     point outside the tree.
 class LayoutEngine
 {
 public:
     // The one test of whether a box laid out before can be kept: nothing in
     // it is marked and, inside a float context, no float can reach it.
-    static bool isClean(const LayoutBox *box, const FloatContext *fc = nullptr)
+    bool isClean(const LayoutBox *box, const FloatContext *fc = nullptr)
     {
-        return !box->needsLayout && !box->childNeedsLayout && box->lastAvailableWidth >= 0
-            && (!fc || (fc->isEmpty() && (box->createsBfc() || !box->containsFloats) && !box->besideFloats));
+        if (box->needsLayout || box->childNeedsLayout)
+            return false;
+        const UsedValues &u = used(box);
+        return u.lastAvailableWidth >= 0
+            && (!fc || (fc->isEmpty() && (box->createsBfc() || !u.containsFloats) && !u.besideFloats));
     }
 
-    explicit LayoutEngine(QSizeF viewport);
+    // Writes used values into state: kept by the caller from pass to pass.
+    LayoutEngine(QSizeF viewport, LayoutState &state);
+
+    LayoutState &state() { return m_state; }
+    UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
 
     void layoutViewport(LayoutBox *viewport);
 
@@ -52,7 +66,7 @@ public:
     void layoutWithWidth(LayoutBox *box, qreal borderBoxWidth, qreal cbHeight);
 
     // Shapes a paragraph if needed: text, formats and per-run metrics.
-    static void shape(InlineContent &ic);
+    void shape(InlineContent &ic);
     // How far sub and super move an inline box's baseline (down is positive).
     static qreal baselineShift(const InlineBoxInfo *box, const BoxStyle &root);
     // Ascent and descent of a style's font in whole pixels: the height of an
@@ -97,11 +111,14 @@ private:
     bool collapsesWithFirstChild(const LayoutBox *box) const;
     void computeOverflow(LayoutBox *box);
     qreal inlineMinMax(InlineContent &ic, bool max);
+    // The box's used values with its intrinsic widths forgotten if marked.
+    UsedValues &intrinsicCache(LayoutBox *box);
     void layoutParagraphsInParallel(LayoutBox *box, qreal cbWidth, qreal childCbHeight);
 
     static constexpr qreal kHuge = 1e7;  // "no limit" for widths
 
     QSizeF m_viewport;
+    LayoutState &m_state;
     friend class TableLayout;
 };
 

@@ -7,6 +7,11 @@
 
 namespace mirevo::engine::layout {
 
+UsedValues &TableLayout::used(const LayoutBox *box)
+{
+    return m_engine.used(box);
+}
+
 TableLayout::TableLayout(LayoutEngine &engine)
     : m_engine(engine)
 {
@@ -24,7 +29,7 @@ qreal TableLayout::spacingV(const LayoutBox *t) const
 
 void TableLayout::buildGrid(LayoutBox *t, Grid &g)
 {
-    std::vector<std::vector<bool>> used;
+    std::vector<std::vector<bool>> occupied;
     // spans never reach past the last row, however large they are written
     int totalRows = 0;
     for (auto &group : t->children)
@@ -41,19 +46,19 @@ void TableLayout::buildGrid(LayoutBox *t, Grid &g)
             continue;  // the caption
         for (auto &row : group->children) {
             g.rows.push_back(row.get());
-            if (int(used.size()) <= r)
-                used.resize(size_t(r) + 1);
+            if (int(occupied.size()) <= r)
+                occupied.resize(size_t(r) + 1);
             int c = 0;
             for (auto &cell : row->children) {
-                auto &u = used[size_t(r)];
+                auto &u = occupied[size_t(r)];
                 while (c < int(u.size()) && u[size_t(c)])
                     ++c;
                 cell->row = r;
                 cell->col = c;
                 for (int rr = r; rr < r + cell->rowSpan; ++rr) {
-                    if (int(used.size()) <= rr)
-                        used.resize(size_t(rr) + 1);
-                    auto &ur = used[size_t(rr)];
+                    if (int(occupied.size()) <= rr)
+                        occupied.resize(size_t(rr) + 1);
+                    auto &ur = occupied[size_t(rr)];
                     if (int(ur.size()) < c + cell->colSpan)
                         ur.resize(size_t(c + cell->colSpan), false);
                     for (int cc = c; cc < c + cell->colSpan; ++cc)
@@ -265,22 +270,22 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     collapseBorders(t, g);
     // collapsed borders belong to the cells now
     for (int i = 0; i < 4; ++i) {
-        t->border[i] = t->style.usedBorder(i);
+        used(t).border[i] = t->style.usedBorder(i);
         if (t->style.borderCollapse)
-            t->padding[i] = 0;
+            used(t).padding[i] = 0;
     }
     const qreal sh = spacingH(t), sv = spacingV(t);
     const Columns cols = measure(t, g);
     const size_t n = size_t(g.cols);
-    const qreal bpl = t->border[SideLeft] + t->padding[SideLeft];
-    const qreal bpr = t->border[SideRight] + t->padding[SideRight];
-    const qreal bpt = t->border[SideTop] + t->padding[SideTop];
-    const qreal bpb = t->border[SideBottom] + t->padding[SideBottom];
-    qreal avail = t->width - bpl - bpr - sh * qreal(n + 1);
+    const qreal bpl = used(t).border[SideLeft] + used(t).padding[SideLeft];
+    const qreal bpr = used(t).border[SideRight] + used(t).padding[SideRight];
+    const qreal bpt = used(t).border[SideTop] + used(t).padding[SideTop];
+    const qreal bpb = used(t).border[SideBottom] + used(t).padding[SideBottom];
+    qreal avail = used(t).width - bpl - bpr - sh * qreal(n + 1);
 
     // column widths
     std::vector<qreal> w(n, 0);
-    qreal used = 0;
+    qreal assigned = 0;
     for (size_t i = 0; i < n; ++i) {
         if (cols.fixed[i] > 0)
             w[i] = cols.fixed[i];
@@ -288,9 +293,9 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
             w[i] = qMax(cols.min[i], avail * cols.percent[i] / 100);
         else
             w[i] = cols.min[i];
-        used += w[i];
+        assigned += w[i];
     }
-    qreal rest = avail - used;
+    qreal rest = avail - assigned;
     if (rest > 0) {
         // auto columns grow towards their preferred width first
         qreal want = 0;
@@ -325,19 +330,19 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
             w[i] += total > 0 ? rest * w[i] / total : rest / qreal(targets.size());
     } else if (rest < -0.01) {
         // the table grows past its width rather than crush its cells
-        t->width += -rest;
+        used(t).width += -rest;
     }
-    t->columnX.assign(n, 0);
-    t->columnWidths = w;
+    used(t).columnX.assign(n, 0);
+    used(t).columnWidths = w;
     qreal x = bpl + sh;
     for (size_t i = 0; i < n; ++i) {
-        t->columnX[i] = x;
+        used(t).columnX[i] = x;
         x += w[i] + sh;
     }
     // right-to-left tables put their first column at the right
     if (t->style.rtl)
         for (size_t i = 0; i < n; ++i)
-            t->columnX[i] = t->width - t->columnX[i] - w[i];
+            used(t).columnX[i] = used(t).width - used(t).columnX[i] - w[i];
 
     // cells
     const size_t rows = g.rows.size();
@@ -355,9 +360,9 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
         for (size_t i = a; i < b; ++i)
             cw += w[i];
         m_engine.layoutWithWidth(c, cw, -1);
-        contentH[k] = c->height;
+        contentH[k] = used(c).height;
         if (c->rowSpan == 1)
-            rowH[size_t(c->row)] = qMax(rowH[size_t(c->row)], c->height);
+            rowH[size_t(c->row)] = qMax(rowH[size_t(c->row)], used(c).height);
     }
     for (size_t k = 0; k < g.cells.size(); ++k) {
         LayoutBox *c = g.cells[k];
@@ -367,8 +372,8 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
         qreal sum = sv * qreal(b - a - 1);
         for (size_t r = a; r < b && r < rows; ++r)
             sum += rowH[r];
-        if (c->height > sum)
-            rowH[qMin(b, rows) - 1] += c->height - sum;
+        if (used(c).height > sum)
+            rowH[qMin(b, rows) - 1] += used(c).height - sum;
     }
     qreal gridH = sv * qreal(rows + 1);
     for (qreal h : rowH)
@@ -387,12 +392,12 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     for (auto &c : t->children) {
         if (c->type == LayoutBox::Type::RowGroup)
             continue;
-        m_engine.resolveBoxModel(c.get(), t->width);
-        const qreal w = t->width - c->margin[SideLeft] - c->margin[SideRight];
+        m_engine.resolveBoxModel(c.get(), used(t).width);
+        const qreal w = used(t).width - used(c.get()).margin[SideLeft] - used(c.get()).margin[SideRight];
         m_engine.layoutWithWidth(c.get(), w, -1);
-        c->x = c->margin[SideLeft];
-        c->y = captionH + c->margin[SideTop];
-        captionH += c->height + c->margin[SideTop] + c->margin[SideBottom];
+        used(c.get()).x = used(c.get()).margin[SideLeft];
+        used(c.get()).y = captionH + used(c.get()).margin[SideTop];
+        captionH += used(c.get()).height + used(c.get()).margin[SideTop] + used(c.get()).margin[SideBottom];
     }
     std::vector<qreal> rowY(rows, 0);
     qreal y = captionH + bpt + sv;
@@ -402,24 +407,24 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     }
 
     // boxes: groups and rows span the grid's width
-    const qreal innerX = bpl, innerW = t->width - bpl - bpr;
+    const qreal innerX = bpl, innerW = used(t).width - bpl - bpr;
     size_t r = 0;
     for (auto &group : t->children) {
         if (group->type != LayoutBox::Type::RowGroup)
             continue;
-        group->x = innerX;
-        group->width = innerW;
+        used(group.get()).x = innerX;
+        used(group.get()).width = innerW;
         const size_t first = r;
         for (auto &row : group->children) {
-            row->x = 0;
-            row->width = innerW;
-            row->y = rowY[r] - (first < rows ? rowY[first] : 0);
-            row->height = rowH[r];
+            used(row.get()).x = 0;
+            used(row.get()).width = innerW;
+            used(row.get()).y = rowY[r] - (first < rows ? rowY[first] : 0);
+            used(row.get()).height = rowH[r];
             row->needsLayout = row->childNeedsLayout = false;
             ++r;
         }
-        group->y = first < rows ? rowY[first] : captionH + bpt;
-        group->height = r > first ? rowY[r - 1] + rowH[r - 1] - rowY[first] : 0;
+        used(group.get()).y = first < rows ? rowY[first] : captionH + bpt;
+        used(group.get()).height = r > first ? rowY[r - 1] + rowH[r - 1] - rowY[first] : 0;
         group->needsLayout = group->childNeedsLayout = false;
         for (auto &row : group->children) {
             for (auto &cell : row->children) {
@@ -428,12 +433,12 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
                 for (size_t rr = a; rr < b; ++rr)
                     h += rowH[rr];
                 const size_t lastCol = size_t(qMin(int(n), cell->col + cell->colSpan)) - 1;
-                cell->x = (t->style.rtl ? t->columnX[lastCol] : t->columnX[size_t(cell->col)]) - innerX;
-                cell->y = rowY[a] - (group->y + row->y);
+                used(cell.get()).x = (t->style.rtl ? used(t).columnX[lastCol] : used(t).columnX[size_t(cell->col)]) - innerX;
+                used(cell.get()).y = rowY[a] - (used(group.get()).y + used(row.get()).y);
                 // a set height is room to align the content in, not content
-                const qreal natural = cell->flowHeight + cell->border[SideTop] + cell->border[SideBottom]
-                    + cell->padding[SideTop] + cell->padding[SideBottom];
-                cell->height = h;
+                const qreal natural = used(cell.get()).flowHeight + used(cell.get()).border[SideTop] + used(cell.get()).border[SideBottom]
+                    + used(cell.get()).padding[SideTop] + used(cell.get()).padding[SideBottom];
+                used(cell.get()).height = h;
                 qreal shift = 0;
                 VerticalAlign va = cell->style.verticalAlign;
                 if (va == VerticalAlign::Middle)
@@ -441,21 +446,21 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
                 else if (va == VerticalAlign::Bottom)
                     shift = h - natural;
                 if (shift > 0) {
-                    cell->contentShiftY = shift;
+                    used(cell.get()).contentShiftY = shift;
                     for (auto &c : cell->children)
-                        c->y += shift;
+                        used(c.get()).y += shift;
                     if (cell->inlines)
                         for (auto &a2 : cell->inlines->atomics)
-                            a2->y += shift;
+                            used(a2.get()).y += shift;
                 }
-                cell->contentHeight = qMax(cell->contentHeight, h);
+                used(cell.get()).contentHeight = qMax(used(cell.get()).contentHeight, h);
             }
         }
     }
-    t->height = captionH + bpt + gridH + bpb;
-    t->lastAvailableWidth = t->width;
-    t->contentWidth = t->width;
-    t->contentHeight = t->height;
+    used(t).height = captionH + bpt + gridH + bpb;
+    used(t).lastAvailableWidth = used(t).width;
+    used(t).contentWidth = used(t).width;
+    used(t).contentHeight = used(t).height;
 }
 
 } // namespace mirevo::engine::layout

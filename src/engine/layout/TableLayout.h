@@ -36,6 +36,7 @@ private:
     Columns measure(LayoutBox *table, Grid &grid);
     qreal spacingH(const LayoutBox *table) const;
     qreal spacingV(const LayoutBox *table) const;
+    UsedValues &used(const LayoutBox *box);
 
     LayoutEngine &m_engine;
 };

@@ -42,21 +42,22 @@ bool meets(const QRectF &r, const QRectF &area)
     return r.left() < area.right() && r.right() > area.left() && r.top() < area.bottom() && r.bottom() > area.top();
 }
 
-QRectF overflowRect(const LayoutBox *b)
+QRectF overflowRect(const LayoutState &st, const LayoutBox *b)
 {
-    const QPointF pos = b->absolutePosition();
+    const QPointF pos = st.absolutePosition(b);
+    const UsedValues &u = st.used(b);
     if (b->clipsContent())
-        return QRectF(pos, QSizeF(b->width, b->height));
-    return QRectF(pos, QSizeF(qMax(b->width, b->contentWidth), qMax(b->height, b->contentHeight)));
+        return QRectF(pos, QSizeF(u.width, u.height));
+    return QRectF(pos, QSizeF(qMax(u.width, u.contentWidth), qMax(u.height, u.contentHeight)));
 }
 
 // Clip of the overflow boxes between a box and the root of its layer.
-bool clipFor(const LayoutBox *b, const LayoutBox *root, QRectF &clip)
+bool clipFor(const LayoutState &st, const LayoutBox *b, const LayoutBox *root, QRectF &clip)
 {
     bool any = false;
     for (const LayoutBox *a = b->parent; a && a != root; a = a->parent) {
         if (a->clipsContent()) {
-            const QRectF r = a->paddingBoxLocal().translated(a->absolutePosition());
+            const QRectF r = st.used(a).paddingBoxLocal().translated(st.absolutePosition(a));
             clip = any ? clip.intersected(r) : r;
             any = true;
         }
@@ -193,9 +194,9 @@ void DocumentPainter::paintElement(QPainter *p, NodeRef element, const PaintOpti
     }
     Context ctx;
     ctx.options = options;
-    ctx.dirty = overflowRect(b);
-    const QPointF pos = b->absolutePosition();
-    ctx.dirty = ctx.dirty.united(QRectF(pos, QSizeF(b->width, b->height)));
+    ctx.dirty = overflowRect(m_layout.state(), b);
+    const QPointF pos = m_layout.state().absolutePosition(b);
+    ctx.dirty = ctx.dirty.united(QRectF(pos, QSizeF(used(b).width, used(b).height)));
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -213,19 +214,19 @@ void DocumentPainter::paintLayer(QPainter *p, const LayoutBox *b, Context &ctx)
         return;
     }
     if (b->rotated()) {
-        const QPointF pos = b->absolutePosition();
+        const QPointF pos = m_layout.state().absolutePosition(b);
         p->save();
         if (b->style.writingMode == WritingMode::TbRl) {
-            p->translate(pos.x() + b->width, pos.y());
+            p->translate(pos.x() + used(b).width, pos.y());
             p->rotate(90);
         } else {
-            p->translate(pos.x(), pos.y() + b->height);
+            p->translate(pos.x(), pos.y() + used(b).height);
             p->rotate(-90);
         }
         p->translate(-pos);
         // the box was laid out unturned at its own origin
         Context inner = ctx;
-        inner.dirty = QRectF(pos, b->intrinsicSize).adjusted(-1e6, -1e6, 1e6, 1e6);
+        inner.dirty = QRectF(pos, used(b).unturnedSize).adjusted(-1e6, -1e6, 1e6, 1e6);
         paintStackingContext(p, b, inner);
         p->restore();
         return;
@@ -235,14 +236,14 @@ void DocumentPainter::paintLayer(QPainter *p, const LayoutBox *b, Context &ctx)
 
 void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, Context &ctx)
 {
-    if (root->type != LayoutBox::Type::Viewport && !meets(overflowRect(root), ctx.dirty)
+    if (root->type != LayoutBox::Type::Viewport && !meets(overflowRect(m_layout.state(), root), ctx.dirty)
         && root->style.position == Position::Static && !root->rotated())
         return;
     p->save();
     if (root->type != LayoutBox::Type::Viewport) {
         if (root->rotated()) {
             BoxStyle s = root->style;
-            const QRectF r(root->absolutePosition(), root->intrinsicSize);
+            const QRectF r(m_layout.state().absolutePosition(root), used(root).unturnedSize);
             if (s.visible)
                 paintBackground(p, s, r, ctx);
         } else {
@@ -250,7 +251,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
         }
     }
     if (root->clipsContent())
-        p->setClipRect(root->paddingBoxLocal().translated(root->absolutePosition()), Qt::IntersectClip);
+        p->setClipRect(used(root).paddingBoxLocal().translated(m_layout.state().absolutePosition(root)), Qt::IntersectClip);
 
     std::vector<const LayoutBox *> negative, positioned, floats, blocks, paragraphs;
     std::function<void(const LayoutBox *)> collect = [&](const LayoutBox *b) {
@@ -271,7 +272,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
             if (c->atomicInline)
                 return;  // painted with its line
             // culled while walking: nothing under a box outside the area shows
-            if (!c->paintsOutside && !meets(overflowRect(c), ctx.dirty))
+            if (!used(c).paintsOutside && !meets(overflowRect(m_layout.state(), c), ctx.dirty))
                 return;
             blocks.push_back(c);
             collect(c);
@@ -284,7 +285,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
 
     auto withClip = [&](const LayoutBox *b, auto &&fn) {
         QRectF clip;
-        if (clipFor(b, root, clip)) {
+        if (clipFor(m_layout.state(), b, root, clip)) {
             p->save();
             p->setClipRect(clip, Qt::IntersectClip);
             fn();
@@ -296,7 +297,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
     for (const LayoutBox *b : negative)
         withClip(b, [&] { paintLayer(p, b, ctx); });
     for (const LayoutBox *b : blocks) {
-        if (!meets(overflowRect(b), ctx.dirty))
+        if (!meets(overflowRect(m_layout.state(), b), ctx.dirty))
             continue;
         withClip(b, [&] {
             paintBoxDecorations(p, b, ctx);
@@ -312,7 +313,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
         withClip(b, [&] {
             if (b->clipsContent() && b != root) {
                 p->save();
-                p->setClipRect(b->paddingBoxLocal().translated(b->absolutePosition()), Qt::IntersectClip);
+                p->setClipRect(used(b).paddingBoxLocal().translated(m_layout.state().absolutePosition(b)), Qt::IntersectClip);
                 paintInlineContent(p, b, ctx);
                 p->restore();
             } else {
@@ -349,11 +350,11 @@ void DocumentPainter::paintBoxDecorations(QPainter *p, const LayoutBox *b, Conte
     }
     if (b->type == LayoutBox::Type::Row || b->type == LayoutBox::Type::RowGroup) {
         // row backgrounds show behind the cells
-        const QRectF r(b->absolutePosition(), QSizeF(b->width, b->height));
+        const QRectF r(m_layout.state().absolutePosition(b), QSizeF(used(b).width, used(b).height));
         paintBackground(p, b->style, r, ctx);
         return;
     }
-    const QRectF r(b->absolutePosition(), QSizeF(b->width, b->height));
+    const QRectF r(m_layout.state().absolutePosition(b), QSizeF(used(b).width, used(b).height));
     paintBackground(p, b->style, r, ctx);
     paintBorders(p, b, r);
 }
@@ -400,7 +401,7 @@ void DocumentPainter::paintBackground(QPainter *p, const BoxStyle &s, const QRec
 void DocumentPainter::paintBorders(QPainter *p, const LayoutBox *b, const QRectF &r)
 {
     const BoxStyle &s = b->style;
-    const qreal w[4] = {b->border[SideTop], b->border[SideRight], b->border[SideBottom], b->border[SideLeft]};
+    const qreal w[4] = {used(b).border[SideTop], used(b).border[SideRight], used(b).border[SideBottom], used(b).border[SideLeft]};
     if (w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0)
         return;
     const QPointF o[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
@@ -452,9 +453,9 @@ void DocumentPainter::paintImage(QPainter *p, const LayoutBox *b)
 {
     if (!b->style.visible)
         return;
-    const QPointF pos = b->absolutePosition();
-    const QRectF content(pos.x() + b->contentLeft(), pos.y() + b->contentTop(), b->contentBoxWidth(),
-                         b->contentBoxHeight());
+    const QPointF pos = m_layout.state().absolutePosition(b);
+    const QRectF content(pos.x() + used(b).contentLeft(), pos.y() + used(b).contentTop(), used(b).contentBoxWidth(),
+                         used(b).contentBoxHeight());
     if (!b->image.isNull()) {
         p->drawImage(content, b->image);
         return;
@@ -493,15 +494,15 @@ void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
     }
     QFont f = b->style.font();
     QFontMetricsF fm(f);
-    const QPointF pos = b->absolutePosition();
-    qreal baseline = pos.y() + b->contentTop() + fm.ascent();
-    if (para && para->inlines && !para->inlines->lines.empty()) {
-        const QPointF po = para->absolutePosition();
-        baseline = po.y() + para->contentTop() + para->inlines->lines.front().baseline;
+    const QPointF pos = m_layout.state().absolutePosition(b);
+    qreal baseline = pos.y() + used(b).contentTop() + fm.ascent();
+    if (para && para->inlines && !used(para).lines.empty()) {
+        const QPointF po = m_layout.state().absolutePosition(para);
+        baseline = po.y() + used(para).contentTop() + used(para).lines.front().baseline;
     }
     const qreal gap = b->style.fontSize * 0.5;
     const qreal mw = fm.horizontalAdvance(b->marker);
-    const qreal x = b->style.rtl ? pos.x() + b->width + gap : pos.x() - gap - mw;
+    const qreal x = b->style.rtl ? pos.x() + used(b).width + gap : pos.x() - gap - mw;
     p->save();
     p->setFont(f);
     p->setPen(b->style.color);
@@ -514,13 +515,13 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     const InlineContent *ic = b->inlines.get();
     if (!ic || !ic->layout)
         return;
-    const QPointF o = b->absolutePosition() + QPointF(b->contentLeft(), b->contentTop());
+    const QPointF o = m_layout.state().absolutePosition(b) + QPointF(used(b).contentLeft(), used(b).contentTop());
     // lines outside the dirty area are skipped
     const qreal top = ctx.dirty.top() - o.y(), bottom = ctx.dirty.bottom() - o.y();
-    auto it = std::lower_bound(ic->lines.begin(), ic->lines.end(), top,
+    auto it = std::lower_bound(used(ic->owner).lines.begin(), used(ic->owner).lines.end(), top,
                                [](const LineBox &l, qreal y) { return l.top + l.height <= y; });
     QTextLayout *tl = ic->layout.get();
-    for (; it != ic->lines.end() && it->top < bottom; ++it) {
+    for (; it != used(ic->owner).lines.end() && it->top < bottom; ++it) {
         const LineBox &lb = *it;
         QTextLine line = tl->lineAt(lb.textLine);
         const int ls = lb.start, le = lb.start + lb.length;
@@ -591,7 +592,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     }
     // pictures and inline blocks of the paragraph
     for (const auto &a : ic->atomics) {
-        if (!meets(overflowRect(a.get()), ctx.dirty))
+        if (!meets(overflowRect(m_layout.state(), a.get()), ctx.dirty))
             continue;
         paintLayer(p, a.get(), ctx);
     }
@@ -600,7 +601,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
 void DocumentPainter::paintLayerWithFilter(QPainter *p, const LayoutBox *b, Context &ctx)
 {
     const FilterParams &f = b->style.filter;
-    QRectF bounds = overflowRect(b).united(QRectF(b->absolutePosition(), QSizeF(b->width, b->height)));
+    QRectF bounds = overflowRect(m_layout.state(), b).united(QRectF(m_layout.state().absolutePosition(b), QSizeF(used(b).width, used(b).height)));
     if (bounds.isEmpty())
         return;
     const QTransform t = p->worldTransform();
