@@ -21,7 +21,7 @@ namespace {
 constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 
 // Share of elements that must agree; raised as the layout gets closer.
-constexpr double kRequiredAgreement = 0.965;
+constexpr double kRequiredAgreement = 0.97;
 
 // Elements left out of the count, and why.
 struct Deliberate
@@ -33,7 +33,13 @@ struct Deliberate
 constexpr const char *kFragments =
     "the peer's line count comes from its text fragments, which sit at different heights inside one line box "
     "(an inline block's own lines, raised and lowered runs); ours counts line boxes, as the pagination does";
+constexpr const char *kHeadingSizes =
+    "the documents' own engine sets H3, H5 and H6 at 13.5pt, 10pt and 7.5pt (18, 13.3 and 10 px), as it reports "
+    "them; the peer uses 1.17em, 0.83em and 0.67em, and the em margins follow, so the text after H6 ends 5.5 px "
+    "lower there";
 const Deliberate kDeliberate[] = {
+    {"headings", "p6", kHeadingSizes},
+    {"headings_std", "p6", kHeadingSizes},
     {"inline_block", "d1", kFragments},
     {"inline_block_valign", "p1", kFragments},
     {"sub_sup", "p1", kFragments},

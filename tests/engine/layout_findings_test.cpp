@@ -158,6 +158,16 @@ const Finding kFindings[] = {
          EXPECT_NEAR(l.box("a").width(), 75, 0.01);
          EXPECT_NEAR(l.box("b").width(), 225, 0.01);
      }},
+    // a heading or a list drops only its top margin at a quirky cell's edges
+    {"quirks_cell_keeps_bottom_margins_of_headings_and_lists",
+     "<table cellpadding=0 cellspacing=0><tr><td id=td><h4 id=h>heading</h4></td></tr></table>"
+     "<table cellpadding=0 cellspacing=0><tr><td id=ld><ul id=u><li>item</li></ul></td></tr></table>",
+     [](LaidOut &l) {
+         EXPECT_DOUBLE_EQ(l.box("h").top(), l.box("td").top());
+         EXPECT_NEAR(l.box("td").bottom(), l.box("h").bottom() + 1.33 * 16, 0.01);
+         EXPECT_DOUBLE_EQ(l.box("u").top(), l.box("ld").top());
+         EXPECT_DOUBLE_EQ(l.box("ld").bottom(), l.box("u").bottom() + 16);
+     }},
 };
 
 class LayoutFindings : public ::testing::TestWithParam<Finding>

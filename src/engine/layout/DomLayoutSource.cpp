@@ -202,17 +202,19 @@ bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) cons
         return false;
     convert(*c, out);
     if (m_document->isQuirksMode() && pseudo == PseudoElement::None) {
-        // the tags whose default margins a quirky container drops
-        static const QSet<QString> quirkyMargins = {
-            QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-            QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("ul"),
-            QStringLiteral("ol"), QStringLiteral("dl"), QStringLiteral("menu"), QStringLiteral("dir"),
-            QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("xmp"), QStringLiteral("listing"),
-            QStringLiteral("plaintext"), QStringLiteral("figure")};
+        // the tags whose default margins a quirky container drops: the top
+        // one of these, the bottom one too of the first five only, as
+        // browsers do
+        static const QSet<QString> quirkyBoth = {QStringLiteral("p"), QStringLiteral("pre"), QStringLiteral("xmp"),
+                                                 QStringLiteral("listing"), QStringLiteral("plaintext")};
+        static const QSet<QString> quirkyTop = {
+            QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
+            QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("ul"), QStringLiteral("ol"),
+            QStringLiteral("dl"), QStringLiteral("menu"), QStringLiteral("dir"), QStringLiteral("blockquote")};
         const QString &tag = e->localName();
-        const bool quirkyTag = quirkyMargins.contains(tag);
-        out.quirkyMarginTop = quirkyTag && c->marginTopFromTag;
-        out.quirkyMarginBottom = quirkyTag && c->marginBottomFromTag;
+        const bool both = quirkyBoth.contains(tag);
+        out.quirkyMarginTop = (both || quirkyTop.contains(tag)) && c->marginTopFromTag;
+        out.quirkyMarginBottom = both && c->marginBottomFromTag;
         out.quirkyContainer = tag == u"body" || tag == u"td" || tag == u"th";
     }
     out.lineHeightQuirk = m_document->isQuirksMode();
