@@ -591,6 +591,7 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
         auto box = buildElement(el, style);
         if (flow.pending) {
             box->hoisted = true;
+            box->inlinePosition = int(flow.pending->text.size());
             flow.pending->outOfFlow.push_back(std::move(box));
         } else {
             flow.entries.push_back(std::move(box));

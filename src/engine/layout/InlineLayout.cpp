@@ -363,6 +363,17 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         used(a).x = used(b).contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft];
         used(a).y = used(b).contentTop() + top + used(a).margin[SideTop];
     }
+    // positioned boxes met among the runs: their static place is where
+    // they stand on their line
+    for (auto &o : ic.outOfFlow) {
+        const int pos = o->inlinePosition;
+        const int li = o->isFloat() || pos < 0 ? -1 : used(ic.owner).lineAt(pos);
+        if (li < 0 || li >= int(used(ic.owner).lines.size()))
+            continue;
+        const LineBox &lb = used(ic.owner).lines[size_t(li)];
+        used(o.get()).staticX = used(b).contentLeft() + tl.lineAt(lb.textLine).cursorToX(pos);
+        used(o.get()).staticY = used(b).contentTop() + lb.top;
+    }
     used(ic.owner).linesHeight = y;
     used(ic.owner).laidWidth = width;
     return y;

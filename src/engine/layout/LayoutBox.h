@@ -100,6 +100,7 @@ public:
     bool anonymous = false;
     bool atomicInline = false;    // placed by a line of the parent's paragraph
     bool hoisted = false;         // out-of-flow box owned by a paragraph
+    int inlinePosition = -1;      // hoisted: where it stands in the paragraph's text
 
     // pictures
     QImage image;
