@@ -174,6 +174,55 @@ TEST(Cascade, UsedValuesInPixels)
     EXPECT_TRUE(p->computedStyle().backgroundImage.isEmpty());
 }
 
+// Values the layout takes from the computed style as they are: both
+// border-spacing directions, the writing mode, parsed filters (opacity as
+// an Alpha filter), and "none" read as auto except for maximums.
+TEST(Cascade, LayoutValuesComputedOnce)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<table id=t1 cellspacing=7><tr><td>x</table>"
+        "<table id=t2 style='border-spacing: 3px 1.5em'><tr><td id=td>x</table>"
+        "<div id=v style='writing-mode: TB-RL'><p id=vp>v</p></div>"
+        "<div id=a style='filter: progid:DXImageTransform.Microsoft.Alpha(style=1, opacity=40, finishOpacity=90)'>a</div>"
+        "<div id=bi style='filter: progid:DXImageTransform.Microsoft.BasicImage(rotation=3, mirror=1, grayscale=1)'>b</div>"
+        "<div id=o style='opacity: 0.25'>o</div>"
+        "<div id=n style='width: none; margin-left: none; min-height: none; max-width: none'>n</div>"));
+    auto style = [&](const char *id) -> const ComputedStyle & {
+        return doc->getElementById(QString::fromLatin1(id))->computedStyle();
+    };
+    EXPECT_EQ(style("t1").borderSpacingH, 7);
+    EXPECT_EQ(style("t1").borderSpacingV, 7);
+    EXPECT_EQ(style("t2").borderSpacingH, 3);
+    EXPECT_EQ(style("t2").borderSpacingV, 24);
+    EXPECT_EQ(style("td").borderSpacingV, 24); // inherited
+
+    EXPECT_EQ(style("v").writingMode, WritingMode::TbRl);
+    EXPECT_EQ(style("vp").writingMode, WritingMode::TbRl);
+    EXPECT_EQ(style("t1").writingMode, WritingMode::LrTb);
+
+    const FilterParams &a = style("a").filter;
+    EXPECT_TRUE(a.alpha);
+    EXPECT_EQ(a.alphaStyle, 1);
+    EXPECT_EQ(a.opacity, 40);
+    EXPECT_EQ(a.finishOpacity, 90);
+    EXPECT_FALSE(a.basicImage);
+    const FilterParams &bi = style("bi").filter;
+    EXPECT_TRUE(bi.basicImage && bi.mirror && bi.grayscale);
+    EXPECT_EQ(bi.rotation, 3);
+    EXPECT_FALSE(bi.alpha);
+    const FilterParams &o = style("o").filter;
+    EXPECT_TRUE(o.alpha);
+    EXPECT_EQ(o.alphaStyle, 0);
+    EXPECT_EQ(o.opacity, 25);
+    EXPECT_FALSE(style("t1").filter.any());
+
+    const ComputedStyle &n = style("n");
+    EXPECT_TRUE(n.width.isAuto());
+    EXPECT_TRUE(n.margin[EdgeLeft].isAuto());
+    EXPECT_TRUE(n.minHeight.isAuto());
+    EXPECT_EQ(n.maxWidth.type, CssLength::None);
+}
+
 TEST(Cascade, StylesFollowChanges)
 {
     auto doc = Document::fromHtml(QStringLiteral(

@@ -87,6 +87,24 @@ const DumpCase kCases[] = {
           TD 52,4 144x40
             line 54,13 113x22 "longer cell text"
 )"},
+    // border-spacing with two values: across, then between the rows
+    {"table_spacing_two_values",
+     R"(<body style='margin:0'><table cellpadding=0 style='border-spacing:4px 10px'><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body>)",
+     R"(HTML 0,0 400x74
+  BODY 0,0 400x74
+    TABLE 0,0 31x74
+      TBODY 0,10 31x54
+        TR 0,10 31x22
+          TD 4,10 9x22
+            line 4,10 9x22 "a"
+          TD 17,10 10x22
+            line 17,10 10x22 "b"
+        TR 0,42 31x22
+          TD 4,42 9x22
+            line 4,42 8x22 "c"
+          TD 17,42 10x22
+            line 17,42 10x22 "d"
+)"},
     // column widths from COL elements; the caption above the grid
     {"table_cols_caption",
      R"(<body style='margin:0'><table cellspacing=0 cellpadding=0><caption>Title</caption><colgroup><col width=50><col width=150></colgroup><tr><td>a</td><td>b</td></tr></table></body>)",

@@ -27,11 +27,28 @@ enum class VerticalAlign : unsigned char { Baseline, Sub, Super, Top, TextTop, M
 enum class Visibility : unsigned char { Visible, Hidden, Collapse };
 enum class Overflow : unsigned char { Visible, Hidden, Scroll, Auto };
 enum class ListStyleType : unsigned char { None, Disc, Circle, Square, Decimal, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha };
+enum class WritingMode : unsigned char { LrTb, RlTb, TbRl, BtRl };
 
 enum Edge { EdgeTop = 0, EdgeRight = 1, EdgeBottom = 2, EdgeLeft = 3 };
 
 enum TextDecorationFlag : unsigned char {
     DecorationNone = 0, DecorationUnderline = 1, DecorationOverline = 2, DecorationLineThrough = 4
+};
+
+// The IE filters the formatting commands write, parsed.
+struct FilterParams {
+    bool alpha = false;       // Alpha(style, opacity, finishopacity)
+    int alphaStyle = 0;       // 0 uniform, 1 linear, 2 radial, 3 rectangular
+    int opacity = 100;        // percent
+    int finishOpacity = 0;    // percent
+    int startX = 0, startY = 0, finishX = 100, finishY = 0;
+    bool basicImage = false;  // BasicImage(grayscale, mirror, opacity, rotation)
+    bool grayscale = false;
+    bool mirror = false;
+    bool invert = false;
+    double basicOpacity = 1.0;
+    int rotation = 0;         // quarter turns clockwise
+    bool any() const { return alpha || basicImage; }
 };
 
 struct BorderEdge {
@@ -92,11 +109,11 @@ struct ComputedStyle {
     bool listStyleInside = false;
     QString listStyleImage;                // absolute address or empty
     bool borderCollapse = false;
-    float borderSpacing = 0;               // px (CELLSPACING or border-spacing)
+    float borderSpacingH = 0, borderSpacingV = 0; // px (CELLSPACING or border-spacing)
     bool tableLayoutFixed = false;
     float opacity = 1;                     // opacity, or an Alpha filter's opacity/100
-    QString filter;                        // filter text as written
-    QString writingMode;                   // as written ("lr-tb", "tb-rl"), empty when unset
+    FilterParams filter;                   // the filter property, opacity as an Alpha filter
+    WritingMode writingMode = WritingMode::LrTb;
     QString content;                       // ::before/::after text, resolved
     bool hasContent = false;
     // top and bottom margins that are the tag's own, not the author's
@@ -109,9 +126,28 @@ struct ComputedStyle {
             return textAlign;
         return direction == Direction::Rtl ? TextAlign::Right : TextAlign::Left;
     }
-    bool isFloating() const { return floating != FloatSide::None; }
+    // Absolute and fixed boxes don't float, whatever `float` says.
+    bool isFloating() const { return floating != FloatSide::None && !isOutOfFlow(); }
     bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
+    bool isPositioned() const { return position != Position::Static; }
     bool isBlockLevel() const;
+    bool isInlineLevel() const
+    {
+        return display == Display::Inline || display == Display::InlineBlock || display == Display::InlineTable;
+    }
+    bool isRtl() const { return direction == Direction::Rtl; }
+    bool isVisible() const { return visibility == Visibility::Visible; }
+    // One overflow for both axes: the first that is not visible.
+    Overflow overflow() const { return overflowX != Overflow::Visible ? overflowX : overflowY; }
+    bool hasBackgroundColor() const { return backgroundColor.isValid() && backgroundColor.alpha() > 0; }
+    bool hasBorder(int edge) const
+    {
+        return border[edge].width > 0 && border[edge].style != BorderStyle::None
+            && border[edge].style != BorderStyle::Hidden;
+    }
+    float usedBorder(int edge) const { return hasBorder(edge) ? border[edge].width : 0; }
+    // An edge without a colour of its own takes the text's.
+    QColor usedBorderColor(int edge) const { return border[edge].color.isValid() ? border[edge].color : color; }
     // Line height in px for this font (normal = 1.2 x the font size).
     float lineHeightPx() const;
     // The font for QTextLayout, pixel size set, families in order.

@@ -16,13 +16,14 @@ struct CssLength {
     bool isAuto() const { return type == Auto; }
     bool isFixed() const { return type == Px; }
     bool isPercent() const { return type == Percent; }
-    // Pixels against `base` for percentages; `fallback` for keywords.
-    float resolve(float base, float fallback = 0) const
+    // Pixels against `base` for percentages; `fallback` for keywords and
+    // plain numbers.
+    double resolve(double base, double fallback = 0) const
     {
         if (type == Px)
             return value;
         if (type == Percent)
-            return base * value / 100.0f;
+            return base * value / 100.0;
         return fallback;
     }
     bool operator==(const CssLength &o) const { return type == o.type && value == o.value; }

@@ -8,6 +8,9 @@
 #include "engine/css/TagDefaults.h"
 #include "engine/dom/Document.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -580,6 +583,54 @@ float opacityOfFilter(const QString &filter)
     return float(qBound(0.0, v / 100.0, 1.0));
 }
 
+// The IE filter functions the documents use; others are ignored.
+FilterParams parseFilter(const QString &text)
+{
+    FilterParams f;
+    const QString lower = text.toLower();
+    static const QRegularExpression fn(QStringLiteral("([a-z.:_]+)\\s*\\(([^)]*)\\)"));
+    auto it = fn.globalMatch(lower);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString name = m.captured(1);
+        QHash<QString, QString> params;
+        for (const QString &p : m.captured(2).split(u',')) {
+            const int eq = p.indexOf(u'=');
+            if (eq > 0)
+                params.insert(p.left(eq).trimmed(), p.mid(eq + 1).trimmed().remove(u'\'').remove(u'"'));
+        }
+        auto num = [&](const char *key, double def) {
+            bool ok = false;
+            const double v = params.value(QString::fromLatin1(key)).toDouble(&ok);
+            return ok ? v : def;
+        };
+        if (name.endsWith(u"alpha")) {
+            f.alpha = true;
+            f.alphaStyle = int(num("style", 0));
+            f.opacity = qBound(0, int(num("opacity", 100)), 100);
+            f.finishOpacity = qBound(0, int(num("finishopacity", 0)), 100);
+            f.startX = int(num("startx", 0));
+            f.startY = int(num("starty", 0));
+            f.finishX = int(num("finishx", 100));
+            f.finishY = int(num("finishy", 0));
+        } else if (name.endsWith(u"basicimage")) {
+            f.basicImage = true;
+            f.grayscale = num("grayscale", 0) != 0;
+            f.mirror = num("mirror", 0) != 0;
+            f.invert = num("invert", 0) != 0;
+            f.basicOpacity = qBound(0.0, num("opacity", 1), 1.0);
+            f.rotation = ((int(num("rotation", 0)) % 4) + 4) % 4;
+        } else if (name == u"gray" || name.endsWith(u".gray")) {
+            f.basicImage = true;
+            f.grayscale = true;
+        } else if (name == u"fliph" || name.endsWith(u".fliph")) {
+            f.basicImage = true;
+            f.mirror = true;
+        }
+    }
+    return f;
+}
+
 } // namespace
 
 void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, const ComputedStyle *parent,
@@ -615,7 +666,8 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     s.listStyleInside = par.listStyleInside;
     s.listStyleImage = par.listStyleImage;
     s.borderCollapse = par.borderCollapse;
-    s.borderSpacing = par.borderSpacing;
+    s.borderSpacingH = par.borderSpacingH;
+    s.borderSpacingV = par.borderSpacingV;
     s.writingMode = par.writingMode;
 
     // Values that say "inherit" take the parent's used value.
@@ -737,8 +789,13 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
                       : is(v, u"bidi-override") ? UnicodeBidi::BidiOverride
                                                  : UnicodeBidi::Normal;
     }
-    if (const QString *v = specified.get(P::WritingMode); v && !inherits(P::WritingMode))
-        s.writingMode = v->trimmed();
+    if (const QString *v = specified.get(P::WritingMode); v && !inherits(P::WritingMode)) {
+        const QString l = v->trimmed().toLower();
+        s.writingMode = l == u"tb-rl" || l == u"vertical-rl" ? WritingMode::TbRl
+                      : l == u"bt-rl" ? WritingMode::BtRl
+                      : l == u"rl-tb" ? WritingMode::RlTb
+                                      : WritingMode::LrTb;
+    }
     if (const QString *v = specified.get(P::WhiteSpace); v && !inherits(P::WhiteSpace)) {
         const QString l = v->trimmed().toLower();
         s.whiteSpace = l == u"pre" ? WhiteSpace::Pre
@@ -798,9 +855,14 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     if (const QString *v = specified.get(P::BorderCollapse); v && !inherits(P::BorderCollapse))
         s.borderCollapse = is(v, u"collapse");
     if (const QString *v = specified.get(P::BorderSpacing); v && !inherits(P::BorderSpacing)) {
-        float px;
-        if (CssValues::toPx(P::splitValue(*v).value(0), em, px))
-            s.borderSpacing = qMax(0.0f, px);
+        // one value for both directions, or horizontal then vertical
+        const QStringList parts = P::splitValue(*v);
+        float h, vert;
+        if (CssValues::toPx(parts.value(0), em, h)) {
+            s.borderSpacingH = s.borderSpacingV = qMax(0.0f, h);
+            if (parts.size() > 1 && CssValues::toPx(parts.at(1), em, vert))
+                s.borderSpacingV = qMax(0.0f, vert);
+        }
     }
 
     // Box.
@@ -870,6 +932,12 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
                 b.color = c;
         }
     }
+    // "none" is only a maximum's keyword; elsewhere it reads as auto
+    for (CssLength *l : {&s.width, &s.height, &s.minWidth, &s.minHeight, &s.top, &s.right, &s.bottom, &s.left,
+                         &s.margin[0], &s.margin[1], &s.margin[2], &s.margin[3], &s.padding[0], &s.padding[1],
+                         &s.padding[2], &s.padding[3], &s.textIndent})
+        if (l->type == CssLength::None)
+            *l = CssLength::autoLength();
 
     // Background.
     if (const QString *v = specified.get(P::BackgroundColor)) {
@@ -937,13 +1005,20 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         s.tableLayoutFixed = is(v, u"fixed");
     s.opacity = 1;
     if (const QString *v = specified.get(P::Filter)) {
-        s.filter = *v;
+        if (!v->isEmpty())
+            s.filter = parseFilter(*v);
         s.opacity = opacityOfFilter(*v);
     }
     if (const QString *v = specified.get(P::Opacity)) {
         double o;
         if (CssValues::parseNumber(*v, o))
             s.opacity = float(qBound(0.0, o, 1.0));
+    }
+    if (s.opacity < 1 && !s.filter.alpha) {
+        // opacity is drawn as a uniform Alpha filter
+        s.filter.alpha = true;
+        s.filter.alphaStyle = 0;
+        s.filter.opacity = qBound(0, qRound(s.opacity * 100), 100);
     }
     if (pseudo) {
         if (const QString *v = specified.get(P::Content))

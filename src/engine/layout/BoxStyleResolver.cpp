@@ -1,10 +1,7 @@
 #include "engine/layout/BoxStyleResolver.h"
 
-#include "engine/css/CssProperties.h"
-
 #include <QFontInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -39,7 +36,7 @@ static QStringList usableFamilies(const QStringList &wanted)
     return out;
 }
 
-QFont BoxStyle::font() const
+QFont BoxStyle::shapingFont() const
 {
     if (m_fontCached)
         return m_font;
@@ -64,6 +61,7 @@ BoxStyle BoxStyleResolver::initialStyle() const
 {
     BoxStyle s;
     s.display = Display::Block;
+    s.fontFamilies = {QStringLiteral("Times New Roman")};
     return s;
 }
 
@@ -76,7 +74,7 @@ BoxStyle BoxStyleResolver::resolve(NodeRef element, const BoxStyle &parent) cons
     }
     if (s.isOutOfFlow())
         s.floating = FloatSide::None;
-    if (parent.centersBlocks && s.textAlign == TextAlign::Center)
+    if (parent.centersBlocks && s.effectiveTextAlign() == TextAlign::Center)
         s.centersBlocks = true;
     return s;
 }
@@ -92,58 +90,6 @@ BoxStyle BoxStyleResolver::resolvePseudo(NodeRef element, PseudoElement pseudo, 
     s.position = Position::Static;
     s.floating = FloatSide::None;
     return s;
-}
-
-QStringList BoxStyleResolver::splitValue(const QString &text)
-{
-    return CssProperties::splitValue(text);
-}
-
-FilterParams BoxStyleResolver::parseFilter(const QString &text)
-{
-    FilterParams f;
-    const QString lower = text.toLower();
-    static const QRegularExpression fn(QStringLiteral("([a-z.:_]+)\\s*\\(([^)]*)\\)"));
-    auto it = fn.globalMatch(lower);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const QString name = m.captured(1);
-        QHash<QString, QString> params;
-        for (const QString &p : m.captured(2).split(u',')) {
-            const int eq = p.indexOf(u'=');
-            if (eq > 0)
-                params.insert(p.left(eq).trimmed(), p.mid(eq + 1).trimmed().remove(u'\'').remove(u'"'));
-        }
-        auto num = [&](const char *key, double def) {
-            bool ok = false;
-            const double v = params.value(QString::fromLatin1(key)).toDouble(&ok);
-            return ok ? v : def;
-        };
-        if (name.endsWith(u"alpha")) {
-            f.alpha = true;
-            f.alphaStyle = int(num("style", 0));
-            f.opacity = qBound(0, int(num("opacity", 100)), 100);
-            f.finishOpacity = qBound(0, int(num("finishopacity", 0)), 100);
-            f.startX = int(num("startx", 0));
-            f.startY = int(num("starty", 0));
-            f.finishX = int(num("finishx", 100));
-            f.finishY = int(num("finishy", 0));
-        } else if (name.endsWith(u"basicimage")) {
-            f.basicImage = true;
-            f.grayscale = num("grayscale", 0) != 0;
-            f.mirror = num("mirror", 0) != 0;
-            f.invert = num("invert", 0) != 0;
-            f.basicOpacity = qBound(0.0, num("opacity", 1), 1.0);
-            f.rotation = ((int(num("rotation", 0)) % 4) + 4) % 4;
-        } else if (name == u"gray" || name.endsWith(u".gray")) {
-            f.basicImage = true;
-            f.grayscale = true;
-        } else if (name == u"fliph" || name.endsWith(u".fliph")) {
-            f.basicImage = true;
-            f.mirror = true;
-        }
-    }
-    return f;
 }
 
 } // namespace mirevo::engine::layout

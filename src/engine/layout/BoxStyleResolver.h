@@ -17,9 +17,6 @@ public:
     // hasContent is false when the pseudo-element generates nothing.
     BoxStyle resolvePseudo(NodeRef element, PseudoElement pseudo, const BoxStyle &elementStyle) const;
 
-    static FilterParams parseFilter(const QString &text);
-    static QStringList splitValue(const QString &text);
-
     // Family used for Thaana text when the style names none that covers it.
     static void setThaanaFontFamily(const QString &family);
     static QString thaanaFontFamily();

@@ -260,8 +260,8 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
         ms.display = Display::Inline;
         ms.content = box->marker + u' ';
         for (int i = 0; i < 4; ++i) {
-            ms.margin[i] = ms.padding[i] = Length::px(0);
-            ms.borderWidth[i] = 0;
+            ms.margin[i] = ms.padding[i] = CssLength::px(0);
+            ms.border[i].width = 0;
         }
         ms.backgroundColor = QColor();
         addGenerated(flow, el, PseudoElement::Before, ms);
@@ -463,7 +463,7 @@ void BoxTreeBuilder::openInline(Flow &flow, NodeRef el, PseudoElement pseudo, co
     flow.openInfos.push_back(&info);
     if (el && pseudo == PseudoElement::None)
         m_index.paragraphs.insert(el, &ic);
-    const bool rtl = flow.blockStyle->rtl;
+    const bool rtl = flow.blockStyle->isRtl();
     const int startSide = rtl ? SideRight : SideLeft;
     const qreal space = style.margin[startSide].resolve(0) + style.usedBorder(startSide)
         + style.padding[startSide].resolve(0);
@@ -488,7 +488,7 @@ void BoxTreeBuilder::closeInline(Flow &flow)
     InlineContent &ic = segment(flow);
     InlineBoxInfo *info = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
     const BoxStyle &style = flow.open.back().style;
-    const bool rtl = flow.blockStyle->rtl;
+    const bool rtl = flow.blockStyle->isRtl();
     const int endSide = rtl ? SideLeft : SideRight;
     const qreal space = style.margin[endSide].resolve(0) + style.usedBorder(endSide)
         + style.padding[endSide].resolve(0);
@@ -652,18 +652,18 @@ BoxStyle BoxTreeBuilder::anonymousStyle(const BoxStyle &parent, Display display)
     s.position = Position::Static;
     s.floating = FloatSide::None;
     s.clear = ClearSide::None;
-    s.width = s.height = s.minWidth = s.minHeight = Length();
-    s.maxWidth = s.maxHeight = Length();
+    s.width = s.height = s.minWidth = s.minHeight = CssLength();
+    s.maxWidth = s.maxHeight = CssLength();
     for (int i = 0; i < 4; ++i) {
-        s.margin[i] = s.padding[i] = Length::px(0);
-        s.borderWidth[i] = 0;
-        s.borderStyle[i] = BorderStyle::None;
+        s.margin[i] = s.padding[i] = CssLength::px(0);
+        s.border[i].width = 0;
+        s.border[i].style = BorderStyle::None;
     }
     s.backgroundColor = QColor();
     s.backgroundImage.clear();
-    s.overflow = Overflow::Visible;
+    s.overflowX = s.overflowY = Overflow::Visible;
     s.filter = FilterParams();
-    s.zAuto = true;
+    s.zIndexAuto = true;
     s.verticalAlign = VerticalAlign::Baseline;
     s.quirkyMarginTop = s.quirkyMarginBottom = false;
     // a made-up cell is a cell: in quirks mode it drops its content's tag margins
@@ -788,7 +788,7 @@ bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
                     any = true;
                     int kspan = m_source.attribute(k, QStringLiteral("span")).toInt(&ok);
                     kspan = ok ? qBound(1, kspan, 1000) : 1;
-                    Length w = ks.width.isAuto() ? cs2.width : ks.width;
+                    CssLength w = ks.width.isAuto() ? cs2.width : ks.width;
                     for (int i = 0; i < kspan; ++i)
                         table->givenColumnWidths.push_back(w);
                 }

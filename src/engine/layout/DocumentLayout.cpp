@@ -123,14 +123,15 @@ bool sameForContent(const BoxStyle &a, const BoxStyle &b)
     return a.display == b.display && a.position == b.position && a.floating == b.floating
         && a.color == b.color && a.fontFamilies == b.fontFamilies && a.fontSize == b.fontSize
         && a.fontWeight == b.fontWeight && a.italic == b.italic && a.smallCaps == b.smallCaps
-        && a.underline == b.underline && a.overline == b.overline && a.lineThrough == b.lineThrough
-        && a.textAlign == b.textAlign && a.textIndent == b.textIndent && a.lineHeight == b.lineHeight
+        && a.textDecoration == b.textDecoration && a.textAlignSet == b.textAlignSet
+        && a.effectiveTextAlign() == b.effectiveTextAlign() && a.textIndent == b.textIndent
+        && a.lineHeight == b.lineHeight
         && a.letterSpacing == b.letterSpacing && a.wordSpacing == b.wordSpacing
-        && a.verticalAlign == b.verticalAlign && a.rtl == b.rtl && a.writingMode == b.writingMode
-        && a.whiteSpace == b.whiteSpace && a.visible == b.visible && a.listStyleType == b.listStyleType
+        && a.verticalAlign == b.verticalAlign && a.direction == b.direction && a.writingMode == b.writingMode
+        && a.whiteSpace == b.whiteSpace && a.isVisible() == b.isVisible() && a.listStyleType == b.listStyleType
         && a.listStyleInside == b.listStyleInside && a.borderCollapse == b.borderCollapse
         && a.borderSpacingH == b.borderSpacingH && a.borderSpacingV == b.borderSpacingV
-        && a.zAuto == b.zAuto && a.zIndex == b.zIndex && a.overflow == b.overflow;
+        && a.zIndexAuto == b.zIndexAuto && a.zIndex == b.zIndex && a.overflow() == b.overflow();
 }
 
 } // namespace
@@ -1033,7 +1034,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
     std::stable_sort(kids.begin(), kids.end(), [](const LayoutBox *x, const LayoutBox *y) {
         auto rank = [](const LayoutBox *k) {
             if (k->style.isPositioned())
-                return k->style.zAuto ? 2.0 : (k->style.zIndex < 0 ? -1.0 + k->style.zIndex * 1e-6 : 2.0 + k->style.zIndex);
+                return k->style.zIndexAuto ? 2.0 : (k->style.zIndex < 0 ? -1.0 + k->style.zIndex * 1e-6 : 2.0 + k->style.zIndex);
             if (k->isFloat())
                 return 0.5;
             return 0.0;
@@ -1067,7 +1068,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const LayoutBox *k = *it;
-        if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
+        if (k->style.isPositioned() && !k->style.zIndexAuto && k->style.zIndex < 0)
             continue;  // behind our own content
         if (NodeRef n = hitBox(st, k, p, src))
             return n;
@@ -1081,7 +1082,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
     // layers below the content, above this box's own background
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const LayoutBox *k = *it;
-        if (k->style.isPositioned() && !k->style.zAuto && k->style.zIndex < 0)
+        if (k->style.isPositioned() && !k->style.zIndexAuto && k->style.zIndex < 0)
             if (NodeRef n = hitBox(st, k, p, src))
                 return n;
     }

@@ -48,7 +48,7 @@ FontMetricsInfo roundedMetrics(const QFont &font, qreal scale)
 FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
 {
     if (s.metricAscent < 0) {
-        const FontMetricsInfo m = roundedMetrics(s.font(), s.fontScale());
+        const FontMetricsInfo m = roundedMetrics(s.shapingFont(), s.fontScale());
         s.metricAscent = m.ascent;
         s.metricDescent = m.descent;
         s.metricLineSpacing = m.lineSpacing;
@@ -56,7 +56,7 @@ FontMetricsInfo metricsFor(const BoxStyle &s, bool thaana)
     FontMetricsInfo m{s.metricAscent, s.metricDescent, s.metricLineSpacing};
     if (thaana) {
         if (s.thaanaAscent < 0) {
-            QFont tf = s.font();
+            QFont tf = s.shapingFont();
             tf.setFamilies({BoxStyleResolver::thaanaFontFamily()});
             const FontMetricsInfo tm = roundedMetrics(tf, s.fontScale());
             s.thaanaAscent = tm.ascent;
@@ -96,8 +96,8 @@ void applyLineHeight(const BoxStyle &s, const FontMetricsInfo &m, qreal &a, qrea
 {
     qreal lh;
     switch (s.lineHeight.type) {
-    case Length::Px: lh = s.lineHeight.value; break;
-    case Length::Number: lh = s.lineHeight.value * s.fontSize; break;
+    case CssLength::Px: lh = s.lineHeight.value; break;
+    case CssLength::Number: lh = s.lineHeight.value * s.fontSize; break;
     default: lh = m.lineSpacing; break;
     }
     const qreal half = (lh - (m.ascent + m.descent)) / 2;
@@ -134,15 +134,15 @@ void LayoutEngine::shape(InlineContent &ic)
     if (!ic.layout)
         ic.layout = std::make_unique<QTextLayout>();
     ic.layout->setText(ic.text);
-    ic.layout->setFont(root.font());
+    ic.layout->setFont(root.shapingFont());
     QTextOption opt;
-    opt.setTextDirection(root.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setTextDirection(root.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     opt.setUseDesignMetrics(true);
     if (root.whiteSpace == WhiteSpace::NoWrap || root.whiteSpace == WhiteSpace::Pre)
         opt.setWrapMode(QTextOption::NoWrap);
     else
         opt.setWrapMode(QTextOption::WordWrap);  // a word too long for its line overflows it
-    if (root.textAlign == TextAlign::Justify)
+    if (root.effectiveTextAlign() == TextAlign::Justify)
         opt.setAlignment(Qt::AlignJustify);
     else
         opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -161,7 +161,7 @@ void LayoutEngine::shape(InlineContent &ic)
             QTextLayout::FormatRange fr;
             fr.start = item.start;
             fr.length = item.length;
-            QFont f = root.font();
+            QFont f = root.shapingFont();
             f.setLetterSpacing(QFont::AbsoluteSpacing, w);
             fr.format.setFont(f);
             formats << fr;
@@ -175,12 +175,12 @@ void LayoutEngine::shape(InlineContent &ic)
             QTextLayout::FormatRange fr;
             fr.start = item.start;
             fr.length = item.length;
-            fr.format.setFont(s.font());
+            fr.format.setFont(s.shapingFont());
             formats << fr;
         }
         // the fallback font's metrics count only where the line height is
         // the font's own; a set line height is the whole of it
-        const bool thaana = s.lineHeight.type == Length::Normal && hasThaana(ic.text, item.start, item.length);
+        const bool thaana = s.lineHeight.type == CssLength::Normal && hasThaana(ic.text, item.start, item.length);
         const FontMetricsInfo m = (!thaana && sameFont(s, root)) ? rootMetrics : metricsFor(s, thaana);
         item.fontAscent = m.ascent;
         item.fontDescent = m.descent;
@@ -249,8 +249,8 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             }
         }
         const qreal ind = first ? indent : 0;
-        const qreal boxL = l + (root.rtl ? 0 : ind);
-        const qreal boxR = r - (root.rtl ? ind : 0);
+        const qreal boxL = l + (root.isRtl() ? 0 : ind);
+        const qreal boxR = r - (root.isRtl() ? ind : 0);
         const qreal lineW = qMax<qreal>(0, boxR - boxL);
         line.setLineWidth(lineW);
         const int start = line.textStart();
@@ -288,9 +288,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         }
         if (edgeAligned > A + D)
             D += edgeAligned - (A + D);
-        TextAlign align = root.textAlign;
-        if (align == TextAlign::Start)
-            align = root.rtl ? TextAlign::Right : TextAlign::Left;
+        const TextAlign align = root.effectiveTextAlign();
         const qreal natural = line.naturalTextWidth();
         qreal x = boxL;
         if (align == TextAlign::Right)
@@ -301,7 +299,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             x = boxL;
         // a line too narrow for its first word overflows at its start side
         if (natural > lineW && align != TextAlign::Justify)
-            x = root.rtl ? boxR - natural : boxL;
+            x = root.isRtl() ? boxR - natural : boxL;
         const qreal top = y;
         const qreal baseline = top + A;
         line.setPosition(QPointF(x, baseline - line.ascent()));
@@ -318,7 +316,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             const bool last = start + len >= ic.text.size()
                 || (len > 0 && ic.text[start + len - 1] == QChar(QChar::LineSeparator));
             if (last) {
-                lb.left = root.rtl ? boxR - natural : boxL;
+                lb.left = root.isRtl() ? boxR - natural : boxL;
                 lb.right = lb.left + natural;
             }
         } else {

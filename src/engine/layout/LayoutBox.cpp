@@ -47,7 +47,7 @@ std::pair<qreal, qreal> InlineContent::span(const LineBox &lb, int a, int z) con
     qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
     if (x1 > x2)
         std::swap(x1, x2);
-    if (z > a && mixesDirections(text, lb.start, lb.start + lb.length, rootStyle.rtl)) {
+    if (z > a && mixesDirections(text, lb.start, lb.start + lb.length, rootStyle.isRtl())) {
         x1 = 1e9;
         x2 = -1e9;
         for (int p = a; p < z; ++p) {
@@ -72,7 +72,7 @@ LayoutBox::~LayoutBox()
 bool LayoutBox::createsBfc() const
 {
     return type == Type::Viewport || (parent && parent->type == Type::Viewport) || type == Type::Cell || type == Type::Table || type == Type::Image
-        || isFloat() || isOutOfFlow() || atomicInline || style.overflow != Overflow::Visible
+        || isFloat() || isOutOfFlow() || atomicInline || style.overflow() != Overflow::Visible
         || style.display == Display::InlineBlock || style.display == Display::TableCell || rotated();
 }
 

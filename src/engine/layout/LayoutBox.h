@@ -112,7 +112,7 @@ public:
 
     // tables
     int colSpan = 1, rowSpan = 1, col = 0, row = 0;
-    std::vector<Length> givenColumnWidths;         // tables: widths given by COL and COLGROUP
+    std::vector<CssLength> givenColumnWidths;         // tables: widths given by COL and COLGROUP
     bool bordersCollapsed = false;           // tables: cell styles carry the shared borders
 
     // positioned descendants whose containing block this box is
@@ -126,7 +126,7 @@ public:
     bool isOutOfFlow() const { return style.isOutOfFlow() && type != Type::Viewport; }
     bool isFloat() const { return style.isFloating() && type != Type::Viewport; }
     bool createsBfc() const;
-    bool clipsContent() const { return style.overflow != Overflow::Visible && type != Type::Viewport; }
+    bool clipsContent() const { return style.overflow() != Overflow::Visible && type != Type::Viewport; }
     bool rotated() const
     {
         return style.writingMode == WritingMode::TbRl || style.writingMode == WritingMode::BtRl;

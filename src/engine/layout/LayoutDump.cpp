@@ -28,7 +28,7 @@ void dumpBox(DocumentLayout &dl, const LayoutBox *b, int depth, bool withLines, 
         out += QStringLiteral(" float");
     if (b->isOutOfFlow())
         out += QStringLiteral(" abs");
-    if (!b->style.zAuto && b->style.isPositioned())
+    if (!b->style.zIndexAuto && b->style.isPositioned())
         out += QStringLiteral(" z=") + QString::number(b->style.zIndex);
     out += u'\n';
     if (b->inlines && withLines) {

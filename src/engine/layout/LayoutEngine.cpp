@@ -68,19 +68,19 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
     const bool mlAuto = s.margin[SideLeft].isAuto(), mrAuto = s.margin[SideRight].isAuto();
     qreal ml = used(b).margin[SideLeft], mr = used(b).margin[SideRight];
     qreal w;
-    const bool widthGiven = !s.width.isAuto() && !(s.width.type == Length::Percent && cbW < 0);
+    const bool widthGiven = !s.width.isAuto() && !(s.width.type == CssLength::Percent && cbW < 0);
     if (b->type == LayoutBox::Type::Image) {
         const QSizeF in = b->intrinsicSize;
         if (widthGiven)
             w = s.width.resolve(cbW);
-        else if (!s.height.isAuto() && s.height.type == Length::Px && in.height() > 0)
+        else if (!s.height.isAuto() && s.height.type == CssLength::Px && in.height() > 0)
             w = s.height.value * in.width() / in.height();
         else
             w = in.width();
         w += bp;
     } else if (b->rotated()) {
         // laid out horizontally along the box's height, then turned
-        qreal along = !s.height.isAuto() && s.height.type == Length::Px ? s.height.value : qMax<qreal>(cbW - ml - mr - bp, 0);
+        qreal along = !s.height.isAuto() && s.height.type == CssLength::Px ? s.height.value : qMax<qreal>(cbW - ml - mr - bp, 0);
         w = along + bp;
     } else if (widthGiven && b->type != LayoutBox::Type::Table) {
         w = s.width.resolve(cbW) + bp;
@@ -93,7 +93,7 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
         w = cbW - ml - mr;
     }
     if (b->type != LayoutBox::Type::Table && !b->rotated()) {
-        if (!s.maxWidth.isAuto() && s.maxWidth.type != Length::Normal)
+        if (s.maxWidth.isFixed() || s.maxWidth.isPercent())
             w = qMin(w, s.maxWidth.resolve(cbW, kHuge) + bp);
         if (!s.minWidth.isAuto())
             w = qMax(w, s.minWidth.resolve(cbW) + bp);
@@ -112,7 +112,7 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
         } else if (mrAuto) {
             mr = rest;
         } else if (b->type != LayoutBox::Type::Cell) {
-            if (b->parent && b->parent->style.rtl)
+            if (b->parent && b->parent->style.isRtl())
                 ml = cbW - w - mr;
             else
                 mr = cbW - w - ml;
@@ -148,7 +148,7 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
         const QSizeF in = b->intrinsicSize;
         const qreal cw = used(b).contentBoxWidth();
         qreal h;
-        if (!s.height.isAuto() && !(s.height.type == Length::Percent && cbHeight < 0))
+        if (!s.height.isAuto() && !(s.height.type == CssLength::Percent && cbHeight < 0))
             h = s.height.resolve(cbHeight);
         else if (!s.width.isAuto() && in.width() > 0)
             h = cw * in.height() / in.width();
@@ -180,7 +180,7 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
     }
     qreal contentH = 0;
     qreal childHeightBase = -1;
-    if (!s.height.isAuto() && !(s.height.type == Length::Percent && cbHeight < 0))
+    if (!s.height.isAuto() && !(s.height.type == CssLength::Percent && cbHeight < 0))
         childHeightBase = s.height.resolve(cbHeight);
     if (b->inlines) {
         contentH = layoutInline(b, *b->inlines, used(b).contentBoxWidth(), ctx,
@@ -197,7 +197,7 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
         h = childHeightBase;
     if (!s.minHeight.isAuto())
         h = qMax<qreal>(h, s.minHeight.resolve(cbHeight < 0 ? 0 : cbHeight));
-    if (!s.maxHeight.isAuto() && s.maxHeight.type != Length::Normal && cbHeight >= 0)
+    if ((s.maxHeight.isFixed() || s.maxHeight.isPercent()) && cbHeight >= 0)
         h = qMin<qreal>(h, s.maxHeight.resolve(cbHeight, kHuge));
     used(b).height = qMax<qreal>(0, h) + bpV;
     used(b).flowHeight = contentH;
@@ -205,7 +205,7 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
         // the horizontal layout turns a quarter: its width becomes the height
         const qreal innerW = used(b).width, innerH = used(b).height;
         qreal outerW = innerH;
-        if (!s.width.isAuto() && s.width.type == Length::Px)
+        if (!s.width.isAuto() && s.width.type == CssLength::Px)
             outerW = s.width.value + used(b).border[SideLeft] + used(b).border[SideRight] + used(b).padding[SideLeft]
                 + used(b).padding[SideRight];
         used(b).unturnedSize = QSizeF(innerW, innerH);  // the unturned size, for painting
@@ -286,8 +286,8 @@ qreal LayoutEngine::minContentWidth(LayoutBox *b)
     qreal w = 0;
     const BoxStyle &s = b->style;
     if (b->type == LayoutBox::Type::Image) {
-        w = (s.width.type == Length::Px ? s.width.value : (s.width.isAuto() ? b->intrinsicSize.width() : 0)) + bp;
-    } else if (s.width.type == Length::Px && b->type != LayoutBox::Type::Table) {
+        w = (s.width.type == CssLength::Px ? s.width.value : (s.width.isAuto() ? b->intrinsicSize.width() : 0)) + bp;
+    } else if (s.width.type == CssLength::Px && b->type != LayoutBox::Type::Table) {
         w = s.width.value + bp;
     } else if (b->type == LayoutBox::Type::Table) {
         w = TableLayout(*this).intrinsicWidth(b, false);
@@ -315,7 +315,7 @@ qreal LayoutEngine::maxContentWidth(LayoutBox *b)
     const BoxStyle &s = b->style;
     if (b->type == LayoutBox::Type::Image) {
         w = minContentWidth(b);
-    } else if (s.width.type == Length::Px && b->type != LayoutBox::Type::Table) {
+    } else if (s.width.type == CssLength::Px && b->type != LayoutBox::Type::Table) {
         w = s.width.value + bp;
     } else if (b->type == LayoutBox::Type::Table) {
         w = TableLayout(*this).intrinsicWidth(b, true);

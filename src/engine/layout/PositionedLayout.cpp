@@ -96,7 +96,7 @@ void LayoutEngine::layoutAbsolute(LayoutBox *box, LayoutBox *cb)
         X = cbRect.x() + left + ml;
     else if (hasR)
         X = cbRect.right() - right - mr - used(box).width;
-    else if (box->parent && box->parent->style.rtl && box->parent->type != LayoutBox::Type::Viewport)
+    else if (box->parent && box->parent->style.isRtl() && box->parent->type != LayoutBox::Type::Viewport)
         // in right-to-left content the box would start at the right
         X = p.x() + used(box->parent).contentLeft() + used(box->parent).contentBoxWidth() - mr - used(box).width;
     else
@@ -110,7 +110,7 @@ void LayoutEngine::layoutAbsolute(LayoutBox *box, LayoutBox *cb)
     if (box->type == LayoutBox::Type::Block && specifiedH >= 0 && s.height.isAuto()) {
         // stretch between top and bottom
         BoxStyle saved = box->style;
-        box->style.height = Length::px(float(specifiedH));
+        box->style.height = CssLength::px(float(specifiedH));
         layoutContents(box, ch, nullptr, QPointF());
         box->style = saved;
     } else {

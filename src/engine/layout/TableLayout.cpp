@@ -102,13 +102,13 @@ void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
         QColor c;
     };
     auto edge = [](const BoxStyle &st, int side) {
-        return Edge{st.hasBorder(side) ? st.borderWidth[side] : 0.f, st.borderStyle[side], st.usedBorderColor(side)};
+        return Edge{st.usedBorder(side), st.border[side].style, st.usedBorderColor(side)};
     };
     auto wider = [](const Edge &a, const Edge &b) { return b.w > a.w ? b : a; };
     const BoxStyle ts = t->style;
     // columns run from the start side: the right in a right-to-left table
-    const int startSide = ts.rtl ? SideRight : SideLeft;
-    const int endSide = ts.rtl ? SideLeft : SideRight;
+    const int startSide = ts.isRtl() ? SideRight : SideLeft;
+    const int endSide = ts.isRtl() ? SideLeft : SideRight;
     std::vector<BoxStyle> result;
     result.reserve(g.cells.size());
     for (LayoutBox *c : g.cells) {
@@ -133,18 +133,16 @@ void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
         else if (LayoutBox *n = cellAt(c->row + c->rowSpan, c->col))
             e[SideBottom] = wider(e[SideBottom], edge(n->style, SideTop));
         for (int i = 0; i < 4; ++i) {
-            s.borderWidth[i] = e[i].w;
-            s.borderStyle[i] = e[i].w > 0 ? e[i].s : BorderStyle::None;
-            s.borderColor[i] = e[i].c;
+            s.border[i] = {e[i].w, e[i].w > 0 ? e[i].s : BorderStyle::None, e[i].c};
         }
         result.push_back(s);
     }
     for (size_t i = 0; i < g.cells.size(); ++i)
         g.cells[i]->style = result[i];
     for (int i = 0; i < 4; ++i) {
-        t->style.borderWidth[i] = 0;
-        t->style.borderStyle[i] = BorderStyle::None;
-        t->style.padding[i] = Length::px(0);
+        t->style.border[i].width = 0;
+        t->style.border[i].style = BorderStyle::None;
+        t->style.padding[i] = CssLength::px(0);
     }
 }
 
@@ -169,9 +167,9 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
         }
         cols.min[i] = qMax(cols.min[i], mn);
         cols.max[i] = qMax(cols.max[i], mx);
-        if (c->style.width.type == Length::Px)
+        if (c->style.width.type == CssLength::Px)
             cols.fixed[i] = qMax(cols.fixed[i], qreal(c->style.width.value) + bp);
-        else if (c->style.width.type == Length::Percent)
+        else if (c->style.width.type == CssLength::Percent)
             cols.percent[i] = qMax(cols.percent[i], qreal(c->style.width.value));
     }
     // narrower spans first, so wider ones see the columns they settled; what
@@ -202,7 +200,7 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
             for (size_t i = a; i < b; ++i)
                 cols.max[i] += grow[i - a];
         }
-        if (c->style.width.type == Length::Px) {
+        if (c->style.width.type == CssLength::Px) {
             const qreal bp = LayoutEngine::horizontalExtras(c);
             const qreal want = c->style.width.value + bp;
             qreal sumFixed = sp * qreal(b - a - 1);
@@ -216,10 +214,10 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
     }
     // widths given by COL elements
     for (size_t i = 0; i < n && i < t->givenColumnWidths.size(); ++i) {
-        const Length &w = t->givenColumnWidths[i];
-        if (w.type == Length::Px && cols.fixed[i] == 0 && cols.percent[i] == 0)
+        const CssLength &w = t->givenColumnWidths[i];
+        if (w.type == CssLength::Px && cols.fixed[i] == 0 && cols.percent[i] == 0)
             cols.fixed[i] = w.value;
-        else if (w.type == Length::Percent && cols.fixed[i] == 0 && cols.percent[i] == 0)
+        else if (w.type == CssLength::Percent && cols.fixed[i] == 0 && cols.percent[i] == 0)
             cols.percent[i] = w.value;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -340,7 +338,7 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
         x += w[i] + sh;
     }
     // right-to-left tables put their first column at the right
-    if (t->style.rtl)
+    if (t->style.isRtl())
         for (size_t i = 0; i < n; ++i)
             used(t).columnX[i] = used(t).width - used(t).columnX[i] - w[i];
 
@@ -349,7 +347,7 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     std::vector<qreal> rowH(rows, 0);
     for (size_t r = 0; r < rows; ++r) {
         const BoxStyle &rs = g.rows[r]->style;
-        if (rs.height.type == Length::Px)
+        if (rs.height.type == CssLength::Px)
             rowH[r] = rs.height.value;
     }
     std::vector<qreal> contentH(g.cells.size(), 0);
@@ -378,7 +376,7 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
     qreal gridH = sv * qreal(rows + 1);
     for (qreal h : rowH)
         gridH += h;
-    if (t->style.height.type == Length::Px || (t->style.height.type == Length::Percent && cbHeight >= 0)) {
+    if (t->style.height.type == CssLength::Px || (t->style.height.type == CssLength::Percent && cbHeight >= 0)) {
         const qreal want = t->style.height.resolve(cbHeight) - bpt - bpb;
         if (want > gridH && rows > 0) {
             const qreal extra = (want - gridH) / qreal(rows);
@@ -433,7 +431,7 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
                 for (size_t rr = a; rr < b; ++rr)
                     h += rowH[rr];
                 const size_t lastCol = size_t(qMin(int(n), cell->col + cell->colSpan)) - 1;
-                used(cell.get()).x = (t->style.rtl ? used(t).columnX[lastCol] : used(t).columnX[size_t(cell->col)]) - innerX;
+                used(cell.get()).x = (t->style.isRtl() ? used(t).columnX[lastCol] : used(t).columnX[size_t(cell->col)]) - innerX;
                 used(cell.get()).y = rowY[a] - (used(group.get()).y + used(row.get()).y);
                 // a set height is room to align the content in, not content
                 const qreal natural = used(cell.get()).flowHeight + used(cell.get()).border[SideTop] + used(cell.get()).border[SideBottom]

@@ -32,7 +32,7 @@ bool isLayer(const LayoutBox *b)
 
 int zOf(const LayoutBox *b)
 {
-    return b->style.zAuto ? 0 : b->style.zIndex;
+    return b->style.zIndexAuto ? 0 : b->style.zIndex;
 }
 
 // Half-open: a box or line that ends where the painted area begins (a page
@@ -150,18 +150,18 @@ void DocumentPainter::paint(QPainter *p, const QRectF &docRect, const PaintOptio
         const BoxStyle *src = nullptr;
         if (!vp->children.empty()) {
             const LayoutBox *html = vp->children.front().get();
-            if (html->style.backgroundColor.isValid() || !html->style.backgroundImage.isEmpty()) {
+            if (html->style.hasBackgroundColor() || !html->style.backgroundImage.isEmpty()) {
                 src = &html->style;
             } else {
                 for (const auto &c : html->children)
                     if (c->node && m_layout.source().tagName(c->node) == u"BODY") {
-                        if (c->style.backgroundColor.isValid() || !c->style.backgroundImage.isEmpty())
+                        if (c->style.hasBackgroundColor() || !c->style.backgroundImage.isEmpty())
                             src = &c->style;
                         break;
                     }
             }
         }
-        if (src && src->backgroundColor.isValid())
+        if (src && src->hasBackgroundColor())
             canvas = src->backgroundColor;
         p->fillRect(docRect, canvas);
         if (src && !src->backgroundImage.isEmpty()) {
@@ -244,7 +244,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
         if (root->rotated()) {
             BoxStyle s = root->style;
             const QRectF r(m_layout.state().absolutePosition(root), used(root).unturnedSize);
-            if (s.visible)
+            if (s.isVisible())
                 paintBackground(p, s, r, ctx);
         } else {
             paintBoxDecorations(p, root, ctx);
@@ -334,7 +334,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
 
 void DocumentPainter::paintBoxDecorations(QPainter *p, const LayoutBox *b, Context &ctx)
 {
-    if (!b->style.visible || b->anonymous)
+    if (!b->style.isVisible() || b->anonymous)
         return;
     if (b->type == LayoutBox::Type::Viewport)
         return;
@@ -344,7 +344,7 @@ void DocumentPainter::paintBoxDecorations(QPainter *p, const LayoutBox *b, Conte
         if (tag == u"HTML" && ctx.options.paintCanvas)
             return;
         if (tag == u"BODY" && b->parent->parent && b->parent->parent->type == LayoutBox::Type::Viewport
-            && !b->parent->style.backgroundColor.isValid() && b->parent->style.backgroundImage.isEmpty()
+            && !b->parent->style.hasBackgroundColor() && b->parent->style.backgroundImage.isEmpty()
             && ctx.options.paintCanvas)
             return;
     }
@@ -361,7 +361,7 @@ void DocumentPainter::paintBoxDecorations(QPainter *p, const LayoutBox *b, Conte
 
 void DocumentPainter::paintBackground(QPainter *p, const BoxStyle &s, const QRectF &r, Context &)
 {
-    if (s.backgroundColor.isValid())
+    if (s.hasBackgroundColor())
         p->fillRect(r, s.backgroundColor);
     if (s.backgroundImage.isEmpty())
         return;
@@ -412,7 +412,7 @@ void DocumentPainter::paintBorders(QPainter *p, const LayoutBox *b, const QRectF
     for (int side = 0; side < 4; ++side) {
         if (w[side] <= 0)
             continue;
-        const BorderStyle bs = s.borderStyle[side];
+        const BorderStyle bs = s.border[side].style;
         QColor c = s.usedBorderColor(side);
         const int a = side, z = (side + 1) % 4;
         if (bs == BorderStyle::Inset || bs == BorderStyle::Groove)
@@ -451,7 +451,7 @@ void DocumentPainter::paintBorders(QPainter *p, const LayoutBox *b, const QRectF
 
 void DocumentPainter::paintImage(QPainter *p, const LayoutBox *b)
 {
-    if (!b->style.visible)
+    if (!b->style.isVisible())
         return;
     const QPointF pos = m_layout.state().absolutePosition(b);
     const QRectF content(pos.x() + used(b).contentLeft(), pos.y() + used(b).contentTop(), used(b).contentBoxWidth(),
@@ -479,7 +479,7 @@ void DocumentPainter::paintImage(QPainter *p, const LayoutBox *b)
 
 void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
 {
-    if (!b->style.visible || b->style.listStyleType == ListStyleType::None || b->style.listStyleInside)
+    if (!b->style.isVisible() || b->style.listStyleType == ListStyleType::None || b->style.listStyleInside)
         return;
     // next to the first line inside the item
     const LayoutBox *para = b;
@@ -492,7 +492,7 @@ void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
             }
         para = next;
     }
-    QFont f = b->style.font();
+    QFont f = b->style.shapingFont();
     QFontMetricsF fm(f);
     const QPointF pos = m_layout.state().absolutePosition(b);
     qreal baseline = pos.y() + used(b).contentTop() + fm.ascent();
@@ -502,7 +502,7 @@ void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
     }
     const qreal gap = b->style.fontSize * 0.5;
     const qreal mw = fm.horizontalAdvance(b->marker);
-    const qreal x = b->style.rtl ? pos.x() + used(b).width + gap : pos.x() - gap - mw;
+    const qreal x = b->style.isRtl() ? pos.x() + used(b).width + gap : pos.x() - gap - mw;
     p->save();
     p->setFont(f);
     p->setPen(b->style.color);
@@ -528,24 +528,24 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
         // backgrounds and borders of inline elements
         for (const InlineBoxInfo &bx : ic->boxes) {
             const BoxStyle &s = bx.style;
-            const bool deco = s.backgroundColor.isValid() || s.hasBorder(0) || s.hasBorder(1) || s.hasBorder(2)
+            const bool deco = s.hasBackgroundColor() || s.hasBorder(0) || s.hasBorder(1) || s.hasBorder(2)
                 || s.hasBorder(3);
-            if (!deco || !s.visible || bx.end <= ls || bx.start >= le)
+            if (!deco || !s.isVisible() || bx.end <= ls || bx.start >= le)
                 continue;
             qreal x1 = line.cursorToX(qMax(ls, bx.start)), x2 = line.cursorToX(qMin(le, bx.end));
             if (x1 > x2)
                 std::swap(x1, x2);
-            QFontMetricsF fm(s.font());
+            QFontMetricsF fm(s.shapingFont());
             const QRectF r(o.x() + x1, o.y() + lb.baseline - fm.ascent() - s.padding[SideTop].resolve(0) - s.usedBorder(SideTop),
                            x2 - x1,
                            fm.ascent() + fm.descent() + s.padding[SideTop].resolve(0) + s.padding[SideBottom].resolve(0)
                                + s.usedBorder(SideTop) + s.usedBorder(SideBottom));
-            if (s.backgroundColor.isValid())
+            if (s.hasBackgroundColor())
                 p->fillRect(r, s.backgroundColor);
             for (int side = 0; side < 4; ++side) {
                 if (!s.hasBorder(side))
                     continue;
-                const qreal w = s.borderWidth[side];
+                const qreal w = s.border[side].width;
                 QRectF e = side == SideTop ? QRectF(r.left(), r.top(), r.width(), w)
                     : side == SideBottom ? QRectF(r.left(), r.bottom() - w, r.width(), w)
                     : side == SideLeft ? QRectF(r.left(), r.top(), w, r.height())
@@ -565,7 +565,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
             if (item.kind != InlineItem::Text && item.kind != InlineItem::Generated)
                 continue;
             const BoxStyle &s = item.style ? *item.style : ic->rootStyle;
-            if (!s.visible)
+            if (!s.isVisible())
                 continue;
             const int a = qMax(ls, item.start), z = qMin(le, item.start + item.length);
             const auto runs = line.glyphRuns(a, z - a);
@@ -573,19 +573,19 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
             p->setPen(s.color);
             for (const QGlyphRun &gr : runs)
                 p->drawGlyphRun(shift, gr);
-            if (s.underline || s.overline || s.lineThrough) {
-                QFontMetricsF fm(s.font());
+            if (s.textDecoration != DecorationNone) {
+                QFontMetricsF fm(s.shapingFont());
                 const qreal thick = qMax<qreal>(1, s.fontSize / 14);
                 qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
                 if (x1 > x2)
                     std::swap(x1, x2);
                 const qreal base = o.y() + lb.baseline + item.baselineShift;
                 auto bar = [&](qreal y) { p->fillRect(QRectF(o.x() + x1, y, x2 - x1, thick), s.color); };
-                if (s.underline)
+                if (s.textDecoration & DecorationUnderline)
                     bar(base + qMax<qreal>(1, fm.underlinePos()) - thick / 2);
-                if (s.overline)
+                if (s.textDecoration & DecorationOverline)
                     bar(base - fm.ascent());
-                if (s.lineThrough)
+                if (s.textDecoration & DecorationLineThrough)
                     bar(base - fm.strikeOutPos() - thick / 2);
             }
         }
