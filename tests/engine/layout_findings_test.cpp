@@ -178,6 +178,16 @@ const Finding kFindings[] = {
          EXPECT_DOUBLE_EQ(l.box("b").left(), l.box("p").left() + 30);
          EXPECT_GT(l.box("b").top(), l.box("p").top() + 5);
      }},
+    // an inline block lines up by its last line's baseline, not its bottom
+    {"inline_block_baseline_is_its_last_line",
+     "<div><span id=a style='display:inline-block;padding-bottom:30px'>x</span>"
+     "<span id=b style='display:inline-block'><div>y</div><div>z</div></span>"
+     "<span id=c style='display:inline-block;overflow:hidden;padding-bottom:30px'>w</span></div>",
+     [](LaidOut &l) {
+         EXPECT_DOUBLE_EQ(l.box("a").top() + 22, l.box("b").top() + 44);
+         // one that clips its content lines up by its bottom
+         EXPECT_DOUBLE_EQ(l.box("c").bottom(), l.box("a").top() + 22 - 5);
+     }},
 };
 
 class LayoutFindings : public ::testing::TestWithParam<Finding>

@@ -192,6 +192,31 @@ void LayoutEngine::shape(InlineContent &ic)
     used(ic.owner).laidWidth = -1;
 }
 
+qreal LayoutEngine::lastBaseline(const LayoutBox *b)
+{
+    const UsedValues &u = used(b);
+    if (b->inlines)
+        return u.lines.empty() ? -1 : u.contentTop() + u.lines.back().baseline;
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) {
+        const LayoutBox *c = it->get();
+        if (c->type != LayoutBox::Type::Block || c->isOutOfFlow() || c->isFloat())
+            continue;
+        if (const qreal bl = lastBaseline(c); bl >= 0)
+            return used(c).y + bl;
+    }
+    return -1;
+}
+
+qreal LayoutEngine::atomicBaseline(const LayoutBox *a)
+{
+    const UsedValues &u = used(a);
+    const qreal h = u.height + u.margin[SideTop] + u.margin[SideBottom];
+    if (a->type != LayoutBox::Type::Block || a->style.display != Display::InlineBlock || a->clipsContent())
+        return h;
+    const qreal bl = lastBaseline(a);
+    return bl < 0 ? h : u.margin[SideTop] + bl;
+}
+
 qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, FloatContext *fc, QPointF org)
 {
     const BoxStyle &root = ic.rootStyle;
@@ -277,7 +302,9 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
                     A = qMax(A, h / 2 + xh);
                     D = qMax(D, h / 2 - xh);
                 } else {
-                    A = qMax(A, h);
+                    const qreal bl = atomicBaseline(a);
+                    A = qMax(A, bl);
+                    D = qMax(D, h - bl);
                 }
                 continue;
             }
@@ -351,7 +378,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         const qreal x2 = line.cursorToX(item.start + 1);
         LayoutBox *a = item.atomic;
         const qreal h = used(a).height + used(a).margin[SideTop] + used(a).margin[SideBottom];
-        qreal top = lb.baseline - h;
+        qreal top = lb.baseline - atomicBaseline(a);
         if (a->style.verticalAlign == VerticalAlign::Middle)
             top = lb.baseline - root.fontSize * 0.25 - h / 2;
         else if (a->style.verticalAlign == VerticalAlign::Top)

@@ -67,6 +67,13 @@ public:
 
     // Shapes a paragraph if needed: text, formats and per-run metrics.
     void shape(InlineContent &ic);
+    // Distance from the top of an atomic inline's margin box to the baseline
+    // it lines up by: an inline block's last line box in flow, else (a
+    // picture, a box that clips or holds no line) its bottom margin edge.
+    qreal atomicBaseline(const LayoutBox *a);
+    // Distance from the top of a box's border box to the baseline of its
+    // last line box in flow; -1 when it has none.
+    qreal lastBaseline(const LayoutBox *b);
     // How far sub and super move an inline box's baseline (down is positive).
     static qreal baselineShift(const InlineBoxInfo *box, const BoxStyle &root);
     // Ascent and descent of a style's font in whole pixels: the height of an
