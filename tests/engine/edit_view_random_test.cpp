@@ -35,6 +35,14 @@ void typeChar(HtmlView &view, QChar c)
     QCoreApplication::sendEvent(&view, &release);
 }
 
+// MIREVO_REPLAY_SEEDS widens the run while hunting a fault.
+quint32 seedsToRun()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("MIREVO_REPLAY_SEEDS", &ok);
+    return ok && n > 0 ? quint32(n) : 12;
+}
+
 } // namespace
 
 // Random typing, moving, breaking, deleting, pasting, undoing and redoing
@@ -45,7 +53,8 @@ TEST(EditViewRandom, KeySequencesKeepTheDocumentWhole)
 {
     const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
     const QString typed = QString::fromUtf8("ab \u0786\u07a6\u0787\u07a8.");
-    for (quint32 seed = 1; seed <= 12; ++seed) {
+    const quint32 seeds = seedsToRun();
+    for (quint32 seed = 1; seed <= seeds; ++seed) {
         QRandomGenerator rng(seed);
         HtmlView view;
         view.resize(420, 300);

@@ -42,12 +42,13 @@ private:
     std::map<std::string, std::pair<bool, QByteArray>> m_saved;
 };
 
-inline void writeFile(const QString &path, const QByteArray &data)
+// The one writeFile of the services tests: two inline functions of the same
+// name and arguments would be merged by the linker whatever they return.
+inline bool writeFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(data);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
 inline QByteArray readFile(const QString &path)

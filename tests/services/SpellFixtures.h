@@ -1,6 +1,7 @@
 #pragma once
 // Small made-up dictionaries for the spell tests: a Thaana spelling pair, a
 // Thaana hyphenation file and extension packages built from them.
+#include "FoundationFixture.h"
 #include "ZipTestWriter.h"
 
 #include <QByteArray>
@@ -26,12 +27,6 @@ inline const QByteArray ThaanaHyph = "UTF-8\n"
                                      "RIGHTHYPHENMIN 2\n"
                                      "ި1\n"
                                      "ެ1\n";
-
-inline bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 inline QByteArray descriptionXml(const QByteArray &names, const QByteArray &publisher = "Tarvol Test Press")
 {

@@ -247,7 +247,7 @@ TEST(DocumentTabs, PasswordPromptDecidesWhetherATabIsMade)
     for (const Case &c : cases) {
         const QString path = makeDocument(t.f.scratch.file(QStringLiteral("doc%1.QWDoc").arg(++n)), c.stored);
         bool prompted = false;
-        onNextModal<Ttmpasswordfrm>([&](Ttmpasswordfrm *prompt) {
+        const auto stopPolling = onNextModal<Ttmpasswordfrm>([&](Ttmpasswordfrm *prompt) {
             prompted = true;
             prompt->passwordedt()->insert(c.typed);
             if (c.answer == Answer::Ok)
@@ -267,9 +267,11 @@ TEST(DocumentTabs, PasswordPromptDecidesWhetherATabIsMade)
         EXPECT_EQ(t.host->hostMessages().mid(messages),
                   c.message.isEmpty() ? QStringList() : QStringList{Bullet + c.message})
             << c.name;
-        if (!c.prompted) // the poll that waited in vain must not answer the next case
+        if (!c.prompted) { // the poll that waited in vain must not answer the next case
+            stopPolling();
             if (auto *stray = qobject_cast<Ttmpasswordfrm *>(QApplication::activeModalWidget()))
                 stray->reject();
+        }
     }
 }
 

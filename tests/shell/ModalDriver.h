@@ -11,9 +11,10 @@
 
 namespace mirevo::test {
 
-// Calls act with the next modal window of type T once it is up.
+// Calls act with the next modal window of type T once it is up. The answer
+// stops the polling when no such window is expected any more.
 template <typename T>
-void onNextModal(std::function<void(T *)> act)
+std::function<void()> onNextModal(std::function<void(T *)> act)
 {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [poll, act] {
@@ -22,9 +23,19 @@ void onNextModal(std::function<void(T *)> act)
             *poll = nullptr; // breaks the cycle
             return;
         }
-        QTimer::singleShot(10, [poll] { (*poll)(); });
+        QTimer::singleShot(10, [poll] {
+            if (*poll)
+                (*poll)();
+        });
     };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
+    QTimer::singleShot(0, [poll] {
+        if (*poll)
+            (*poll)();
+    });
+    return [weak = std::weak_ptr(poll)] {
+        if (auto p = weak.lock())
+            *p = nullptr;
+    };
 }
 
 } // namespace mirevo::test
