@@ -91,19 +91,21 @@ LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth, b
 qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF origin, qreal childCbHeight,
                                         qreal &bottomMarginOut)
 {
-    const qreal contentTop = used(b).contentTop();
-    const qreal cw = used(b).contentBoxWidth();
+    UsedValues &bu = used(b);
+    const qreal contentTop = bu.contentTop();
+    const qreal cw = bu.contentBoxWidth();
     qreal cursor = contentTop;
     Margin pending, pendingUnquirky;
     const bool collapseTop = collapsesWithFirstChild(b);
     bool atTop = true;
-    if (fc->isEmpty() && (b->needsLayout || used(b).lastAvailableWidth != used(b).width))
+    if (fc->isEmpty() && (b->needsLayout || bu.lastAvailableWidth != bu.width))
         layoutParagraphsInParallel(b, cw, childCbHeight);
     for (auto &cp : b->children) {
         LayoutBox *c = cp.get();
+        UsedValues &cu = used(c);
         if (c->isOutOfFlow()) {
-            used(c).staticX = used(b).contentLeft();
-            used(c).staticY = cursor + (atTop && collapseTop ? 0 : pending.value());
+            cu.staticX = bu.contentLeft();
+            cu.staticY = cursor + (atTop && collapseTop ? 0 : pending.value());
             continue;
         }
         if (c->isFloat()) {
@@ -111,23 +113,23 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             continue;
         }
         const bool clean = isClean(c, fc);
-        const qreal oldWidth = used(c).width;
+        const qreal oldWidth = cu.width;
         if (!clean) {
             resolveWidth(c, cw, false);
-        } else if (used(c).lastCbWidth != cw && c->rotated()) {
+        } else if (cu.lastCbWidth != cw && c->rotated()) {
             // a turned box's width is its laid-out height: it cannot be checked
             resolveWidth(c, cw, false);
             c->needsLayout = true;
-        } else if (used(c).lastCbWidth != cw) {
+        } else if (cu.lastCbWidth != cw) {
             // the same width must come out, else lay it out again
-            const qreal h = used(c).height;
-            const qreal ml = used(c).margin[SideLeft];
+            const qreal h = cu.height;
+            const qreal ml = cu.margin[SideLeft];
             resolveWidth(c, cw, false);
-            if (used(c).width != oldWidth || used(c).margin[SideLeft] != ml)
+            if (cu.width != oldWidth || cu.margin[SideLeft] != ml)
                 c->needsLayout = true;
-            used(c).height = h;
+            cu.height = h;
         }
-        used(c).lastCbWidth = cw;
+        cu.lastCbWidth = cw;
         Margin chain = topMarginChain(c, cw, atTop && b->style.quirkyContainer);
         Margin combined = pending;
         combined.add(chain);
@@ -140,57 +142,57 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
                 cleared = true;
             }
         }
-        used(c).y = y;
-        used(c).x = used(b).contentLeft() + used(c).margin[SideLeft];
+        cu.y = y;
+        cu.x = bu.contentLeft() + cu.margin[SideLeft];
         if (c->createsBfc() && !fc->isEmpty()) {
-            const qreal left = origin.x() + used(b).contentLeft();
+            const qreal left = origin.x() + bu.contentLeft();
             // beside the floats at its top (its height is not known yet)
             const auto [l, r] = fc->available(origin.y() + y, 1, left, left + cw);
             if (l > left || r < left + cw) {
                 if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table)
                     resolveWidth(c, r - l, false);
-                used(c).x = l - origin.x() + used(c).margin[SideLeft];
-                if (c->type == LayoutBox::Type::Table && used(c).x + used(c).width > r - origin.x())
-                    used(c).x = l - origin.x();
+                cu.x = l - origin.x() + cu.margin[SideLeft];
+                if (c->type == LayoutBox::Type::Table && cu.x + cu.width > r - origin.x())
+                    cu.x = l - origin.x();
             }
         }
         if (!clean || c->needsLayout) {
             // lines and widths shaped around floats go stale once those floats go
-            used(c).besideFloats = !fc->isEmpty();
-            layoutContents(c, childCbHeight, fc, origin + QPointF(used(c).x, used(c).y));
+            cu.besideFloats = !fc->isEmpty();
+            layoutContents(c, childCbHeight, fc, origin + QPointF(cu.x, cu.y));
         }
-        if (used(c).collapsedThrough && !cleared) {
+        if (cu.collapsedThrough && !cleared) {
             pending = combined;
-            pending.add(used(c).effMarginBottom);
+            pending.add(cu.effMarginBottom);
             if (!c->style.quirkyMarginBottom)
-                pendingUnquirky.add(used(c).effMarginBottom);
+                pendingUnquirky.add(cu.effMarginBottom);
             continue;
         }
-        cursor = y + used(c).height;
+        cursor = y + cu.height;
         pending = Margin();
-        pending.add(used(c).effMarginBottom);
+        pending.add(cu.effMarginBottom);
         pendingUnquirky = Margin();
         if (!c->style.quirkyMarginBottom)
-            pendingUnquirky.add(used(c).effMarginBottom);
+            pendingUnquirky.add(cu.effMarginBottom);
         atTop = false;
     }
     // a quirky container that holds its margins keeps only the author's
     if (b->style.quirkyContainer && b->createsBfc())
         pending = pendingUnquirky;
     const bool collapseBottom = b->type == LayoutBox::Type::Block && !b->createsBfc() && b->parent
-        && b->parent->type != LayoutBox::Type::Viewport && used(b).border[SideBottom] == 0
-        && used(b).padding[SideBottom] == 0 && b->style.height.isAuto() && !atTop;
+        && b->parent->type != LayoutBox::Type::Viewport && bu.border[SideBottom] == 0
+        && bu.padding[SideBottom] == 0 && b->style.height.isAuto() && !atTop;
     qreal end;
     if (collapseBottom) {
         Margin m = pending;
-        m.add(used(b).margin[SideBottom]);
-        used(b).effMarginBottom = m.value();
+        m.add(bu.margin[SideBottom]);
+        bu.effMarginBottom = m.value();
         end = cursor;
     } else if (atTop && collapseTop) {
         // nothing but empty children: their margins join ours
         Margin m = pending;
-        m.add(used(b).margin[SideBottom]);
-        used(b).effMarginBottom = m.value();
+        m.add(bu.margin[SideBottom]);
+        bu.effMarginBottom = m.value();
         end = cursor;
     } else {
         end = cursor + pending.value();

@@ -219,6 +219,7 @@ qreal LayoutEngine::atomicBaseline(const LayoutBox *a)
 
 qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, FloatContext *fc, QPointF org)
 {
+    UsedValues &u = used(b);
     const BoxStyle &root = ic.rootStyle;
     // atomics first: their widths are part of the text
     bool atomicsChanged = false;
@@ -238,10 +239,10 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     // floats and positioned boxes met in the runs start at the paragraph's top
     for (auto &o : ic.outOfFlow) {
         if (o->isFloat()) {
-            placeFloat(b, o.get(), width, used(b).contentTop(), fc, org - QPointF(used(b).contentLeft(), used(b).contentTop()));
+            placeFloat(b, o.get(), width, u.contentTop(), fc, org - QPointF(u.contentLeft(), u.contentTop()));
         } else {
-            used(o.get()).staticX = used(b).contentLeft();
-            used(o.get()).staticY = used(b).contentTop();
+            used(o.get()).staticX = u.contentLeft();
+            used(o.get()).staticY = u.contentTop();
         }
     }
 
@@ -250,7 +251,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     qreal strutA, strutD;
     applyLineHeight(root, strutM, strutA, strutD);
     const qreal indent = root.textIndent.resolve(width);
-    used(ic.owner).lines.clear();
+    u.lines.clear();
     tl.beginLayout();
     qreal y = 0;
     bool first = true;
@@ -350,7 +351,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             lb.left = x;
             lb.right = x + natural;
         }
-        used(ic.owner).lines.push_back(lb);
+        u.lines.push_back(lb);
         y += A + D;
         first = false;
         if (++guard > 1000000)
@@ -358,21 +359,21 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     }
     tl.endLayout();
     // a paragraph ending in a line break has no empty line after it
-    if (used(ic.owner).lines.size() > 1) {
-        const LineBox &last = used(ic.owner).lines.back();
+    if (u.lines.size() > 1) {
+        const LineBox &last = u.lines.back();
         if (last.length == 0 && last.start > 0 && ic.text[last.start - 1] == QChar(QChar::LineSeparator)) {
             y -= last.height;
-            used(ic.owner).lines.pop_back();
+            u.lines.pop_back();
         }
     }
     // place the atomics on their lines
     for (auto &item : ic.items) {
         if (item.kind != InlineItem::Atomic || !item.atomic)
             continue;
-        const int li = used(ic.owner).lineAt(item.start);
-        if (li < 0 || li >= int(used(ic.owner).lines.size()))
+        const int li = u.lineAt(item.start);
+        if (li < 0 || li >= int(u.lines.size()))
             continue;
-        const LineBox &lb = used(ic.owner).lines[size_t(li)];
+        const LineBox &lb = u.lines[size_t(li)];
         QTextLine line = tl.lineAt(lb.textLine);
         const qreal x1 = line.cursorToX(item.start);
         const qreal x2 = line.cursorToX(item.start + 1);
@@ -385,22 +386,22 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             top = lb.top;
         else if (a->style.verticalAlign == VerticalAlign::Bottom)
             top = lb.top + lb.height - h;
-        used(a).x = used(b).contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft];
-        used(a).y = used(b).contentTop() + top + used(a).margin[SideTop];
+        used(a).x = u.contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft];
+        used(a).y = u.contentTop() + top + used(a).margin[SideTop];
     }
     // positioned boxes met among the runs: their static place is where
     // they stand on their line
     for (auto &o : ic.outOfFlow) {
         const int pos = o->inlinePosition;
-        const int li = o->isFloat() || pos < 0 ? -1 : used(ic.owner).lineAt(pos);
-        if (li < 0 || li >= int(used(ic.owner).lines.size()))
+        const int li = o->isFloat() || pos < 0 ? -1 : u.lineAt(pos);
+        if (li < 0 || li >= int(u.lines.size()))
             continue;
-        const LineBox &lb = used(ic.owner).lines[size_t(li)];
-        used(o.get()).staticX = used(b).contentLeft() + tl.lineAt(lb.textLine).cursorToX(pos);
-        used(o.get()).staticY = used(b).contentTop() + lb.top;
+        const LineBox &lb = u.lines[size_t(li)];
+        used(o.get()).staticX = u.contentLeft() + tl.lineAt(lb.textLine).cursorToX(pos);
+        used(o.get()).staticY = u.contentTop() + lb.top;
     }
-    used(ic.owner).linesHeight = y;
-    used(ic.owner).laidWidth = width;
+    u.linesHeight = y;
+    u.laidWidth = width;
     return y;
 }
 

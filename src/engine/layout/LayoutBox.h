@@ -156,4 +156,18 @@ private:
     LayoutState *m_state = nullptr;
 };
 
+inline UsedValues &LayoutState::used(const LayoutBox *box)
+{
+    if (box->m_slot < 0 || box->m_state != this)
+        return at(allocate(box));
+    return at(box->m_slot);
+}
+
+inline const UsedValues &LayoutState::used(const LayoutBox *box) const
+{
+    if (box->m_slot < 0 || box->m_state != this)
+        return none();
+    return at(box->m_slot);
+}
+
 } // namespace mirevo::engine::layout

@@ -18,13 +18,14 @@ LayoutEngine::LayoutEngine(QSizeF viewport, LayoutState &state)
 
 void LayoutEngine::layoutViewport(LayoutBox *vp)
 {
-    used(vp).x = used(vp).y = 0;
-    used(vp).width = m_viewport.width();
+    UsedValues &u = used(vp);
+    u.x = u.y = 0;
+    u.width = m_viewport.width();
     for (auto &c : vp->children) {
         LayoutBox *root = c.get();
-        const bool clean = isClean(root) && used(root).lastAvailableWidth == used(vp).width;
+        const bool clean = isClean(root) && used(root).lastAvailableWidth == u.width;
         if (!clean) {
-            resolveWidth(root, used(vp).width, false);
+            resolveWidth(root, u.width, false);
             used(root).x = used(root).margin[SideLeft];
             used(root).y = used(root).margin[SideTop];
             layoutContents(root, m_viewport.height(), nullptr, QPointF());
@@ -33,7 +34,7 @@ void LayoutEngine::layoutViewport(LayoutBox *vp)
     qreal bottom = 0;
     for (auto &c : vp->children)
         bottom = qMax(bottom, used(c.get()).y + used(c.get()).height + used(c.get()).margin[SideBottom]);
-    used(vp).height = qMax(bottom, m_viewport.height());
+    u.height = qMax(bottom, m_viewport.height());
     layoutPositioned(vp);
     vp->needsLayout = vp->childNeedsLayout = false;
     computeOverflow(vp);
@@ -41,32 +42,34 @@ void LayoutEngine::layoutViewport(LayoutBox *vp)
 
 void LayoutEngine::resolveBoxModel(LayoutBox *b, qreal cbWidth)
 {
+    UsedValues &u = used(b);
     const BoxStyle &s = b->style;
     const qreal base = qMax<qreal>(cbWidth, 0);
     for (int i = 0; i < 4; ++i) {
-        used(b).border[i] = s.usedBorder(i);
-        used(b).padding[i] = qMax<qreal>(0, s.padding[i].resolve(base));
-        used(b).margin[i] = s.margin[i].resolve(base, 0);
+        u.border[i] = s.usedBorder(i);
+        u.padding[i] = qMax<qreal>(0, s.padding[i].resolve(base));
+        u.margin[i] = s.margin[i].resolve(base, 0);
     }
     if (b->type == LayoutBox::Type::Row || b->type == LayoutBox::Type::RowGroup) {
         for (int i = 0; i < 4; ++i)
-            used(b).border[i] = used(b).padding[i] = used(b).margin[i] = 0;
+            u.border[i] = u.padding[i] = u.margin[i] = 0;
     }
     if (b->type == LayoutBox::Type::Cell) {
         for (int i = 0; i < 4; ++i)
-            used(b).margin[i] = 0;
+            u.margin[i] = 0;
     }
 }
 
 void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
 {
+    UsedValues &u = used(b);
     if (b->type == LayoutBox::Type::Table)
         TableLayout(*this).prepare(b);
     resolveBoxModel(b, cbW);
     const BoxStyle &s = b->style;
-    const qreal bp = used(b).border[SideLeft] + used(b).border[SideRight] + used(b).padding[SideLeft] + used(b).padding[SideRight];
+    const qreal bp = u.border[SideLeft] + u.border[SideRight] + u.padding[SideLeft] + u.padding[SideRight];
     const bool mlAuto = s.margin[SideLeft].isAuto(), mrAuto = s.margin[SideRight].isAuto();
-    qreal ml = used(b).margin[SideLeft], mr = used(b).margin[SideRight];
+    qreal ml = u.margin[SideLeft], mr = u.margin[SideRight];
     qreal w;
     const bool widthGiven = !s.width.isAuto() && !(s.width.type == CssLength::Percent && cbW < 0);
     if (b->type == LayoutBox::Type::Image) {
@@ -99,7 +102,7 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
             w = qMax(w, s.minWidth.resolve(cbW) + bp);
     }
     w = qMax(w, bp);
-    used(b).width = w;
+    u.width = w;
     if (!shrink && !b->isFloat() && !b->isOutOfFlow() && cbW > 0) {
         const qreal rest = cbW - w - (mlAuto ? 0 : ml) - (mrAuto ? 0 : mr);
         if (mlAuto && mrAuto) {
@@ -117,36 +120,38 @@ void LayoutEngine::resolveWidth(LayoutBox *b, qreal cbW, bool shrink)
             else
                 mr = cbW - w - ml;
         }
-        used(b).margin[SideLeft] = ml;
-        used(b).margin[SideRight] = mr;
+        u.margin[SideLeft] = ml;
+        u.margin[SideRight] = mr;
     }
 }
 
 
 void LayoutEngine::layoutWithWidth(LayoutBox *b, qreal borderBoxWidth, qreal cbHeight)
 {
+    UsedValues &u = used(b);
     // a width the caller changed did not come from a containing block: a
     // block that lays the box out later must resolve it again
-    if (used(b).width != borderBoxWidth)
-        used(b).lastCbWidth = -1;
+    if (u.width != borderBoxWidth)
+        u.lastCbWidth = -1;
     resolveBoxModel(b, borderBoxWidth);
-    used(b).width = borderBoxWidth;
+    u.width = borderBoxWidth;
     layoutContents(b, cbHeight, nullptr, QPointF());
 }
 
 void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc, QPointF origin)
 {
+    UsedValues &u = used(b);
     const BoxStyle &s = b->style;
-    const qreal bpV = used(b).border[SideTop] + used(b).border[SideBottom] + used(b).padding[SideTop] + used(b).padding[SideBottom];
-    used(b).contentShiftY = 0;
-    used(b).collapsedThrough = false;
-    used(b).effMarginTop = used(b).margin[SideTop];
-    used(b).effMarginBottom = used(b).margin[SideBottom];
+    const qreal bpV = u.border[SideTop] + u.border[SideBottom] + u.padding[SideTop] + u.padding[SideBottom];
+    u.contentShiftY = 0;
+    u.collapsedThrough = false;
+    u.effMarginTop = u.margin[SideTop];
+    u.effMarginBottom = u.margin[SideBottom];
     const qreal cbWidthForRel = b->parent ? used(b->parent).contentBoxWidth() : m_viewport.width();
 
     if (b->type == LayoutBox::Type::Image) {
         const QSizeF in = b->intrinsicSize;
-        const qreal cw = used(b).contentBoxWidth();
+        const qreal cw = u.contentBoxWidth();
         qreal h;
         if (!s.height.isAuto() && !(s.height.type == CssLength::Percent && cbHeight < 0))
             h = s.height.resolve(cbHeight);
@@ -154,9 +159,9 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
             h = cw * in.height() / in.width();
         else
             h = in.height();
-        used(b).height = h + bpV;
+        u.height = h + bpV;
         b->needsLayout = b->childNeedsLayout = false;
-        used(b).lastAvailableWidth = used(b).width;
+        u.lastAvailableWidth = u.width;
         applyRelative(b, cbWidthForRel, cbHeight);
         computeOverflow(b);
         return;
@@ -183,15 +188,15 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
     if (!s.height.isAuto() && !(s.height.type == CssLength::Percent && cbHeight < 0))
         childHeightBase = s.height.resolve(cbHeight);
     if (b->inlines) {
-        contentH = layoutInline(b, *b->inlines, used(b).contentBoxWidth(), ctx,
-                                org + QPointF(used(b).contentLeft(), used(b).contentTop()));
+        contentH = layoutInline(b, *b->inlines, u.contentBoxWidth(), ctx,
+                                org + QPointF(u.contentLeft(), u.contentTop()));
     } else {
         qreal bottomMargin = 0;
         contentH = layoutBlockChildren(b, ctx, org, childHeightBase, bottomMargin);
         Q_UNUSED(bottomMargin);
     }
     if (ctx == &local && !local.isEmpty())
-        contentH = qMax(contentH, local.clearance(ClearSide::Both) - used(b).contentTop());
+        contentH = qMax(contentH, local.clearance(ClearSide::Both) - u.contentTop());
     qreal h = contentH;
     if (childHeightBase >= 0 && !b->rotated())
         h = childHeightBase;
@@ -199,27 +204,27 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
         h = qMax<qreal>(h, s.minHeight.resolve(cbHeight < 0 ? 0 : cbHeight));
     if ((s.maxHeight.isFixed() || s.maxHeight.isPercent()) && cbHeight >= 0)
         h = qMin<qreal>(h, s.maxHeight.resolve(cbHeight, kHuge));
-    used(b).height = qMax<qreal>(0, h) + bpV;
-    used(b).flowHeight = contentH;
+    u.height = qMax<qreal>(0, h) + bpV;
+    u.flowHeight = contentH;
     if (b->rotated()) {
         // the horizontal layout turns a quarter: its width becomes the height
-        const qreal innerW = used(b).width, innerH = used(b).height;
+        const qreal innerW = u.width, innerH = u.height;
         qreal outerW = innerH;
         if (!s.width.isAuto() && s.width.type == CssLength::Px)
-            outerW = s.width.value + used(b).border[SideLeft] + used(b).border[SideRight] + used(b).padding[SideLeft]
-                + used(b).padding[SideRight];
-        used(b).unturnedSize = QSizeF(innerW, innerH);  // the unturned size, for painting
-        used(b).width = outerW;
-        used(b).height = innerW;
+            outerW = s.width.value + u.border[SideLeft] + u.border[SideRight] + u.padding[SideLeft]
+                + u.padding[SideRight];
+        u.unturnedSize = QSizeF(innerW, innerH);  // the unturned size, for painting
+        u.width = outerW;
+        u.height = innerW;
     }
-    used(b).collapsedThrough = b->type == LayoutBox::Type::Block && !b->createsBfc() && used(b).height == 0
-        && contentH == 0 && (!b->inlines || used(b).lines.empty());
+    u.collapsedThrough = b->type == LayoutBox::Type::Block && !b->createsBfc() && u.height == 0
+        && contentH == 0 && (!b->inlines || u.lines.empty());
     b->needsLayout = b->childNeedsLayout = false;
-    used(b).lastAvailableWidth = used(b).width;
-    used(b).containsFloats = false;
-    b->forEachChild([this, b](LayoutBox *c) {
+    u.lastAvailableWidth = u.width;
+    u.containsFloats = false;
+    b->forEachChild([this, &u](LayoutBox *c) {
         if (c->isFloat() || (!c->createsBfc() && used(c).containsFloats))
-            used(b).containsFloats = true;
+            u.containsFloats = true;
     });
     applyRelative(b, cbWidthForRel, cbHeight);
     if (b->style.isPositioned())
@@ -230,31 +235,33 @@ void LayoutEngine::layoutContents(LayoutBox *b, qreal cbHeight, FloatContext *fc
 
 void LayoutEngine::computeOverflow(LayoutBox *b)
 {
-    qreal w = used(b).width, h = used(b).height;
+    UsedValues &u = used(b);
+    qreal w = u.width, h = u.height;
     bool outside = false;
     if (b->inlines) {
-        for (const auto &l : used(b).lines) {
-            w = qMax(w, used(b).contentLeft() + l.right);
-            h = qMax(h, used(b).contentTop() + l.top + l.height + used(b).padding[SideBottom]);
+        for (const auto &l : u.lines) {
+            w = qMax(w, u.contentLeft() + l.right);
+            h = qMax(h, u.contentTop() + l.top + l.height + u.padding[SideBottom]);
         }
     }
     b->forEachChild([&](LayoutBox *c) {
         if (c->style.position == Position::Fixed)
             return;
-        const qreal cw = c->clipsContent() ? used(c).width : qMax(used(c).width, used(c).contentWidth);
-        const qreal chh = c->clipsContent() ? used(c).height : qMax(used(c).height, used(c).contentHeight);
-        outside = outside || used(c).paintsOutside || c->style.isPositioned() || c->rotated() || c->style.filter.any()
-            || used(c).x + used(c).relOffset.x() < 0 || used(c).y + used(c).relOffset.y() < 0;
-        w = qMax(w, used(c).x + used(c).relOffset.x() + cw + (c->isOutOfFlow() ? 0 : used(c).margin[SideRight]));
-        h = qMax(h, used(c).y + used(c).relOffset.y() + chh + (c->isOutOfFlow() ? 0 : used(c).margin[SideBottom]));
+        const UsedValues &cu = used(c);
+        const qreal cw = c->clipsContent() ? cu.width : qMax(cu.width, cu.contentWidth);
+        const qreal chh = c->clipsContent() ? cu.height : qMax(cu.height, cu.contentHeight);
+        outside = outside || cu.paintsOutside || c->style.isPositioned() || c->rotated() || c->style.filter.any()
+            || cu.x + cu.relOffset.x() < 0 || cu.y + cu.relOffset.y() < 0;
+        w = qMax(w, cu.x + cu.relOffset.x() + cw + (c->isOutOfFlow() ? 0 : cu.margin[SideRight]));
+        h = qMax(h, cu.y + cu.relOffset.y() + chh + (c->isOutOfFlow() ? 0 : cu.margin[SideBottom]));
     });
-    used(b).contentWidth = w;
-    used(b).contentHeight = h;
+    u.contentWidth = w;
+    u.contentHeight = h;
     // lines may start left of the box (negative indent, overflowing words)
     if (b->inlines)
-        for (const auto &l : used(b).lines)
-            outside = outside || l.left + used(b).contentLeft() < 0 || l.top < 0;
-    used(b).paintsOutside = outside;
+        for (const auto &l : u.lines)
+            outside = outside || l.left + u.contentLeft() < 0 || l.top < 0;
+    u.paintsOutside = outside;
 }
 
 

@@ -31,20 +31,10 @@ LayoutState::~LayoutState()
     }
 }
 
-UsedValues &LayoutState::used(const LayoutBox *box)
+const UsedValues &LayoutState::none()
 {
-    int slot = box->m_slot;
-    if (slot < 0 || box->m_state != this)
-        slot = allocate(box);
-    return at(slot);
-}
-
-const UsedValues &LayoutState::used(const LayoutBox *box) const
-{
-    static const UsedValues none;
-    if (box->m_slot < 0 || box->m_state != this)
-        return none;
-    return at(box->m_slot);
+    static const UsedValues values;
+    return values;
 }
 
 bool LayoutState::has(const LayoutBox *box) const

@@ -23,38 +23,38 @@ struct LineBox
 
 // What a layout pass decides about one box: its geometry, the lines of its
 // paragraph, and the keys that let the next pass keep it.
-struct UsedValues
+struct alignas(64) UsedValues
 {
+    // what walking a clean tree reads first (two cache lines)
     // Border box, relative to the parent's border box.
     qreal x = 0, y = 0, width = 0, height = 0;
     qreal margin[4] = {0, 0, 0, 0};
-    qreal border[4] = {0, 0, 0, 0};
-    qreal padding[4] = {0, 0, 0, 0};
-    QPointF relOffset;            // position: relative
-    qreal contentShiftY = 0;      // vertical-align of table cells
-    qreal flowHeight = 0;         // height of the content as laid out, before a set height
-    qreal staticX = 0, staticY = 0; // where an absolute box would be in the flow (parent coordinates)
+    qreal lastAvailableWidth = -1;  // incremental layout: the width laid out in
+    qreal lastCbWidth = -1;       // containing block width of the last layout
     qreal effMarginTop = 0, effMarginBottom = 0; // after collapsing with children
+    QPointF relOffset;            // position: relative
+    qreal contentWidth = 0, contentHeight = 0; // extent of the content (scroll size)
     bool collapsedThrough = false;
     bool containsFloats = false;  // floats inside that belong to the enclosing formatting context
     bool besideFloats = false;    // last laid out with floats in the enclosing formatting context
     // something under the box may paint above or left of it, or as a layer
     // of its own: painting cannot skip the box by its overflow rectangle
     bool paintsOutside = false;
-    qreal contentWidth = 0, contentHeight = 0; // extent of the content (scroll size)
+
+    qreal border[4] = {0, 0, 0, 0};
+    qreal padding[4] = {0, 0, 0, 0};
+    qreal contentShiftY = 0;      // vertical-align of table cells
+    qreal flowHeight = 0;         // height of the content as laid out, before a set height
+    qreal staticX = 0, staticY = 0; // where an absolute box would be in the flow (parent coordinates)
     QPointF scroll;
     QSizeF unturnedSize;          // turned boxes (tb-rl, bt-rl): the size before the turn
+    qreal minContent = -1, maxContent = -1; // cached intrinsic widths
     std::vector<qreal> columnX, columnWidths; // tables: grid columns, relative to the table
 
     // the box's paragraph
     std::vector<LineBox> lines;
     qreal linesHeight = 0;
     qreal laidWidth = -1;
-
-    // incremental layout
-    qreal lastAvailableWidth = -1;
-    qreal lastCbWidth = -1;       // containing block width of the last layout
-    qreal minContent = -1, maxContent = -1; // cached intrinsic widths
 
     qreal contentLeft() const { return border[SideLeft] + padding[SideLeft]; }
     qreal contentTop() const { return border[SideTop] + padding[SideTop] + contentShiftY; }
@@ -128,6 +128,7 @@ private:
         UsedValues values[kChunkSize];
     };
 
+    static const UsedValues &none();
     UsedValues &at(int slot) const { return m_chunks[size_t(slot >> kChunkBits)]->values[slot & (kChunkSize - 1)]; }
     int allocate(const LayoutBox *box);
     void release(const LayoutBox *box);
