@@ -21,7 +21,7 @@ namespace {
 constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 
 // Share of elements that must agree; raised as the layout gets closer.
-constexpr double kRequiredAgreement = 0.978;
+constexpr double kRequiredAgreement = 0.98;
 
 // Elements left out of the count, and why.
 struct Deliberate
@@ -38,6 +38,9 @@ constexpr const char *kHeadingSizes =
     "them; the peer uses 1.17em, 0.83em and 0.67em, and the em margins follow, so the text after H6 ends 5.5 px "
     "lower there";
 const Deliberate kDeliberate[] = {
+    {"br_lines", "b1",
+     "the peer gives a break after a collapsed space an empty rectangle at the baseline, other breaks a line-high "
+     "one; ours is line high everywhere, as the caret and the pagination use it"},
     {"headings", "p6", kHeadingSizes},
     {"headings_std", "p6", kHeadingSizes},
     {"inline_block", "d1", kFragments},

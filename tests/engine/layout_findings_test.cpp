@@ -188,6 +188,16 @@ const Finding kFindings[] = {
          // one that clips its content lines up by its bottom
          EXPECT_DOUBLE_EQ(l.box("c").bottom(), l.box("a").top() + 22 - 5);
      }},
+    // an element that shows nothing is an empty rectangle at its place
+    {"empty_element_has_its_place",
+     "<div id=a style='height:40px'></div><p id=p style='margin:0'><span id=s></span></p>"
+     "<span id=t></span><div id=b>x</div><div style='display:none'><span id=h></span></div>",
+     [](LaidOut &l) {
+         const QRectF s = l.view->getBoundingClientRect(l.byId("s"));
+         EXPECT_EQ(s, QRectF(8, 48, 0, 0));
+         EXPECT_EQ(l.view->getBoundingClientRect(l.byId("t")), QRectF(8, l.box("b").top(), 0, 0));
+         EXPECT_TRUE(l.view->getClientRects(l.byId("h")).isEmpty());
+     }},
 };
 
 class LayoutFindings : public ::testing::TestWithParam<Finding>

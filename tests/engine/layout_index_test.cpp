@@ -60,7 +60,8 @@ TEST(LayoutIndex, EmptyInlineLeavesNoStaleParagraph)
         ASSERT_TRUE(s);
         DocumentLayout &layout = l.view->layout();
         expectIndexLive(layout, l.doc->body());
-        EXPECT_TRUE(l.view->getClientRects(s).isEmpty());
+        for (const QRectF &r : l.view->getClientRects(s))
+            EXPECT_TRUE(r.isNull()); // an empty place, no fragment
         EXPECT_TRUE(l.view->getBoundingClientRect(s).isNull());
 
         // text into the span: rebuilt incrementally, one fragment where the text is
@@ -77,11 +78,15 @@ TEST(LayoutIndex, EmptyInlineLeavesNoStaleParagraph)
         expectIndexLive(layout, l.doc->body());
 
         // emptied again, then restyled: back to no fragments
+        auto noFragment = [&] {
+            for (const QRectF &r : l.view->getClientRects(s))
+                EXPECT_TRUE(r.isNull());
+        };
         s->removeChild(text);
-        EXPECT_TRUE(l.view->getClientRects(s).isEmpty());
+        noFragment();
         expectIndexLive(layout, l.doc->body());
         s->setAttribute(QStringLiteral("style"), QStringLiteral("color:red"));
-        EXPECT_TRUE(l.view->getClientRects(s).isEmpty());
+        noFragment();
         EXPECT_EQ(l.view->offsetWidth(s), 0);
         expectIndexLive(layout, l.doc->body());
     }

@@ -675,7 +675,13 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
         out << drawn(b->parent, m_state.absoluteBorderBox(b)).translated(-m_scroll);
         return out;
     }
-    for (InlineContent *ic : paragraphsOf(element)) {
+    const QList<InlineContent *> paragraphs = paragraphsOf(element);
+    if (paragraphs.isEmpty()) {
+        if (const auto place = emptyPlace(element))
+            out << place->translated(-m_scroll);
+        return out;
+    }
+    for (InlineContent *ic : paragraphs) {
         // the range the element covers in this paragraph
         int start = -1, end = -1;
         const InlineBoxInfo *box = nullptr;
@@ -710,7 +716,14 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
             below = descent + s.padding[SideBottom].resolve(0) + s.usedBorder(SideBottom);
             shift = LayoutEngine::baselineShift(box, ic->rootStyle);
         }
-        for (const LineBox &lb : used(ic->owner).lines) {
+        const auto &lines = used(ic->owner).lines;
+        if (lines.empty()) {
+            // a paragraph of nothing visible: the element is an empty place
+            // at its start
+            out << drawn(ic->owner, QRectF(o, QSizeF(0, 0))).translated(-m_scroll);
+            continue;
+        }
+        for (const LineBox &lb : lines) {
             const int ls = lb.start, le = lb.start + lb.length;
             if (le <= start && !(lb.length == 0 && ls == start))
                 continue;
@@ -728,6 +741,35 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
         }
     }
     return out;
+}
+
+// Where an element that makes no box and holds no text stands, as an empty
+// rectangle: at the top of the next sibling that has a box, else at the
+// start of its parent's content. None when it is hidden.
+std::optional<QRectF> DocumentLayout::emptyPlace(NodeRef element)
+{
+    if (!m_source.isElement(element))
+        return std::nullopt;
+    NodeRef child = element;
+    for (NodeRef n = element; n; child = n, n = m_source.parentNode(n)) {
+        LayoutBox *b = n == element ? nullptr : m_index.boxes.value(n, nullptr);
+        if (!b) {
+            if (m_source.isElement(n) && m_resolver.resolve(n, m_resolver.initialStyle()).display == Display::None)
+                return std::nullopt;
+            continue;
+        }
+        const QRectF box = m_state.absoluteBorderBox(b);
+        QPointF at(box.left() + used(b).contentLeft(), box.top() + used(b).contentTop());
+        for (NodeRef s = m_source.nextSibling(child); s; s = m_source.nextSibling(s)) {
+            if (LayoutBox *next = m_index.boxes.value(s, nullptr); next && next->parent == b && !next->isOutOfFlow()
+                                                                     && !next->isFloat()) {
+                at.setY(m_state.absoluteBorderBox(next).top());
+                break;
+            }
+        }
+        return drawn(b, QRectF(at, QSizeF(0, 0)));
+    }
+    return std::nullopt;
 }
 
 QRectF DocumentLayout::boundingClientRect(NodeRef element)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mirevo::engine::layout {
 
@@ -145,6 +146,7 @@ private:
     LayoutBox *ownerBox(NodeRef node);
     void buildOrder();
     bool isDocumentScroller(NodeRef element) const;
+    std::optional<QRectF> emptyPlace(NodeRef element);
     UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
     const UsedValues &used(const LayoutBox *box) const { return m_state.used(box); }
 
