@@ -1,8 +1,15 @@
 // Saving a large document the crash-safe way: 200 pages of mixed Thaana and
-// English text with 50 pictures. A save writes the recovery file and then
-// copies it over the document, each synced; the floor is cp of the same
-// file followed by fsync. FrameSave is the whole Save of an open frame, the
-// time the window is blocked.
+// English text with 50 pictures. The floor is cp of the same file followed
+// by fsync, timed in the same loop (cp_ms), so x_cp is the save's multiple
+// of it whatever else the machine is doing (goal: at most 2). FrameSave is
+// the whole Save of an open frame after a typed character: the time the
+// window is blocked.
+//
+// Measured on the 8-core build machine (ms; load average in brackets):
+//   before: Save 110 (0.6), Autosave 77 (0.6), cp+fsync 23 (0.6);
+//           FrameSave 738-773 (0.6-25), of it 430-475 rebuilding the hidden
+//           layout editor from the compose content.
+//   after:  see the numbers printed (x_cp, blocked_ms).
 #include "common/BenchSupport.h"
 #include "common/BenchSavedDocument.h"
 #include "docframe/FrameParts.h"
@@ -17,10 +24,17 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +56,10 @@ struct BigDocument {
     QString path = scratch().filePath(QStringLiteral("big.QWDoc"));
     QString recovery = scratch().filePath(QStringLiteral("Recovered/big recovery.QWDoc"));
     QStringList addresses;
+    // The streams as an editor would hand them over: made again only when
+    // the picture addresses changed (the first saves), not timed as saving.
+    QStringList htmlAddresses;
+    QString html;
 
     SaveThroughRecoveryRequest request(const QString &document)
     {
@@ -54,8 +72,11 @@ struct BigDocument {
                 PictureRef{PictureRef::Picture, addresses[i], [this, i](const QString &a) { addresses[i] = a; }});
         r.document.content = [this] {
             DocumentContent c = BlankDocumentContent(true);
-            const QString html = QStringLiteral("<HTML><BODY><DIV id=qwd_comtmplt dir=rtl>")
-                                 + bench::BenchBodyHtml(addresses, PageCount) + QStringLiteral("</DIV></BODY></HTML>");
+            if (htmlAddresses != addresses) {
+                html = QStringLiteral("<HTML><BODY><DIV id=qwd_comtmplt dir=rtl>")
+                       + bench::BenchBodyHtml(addresses, PageCount) + QStringLiteral("</DIV></BODY></HTML>");
+                htmlAddresses = addresses;
+            }
             c.editorHtml[0] = html;
             c.editorHtml[1] = html;
             return c;
@@ -85,16 +106,53 @@ BigDocument &bigDocument()
     return doc;
 }
 
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// cp of file to a scratch copy, then fsync of the copy.
+double cpAndFsyncMs(const QString &file)
+{
+    const QString copy = scratch().filePath(QStringLiteral("copy.QWDoc"));
+    QElapsedTimer t;
+    t.start();
+    QProcess::execute(QStringLiteral("/bin/cp"), {file, copy});
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+    return msSince(t);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Adds cp_ms (the floor, timed between the iterations) and x_cp.
+void reportAgainstCp(benchmark::State &state, const std::vector<double> &ms, const std::vector<double> &cp)
+{
+    bench::ReportPercentiles(state, ms);
+    state.counters["cp_ms"] = median(cp);
+    state.counters["x_cp"] = median(cp) > 0 ? median(ms) / median(cp) : 0;
+}
+
 void save(benchmark::State &state, bool autosave)
 {
     BigDocument &doc = bigDocument();
+    std::vector<double> ms, cp;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         const SaveReport r = SaveThroughRecovery(doc.request(autosave ? QString() : doc.path));
+        ms.push_back(msSince(t));
         if (r.outcome != SaveOutcome::Saved)
             state.SkipWithError("save failed");
+        state.PauseTiming();
+        cp.push_back(cpAndFsyncMs(autosave ? doc.recovery : doc.path));
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * QFile(doc.path).size());
     state.counters["file_MB"] = double(QFile(doc.path).size()) / (1 << 20);
+    reportAgainstCp(state, ms, cp);
 }
 
 void BM_Save(benchmark::State &state) { save(state, false); }
@@ -103,13 +161,8 @@ void BM_Autosave(benchmark::State &state) { save(state, true); }
 void BM_CopyWithCpAndFsync(benchmark::State &state)
 {
     BigDocument &doc = bigDocument();
-    const QString copy = scratch().filePath(QStringLiteral("copy.QWDoc"));
-    for (auto _ : state) {
-        QProcess::execute(QStringLiteral("/bin/cp"), {doc.path, copy});
-        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (auto _ : state)
+        cpAndFsyncMs(doc.path);
     state.SetBytesProcessed(state.iterations() * QFile(doc.path).size());
 }
 
@@ -127,11 +180,29 @@ void BM_FrameSave(benchmark::State &state)
     QObject::connect(life, &DocumentLifecycle::loadFinished, &wait, &QEventLoop::quit);
     life->OpenDocument(doc.path, 'e', false);
     wait.exec();
+    engine::Element *paragraph = frame->ComposeRoot ? frame->ComposeRoot->firstElementChild() : nullptr;
+    if (!paragraph) {
+        state.SkipWithError("no paragraph");
+        return;
+    }
+    std::vector<double> ms, cp;
     for (auto _ : state) {
+        state.PauseTiming();
+        // A typed character: the compose content differs from the last save.
+        paragraph->appendChild(frame->ComposeDocument->createTextNode(QStringLiteral("x")));
         frame->Modified = true;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         if (life->Save() != SaveOutcome::Saved)
             state.SkipWithError("save failed");
+        ms.push_back(msSince(t));
+        state.PauseTiming();
+        cp.push_back(cpAndFsyncMs(doc.path));
+        state.ResumeTiming();
     }
+    reportAgainstCp(state, ms, cp);
+    state.counters["blocked_ms"] = median(ms);
     life->RemoveFromRecoveryList();
     delete frame;
 }
@@ -139,7 +210,7 @@ void BM_FrameSave(benchmark::State &state)
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyWithCpAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrameSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FrameSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 } // namespace
 

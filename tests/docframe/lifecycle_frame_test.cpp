@@ -7,6 +7,7 @@
 #include "docframe/docdb/DocBinderStore.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocResourceReader.h"
+#include "docframe/docdb/DocumentPictures.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/lifecycle/AutosaveClock.h"
@@ -292,6 +293,41 @@ TEST(DocumentLifecycle, FilesAttachedBetweenSavesGoWithTheDocumentToItsNewName)
     const QList<BinderFile> files = DocBinderStore(renamed).list(true);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].data, QByteArray("my notes"));
+    fr.life.RemoveFromRecoveryList();
+}
+
+// Off the Layout page a save stores the compose content as the layout
+// without rebuilding the hidden layout editor (a long document would block
+// the window for nothing); the editor gets it when the page is shown.
+TEST(DocumentLifecycle, ASaveStoresTheComposeContentAsTheLayoutAndTheLayoutEditorFollowsWhenShown)
+{
+    Folders folders;
+    const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
+    Frame fr;
+    ASSERT_TRUE(fr.open(path, 'e'));
+    TQWDocFrm &f = fr.frame;
+    engine::Document *layout = f.lay_le->document();
+    ASSERT_NE(layout, nullptr);
+    const QString layoutBefore = EditorStreamHtml(layout);
+    f.ComposeRoot->setInnerHTML(f.ComposeRoot->innerHTML() + QStringLiteral("<P dir=ltr>typed after the load</P>"));
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_EQ(EditorStreamHtml(layout), layoutBefore);
+    const QString stored = ReadDocumentFile(path).content.editorHtml[1];
+    EXPECT_TRUE(stored.contains(QStringLiteral("typed after the load")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("resources/1.png")));
+
+    // Shown, the layout editor holds what was stored, as copying the compose
+    // content into it has always given.
+    f.QWDocUI->SetPageVisible(TQWDocFrm::PageLayout, true);
+    ASSERT_TRUE(f.ShowPage(TQWDocFrm::PageLayout));
+    EXPECT_EQ(EditorStreamHtml(f.lay_le->document()), stored);
+    // On the Layout page a save stores the layout editor as it is.
+    engine::ElementList bodies = f.lay_le->document()->getElementsByTagName(u"body");
+    ASSERT_FALSE(bodies.empty());
+    bodies.front()->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<P>only in the layout</P>"));
+    f.Modified = true;
+    ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
+    EXPECT_TRUE(ReadDocumentFile(path).content.editorHtml[1].contains(QStringLiteral("only in the layout")));
     fr.life.RemoveFromRecoveryList();
 }
 

@@ -1,5 +1,6 @@
 #include "DocdbTestSupport.h"
 
+#include "docframe/docdb/DocBinderStore.h"
 #include "docframe/docdb/DocResourceReader.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
@@ -12,9 +13,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +95,17 @@ private:
 
 } // namespace
 
-TEST(SaveThroughRecovery, WritesTheRecoveryFileAndAByteCopyOfItAsTheDocument)
+// The device and inode of a file: two names of one file have the same.
+QString fileIdentity(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino)
+                                                                   : QString();
+}
+
+// A save writes the document once; the recovery file becomes a second name
+// of it (the same bytes, never written again).
+TEST(SaveThroughRecovery, WritesTheDocumentOnceAndTheRecoveryFileIsTheSameFile)
 {
     ScratchDir docs;
     ScratchDir rec;
@@ -103,6 +116,8 @@ TEST(SaveThroughRecovery, WritesTheRecoveryFileAndAByteCopyOfItAsTheDocument)
     const SaveReport first = ed.save(recovery, doc);
     ASSERT_EQ(first.outcome, SaveOutcome::Saved) << first.message.toStdString();
     EXPECT_EQ(fileBytes(doc), fileBytes(recovery));
+    EXPECT_EQ(fileIdentity(doc), fileIdentity(recovery));
+    EXPECT_EQ(first.currentFile, recovery);
     DocumentContent stored = ed.content;
     stored.properties.isRtl = false; // the direction is kept only beside a thumbnail
     EXPECT_EQ(ReadDocumentFile(doc).content, stored);
@@ -112,19 +127,61 @@ TEST(SaveThroughRecovery, WritesTheRecoveryFileAndAByteCopyOfItAsTheDocument)
 
     // Saved again from its own pictures: the same rows.
     const QStringList rows = dumpRows(doc);
+    const QString firstFile = fileIdentity(doc);
     ASSERT_EQ(ed.save(recovery, doc).outcome, SaveOutcome::Saved);
     EXPECT_EQ(dumpRows(doc), rows);
     EXPECT_EQ(dumpRows(recovery), rows);
+    EXPECT_NE(fileIdentity(doc), firstFile); // a new file, renamed into place
+    EXPECT_EQ(fileIdentity(recovery), fileIdentity(doc));
+
+    // The binder writes into the saved document in place: the document gets
+    // a file of its own first, and the recovery file stays as it was.
+    const QByteArray recoveryBytes = fileBytes(recovery);
+    const QString attached = docs.file(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(attached, "attached notes"));
+    DocBinderStore(doc).add(attached);
+    QFile::remove(attached);
+    EXPECT_EQ(fileBytes(recovery), recoveryBytes);
+    EXPECT_NE(fileIdentity(recovery), fileIdentity(doc));
+    EXPECT_EQ(ReadBinderFiles(doc).size(), 1);
+    EXPECT_TRUE(ReadBinderFiles(recovery).isEmpty());
+    // The next save carries the attached file into both again.
+    ASSERT_EQ(ed.save(recovery, doc).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(ReadBinderFiles(recovery).size(), 1);
 
     // An autosave writes only the recovery file.
     const QByteArray saved = fileBytes(doc);
     ed.content.topMarginNote = QStringLiteral("changed after the save");
     ASSERT_EQ(ed.save(recovery, QString()).outcome, SaveOutcome::Saved);
     EXPECT_EQ(fileBytes(doc), saved);
+    EXPECT_NE(fileIdentity(recovery), fileIdentity(doc));
     EXPECT_EQ(ReadDocumentFile(recovery).content.topMarginNote, QStringLiteral("changed after the save"));
 
     // Nothing but the two files is left behind.
     EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")});
+}
+
+// Where no second name can be made (the recovery folder on another disk)
+// the recovery file is a copy, written after the document yet never newer
+// than it: a newer one would be offered as unsaved work at the next open.
+TEST(SaveThroughRecovery, ARecoveryFileOnAnotherDiskIsACopyThatNeverLooksNewer)
+{
+    ScratchDir docs;
+    QTemporaryDir other(QStringLiteral("/dev/shm/mirevo-test-XXXXXX"));
+    struct stat a {}, b {};
+    if (!other.isValid() || ::stat(QFile::encodeName(docs.path()).constData(), &a) != 0
+        || ::stat(QFile::encodeName(other.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QString doc = docs.file(QStringLiteral("Report.QWDoc"));
+    const QString recovery = other.filePath(QStringLiteral("Auto saved version of Report.QWDoc"));
+    Editors ed{richContent(), {dataPng(pictureBytes("png", 1))}, {}};
+    for (int round = 0; round < 2; ++round) {
+        const SaveReport report = ed.save(recovery, doc);
+        ASSERT_EQ(report.outcome, SaveOutcome::Saved) << report.message.toStdString();
+        EXPECT_TRUE(report.recoveryWritten);
+        EXPECT_EQ(fileBytes(recovery), fileBytes(doc));
+        EXPECT_LE(QFileInfo(recovery).lastModified(), QFileInfo(doc).lastModified());
+    }
 }
 
 TEST(SaveThroughRecovery, SameNamedDocumentsOfTwoFoldersKeepTheirOwnRecoveryFilesAndPictures)
@@ -162,13 +219,14 @@ TEST(SaveThroughRecovery, AFailedSaveReportsItAndLeavesTheDocumentAsItWas)
         std::function<QString(const QString &doc)> documentPath; // where the save goes
         rlim_t fileSizeLimit;
         bool needsNonRoot;
+        bool workKept; // the recovery file can still be written: it holds the new state
     };
     const QList<Case> cases = {
-        {"disk full", {}, [](const QString &d) { return d; }, 64 * 1024, false},
-        {"vanished folder", {}, [](const QString &d) { return QFileInfo(d).absolutePath() + QStringLiteral("/gone/x.QWDoc"); }, 0, false},
+        {"disk full", {}, [](const QString &d) { return d; }, 64 * 1024, false, false},
+        {"vanished folder", {}, [](const QString &d) { return QFileInfo(d).absolutePath() + QStringLiteral("/gone/x.QWDoc"); }, 0, false, true},
         {"read-only folder",
          [](const QString &folder) { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
-         [](const QString &d) { return d; }, 0, true},
+         [](const QString &d) { return d; }, 0, true, true},
     };
     for (const Case &c : cases) {
         if (c.needsNonRoot && ::geteuid() == 0)
@@ -197,6 +255,9 @@ TEST(SaveThroughRecovery, AFailedSaveReportsItAndLeavesTheDocumentAsItWas)
         EXPECT_TRUE(report.message.startsWith(QStringLiteral("Could not save to "))) << c.name << report.message.toStdString();
         EXPECT_EQ(fileBytes(doc), before) << c.name;
         EXPECT_TRUE(integrityOk(recovery)) << c.name;
+        EXPECT_EQ(report.recoveryWritten, c.workKept) << c.name;
+        if (c.workKept)
+            EXPECT_EQ(ReadDocumentFile(recovery).content.editorHtml[0], ed.content.editorHtml[0]) << c.name;
         EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")})
             << c.name;
     }
@@ -216,6 +277,10 @@ TEST(SaveThroughRecovery, ARecoveryCopyOfAProtectedDocumentIsPrivate)
                   | QFileDevice::WriteUser | QFileDevice::ExeUser);
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("/r.QWDoc")).permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    // A copy of its own, not a second name of the document (whose
+    // permissions are the user's choice).
+    EXPECT_NE(fileIdentity(folder + QStringLiteral("/r.QWDoc")), fileIdentity(docs.file(QStringLiteral("p.QWDoc"))));
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("/r.QWDoc")), fileBytes(docs.file(QStringLiteral("p.QWDoc"))));
 }
 
 // A child process saves and autosaves two versions in turn; it is killed

@@ -45,15 +45,23 @@ QList<BinderFile> readRows(SqliteDatabase &db, bool withData)
 }
 } // namespace
 
+SqliteDatabase DocBinderStore::openForWriting() const
+{
+    // A change in place must not reach a recovery file that is another name
+    // of this file.
+    SeparateDocumentFile(m_file);
+    return SqliteDatabase(m_file, SqliteDatabase::ReadWrite);
+}
+
 void DocBinderStore::ensureColumns()
 {
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
+    SqliteDatabase db = openForWriting();
     addColumns(db);
 }
 
 QList<BinderFile> DocBinderStore::list(bool withData)
 {
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
+    SqliteDatabase db = openForWriting();
     addColumns(db);
     return readRows(db, withData);
 }
@@ -65,7 +73,7 @@ qint64 DocBinderStore::add(const QString &path, const QDateTime &when)
     if (!read)
         throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: %2").arg(path, why));
     const QByteArray &bytes = *read;
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
+    SqliteDatabase db = openForWriting();
     addColumns(db);
     SqliteStatement st(db, QStringLiteral("insert into resources (filename,rectype,sdate,data) values (?,?,?,?);"));
     st.bind(1, QFileInfo(path).fileName()).bind(2, ResourceType::BinderFile).bind(3, DocTimeStamp(when));
@@ -76,7 +84,7 @@ qint64 DocBinderStore::add(const QString &path, const QDateTime &when)
 
 void DocBinderStore::setComment(qint64 resid, const QString &comment)
 {
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
+    SqliteDatabase db = openForWriting();
     addColumns(db);
     SqliteStatement st(db, QStringLiteral("update resources set comment=(?) where rectype=3 and rowid=?;"));
     st.bind(1, comment).bind(2, resid);
@@ -85,7 +93,7 @@ void DocBinderStore::setComment(qint64 resid, const QString &comment)
 
 void DocBinderStore::remove(qint64 resid)
 {
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
+    SqliteDatabase db = openForWriting();
     SqliteStatement st(db, QStringLiteral("delete from resources where rectype=3 and rowid=?;"));
     st.bind(1, resid);
     st.exec();
@@ -93,7 +101,7 @@ void DocBinderStore::remove(qint64 resid)
 
 void DocBinderStore::removeAll()
 {
-    SqliteDatabase db(m_file, SqliteDatabase::ReadWrite);
+    SqliteDatabase db = openForWriting();
     db.exec(QStringLiteral("delete from resources where rectype=3;"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "docframe/docdb/DocumentFileWriter.h"
+#include "services/SqliteDb.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,7 @@ public:
     QByteArray data(qint64 resid);
 
 private:
+    SqliteDatabase openForWriting() const;
     QString m_file;
 };
 

@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +31,8 @@ namespace mirevo {
 namespace {
 
 const QString CreationError = QStringLiteral("File creation error");
+// Picture bytes from which a new file gets 64 KB pages.
+constexpr qint64 LargePagesFrom = qint64(4) << 20;
 const QString SaveFailed = QStringLiteral("Save failed");
 
 QString osError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
@@ -117,7 +121,11 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
         SqliteStatement ins(db, QStringLiteral("insert into resources (rectype,sdate,data) values (?,?,?);"));
         for (int i = 0; i < data.resources.size(); ++i) {
             ins.reset();
-            ins.bind(1, data.resources.at(i).rectype).bind(2, stamp).bindBlob(3, data.resources.at(i).data);
+            const QByteArray &bytes = data.resources.at(i).data;
+            ins.bind(1, data.resources.at(i).rectype).bind(2, stamp);
+            // The bytes outlive the statement's step: SQLite need not copy them.
+            db.check(sqlite3_bind_blob(ins.handle(), 3, bytes.isNull() ? "" : bytes.constData(), int(bytes.size()),
+                                       SQLITE_STATIC));
             ins.exec();
             if (db.lastInsertRowId() != i + 1)
                 throw DocFileError(SaveFailed, QStringLiteral("Picture %1 got row %2").arg(i + 1).arg(db.lastInsertRowId()));
@@ -346,6 +354,13 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
             // The file is new and thrown away on failure, so the journal can
             // stay in memory; durability comes from the fsync below.
             db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"));
+            // Pictures of many megabytes are stored in far fewer, larger
+            // pages; a small document keeps the plate's page size.
+            qint64 pictureBytes = 0;
+            for (const DocResource &r : data.resources)
+                pictureBytes += r.data.size();
+            if (pictureBytes >= LargePagesFrom)
+                db.exec(QStringLiteral("PRAGMA page_size=65536; VACUUM;"));
             if (!db.tableExists(QStringLiteral("docstreams")) || !db.tableExists(QStringLiteral("resources"))
                 || !db.tableExists(QStringLiteral("properties")))
                 throw DocFileError(SaveFailed, QStringLiteral("%1 is not an empty document database").arg(platePath));
@@ -382,25 +397,46 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
     SyncToDisk(QFileInfo(finalTarget).absolutePath(), true);
 }
 
-void CopyDocumentFile(const QString &source, const QString &target)
+bool LinkDocumentFile(const QString &source, const QString &target)
 {
-    if (target.isEmpty())
-        throw DocFileError(CreationError, QStringLiteral("No file name"));
-    // A copy of a file that a crash left half-written would carry the
-    // damage without the journal that repairs it.
-    try {
-        RollBackHotJournal(source);
-    } catch (const SqliteError &e) {
-        throw DocFileError(SaveFailed, e.message());
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    const QString finalTarget = resolveTarget(target);
+    const QFileInfo fi(finalTarget);
+    const QByteArray from = QFile::encodeName(source);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        // Named as a save's temporary, so a crash before the rename leaves
+        // nothing the next save or start-up sweep would not remove.
+        const QString name = fi.absolutePath() + u'/' + saveTemporaryPrefix(fi)
+                             + QString::number(QRandomGenerator::global()->generate(), 16);
+        const QByteArray link = QFile::encodeName(name);
+        if (::link(from.constData(), link.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(finalTarget + QLatin1String(suffix));
+        if (::rename(link.constData(), QFile::encodeName(finalTarget).constData()) != 0) {
+            ::unlink(link.constData());
+            return false;
+        }
+        return SyncToDisk(fi.absolutePath(), true);
     }
+    return false;
+}
+
+namespace {
+
+// Writes the bytes of source into a new file beside finalTarget, synced,
+// checked for size and renamed over it; the folder is synced.
+void copyOver(const QString &source, const QString &finalTarget)
+{
     QString why;
     const auto read = ReadWholeFile(source, &why);
     if (!read)
         throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, why));
     const QByteArray &bytes = *read;
-    const QString finalTarget = resolveTarget(target);
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(finalTarget).canonicalFilePath())
-        return;
     struct stat targetStat {};
     const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
     if (targetExists && !QFileInfo(finalTarget).isWritable())
@@ -420,6 +456,40 @@ void CopyDocumentFile(const QString &source, const QString &target)
         throw;
     }
     SyncToDisk(QFileInfo(finalTarget).absolutePath(), true);
+}
+
+void rollBack(const QString &path)
+{
+    // A copy of a file that a crash left half-written would carry the
+    // damage without the journal that repairs it.
+    try {
+        RollBackHotJournal(path);
+    } catch (const SqliteError &e) {
+        throw DocFileError(SaveFailed, e.message());
+    }
+}
+
+} // namespace
+
+void CopyDocumentFile(const QString &source, const QString &target)
+{
+    if (target.isEmpty())
+        throw DocFileError(CreationError, QStringLiteral("No file name"));
+    rollBack(source);
+    const QString finalTarget = resolveTarget(target);
+    if (QFileInfo::exists(source) && QFileInfo(source).canonicalFilePath() == QFileInfo(finalTarget).canonicalFilePath())
+        return;
+    copyOver(source, finalTarget);
+}
+
+void SeparateDocumentFile(const QString &path)
+{
+    const QString finalTarget = resolveTarget(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(finalTarget).constData(), &st) != 0 || st.st_nlink < 2)
+        return;
+    rollBack(finalTarget);
+    copyOver(finalTarget, finalTarget);
 }
 
 } // namespace mirevo

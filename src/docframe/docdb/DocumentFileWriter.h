@@ -65,6 +65,18 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
 // kept. Raises DocFileError and leaves the target as it was on failure.
 void CopyDocumentFile(const QString &source, const QString &target);
 
+// Makes target a second name of the file source (a hard link made beside
+// target and renamed over it, the folder synced), so that both hold the
+// same bytes without writing them again. False when the file system can't
+// (another device, no links) or anything failed; target is then as it was.
+// A writer in place calls SeparateDocumentFile first, so that its change
+// (and its journal) belongs to one name only.
+bool LinkDocumentFile(const QString &source, const QString &target);
+// Gives path a file of its own when the file has other names (see
+// LinkDocumentFile): a copy beside it, synced and renamed over it. Raises
+// DocFileError and leaves the file as it was on failure.
+void SeparateDocumentFile(const QString &path);
+
 // Removes the temporary files that earlier saves of target left beside it
 // (".NAME.~save-XXXXXXXX", a crash before the rename) whose writer is gone;
 // a save at work elsewhere keeps its file. Each save of target does this

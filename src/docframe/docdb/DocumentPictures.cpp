@@ -5,6 +5,7 @@
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/HtmlSerializer.h"
 #include "services/CssUrlValue.h"
 
 #include <QSet>
@@ -103,6 +104,24 @@ QString EditorStreamHtml(const engine::Document *doc)
     if (!doc || !doc->documentElement())
         return {};
     return QStringLiteral("<HTML>") + doc->documentElement()->innerHTML() + QStringLiteral("</HTML>");
+}
+
+QString EditorStreamHtmlWithBody(const engine::Document *doc, const engine::Element *bodyContent)
+{
+    if (!doc || !doc->documentElement())
+        return {};
+    QString out = QStringLiteral("<HTML>");
+    for (const engine::Node *c = doc->documentElement()->firstChild(); c; c = c->nextSibling()) {
+        const auto *e = c->isElement() ? static_cast<const engine::Element *>(c) : nullptr;
+        if (!e || !bodyContent || e->localName() != u"body") {
+            engine::HtmlSerializer::appendNode(c, out);
+            continue;
+        }
+        engine::HtmlSerializer::appendStartTag(e, out);
+        engine::HtmlSerializer::appendChildren(bodyContent, out);
+        out += QLatin1String("</") + e->localName() + u'>';
+    }
+    return out + QStringLiteral("</HTML>");
 }
 
 } // namespace mirevo

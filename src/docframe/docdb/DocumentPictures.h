@@ -9,6 +9,7 @@ namespace mirevo {
 
 namespace engine {
 class Document;
+class Element;
 }
 
 // The six editor documents of a frame; any may be missing.
@@ -32,5 +33,9 @@ QList<PictureRef> CollectPictureRefs(const EditorDocuments &docs);
 // A docstream of an editor (streams 1 to 6): "<HTML>" + the inner HTML of
 // the document's root element + "</HTML>". Empty for no document.
 QString EditorStreamHtml(const engine::Document *doc);
+// The same for a layout document whose body is to hold the children of
+// bodyContent instead of its own (what copying the compose content into
+// the layout and then writing its stream gives, without changing it).
+QString EditorStreamHtmlWithBody(const engine::Document *doc, const engine::Element *bodyContent);
 
 } // namespace mirevo

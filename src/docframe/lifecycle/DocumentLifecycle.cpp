@@ -415,6 +415,7 @@ void DocumentLifecycle::DeferredLoad()
     f.ComposeDocument = docOf(f.com_le);
     f.ComposeRoot = f.ComposeDocument ? f.ComposeDocument->getElementById(u"qwd_comtmplt") : nullptr;
     m_busy = false;
+    m_layoutBehind = false;
     if (!f.ComposeRoot) {
         f.ShowDocMessage(tr("Error loading file"));
         m_loaded = true;
@@ -487,13 +488,14 @@ void DocumentLifecycle::DeferredLoad()
 
 // ---- saving ----
 
-DocumentContent DocumentLifecycle::collectContent()
+DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutBody)
 {
     TQWDocFrm &f = Frame();
     DocumentContent c;
     const auto views = editorsOf(f);
     for (size_t i = 0; i < views.size(); ++i)
-        c.editorHtml[i] = EditorStreamHtml(docOf(views[i]));
+        c.editorHtml[i] = i == 1 && layoutBody ? EditorStreamHtmlWithBody(docOf(views[i]), layoutBody)
+                                               : EditorStreamHtml(docOf(views[i]));
     c.topMarginNote = f.TopMarginNote;
     c.bottomMarginNote = f.BottomMarginNote;
     c.rightMarginNote = f.RightMarginNote;
@@ -522,16 +524,17 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
                                                           const QString &savedFile)
 {
     TQWDocFrm &f = Frame();
-    // Off the Layout page the layout gets the compose content, so that its
-    // pictures are the ones stored.
-    if (f.PageOnView() != TQWDocFrm::PageLayout && f.ComposeRoot && docOf(f.lay_le)) {
-        const engine::ElementList bodies = docOf(f.lay_le)->getElementsByTagName(u"body");
-        if (!bodies.empty())
-            bodies.front()->setInnerHTML(f.ComposeRoot->innerHTML());
-    }
+    // Off the Layout page the stored layout gets the compose content, so
+    // that its pictures are the ones stored. The layout editor itself is
+    // brought in step only when it is shown: rebuilding a long document in a
+    // hidden editor on every save would block the window for nothing.
+    const engine::Element *layoutBody =
+        f.PageOnView() != TQWDocFrm::PageLayout && docOf(f.lay_le) ? f.ComposeRoot : nullptr;
+    if (layoutBody)
+        m_layoutBehind = true;
     EditorDocuments docs;
     docs.compose = docOf(f.com_le);
-    docs.layout = docOf(f.lay_le);
+    docs.layout = layoutBody ? nullptr : docOf(f.lay_le);
     docs.margins = {docOf(f.topmarginle), docOf(f.bottommarginle), docOf(f.leftmarginle), docOf(f.rightmarginle)};
 
     SaveThroughRecoveryRequest r;
@@ -544,20 +547,21 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     const QString binder = !savedFile.isEmpty() && QFileInfo::exists(savedFile) ? savedFile : m_sourceFile;
     r.document.binderSource = QFileInfo::exists(binder) ? binder : recovery;
     r.document.pictures = CollectPictureRefs(docs);
-    r.document.content = [this] { return collectContent(); };
+    // Called at once inside the save, while layoutBody lives.
+    r.document.content = [this, layoutBody] { return collectContent(layoutBody); };
     QPointer<engine::HtmlView> layout = f.lay_le;
     std::shared_ptr<DocNamespaceProvider> provider = m_provider;
     // Until the layout editor has been shown it has no real size: the
     // page's own content area stands in for it.
     const QSize pageSize(f.PageTemplate.ContentWidthPx, f.PageTemplate.ContentHeightPx);
-    r.document.thumbnail = [layout, provider, pageSize]() -> QByteArray {
+    r.document.thumbnail = [layout, provider, pageSize, layoutBody]() -> QByteArray {
         if (!layout)
             return QByteArray();
         QSize size = layout->size();
         if ((!layout->isVisible() || size.width() < pageSize.width() / 2) && pageSize.width() > 0
             && pageSize.height() > 0)
             size = pageSize;
-        return FirstPageThumbnail(layout->document(), size, provider.get());
+        return FirstPageThumbnail(layout->document(), size, provider.get(), layoutBody);
     };
     return r;
 }
@@ -671,6 +675,10 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     }
 
     adoptRecovery(recovery, oldRecovery, oldDocument, target);
+    // The recovery file could not be brought up to date: the editors read
+    // the document they were saved into.
+    if (report.currentFile != recovery)
+        setSourceFile(report.currentFile);
 
     f.Modified = false;
     f.LayoutModified = false;
@@ -960,6 +968,25 @@ void DocumentLifecycle::RemoveFromRecoveryList()
     dropRecoveryClaim();
     f.RecoveryPath.clear();
     m_recoveredOpen = false;
+}
+
+void DocumentLifecycle::SyncLayoutEditor()
+{
+    TQWDocFrm &f = Frame();
+    if (!m_layoutBehind || !f.ComposeRoot || !docOf(f.lay_le))
+        return;
+    m_layoutBehind = false;
+    const engine::ElementList bodies = docOf(f.lay_le)->getElementsByTagName(u"body");
+    if (bodies.empty())
+        return;
+    RecordingPause pause(f);
+    bodies.front()->setInnerHTML(f.ComposeRoot->innerHTML());
+}
+
+void DocumentLifecycle::PageEntering(int page, int)
+{
+    if (page == TQWDocFrm::PageLayout)
+        SyncLayoutEditor();
 }
 
 void DocumentLifecycle::PageEntered(int page, int)

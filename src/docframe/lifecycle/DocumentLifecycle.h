@@ -23,6 +23,9 @@ class QToolButton;
 namespace mirevo {
 
 class DocNamespaceProvider;
+namespace engine {
+class Element;
+}
 class TQWDocFrm;
 
 class DocumentLifecycle : public QObject, public FramePart {
@@ -73,6 +76,11 @@ public:
     // The compose core turns this off when it takes the flags over.
     void SetTracksChanges(bool on) { m_tracksChanges = on; }
 
+    // Brings the layout editor in step with what the last save stored as
+    // the layout (the compose content); entering the Layout page does it.
+    // Anything that reads the layout editor's document calls it first.
+    void SyncLayoutEditor();
+
     // The file this frame's views read (last read or written), and the
     // provider that serves it to the six editors.
     QString SourceFile() const { return m_sourceFile; }
@@ -91,6 +99,8 @@ public:
     // Entering the File page fills an empty title from the first heading
     // and shows the file's dates and size.
     void PageEntered(int page, int leftPage) override;
+    // The layout editor is brought in step before the Layout page shows.
+    void PageEntering(int page, int leftPage) override;
     void BeforeDestruction() override;
 
 signals:
@@ -109,7 +119,7 @@ signals:
 private:
     void DeferredLoad();
     void applyContent(const DocumentContent &content);
-    DocumentContent collectContent();
+    DocumentContent collectContent(const engine::Element *layoutBody);
     SaveThroughRecoveryRequest saveRequest(const QString &recovery, const QString &document,
                                            const QString &savedFile);
     QString recoveryFileFor(const QString &documentPath);
@@ -137,6 +147,9 @@ private:
     bool m_busy = false;       // inside a load or a save
     bool m_ownsRecovery = false;
     bool m_recoveredOpen = false;
+    // A save stored the compose content as the layout; the layout editor
+    // gets it when it is next shown.
+    bool m_layoutBehind = false;
 };
 
 // The lifecycle of a frame (nullptr for a frame built without it).

@@ -45,7 +45,8 @@ QString leadingMarkup(const engine::Element *e, qsizetype &budget)
 
 } // namespace
 
-QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider)
+QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider,
+                              const engine::Element *bodyContent)
 {
     if (!layout || editorSize.width() < 8 || editorSize.height() < 8)
         return {};
@@ -55,7 +56,7 @@ QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, 
         return {};
     qsizetype budget = PageMarkupBudget;
     const QString html = QStringLiteral("<HTML>") + (heads.empty() ? QString() : heads.front()->outerHTML())
-                         + startTag(bodies.front()) + leadingMarkup(bodies.front(), budget)
+                         + startTag(bodies.front()) + leadingMarkup(bodyContent ? bodyContent : bodies.front(), budget)
                          + QStringLiteral("</body></HTML>");
     std::unique_ptr<engine::Document> page = engine::Document::fromHtml(html);
     engine::RenderedDocument rendered(page.get(), QSizeF(editorSize));

@@ -6,6 +6,7 @@ namespace mirevo {
 
 namespace engine {
 class Document;
+class Element;
 class ResourceProvider;
 } // namespace engine
 
@@ -14,6 +15,9 @@ class ResourceProvider;
 // Only the start of the document is laid out (a copy holding the head and
 // enough of the body to fill the page), so a long document costs no more
 // than a short one. Pictures come from provider. Empty for no document.
-QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider);
+// With bodyContent, its children stand in for those of the layout's body
+// (the compose content the layout is about to get).
+QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider,
+                              const engine::Element *bodyContent = nullptr);
 
 } // namespace mirevo

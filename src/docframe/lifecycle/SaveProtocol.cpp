@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace mirevo {
@@ -23,6 +24,15 @@ QString reasonOf(const QString &error, const QString &detail) { return detail.is
 void makePrivate(const QString &path, bool folder)
 {
     ::chmod(QFile::encodeName(path).constData(), folder ? 0700 : 0600);
+}
+
+void sameModificationTime(const QString &from, const QString &to)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
+        return;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0);
 }
 
 } // namespace
@@ -46,26 +56,66 @@ SaveReport SaveThroughRecovery(const SaveThroughRecoveryRequest &request)
         makePrivate(folder, true);
 
     SaveDocumentRequest doc = request.document;
-    doc.target = recovery;
-    const SaveDocumentResult written = SaveDocumentFile(doc);
-    report.problems = written.problems;
-    if (!written.ok) {
-        report.message = CouldNotSaveMessage(recovery, reasonOf(written.error, written.detail));
-        return report;
-    }
-    report.recoveryWritten = true;
-    if (request.privateRecovery)
-        makePrivate(recovery, false);
+    auto writeRecovery = [&] {
+        doc.target = recovery;
+        const SaveDocumentResult written = SaveDocumentFile(doc);
+        report.problems = written.problems;
+        if (!written.ok)
+            return written;
+        report.recoveryWritten = true;
+        report.currentFile = recovery;
+        if (request.privateRecovery)
+            makePrivate(recovery, false);
+        return written;
+    };
 
-    if (!request.documentPath.isEmpty()) {
-        try {
-            CopyDocumentFile(recovery, request.documentPath);
-        } catch (const DocFileError &e) {
-            report.message = CouldNotSaveMessage(request.documentPath, reasonOf(e.message(), e.detail()));
+    if (request.documentPath.isEmpty()) {
+        const SaveDocumentResult written = writeRecovery();
+        if (!written.ok) {
+            report.message = CouldNotSaveMessage(recovery, reasonOf(written.error, written.detail));
             return report;
         }
+        report.outcome = SaveOutcome::Saved;
+        return report;
+    }
+
+    // The new state is written once, into a new file beside the document
+    // that is synced, checked and renamed over it; the old document stays
+    // whole until that rename.
+    doc.target = request.documentPath;
+    const SaveDocumentResult saved = SaveDocumentFile(doc);
+    report.problems = saved.problems;
+    if (!saved.ok) {
+        report.message = CouldNotSaveMessage(request.documentPath, reasonOf(saved.error, saved.detail));
+        // The work is kept in the recovery file instead.
+        doc = request.document;
+        writeRecovery();
+        return report;
     }
     report.outcome = SaveOutcome::Saved;
+    report.currentFile = request.documentPath;
+    // The recovery file becomes the same file: a second name where the
+    // file system allows (a protected document's copy must stay private),
+    // else a copy made the same crash-safe way.
+    if (!request.privateRecovery && LinkDocumentFile(request.documentPath, recovery)) {
+        report.recoveryWritten = true;
+        report.currentFile = recovery;
+        return report;
+    }
+    try {
+        CopyDocumentFile(request.documentPath, recovery);
+        // Written after the document, the copy must still not look newer
+        // than it: a newer recovery file is offered as unsaved work.
+        sameModificationTime(request.documentPath, recovery);
+        report.recoveryWritten = true;
+        report.currentFile = recovery;
+        if (request.privateRecovery)
+            makePrivate(recovery, false);
+    } catch (const DocFileError &e) {
+        // The document is saved; the recovery file is older than it and is
+        // never offered in its place.
+        report.problems.append(CouldNotSaveMessage(recovery, reasonOf(e.message(), e.detail())));
+    }
     return report;
 }
 

@@ -15,9 +15,13 @@ struct SaveReport {
     QString message;
     // Things saved other than asked (pictures that could not be stored).
     QStringList problems;
-    // The recovery file holds the new state (also when copying it over the
-    // document failed): the editors' picture addresses now name its rows.
+    // The recovery file holds the new state (also when the document could
+    // not be written).
     bool recoveryWritten = false;
+    // The file holding the new state whose rows the editors' picture
+    // addresses now name: the recovery file when it holds it, else the
+    // document; empty when nothing was written.
+    QString currentFile;
 };
 
 // "Could not save to <path>: <reason>"
@@ -35,12 +39,14 @@ struct SaveThroughRecoveryRequest {
     bool privateRecovery = false;
 };
 
-// The crash-safe save: the new state is written into a new file beside
-// the recovery file (synced, checked, renamed over it); then, for a save,
-// the recovery file is copied to a new file beside the document, synced and
-// renamed over it, and the folder synced. Any failure stops there and leaves
-// both files as they were before that step (the recovery file may already
-// hold the new state, the document never holds part of it).
+// The crash-safe save. An autosave writes the new state into a new file
+// beside the recovery file (synced, checked, renamed over it, the folder
+// synced). A save writes it that way once, beside the document, and then
+// makes the recovery file a second name of the new document (a copy where
+// links can't be made, or the copy must stay private). When the document
+// can't be written it is left as it was and the new state goes into the
+// recovery file instead (recoveryWritten tells); the document never holds
+// part of it.
 SaveReport SaveThroughRecovery(const SaveThroughRecoveryRequest &request);
 
 } // namespace mirevo

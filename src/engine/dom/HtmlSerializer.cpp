@@ -53,7 +53,7 @@ void HtmlSerializer::appendEscapedText(QStringView text, QString &out, bool attr
     }
 }
 
-static void appendStartTag(const Element *e, QString &out)
+void HtmlSerializer::appendStartTag(const Element *e, QString &out)
 {
     out += QLatin1Char('<');
     out += e->localName();

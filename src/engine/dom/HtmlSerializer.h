@@ -4,6 +4,7 @@
 
 namespace mirevo::engine {
 
+class Element;
 class Node;
 
 // Writes nodes as HTML: tag names in lower case, attribute names as
@@ -13,6 +14,8 @@ class HtmlSerializer {
 public:
     static void appendNode(const Node *node, QString &out);
     static void appendChildren(const Node *node, QString &out);
+    // "<tag attributes>" as appendNode writes it.
+    static void appendStartTag(const Element *element, QString &out);
     static void appendEscapedText(QStringView text, QString &out, bool attribute);
     static bool isVoidTag(const QString &lowerTag);
     static bool isRawTextTag(const QString &lowerTag);
