@@ -198,6 +198,20 @@ const Finding kFindings[] = {
          EXPECT_EQ(l.view->getBoundingClientRect(l.byId("t")), QRectF(8, l.box("b").top(), 0, 0));
          EXPECT_TRUE(l.view->getClientRects(l.byId("h")).isEmpty());
      }},
+    // an element in a line of mixed directions covers its own glyphs: not
+    // the space beside it, nor less than its first letter
+    {"mixed_direction_element_rect_covers_its_glyphs",
+     "<p dir=rtl>\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8 <span id=s>English words</span> "
+     "\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8</p><p><span id=t>English words</span></p>"
+     "<p><span id=u>\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8</span> "
+     "<span>\xde\x8b\xde\xa8</span> x</p>"
+     "<p><span id=w>\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8</span></p>",
+     [](LaidOut &l) {
+         EXPECT_NEAR(l.view->getBoundingClientRect(l.byId("s")).width(),
+                     l.view->getBoundingClientRect(l.byId("t")).width(), 0.5);
+         EXPECT_NEAR(l.view->getBoundingClientRect(l.byId("u")).width(),
+                     l.view->getBoundingClientRect(l.byId("w")).width(), 0.5);
+     }},
 };
 
 class LayoutFindings : public ::testing::TestWithParam<Finding>

@@ -1,5 +1,8 @@
 #include "engine/layout/LayoutBox.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
+
 namespace mirevo::engine::layout {
 
 bool InlineContent::isEmpty() const
@@ -48,15 +51,40 @@ std::pair<qreal, qreal> InlineContent::span(const LineBox &lb, int a, int z) con
     if (x1 > x2)
         std::swap(x1, x2);
     if (z > a && mixesDirections(text, lb.start, lb.start + lb.length, rootStyle.isRtl())) {
-        x1 = 1e9;
-        x2 = -1e9;
-        for (int p = a; p < z; ++p) {
-            int c = p;
-            const qreal lead = line.cursorToX(&c, QTextLine::Leading);
-            c = p;
-            const qreal trail = line.cursorToX(&c, QTextLine::Trailing);
-            x1 = qMin(x1, qMin(lead, trail));
-            x2 = qMax(x2, qMax(lead, trail));
+        qreal l = 1e9, r = -1e9;
+        auto widen = [&](qreal u, qreal v) {
+            l = qMin(l, qMin(u, v));
+            r = qMax(r, qMax(u, v));
+        };
+        for (int i = qMax(0, itemAt(a)); i < int(items.size()) && items[size_t(i)].start < z; ++i) {
+            const InlineItem &it = items[size_t(i)];
+            const int from = qMax(a, it.start), to = qMin(z, it.start + it.length);
+            if (to <= from)
+                continue;
+            if (it.kind == InlineItem::Text || it.kind == InlineItem::Generated) {
+                // text where its glyphs are drawn: at a change of direction
+                // a cursor position's x lies with the run before it
+                const BoxStyle &st = it.style ? *it.style : rootStyle;
+                const qreal scale = st.fontScale();
+                for (const QGlyphRun &g : layout->glyphRuns(from, to - from)) {
+                    const QList<QPointF> at = g.positions();
+                    const QList<QPointF> advances = g.rawFont().advancesForGlyphIndexes(g.glyphIndexes());
+                    for (qsizetype k = 0; k < at.size() && k < advances.size(); ++k)
+                        widen(at[k].x(), at[k].x() + advances[k].x() * scale + st.letterSpacing);
+                }
+                continue;
+            }
+            // pictures and spacers: the edges of their positions
+            for (int p = from; p < to; ++p) {
+                int c = p;
+                const qreal lead = line.cursorToX(&c, QTextLine::Leading);
+                c = p;
+                widen(lead, line.cursorToX(&c, QTextLine::Trailing));
+            }
+        }
+        if (l <= r) {
+            x1 = l;
+            x2 = r;
         }
     }
     return {x1, x2};
