@@ -716,7 +716,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
             below = descent + s.padding[SideBottom].resolve(0) + s.usedBorder(SideBottom);
             shift = LayoutEngine::baselineShift(box, ic->rootStyle);
         }
-        const auto &lines = used(ic->owner).lines;
+        const std::vector<LineBox> &lines = m_state.lines(*ic);
         if (lines.empty()) {
             // a paragraph of nothing visible: the element is an empty place
             // at its start
@@ -825,7 +825,7 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
-            for (const LineBox &lb : used(ic->owner).lines) {
+            for (const LineBox &lb : m_state.lines(*ic)) {
                 if (lb.length == 0)
                     continue;
                 // the part of the line inside the range
@@ -1182,15 +1182,16 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
             const int pos = paragraphPosition(it, offset);
-            if (pos < 0 || used(ic->owner).lines.empty())
+            const UsedValues &u = used(ic->owner);
+            if (pos < 0 || u.lines.empty())
                 continue;
-            int li = used(ic->owner).lineAt(pos);
+            int li = u.lineAt(pos);
             // the end of a line belongs to that line, not to the next one's start
-            if (li > 0 && pos == used(ic->owner).lines[size_t(li)].start && pos > 0 && offset > 0
+            if (li > 0 && pos == u.lines[size_t(li)].start && pos > 0 && offset > 0
                 && ic->text[pos - 1] != QChar(QChar::LineSeparator)
-                && used(ic->owner).lines[size_t(li - 1)].start + used(ic->owner).lines[size_t(li - 1)].length == pos && offset == it.domStart + it.length)
+                && u.lines[size_t(li - 1)].start + u.lines[size_t(li - 1)].length == pos && offset == it.domStart + it.length)
                 --li;
-            const LineBox &lb = used(ic->owner).lines[size_t(li)];
+            const LineBox &lb = u.lines[size_t(li)];
             const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
             const QPointF o = paragraphOrigin(ic);
             return drawn(ic->owner, QRectF(o.x() + x, o.y() + lb.top, 0, lb.height));
@@ -1209,7 +1210,7 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
-            for (const LineBox &lb : used(ic->owner).lines) {
+            for (const LineBox &lb : m_state.lines(*ic)) {
                 const QRectF r(o.x() + lb.left, o.y() + lb.top, qMax<qreal>(1, lb.right - lb.left), lb.height);
                 qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
                                                   : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
@@ -1261,10 +1262,11 @@ DocumentLayout::TextPlace DocumentLayout::textPlace(NodeRef textNode, int offset
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
             const int pos = paragraphPosition(it, offset);
-            if (pos < 0 || used(ic->owner).lines.empty())
+            const std::vector<LineBox> &lines = m_state.lines(*ic);
+            if (pos < 0 || lines.empty())
                 continue;
-            int li = used(ic->owner).lineAt(pos);
-            if (lineEnd && li > 0 && pos == used(ic->owner).lines[size_t(li)].start)
+            int li = m_state.lineAt(*ic, pos);
+            if (lineEnd && li > 0 && pos == lines[size_t(li)].start)
                 --li;
             return {ic, pos, li};
         }

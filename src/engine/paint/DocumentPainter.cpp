@@ -518,10 +518,11 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     const QPointF o = m_layout.state().absolutePosition(b) + QPointF(used(b).contentLeft(), used(b).contentTop());
     // lines outside the dirty area are skipped
     const qreal top = ctx.dirty.top() - o.y(), bottom = ctx.dirty.bottom() - o.y();
-    auto it = std::lower_bound(used(ic->owner).lines.begin(), used(ic->owner).lines.end(), top,
+    const std::vector<LineBox> &lines = used(b).lines;
+    auto it = std::lower_bound(lines.begin(), lines.end(), top,
                                [](const LineBox &l, qreal y) { return l.top + l.height <= y; });
     QTextLayout *tl = ic->layout.get();
-    for (; it != used(ic->owner).lines.end() && it->top < bottom; ++it) {
+    for (; it != lines.end() && it->top < bottom; ++it) {
         const LineBox &lb = *it;
         QTextLine line = tl->lineAt(lb.textLine);
         const int ls = lb.start, le = lb.start + lb.length;
