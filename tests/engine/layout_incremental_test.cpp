@@ -258,9 +258,19 @@ TEST(LayoutIncremental, TreeCheckerFindsUsedValuesOutOfStep)
     EXPECT_EQ(problems.join(u'\n').toStdString(), "anonymous box has no used values");
     EXPECT_TRUE(dl.checkTree().isEmpty());
 
-    // a removed box gives its slot back
+    // a removed box gives its slot back, and the next box built takes it:
+    // a long session of edits does not grow the state
     const int live = state.liveSlots();
     l.byId("a")->removeNode(true);
     EXPECT_TRUE(dl.checkTree().isEmpty());
     EXPECT_LT(state.liveSlots(), live);
+    const int given = state.slotsGiven();
+    for (int i = 0; i < 50; ++i) {
+        l.byId("d")->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<p id=n>new <b>bold</b></p>"));
+        (void)l.dump();
+        l.byId("n")->removeNode(true);
+        (void)l.dump();
+    }
+    EXPECT_TRUE(dl.checkTree().isEmpty());
+    EXPECT_LE(state.slotsGiven(), given + 4);
 }

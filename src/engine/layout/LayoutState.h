@@ -109,8 +109,10 @@ public:
     QPointF absolutePosition(const LayoutBox *box) const;
     QRectF absoluteBorderBox(const LayoutBox *box) const;
 
-    // Slots in use, and the box holding each (checks).
+    // Slots in use, slots ever made (in use or free), and the box holding
+    // each slot in use (checks).
     int liveSlots() const { return m_live; }
+    int slotsGiven() const { return int(m_owners.size()); }
     template<typename F>
     void forEachSlot(F &&f) const
     {
