@@ -312,7 +312,9 @@ TEST(DocumentLifecycle, ASaveStoresTheComposeContentAsTheLayoutAndTheLayoutEdito
     f.ComposeRoot->setInnerHTML(f.ComposeRoot->innerHTML() + QStringLiteral("<P dir=ltr>typed after the load</P>"));
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
     EXPECT_EQ(EditorStreamHtml(layout), layoutBefore);
-    const QString stored = ReadDocumentFile(path).content.editorHtml[1];
+    const DocumentReadResult saved = ReadDocumentFile(path);
+    EXPECT_EQ(saved.content.editorHtml[0], EditorStreamHtml(f.ComposeDocument));
+    const QString stored = saved.content.editorHtml[1];
     EXPECT_TRUE(stored.contains(QStringLiteral("typed after the load")));
     EXPECT_TRUE(stored.contains(QStringLiteral("resources/1.png")));
 

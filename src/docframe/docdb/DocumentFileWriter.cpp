@@ -421,7 +421,7 @@ bool LinkDocumentFile(const QString &source, const QString &target)
             ::unlink(link.constData());
             return false;
         }
-        return SyncToDisk(fi.absolutePath(), true);
+        return true;
     }
     return false;
 }

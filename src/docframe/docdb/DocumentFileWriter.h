@@ -66,9 +66,12 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
 void CopyDocumentFile(const QString &source, const QString &target);
 
 // Makes target a second name of the file source (a hard link made beside
-// target and renamed over it, the folder synced), so that both hold the
-// same bytes without writing them again. False when the file system can't
-// (another device, no links) or anything failed; target is then as it was.
+// target and renamed over it), so that both hold the same bytes without
+// writing them again. The folder is not synced: after a crash target may
+// still name the file it named before, which the caller must accept (the
+// recovery file after a save: it is then older than the saved document and
+// is never offered in its place). False when the file system can't (another
+// device, no links) or anything failed; target is then as it was.
 // A writer in place calls SeparateDocumentFile first, so that its change
 // (and its journal) belongs to one name only.
 bool LinkDocumentFile(const QString &source, const QString &target);

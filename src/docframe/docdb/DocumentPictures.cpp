@@ -106,21 +106,63 @@ QString EditorStreamHtml(const engine::Document *doc)
     return QStringLiteral("<HTML>") + doc->documentElement()->innerHTML() + QStringLiteral("</HTML>");
 }
 
-QString EditorStreamHtmlWithBody(const engine::Document *doc, const engine::Element *bodyContent)
+const engine::Element *BodyElementOf(const engine::Document *doc)
 {
-    if (!doc || !doc->documentElement())
-        return {};
-    QString out = QStringLiteral("<HTML>");
-    for (const engine::Node *c = doc->documentElement()->firstChild(); c; c = c->nextSibling()) {
-        const auto *e = c->isElement() ? static_cast<const engine::Element *>(c) : nullptr;
-        if (!e || !bodyContent || e->localName() != u"body") {
+    const engine::Element *root = doc ? doc->documentElement() : nullptr;
+    if (!root)
+        return nullptr;
+    // The parser puts the body among the root's children; no need to walk
+    // a long document for it.
+    for (const engine::Element *c = root->firstElementChild(); c; c = c->nextElementSibling())
+        if (c->localName() == u"body")
+            return c;
+    const engine::ElementList bodies = doc->getElementsByTagName(u"body");
+    return bodies.empty() ? nullptr : bodies.front();
+}
+
+QString InnerMarkup(const engine::Element *element)
+{
+    QString out;
+    if (element)
+        engine::HtmlSerializer::appendChildren(element, out);
+    return out;
+}
+
+namespace {
+
+void appendReplacing(const engine::Node *parent, const engine::Element *target, const QList<const engine::Node *> &path,
+                     const QString &innerMarkup, QString &out)
+{
+    for (const engine::Node *c = parent->firstChild(); c; c = c->nextSibling()) {
+        if (!path.contains(c)) {
             engine::HtmlSerializer::appendNode(c, out);
             continue;
         }
+        const auto *e = static_cast<const engine::Element *>(c);
         engine::HtmlSerializer::appendStartTag(e, out);
-        engine::HtmlSerializer::appendChildren(bodyContent, out);
+        if (e == target)
+            out += innerMarkup;
+        else
+            appendReplacing(e, target, path, innerMarkup, out);
         out += QLatin1String("</") + e->localName() + u'>';
     }
+}
+
+} // namespace
+
+QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::Element *element,
+                                    const QString &innerMarkup)
+{
+    if (!doc || !doc->documentElement())
+        return {};
+    // The elements from the root's child down to element.
+    QList<const engine::Node *> path;
+    for (const engine::Node *n = element; n && n != doc->documentElement(); n = n->parentNode())
+        path.append(n);
+    if (path.isEmpty() || path.last()->parentNode() != doc->documentElement())
+        return EditorStreamHtml(doc);
+    QString out = QStringLiteral("<HTML>");
+    appendReplacing(doc->documentElement(), element, path, innerMarkup, out);
     return out + QStringLiteral("</HTML>");
 }
 

@@ -33,9 +33,15 @@ QList<PictureRef> CollectPictureRefs(const EditorDocuments &docs);
 // A docstream of an editor (streams 1 to 6): "<HTML>" + the inner HTML of
 // the document's root element + "</HTML>". Empty for no document.
 QString EditorStreamHtml(const engine::Document *doc);
-// The same for a layout document whose body is to hold the children of
-// bodyContent instead of its own (what copying the compose content into
-// the layout and then writing its stream gives, without changing it).
-QString EditorStreamHtmlWithBody(const engine::Document *doc, const engine::Element *bodyContent);
+// The same with the content of element (in doc) given as innerMarkup
+// instead of its own: what setting its inner HTML and then writing the
+// stream gives, without changing the document (the compose content stored
+// as the layout; one serialisation of the compose content for both).
+QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::Element *element,
+                                    const QString &innerMarkup);
+// The markup of element's children, as its inner HTML.
+QString InnerMarkup(const engine::Element *element);
+// The BODY of a document (a child of its root element when parsed).
+const engine::Element *BodyElementOf(const engine::Document *doc);
 
 } // namespace mirevo

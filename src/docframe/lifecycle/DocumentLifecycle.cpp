@@ -493,9 +493,14 @@ DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutB
     TQWDocFrm &f = Frame();
     DocumentContent c;
     const auto views = editorsOf(f);
-    for (size_t i = 0; i < views.size(); ++i)
-        c.editorHtml[i] = i == 1 && layoutBody ? EditorStreamHtmlWithBody(docOf(views[i]), layoutBody)
-                                               : EditorStreamHtml(docOf(views[i]));
+    for (size_t i = layoutBody ? 2 : 0; i < views.size(); ++i)
+        c.editorHtml[i] = EditorStreamHtml(docOf(views[i]));
+    if (layoutBody) {
+        // The compose content is written out once for both streams.
+        const QString content = InnerMarkup(layoutBody);
+        c.editorHtml[0] = EditorStreamHtmlWithContent(docOf(f.com_le), layoutBody, content);
+        c.editorHtml[1] = EditorStreamHtmlWithContent(docOf(f.lay_le), BodyElementOf(docOf(f.lay_le)), content);
+    }
     c.topMarginNote = f.TopMarginNote;
     c.bottomMarginNote = f.BottomMarginNote;
     c.rightMarginNote = f.RightMarginNote;
@@ -976,11 +981,11 @@ void DocumentLifecycle::SyncLayoutEditor()
     if (!m_layoutBehind || !f.ComposeRoot || !docOf(f.lay_le))
         return;
     m_layoutBehind = false;
-    const engine::ElementList bodies = docOf(f.lay_le)->getElementsByTagName(u"body");
-    if (bodies.empty())
+    auto *body = const_cast<engine::Element *>(BodyElementOf(docOf(f.lay_le)));
+    if (!body)
         return;
     RecordingPause pause(f);
-    bodies.front()->setInnerHTML(f.ComposeRoot->innerHTML());
+    body->setInnerHTML(f.ComposeRoot->innerHTML());
 }
 
 void DocumentLifecycle::PageEntering(int page, int)

@@ -1,5 +1,6 @@
 #include "docframe/lifecycle/FirstPageThumbnail.h"
 
+#include "docframe/docdb/DocumentPictures.h"
 #include "docframe/docdb/DocumentThumbnail.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
@@ -50,14 +51,16 @@ QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, 
 {
     if (!layout || editorSize.width() < 8 || editorSize.height() < 8)
         return {};
-    const engine::ElementList heads = layout->getElementsByTagName(u"head");
-    const engine::ElementList bodies = layout->getElementsByTagName(u"body");
-    if (bodies.empty())
+    const engine::Element *body = BodyElementOf(layout);
+    if (!body)
         return {};
+    const engine::Element *head = nullptr;
+    for (const engine::Element *c = layout->documentElement()->firstElementChild(); c && !head; c = c->nextElementSibling())
+        if (c->localName() == u"head")
+            head = c;
     qsizetype budget = PageMarkupBudget;
-    const QString html = QStringLiteral("<HTML>") + (heads.empty() ? QString() : heads.front()->outerHTML())
-                         + startTag(bodies.front()) + leadingMarkup(bodyContent ? bodyContent : bodies.front(), budget)
-                         + QStringLiteral("</body></HTML>");
+    const QString html = QStringLiteral("<HTML>") + (head ? head->outerHTML() : QString()) + startTag(body)
+                         + leadingMarkup(bodyContent ? bodyContent : body, budget) + QStringLiteral("</body></HTML>");
     std::unique_ptr<engine::Document> page = engine::Document::fromHtml(html);
     engine::RenderedDocument rendered(page.get(), QSizeF(editorSize));
     const engine::Document *source = layout;
