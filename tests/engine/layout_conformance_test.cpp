@@ -21,7 +21,7 @@ namespace {
 constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 
 // Share of elements that must agree; raised as the layout gets closer.
-constexpr double kRequiredAgreement = 0.985;
+constexpr double kRequiredAgreement = 0.988;
 
 // Elements left out of the count, and why.
 struct Deliberate

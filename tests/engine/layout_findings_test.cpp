@@ -212,6 +212,17 @@ const Finding kFindings[] = {
          EXPECT_NEAR(l.view->getBoundingClientRect(l.byId("u")).width(),
                      l.view->getBoundingClientRect(l.byId("w")).width(), 0.5);
      }},
+    // position: relative moves an inline element's fragments and the
+    // pictures inside it
+    {"relative_inline_is_moved",
+     "<p id=p><span id=s style='position:relative;left:15px;top:5px'>moved<img id=i width=10 height=10></span></p>"
+     "<p id=q><span id=t>moved<img id=j width=10 height=10></span></p>",
+     [](LaidOut &l) {
+         const QPointF d = l.box("p").topLeft() - l.box("q").topLeft() + QPointF(15, 5);
+         EXPECT_EQ(l.view->getBoundingClientRect(l.byId("s")),
+                   l.view->getBoundingClientRect(l.byId("t")).translated(d));
+         EXPECT_EQ(l.box("i"), l.box("j").translated(d));
+     }},
 };
 
 class LayoutFindings : public ::testing::TestWithParam<Finding>

@@ -275,3 +275,17 @@ TEST(PaintRender, PagesSplitAtLineEdgesPrintEachLineOnce)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(text.count(QStringLiteral("line%1").arg(i, 2, 10, QChar(u'0'))), 1) << i << text.toStdString();
 }
+
+TEST(PaintRender, RelativeInlineIsDrawnWhereItsRectanglesAre)
+{
+    LaidOut l(QStringLiteral("<body style='margin:0'><p style='margin:0'>"
+                             "<span id=s style='position:relative;left:100px;top:40px;background:red;color:blue'>"
+                             "mmmm</span></p></body>"));
+    const QImage img = render(l);
+    const QRect r = l.view->getBoundingClientRect(l.byId("s")).toAlignedRect();
+    ASSERT_GE(r.left(), 100);
+    EXPECT_GT(countPixels(img, r, isRed), r.width() * r.height() / 3);
+    EXPECT_GT(countPixels(img, r, isBlue), 0);
+    // nothing left where the text would stand unmoved
+    EXPECT_EQ(countPixels(img, QRect(0, 0, 90, 20), [](QColor c) { return !isWhite(c); }), 0);
+}

@@ -709,7 +709,9 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
         // an inline element is as high as its font (and its padding and
         // borders) around the baseline, whatever its line's height
         qreal above = 0, below = 0, shift = 0;
+        QPointF rel;
         if (box) {
+            rel = LayoutEngine::relativeOffset(box, used(ic->owner).contentBoxWidth(), 0);
             const BoxStyle &s = box->style;
             const auto [ascent, descent] = LayoutEngine::contentArea(s);
             above = ascent + s.padding[SideTop].resolve(0) + s.usedBorder(SideTop);
@@ -737,7 +739,8 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
             }
             const qreal top = box ? lb.baseline + shift - above : lb.top;
             const qreal height = box ? above + below : lb.height;
-            out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + top, x2 - x1, height)).translated(-m_scroll);
+            out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + top, x2 - x1, height).translated(rel))
+                       .translated(-m_scroll);
         }
     }
     return out;

@@ -386,8 +386,10 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
             top = lb.top;
         else if (a->style.verticalAlign == VerticalAlign::Bottom)
             top = lb.top + lb.height - h;
-        used(a).x = u.contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft];
-        used(a).y = u.contentTop() + top + used(a).margin[SideTop];
+        // position: relative on the inline elements around it moves it too
+        const QPointF rel = relativeOffset(item.box, width, 0);
+        used(a).x = u.contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft] + rel.x();
+        used(a).y = u.contentTop() + top + used(a).margin[SideTop] + rel.y();
     }
     // positioned boxes met among the runs: their static place is where
     // they stand on their line

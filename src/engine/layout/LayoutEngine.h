@@ -76,6 +76,10 @@ public:
     qreal lastBaseline(const LayoutBox *b);
     // How far sub and super move an inline box's baseline (down is positive).
     static qreal baselineShift(const InlineBoxInfo *box, const BoxStyle &root);
+    // How far position: relative moves a box of the style, or an inline box
+    // with the inline boxes around it, in a containing block of that size.
+    static QPointF relativeOffset(const BoxStyle &style, qreal cbWidth, qreal cbHeight);
+    static QPointF relativeOffset(const InlineBoxInfo *box, qreal cbWidth, qreal cbHeight);
     // Ascent and descent of a style's font in whole pixels: the height of an
     // inline box's content, whatever the line height.
     static std::pair<qreal, qreal> contentArea(const BoxStyle &style);

@@ -30,12 +30,10 @@ void LayoutEngine::placeFloat(LayoutBox *parent, LayoutBox *f, qreal cw, qreal y
 }
 
 
-void LayoutEngine::applyRelative(LayoutBox *b, qreal cbWidth, qreal cbHeight)
+QPointF LayoutEngine::relativeOffset(const BoxStyle &s, qreal cbWidth, qreal cbHeight)
 {
-    used(b).relOffset = QPointF();
-    if (b->style.position != Position::Relative)
-        return;
-    const BoxStyle &s = b->style;
+    if (s.position != Position::Relative)
+        return {};
     qreal dx = 0, dy = 0;
     if (!s.left.isAuto())
         dx = s.left.resolve(cbWidth);
@@ -45,7 +43,20 @@ void LayoutEngine::applyRelative(LayoutBox *b, qreal cbWidth, qreal cbHeight)
         dy = s.top.resolve(qMax<qreal>(cbHeight, 0));
     else if (!s.bottom.isAuto())
         dy = -s.bottom.resolve(qMax<qreal>(cbHeight, 0));
-    used(b).relOffset = QPointF(dx, dy);
+    return {dx, dy};
+}
+
+QPointF LayoutEngine::relativeOffset(const InlineBoxInfo *box, qreal cbWidth, qreal cbHeight)
+{
+    QPointF d;
+    for (; box; box = box->parent)
+        d += relativeOffset(box->style, cbWidth, cbHeight);
+    return d;
+}
+
+void LayoutEngine::applyRelative(LayoutBox *b, qreal cbWidth, qreal cbHeight)
+{
+    used(b).relOffset = relativeOffset(b->style, cbWidth, cbHeight);
 }
 
 void LayoutEngine::layoutPositioned(LayoutBox *cb)

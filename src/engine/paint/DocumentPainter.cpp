@@ -1,5 +1,7 @@
 #include "engine/paint/DocumentPainter.h"
 
+#include "engine/layout/LayoutEngine.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QLinearGradient>
@@ -537,7 +539,9 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
             if (x1 > x2)
                 std::swap(x1, x2);
             QFontMetricsF fm(s.shapingFont());
-            const QRectF r(o.x() + x1, o.y() + lb.baseline - fm.ascent() - s.padding[SideTop].resolve(0) - s.usedBorder(SideTop),
+            const QPointF rel = LayoutEngine::relativeOffset(&bx, used(b).contentBoxWidth(), 0);
+            const QRectF r(o.x() + rel.x() + x1,
+                           o.y() + rel.y() + lb.baseline - fm.ascent() - s.padding[SideTop].resolve(0) - s.usedBorder(SideTop),
                            x2 - x1,
                            fm.ascent() + fm.descent() + s.padding[SideTop].resolve(0) + s.padding[SideBottom].resolve(0)
                                + s.usedBorder(SideTop) + s.usedBorder(SideBottom));
@@ -570,7 +574,8 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
                 continue;
             const int a = qMax(ls, item.start), z = qMin(le, item.start + item.length);
             const auto runs = line.glyphRuns(a, z - a);
-            const QPointF shift = o + QPointF(0, item.baselineShift);
+            const QPointF shift = o + QPointF(0, item.baselineShift)
+                + LayoutEngine::relativeOffset(item.box, used(b).contentBoxWidth(), 0);
             p->setPen(s.color);
             for (const QGlyphRun &gr : runs)
                 p->drawGlyphRun(shift, gr);
@@ -580,8 +585,8 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
                 qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
                 if (x1 > x2)
                     std::swap(x1, x2);
-                const qreal base = o.y() + lb.baseline + item.baselineShift;
-                auto bar = [&](qreal y) { p->fillRect(QRectF(o.x() + x1, y, x2 - x1, thick), s.color); };
+                const qreal base = shift.y() + lb.baseline;
+                auto bar = [&](qreal y) { p->fillRect(QRectF(shift.x() + x1, y, x2 - x1, thick), s.color); };
                 if (s.textDecoration & DecorationUnderline)
                     bar(base + qMax<qreal>(1, fm.underlinePos()) - thick / 2);
                 if (s.textDecoration & DecorationOverline)
