@@ -46,8 +46,8 @@ struct FilterParams {
     bool grayscale = false;
     bool mirror = false;
     bool invert = false;
-    double basicOpacity = 1.0;
     int rotation = 0;         // quarter turns clockwise
+    double basicOpacity = 1.0;
     bool any() const { return alpha || basicImage; }
 };
 
@@ -98,6 +98,7 @@ struct ComputedStyle {
     VerticalAlign verticalAlign = VerticalAlign::Baseline;
     CssLength verticalAlignLength;         // with VerticalAlign::Length
     Direction direction = Direction::Ltr;
+    WritingMode writingMode = WritingMode::LrTb;
     UnicodeBidi unicodeBidi = UnicodeBidi::Normal;
     WhiteSpace whiteSpace = WhiteSpace::Normal;
     Visibility visibility = Visibility::Visible;
@@ -107,13 +108,12 @@ struct ComputedStyle {
     int zIndex = 0;
     ListStyleType listStyleType = ListStyleType::Disc;
     bool listStyleInside = false;
-    QString listStyleImage;                // absolute address or empty
     bool borderCollapse = false;
-    float borderSpacingH = 0, borderSpacingV = 0; // px (CELLSPACING or border-spacing)
     bool tableLayoutFixed = false;
+    QString listStyleImage;                // absolute address or empty
+    float borderSpacingH = 0, borderSpacingV = 0; // px (CELLSPACING or border-spacing)
     float opacity = 1;                     // opacity, or an Alpha filter's opacity/100
     FilterParams filter;                   // the filter property, opacity as an Alpha filter
-    WritingMode writingMode = WritingMode::LrTb;
     QString content;                       // ::before/::after text, resolved
     bool hasContent = false;
     // top and bottom margins that are the tag's own, not the author's
