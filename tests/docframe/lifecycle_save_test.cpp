@@ -161,6 +161,27 @@ TEST(SaveThroughRecovery, WritesTheDocumentOnceAndTheRecoveryFileIsTheSameFile)
     EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")});
 }
 
+// A document reached through a symbolic link: the link stays a link, and
+// the recovery file is the file it names, never a copy of the link.
+TEST(SaveThroughRecovery, ADocumentBehindASymbolicLinkKeepsTheLinkAndARealRecoveryFile)
+{
+    ScratchDir docs;
+    ScratchDir rec;
+    const QString real = docs.file(QStringLiteral("real/Report.QWDoc"));
+    QDir().mkpath(QFileInfo(real).absolutePath());
+    const QString link = docs.file(QStringLiteral("Report link.QWDoc"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/Report.QWDoc"), link));
+    const QString recovery = rec.file(QStringLiteral("Auto saved version of Report link.QWDoc"));
+    Editors ed{richContent(), {dataPng(pictureBytes("png", 1))}, {}};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(ed.save(recovery, link).outcome, SaveOutcome::Saved);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_FALSE(QFileInfo(recovery).isSymLink());
+        EXPECT_EQ(fileBytes(recovery), fileBytes(real));
+        EXPECT_EQ(ReadDocumentFile(recovery).content.editorHtml[0], richContent().editorHtml[0]);
+    }
+}
+
 // Where no second name can be made (the recovery folder on another disk)
 // the recovery file is a copy, written after the document yet never newer
 // than it: a newer one would be offered as unsaved work at the next open.

@@ -403,7 +403,8 @@ bool LinkDocumentFile(const QString &source, const QString &target)
         return false;
     const QString finalTarget = resolveTarget(target);
     const QFileInfo fi(finalTarget);
-    const QByteArray from = QFile::encodeName(source);
+    // The file itself: a link to a symbolic link would be one too.
+    const QByteArray from = QFile::encodeName(resolveTarget(source));
     for (int attempt = 0; attempt < 50; ++attempt) {
         // Named as a save's temporary, so a crash before the rename leaves
         // nothing the next save or start-up sweep would not remove.
