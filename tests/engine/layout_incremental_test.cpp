@@ -168,6 +168,10 @@ TEST(LayoutIncremental, SiblingRulesRestyleTheNeighbours)
              (void)l.dump();
              l.byId("a")->removeNode(true);
          }},
+        {"adjacent, class of the one before set", "p.x + p{font-size:30px}",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("class"), QStringLiteral("x")); }},
+        {"general sibling, attribute set", "p[title] ~ p{padding-left:30px}",
+         [](LaidOut &l) { l.byId("b")->setAttribute(QStringLiteral("title"), QStringLiteral("t")); }},
         {"empty parent filled", "div:empty{height:50px}",
          [](LaidOut &l) {
              l.byId("d")->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<div id=x></div>"));
@@ -179,6 +183,12 @@ TEST(LayoutIncremental, SiblingRulesRestyleTheNeighbours)
         const QString html = QStringLiteral("<style>") + QString::fromUtf8(c.sheet) + QStringLiteral("</style>")
             + QString::fromUtf8(paras);
         expectSameAsFresh({c.name, html.toUtf8().constData(), c.change});
+        // the styles themselves, against the document read anew
+        LaidOut l(html, 300, 200);
+        (void)l.dump();
+        c.change(l);
+        LaidOut reread(l.doc->documentElement()->outerHTML(), 300, 200);
+        EXPECT_EQ(l.dump().toStdString(), reread.dump().toStdString()) << c.name;
     }
 }
 

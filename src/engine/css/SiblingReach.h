@@ -9,6 +9,9 @@ struct SiblingReach {
     int after = 0;          // element siblings after it; -1: all of them
     bool parent = false;    // the parent (:empty)
     bool subtrees = false;  // rules reach into those siblings' descendants
+    // element siblings after an element whose attributes changed that "+"
+    // and "~" may restyle; -1: all of them
+    int followers = 0;
     bool any() const { return before || after || parent; }
 };
 

@@ -38,7 +38,7 @@ void addReach(const Selector &sel, SiblingReach &reach)
             reachOf = n < 0 ? -1 : qMax(reachOf, n);
     };
     int adjacent = 0;
-    bool sibling = false, positional = false, subtrees = false, first = false;
+    bool sibling = false, general = false, positional = false, subtrees = false, first = false;
     for (const Selector::Compound &c : sel.compounds()) {
         if ((sibling || positional) && (c.combinator == Selector::Combinator::Descendant
                                         || c.combinator == Selector::Combinator::Child))
@@ -48,7 +48,7 @@ void addReach(const Selector &sel, SiblingReach &reach)
             sibling = true;
         } else if (c.combinator == Selector::Combinator::Sibling) {
             widen(reach.after, -1);
-            sibling = true;
+            sibling = general = true;
         }
         for (const QString &p : c.pseudoClasses) {
             if (p == u"first-child") {
@@ -66,6 +66,8 @@ void addReach(const Selector &sel, SiblingReach &reach)
             positional = true;
         }
     }
+    if (sibling)
+        widen(reach.followers, general ? -1 : adjacent);
     if (!sibling && !positional)
         return;
     // the chain carries a change that many elements further on

@@ -92,6 +92,12 @@ void Element::attributeChanged(const QString &name, const QString *oldValue, int
         m_inlineStyle->m_declarations = CssParser::parseDeclarations(getAttribute(u"style"));
     }
     invalidateStyle();
+    // rules joining siblings ("h1.x + p") match the elements after it anew
+    if (name.compare(u"style", Qt::CaseInsensitive) != 0) {
+        int followers = ownerDocument()->styleResolver().siblingReach().followers;
+        for (Element *s = nextElementSibling(); s && followers != 0; s = s->nextElementSibling(), --followers)
+            s->invalidateStyle();
+    }
     MutationRecord r{MutationRecord::AttributeChanged};
     r.element = this;
     r.node = this;

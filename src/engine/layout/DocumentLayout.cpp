@@ -310,36 +310,47 @@ bool DocumentLayout::isStyleSheet(NodeRef node) const
     return tag == u"STYLE" || tag == u"LINK";
 }
 
+// The boxes of count element siblings from `from` on (-1: all of them),
+// forward or backward; false when one of them cannot be restyled alone (it
+// has no box of its own in p, or would get one now).
+bool DocumentLayout::collectSiblings(LayoutBox *p, NodeRef from, int count, bool forward, QList<LayoutBox *> &out)
+{
+    for (NodeRef s = from; s && count != 0; s = forward ? m_source.nextSibling(s) : m_source.previousSibling(s)) {
+        if (!m_source.isElement(s))
+            continue;
+        LayoutBox *b = m_index.boxes.value(s, nullptr);
+        if (b && b->parent == p)
+            out.append(b);
+        else if (b || showsAnything(s) || m_resolver.resolve(s, p->style).display != Display::None)
+            return false;
+        --count;
+    }
+    return true;
+}
+
 // The boxes of the siblings whose style rules looking at siblings may change
-// when a child comes or goes between previous and next; false when one of
-// them cannot be restyled alone (it has no box of its own in p, or would
-// get one now).
+// when a child comes or goes between previous and next.
 bool DocumentLayout::siblingsToRestyle(LayoutBox *p, NodeRef node, NodeRef previous, NodeRef next,
                                        QList<LayoutBox *> &out)
 {
     const SiblingReach reach = m_source.siblingReach();
     if (!m_source.isElement(node) || !(reach.before || reach.after))
         return true; // elements keep their places among elements
-    auto take = [&](NodeRef s) {
-        LayoutBox *b = m_index.boxes.value(s, nullptr);
-        if (b && b->parent == p) {
-            out.append(b);
-            return true;
-        }
-        return !b && !showsAnything(s) && m_resolver.resolve(s, p->style).display == Display::None;
-    };
-    auto walk = [&](NodeRef from, int count, NodeRef (LayoutSource::*step)(NodeRef) const) {
-        for (NodeRef s = from; s && count != 0; s = (m_source.*step)(s)) {
-            if (!m_source.isElement(s))
-                continue;
-            if (!take(s))
-                return false;
-            --count;
-        }
-        return true;
-    };
-    return walk(previous, reach.before, &LayoutSource::previousSibling)
-        && walk(next, reach.after, &LayoutSource::nextSibling);
+    return collectSiblings(p, previous, reach.before, false, out) && collectSiblings(p, next, reach.after, true, out);
+}
+
+void DocumentLayout::siblingAttributesChanged(NodeRef element)
+{
+    const int followers = m_source.siblingReach().followers;
+    const NodeRef parent = m_source.parentNode(element);
+    if (!m_root || !followers || !parent)
+        return;
+    QList<LayoutBox *> boxes;
+    if (LayoutBox *p = blockContainer(parent);
+        p && collectSiblings(p, m_source.nextSibling(element), followers, true, boxes))
+        restyleSiblings(boxes);
+    else
+        childrenChanged(parent);
 }
 
 // Sibling boxes whose style may have changed are restyled; where the rules

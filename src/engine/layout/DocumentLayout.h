@@ -44,6 +44,9 @@ public:
     // between previous and next.
     void childInserted(NodeRef parent, NodeRef node);
     void childRemoved(NodeRef parent, NodeRef node, NodeRef previous = nullptr, NodeRef next = nullptr);
+    // Attributes of element changed: rules joining siblings ("+", "~") may
+    // restyle the elements after it.
+    void siblingAttributesChanged(NodeRef element);
 
     void ensureLayout();
     // The used values of the last pass.
@@ -137,6 +140,7 @@ private:
     LayoutBox *blockContainer(NodeRef parent);
     bool insertBlock(LayoutBox *container, NodeRef parent, NodeRef node);
     bool siblingsToRestyle(LayoutBox *p, NodeRef node, NodeRef previous, NodeRef next, QList<LayoutBox *> &out);
+    bool collectSiblings(LayoutBox *p, NodeRef from, int count, bool forward, QList<LayoutBox *> &out);
     bool emptinessChanges(NodeRef parent, NodeRef node) const;
     void restyleSiblings(const QList<LayoutBox *> &boxes);
     void forgetPending(const LayoutBox *subtree);

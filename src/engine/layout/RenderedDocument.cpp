@@ -62,6 +62,8 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         break;
     case MutationRecord::AttributeChanged:
         m_layout.nodeChanged(r.element);
+        if (r.name.compare(u"style", Qt::CaseInsensitive) != 0)
+            m_layout.siblingAttributesChanged(r.element);
         break;
     case MutationRecord::TextChanged:
         m_layout.nodeChanged(r.node);
