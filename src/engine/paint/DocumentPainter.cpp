@@ -196,13 +196,11 @@ void DocumentPainter::paintElement(QPainter *p, NodeRef element, const PaintOpti
     }
     Context ctx;
     ctx.options = options;
-    ctx.dirty = overflowRect(m_layout.state(), b);
-    const QPointF pos = m_layout.state().absolutePosition(b);
-    ctx.dirty = ctx.dirty.united(QRectF(pos, QSizeF(used(b).width, used(b).height)));
+    ctx.dirty = overflowRect(state(), b).united(state().absoluteBorderBox(b));
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p->translate(-pos);
+    p->translate(-state().absolutePosition(b));
     paintLayer(p, b, ctx);
     if (!options.printAspect && options.overlay)
         options.overlay(p);
@@ -216,7 +214,7 @@ void DocumentPainter::paintLayer(QPainter *p, const LayoutBox *b, Context &ctx)
         return;
     }
     if (b->rotated()) {
-        const QPointF pos = m_layout.state().absolutePosition(b);
+        const QPointF pos = state().absolutePosition(b);
         p->save();
         if (b->style.writingMode == WritingMode::TbRl) {
             p->translate(pos.x() + used(b).width, pos.y());
@@ -238,14 +236,14 @@ void DocumentPainter::paintLayer(QPainter *p, const LayoutBox *b, Context &ctx)
 
 void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, Context &ctx)
 {
-    if (root->type != LayoutBox::Type::Viewport && !meets(overflowRect(m_layout.state(), root), ctx.dirty)
+    if (root->type != LayoutBox::Type::Viewport && !meets(overflowRect(state(), root), ctx.dirty)
         && root->style.position == Position::Static && !root->rotated())
         return;
     p->save();
     if (root->type != LayoutBox::Type::Viewport) {
         if (root->rotated()) {
             BoxStyle s = root->style;
-            const QRectF r(m_layout.state().absolutePosition(root), used(root).unturnedSize);
+            const QRectF r(state().absolutePosition(root), used(root).unturnedSize);
             if (s.isVisible())
                 paintBackground(p, s, r, ctx);
         } else {
@@ -253,7 +251,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
         }
     }
     if (root->clipsContent())
-        p->setClipRect(used(root).paddingBoxLocal().translated(m_layout.state().absolutePosition(root)), Qt::IntersectClip);
+        p->setClipRect(used(root).paddingBoxLocal().translated(state().absolutePosition(root)), Qt::IntersectClip);
 
     std::vector<const LayoutBox *> negative, positioned, floats, blocks, paragraphs;
     std::function<void(const LayoutBox *)> collect = [&](const LayoutBox *b) {
@@ -274,7 +272,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
             if (c->atomicInline)
                 return;  // painted with its line
             // culled while walking: nothing under a box outside the area shows
-            if (!used(c).paintsOutside && !meets(overflowRect(m_layout.state(), c), ctx.dirty))
+            if (!used(c).paintsOutside && !meets(overflowRect(state(), c), ctx.dirty))
                 return;
             blocks.push_back(c);
             collect(c);
@@ -287,7 +285,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
 
     auto withClip = [&](const LayoutBox *b, auto &&fn) {
         QRectF clip;
-        if (clipFor(m_layout.state(), b, root, clip)) {
+        if (clipFor(state(), b, root, clip)) {
             p->save();
             p->setClipRect(clip, Qt::IntersectClip);
             fn();
@@ -299,7 +297,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
     for (const LayoutBox *b : negative)
         withClip(b, [&] { paintLayer(p, b, ctx); });
     for (const LayoutBox *b : blocks) {
-        if (!meets(overflowRect(m_layout.state(), b), ctx.dirty))
+        if (!meets(overflowRect(state(), b), ctx.dirty))
             continue;
         withClip(b, [&] {
             paintBoxDecorations(p, b, ctx);
@@ -315,7 +313,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
         withClip(b, [&] {
             if (b->clipsContent() && b != root) {
                 p->save();
-                p->setClipRect(used(b).paddingBoxLocal().translated(m_layout.state().absolutePosition(b)), Qt::IntersectClip);
+                p->setClipRect(used(b).paddingBoxLocal().translated(state().absolutePosition(b)), Qt::IntersectClip);
                 paintInlineContent(p, b, ctx);
                 p->restore();
             } else {
@@ -352,11 +350,11 @@ void DocumentPainter::paintBoxDecorations(QPainter *p, const LayoutBox *b, Conte
     }
     if (b->type == LayoutBox::Type::Row || b->type == LayoutBox::Type::RowGroup) {
         // row backgrounds show behind the cells
-        const QRectF r(m_layout.state().absolutePosition(b), QSizeF(used(b).width, used(b).height));
+        const QRectF r = state().absoluteBorderBox(b);
         paintBackground(p, b->style, r, ctx);
         return;
     }
-    const QRectF r(m_layout.state().absolutePosition(b), QSizeF(used(b).width, used(b).height));
+    const QRectF r = state().absoluteBorderBox(b);
     paintBackground(p, b->style, r, ctx);
     paintBorders(p, b, r);
 }
@@ -455,7 +453,7 @@ void DocumentPainter::paintImage(QPainter *p, const LayoutBox *b)
 {
     if (!b->style.isVisible())
         return;
-    const QPointF pos = m_layout.state().absolutePosition(b);
+    const QPointF pos = state().absolutePosition(b);
     const QRectF content(pos.x() + used(b).contentLeft(), pos.y() + used(b).contentTop(), used(b).contentBoxWidth(),
                          used(b).contentBoxHeight());
     if (!b->image.isNull()) {
@@ -496,10 +494,10 @@ void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
     }
     QFont f = b->style.shapingFont();
     QFontMetricsF fm(f);
-    const QPointF pos = m_layout.state().absolutePosition(b);
+    const QPointF pos = state().absolutePosition(b);
     qreal baseline = pos.y() + used(b).contentTop() + fm.ascent();
     if (para && para->inlines && !used(para).lines.empty()) {
-        const QPointF po = m_layout.state().absolutePosition(para);
+        const QPointF po = state().absolutePosition(para);
         baseline = po.y() + used(para).contentTop() + used(para).lines.front().baseline;
     }
     const qreal gap = b->style.fontSize * 0.5;
@@ -517,7 +515,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     const InlineContent *ic = b->inlines.get();
     if (!ic || !ic->layout)
         return;
-    const QPointF o = m_layout.state().absolutePosition(b) + QPointF(used(b).contentLeft(), used(b).contentTop());
+    const QPointF o = state().absolutePosition(b) + QPointF(used(b).contentLeft(), used(b).contentTop());
     // lines outside the dirty area are skipped
     const qreal top = ctx.dirty.top() - o.y(), bottom = ctx.dirty.bottom() - o.y();
     const std::vector<LineBox> &lines = used(b).lines;
@@ -598,7 +596,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     }
     // pictures and inline blocks of the paragraph
     for (const auto &a : ic->atomics) {
-        if (!meets(overflowRect(m_layout.state(), a.get()), ctx.dirty))
+        if (!meets(overflowRect(state(), a.get()), ctx.dirty))
             continue;
         paintLayer(p, a.get(), ctx);
     }
@@ -607,7 +605,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
 void DocumentPainter::paintLayerWithFilter(QPainter *p, const LayoutBox *b, Context &ctx)
 {
     const FilterParams &f = b->style.filter;
-    QRectF bounds = overflowRect(m_layout.state(), b).united(QRectF(m_layout.state().absolutePosition(b), QSizeF(used(b).width, used(b).height)));
+    QRectF bounds = overflowRect(state(), b).united(state().absoluteBorderBox(b));
     if (bounds.isEmpty())
         return;
     const QTransform t = p->worldTransform();

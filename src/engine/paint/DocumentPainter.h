@@ -52,7 +52,8 @@ private:
     void paintLayerWithFilter(QPainter *p, const layout::LayoutBox *b, Context &ctx);
     void paintLayer(QPainter *p, const layout::LayoutBox *b, Context &ctx);
 
-    const layout::UsedValues &used(const layout::LayoutBox *b) const { return m_layout.state().used(b); }
+    const layout::LayoutState &state() const { return m_layout.state(); }
+    const layout::UsedValues &used(const layout::LayoutBox *b) const { return state().used(b); }
 
     layout::DocumentLayout &m_layout;
 };
