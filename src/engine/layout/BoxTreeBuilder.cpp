@@ -1,6 +1,7 @@
 #include "engine/layout/BoxTreeBuilder.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace mirevo::engine::layout {
 
@@ -38,8 +39,12 @@ bool isCollapsibleText(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return isCollapsible(c); });
 }
 
+// Roman numerals cover 1 to 3999 and letters 1 and up; other numbers are
+// shown in decimal, as browsers do (and no marker grows without bound).
 QString romanNumber(int n, bool upper)
 {
+    if (n < 1 || n > 3999)
+        return QString::number(n);
     static const std::pair<int, const char *> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
                                                          {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
                                                          {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
@@ -55,6 +60,8 @@ QString romanNumber(int n, bool upper)
 
 QString alphaNumber(int n, bool upper)
 {
+    if (n < 1)
+        return QString::number(n);
     QString s;
     while (n > 0) {
         --n;
@@ -215,7 +222,8 @@ void BoxTreeBuilder::setListMarker(LayoutBox *box, NodeRef el)
                 ordinal = n;
                 break;
             }
-            ++n;
+            if (n < std::numeric_limits<int>::max()) // numbers stop at the largest, as in browsers
+                ++n;
         }
     }
     switch (box->style.listStyleType) {
