@@ -168,15 +168,19 @@ const Finding kFindings[] = {
          EXPECT_DOUBLE_EQ(l.box("u").top(), l.box("ld").top());
          EXPECT_DOUBLE_EQ(l.box("ld").bottom(), l.box("u").bottom() + 16);
      }},
-    // an absolute box without offsets stays where it stands on its line
+    // an absolute box without offsets stays where it stands on its line; one
+    // that was a block goes under the line
     {"absolute_inline_keeps_its_place_on_the_line",
      "<p id=p><img width=50 height=10><span id=a style='position:absolute'>x</span><br>"
-     "<img width=30 height=10><span id=b style='position:absolute'>y</span></p>",
+     "<img width=30 height=10><span id=b style='position:absolute'>y</span>"
+     "<span id=c style='position:absolute;display:block'>z</span></p>",
      [](LaidOut &l) {
          EXPECT_DOUBLE_EQ(l.box("a").left(), l.box("p").left() + 50);
          EXPECT_DOUBLE_EQ(l.box("a").top(), l.box("p").top());
          EXPECT_DOUBLE_EQ(l.box("b").left(), l.box("p").left() + 30);
          EXPECT_GT(l.box("b").top(), l.box("p").top() + 5);
+         EXPECT_DOUBLE_EQ(l.box("c").left(), l.box("p").left());
+         EXPECT_DOUBLE_EQ(l.box("c").top(), l.box("p").bottom());
      }},
     // an inline block lines up by its last line's baseline, not its bottom
     {"inline_block_baseline_is_its_last_line",

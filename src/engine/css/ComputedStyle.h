@@ -64,6 +64,7 @@ struct BorderEdge {
 // as-written view (currentStyle) does not show them.
 struct ComputedStyle {
     Display display = Display::Inline;
+    bool inlineLevelBefore = false;        // a float or absolute box that was inline-level before it became a block
     Position position = Position::Static;
     FloatSide floating = FloatSide::None;
     ClearSide clear = ClearSide::None;

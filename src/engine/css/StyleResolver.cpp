@@ -1031,6 +1031,8 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     // table parts alike; an inline table is a table. Done here only: the
     // layout takes the display as it is computed.
     if (s.display != Display::None && (s.isFloating() || s.isOutOfFlow())) {
+        s.inlineLevelBefore = s.display == Display::Inline || s.display == Display::InlineBlock
+            || s.display == Display::InlineTable;
         if (s.display == Display::InlineTable)
             s.display = Display::Table;
         else if (s.display != Display::Table && s.display != Display::ListItem)

@@ -392,15 +392,20 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         used(a).y = u.contentTop() + top + used(a).margin[SideTop] + rel.y();
     }
     // positioned boxes met among the runs: their static place is where
-    // they stand on their line
+    // they stand on their line, or under it for those that were blocks
     for (auto &o : ic.outOfFlow) {
         const int pos = o->inlinePosition;
         const int li = o->isFloat() || pos < 0 ? -1 : u.lineAt(pos);
         if (li < 0 || li >= int(u.lines.size()))
             continue;
         const LineBox &lb = u.lines[size_t(li)];
-        used(o.get()).staticX = u.contentLeft() + tl.lineAt(lb.textLine).cursorToX(pos);
-        used(o.get()).staticY = u.contentTop() + lb.top;
+        if (o->style.inlineLevelBefore) {
+            used(o.get()).staticX = u.contentLeft() + tl.lineAt(lb.textLine).cursorToX(pos);
+            used(o.get()).staticY = u.contentTop() + lb.top;
+        } else {
+            used(o.get()).staticX = u.contentLeft();
+            used(o.get()).staticY = u.contentTop() + lb.top + (pos > lb.start ? lb.height : 0);
+        }
     }
     u.linesHeight = y;
     u.laidWidth = width;
