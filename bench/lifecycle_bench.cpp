@@ -5,11 +5,14 @@
 // the whole Save of an open frame after a typed character: the time the
 // window is blocked.
 //
-// Measured on the 8-core build machine (ms; load average in brackets):
-//   before: Save 110 (0.6), Autosave 77 (0.6), cp+fsync 23 (0.6);
-//           FrameSave 738-773 (0.6-25), of it 430-475 rebuilding the hidden
-//           layout editor from the compose content.
-//   after:  see the numbers printed (x_cp, blocked_ms).
+// Measured with this program on the shared 8-core build machine, load
+// average 15-19, the earlier code and this one run in turn (median ms,
+// x_cp in brackets):
+//   before: Save 106-165 (3.4-4.2), Autosave 72-76 (1.7-1.9),
+//           FrameSave 646-666 (16-19), of it ~450 rebuilding the hidden
+//           layout editor from the compose content;
+//   after:  Save 62-67 (1.6-1.9), Autosave 56-72 (1.4-1.9),
+//           FrameSave 98-132 (2.9-3.7).
 #include "common/BenchSupport.h"
 #include "common/BenchSavedDocument.h"
 #include "docframe/FrameParts.h"
@@ -155,8 +158,16 @@ void save(benchmark::State &state, bool autosave)
     reportAgainstCp(state, ms, cp);
 }
 
-void BM_Save(benchmark::State &state) { save(state, false); }
-void BM_Autosave(benchmark::State &state) { save(state, true); }
+void BM_Save(benchmark::State &state)
+{
+    save(state, false);
+    state.SetLabel("before: 106-165 ms, x_cp 3.4-4.2");
+}
+void BM_Autosave(benchmark::State &state)
+{
+    save(state, true);
+    state.SetLabel("before: 72-76 ms, x_cp 1.7-1.9");
+}
 
 void BM_CopyWithCpAndFsync(benchmark::State &state)
 {
@@ -203,6 +214,7 @@ void BM_FrameSave(benchmark::State &state)
     }
     reportAgainstCp(state, ms, cp);
     state.counters["blocked_ms"] = median(ms);
+    state.SetLabel("before: blocked 646-666 ms");
     life->RemoveFromRecoveryList();
     delete frame;
 }

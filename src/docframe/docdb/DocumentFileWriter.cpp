@@ -237,6 +237,9 @@ void replaceTarget(const QString &fresh, const QString &finalTarget, bool target
 void check(const QString &path, const DocumentWriteData &data)
 {
     SqliteDatabase db(path, SqliteDatabase::ReadOnly);
+    // The new file is this process's own until it is renamed: mapped, the
+    // check reads its pages without copying them.
+    db.exec(QStringLiteral("PRAGMA mmap_size=1073741824;"));
     const QVariant ok = db.scalar(QStringLiteral("PRAGMA quick_check"));
     if (ok.toString() != QLatin1String("ok"))
         throw DocFileError(SaveFailed, QStringLiteral("The new file fails its check: %1").arg(ok.toString()));
