@@ -298,9 +298,12 @@ TEST(LayoutBoxTree, SerialAndParallelLayoutAgree)
     QString html = QStringLiteral("<body><div>");
     for (int i = 0; i < 150; ++i)
         html += QStringLiteral("<p style='font-size:%1pt'>Paragraph %2 ދިވެހި ބަސް mixed with English words "
-                               "that wrap over more than one line at this width</p>")
+                               "that wrap over more than one line at this width%3</p>")
                     .arg(10 + i % 7)
-                    .arg(i);
+                    .arg(i)
+                    // inline blocks are laid out by the thread that breaks their paragraph
+                    .arg(i % 5 ? QString() : QStringLiteral(" <span style='display:inline-block;width:20px;height:9px'>"
+                                                            "<b>in</b></span> end"));
     html += QStringLiteral("</div></body>");
     LaidOut parallel(html, 300, 200);
     const QString a = parallel.dump();

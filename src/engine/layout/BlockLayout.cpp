@@ -55,11 +55,13 @@ void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal chil
     const unsigned helpers = qMin(3u, cores - 1);
     std::vector<std::thread> threads;
     threads.reserve(helpers);
+    m_state.setFrozen(true);
     for (unsigned i = 0; i < helpers; ++i)
         threads.emplace_back(work);
     work();
     for (auto &t : threads)
         t.join();
+    m_state.setFrozen(false);
 }
 
 

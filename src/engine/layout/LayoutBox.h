@@ -78,6 +78,8 @@ public:
 };
 
 // A block-level box: block container, table part, picture or inline block.
+// It holds structure, style and content; what a pass works out about it
+// (geometry, lines) is in the LayoutState.
 class LayoutBox
 {
 public:

@@ -63,6 +63,9 @@ void LayoutState::forgetContent(const LayoutBox *box)
 
 int LayoutState::allocate(const LayoutBox *box)
 {
+    // parallel work must find its slots given out beforehand (reserve)
+    if (m_frozen)
+        qFatal("layout state: a slot asked for while workers share the state");
     auto *b = const_cast<LayoutBox *>(box);
     // a box keeps its values in one state at a time
     if (b->m_state && b->m_state != this)

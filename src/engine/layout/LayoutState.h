@@ -99,6 +99,9 @@ public:
     void forgetContent(const LayoutBox *box);
     // Gives a slot to a box and everything inside it.
     void reserve(const LayoutBox *subtree);
+    // While frozen no slot is given out: threads that share the state
+    // read and write the values of reserved boxes only.
+    void setFrozen(bool frozen) { m_frozen = frozen; }
 
     // The lines of a paragraph and where a position lies among them.
     const std::vector<LineBox> &lines(const InlineContent &ic) const;
@@ -139,6 +142,7 @@ private:
     std::vector<const LayoutBox *> m_owners;  // per slot; null when free
     std::vector<int> m_free;
     int m_live = 0;
+    bool m_frozen = false;
 };
 
 } // namespace mirevo::engine::layout
