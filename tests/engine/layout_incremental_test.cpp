@@ -162,6 +162,7 @@ TEST(LayoutIncremental, SiblingRulesRestyleTheNeighbours)
         {"nth-child, removed", "p:nth-child(even){font-size:28px}", remove("b")},
         {"nth-last-child, inserted last", "p:nth-last-child(odd){margin-left:20px}", insertAfter("e", "<p>new</p>")},
         {"hidden by a sibling rule", "p:first-child{display:none}", remove("a")},
+        {"generated content of the first", "p:first-child::before{content:'>> '}", insertBefore("a", "<p>new</p>")},
         {"rule into the content", "p:first-child + p span{font-size:30px}",
          [](LaidOut &l) {
              l.byId("c")->setInnerHTML(QStringLiteral("<span>three</span>"));

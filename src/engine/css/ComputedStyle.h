@@ -49,12 +49,16 @@ struct FilterParams {
     int rotation = 0;         // quarter turns clockwise
     double basicOpacity = 1.0;
     bool any() const { return alpha || basicImage; }
+
+    bool operator==(const FilterParams &) const = default;
 };
 
 struct BorderEdge {
     float width = 0; // px; 0 when the style is none/hidden
     BorderStyle style = BorderStyle::None;
     QColor color;
+
+    bool operator==(const BorderEdge &) const = default;
 };
 
 // Used values of one element (or of its ::before/::after box), for layout
@@ -159,6 +163,8 @@ struct ComputedStyle {
     // asked for, so widths and line breaks come out as they should.
     static QFont makeFont(const QStringList &families, float size, int weight, bool italic, bool smallCaps,
                           float letterSpacing, float wordSpacing);
+
+    bool operator==(const ComputedStyle &) const = default;
 };
 
 } // namespace mirevo::engine

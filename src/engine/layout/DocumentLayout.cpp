@@ -136,6 +136,15 @@ bool sameForContent(const BoxStyle &a, const BoxStyle &b)
 
 } // namespace
 
+// Same computed values and the same layout extras.
+static bool sameStyle(const BoxStyle &a, const BoxStyle &b)
+{
+    return static_cast<const engine::ComputedStyle &>(a) == static_cast<const engine::ComputedStyle &>(b)
+        && a.quirkyMarginTop == b.quirkyMarginTop && a.quirkyMarginBottom == b.quirkyMarginBottom
+        && a.quirkyContainer == b.quirkyContainer && a.lineHeightQuirk == b.lineHeightQuirk
+        && a.centersBlocks == b.centersBlocks;
+}
+
 void DocumentLayout::restyle(LayoutBox *box)
 {
     const BoxStyle parentStyle = box->parent ? box->parent->style : m_resolver.initialStyle();
@@ -166,6 +175,9 @@ void DocumentLayout::restyle(LayoutBox *box)
                                                        [](const InlineBoxInfo &b) { return b.pseudo != PseudoElement::None; });
     const bool hasPseudo = m_resolver.resolvePseudo(box->node, PseudoElement::Before, fresh).hasContent
         || m_resolver.resolvePseudo(box->node, PseudoElement::After, fresh).hasContent;
+    // nothing changed: the box keeps its lines
+    if (!hadPseudo && !hasPseudo && sameStyle(box->style, fresh))
+        return;
     box->style = fresh;
     if (box->inlines) {
         box->inlines->rootStyle = fresh;
