@@ -21,6 +21,10 @@ namespace {
 constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 
 // Share of elements that must agree; raised as the layout gets closer.
+// Known miss: rtl_table, whose cells are 5 px wider than the peer's. Qt takes
+// one font for a whole run of a script, so the full stops of Thaana text
+// come from the Thaana font (5.8 px each); the peer takes them from the
+// paragraph's own font (4 px).
 constexpr double kRequiredAgreement = 0.988;
 
 // Elements left out of the count, and why.

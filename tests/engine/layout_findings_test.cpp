@@ -226,6 +226,9 @@ const Finding kFindings[] = {
          EXPECT_EQ(l.view->getBoundingClientRect(l.byId("s")),
                    l.view->getBoundingClientRect(l.byId("t")).translated(d));
          EXPECT_EQ(l.box("i"), l.box("j").translated(d));
+         layout::DocumentLayout &layout = l.view->layout();
+         EXPECT_EQ(layout.caretRect(l.byId("s")->firstChild(), 2),
+                   layout.caretRect(l.byId("t")->firstChild(), 2).translated(d));
      }},
 };
 

@@ -1219,7 +1219,8 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
                 --li;
             const LineBox &lb = u.lines[size_t(li)];
             const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
-            const QPointF o = paragraphOrigin(ic);
+            // with the text it stands in, moved by position: relative
+            const QPointF o = paragraphOrigin(ic) + LayoutEngine::relativeOffset(it.box, u.contentBoxWidth(), 0);
             return drawn(ic->owner, QRectF(o.x() + x, o.y() + lb.top, 0, lb.height));
         }
     }
