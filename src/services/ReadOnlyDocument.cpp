@@ -70,9 +70,9 @@ void RollBackHotJournal(const QString &path)
     // Still there: the file or its folder can't be written, or a writer is
     // at work. Its content is half old, half new; it is not read.
     if (HasHotJournal(path))
-        corrupt(path, QStringLiteral("a change to this file was cut short and can't be undone here (%1); "
-                                     "open it once where the file and its folder can be written")
-                          .arg(why.isEmpty() ? QStringLiteral("the journal stays") : why));
+        throw SqliteError(SQLITE_READONLY_ROLLBACK,
+                          QStringLiteral("%1: a change to this file was cut short and can't be undone here (%2)")
+                              .arg(path, why.isEmpty() ? QStringLiteral("the journal stays") : why));
 }
 
 struct ReadOnlyDocument::Budget {

@@ -46,8 +46,9 @@ private:
 bool HasHotJournal(const QString &path);
 // Rolls a hot journal of path back through an ordinary connection, so the
 // file holds its last committed state again. Raises SqliteError
-// (SQLITE_CORRUPT, with the reason) when the journal stays, e.g. because
-// the file or its folder is read-only: the file must then not be read.
+// (SQLITE_READONLY_ROLLBACK, with the reason) when the journal stays, e.g.
+// because the file or its folder is read-only or another program is still
+// writing it: the file must then not be read.
 void RollBackHotJournal(const QString &path);
 
 } // namespace mirevo

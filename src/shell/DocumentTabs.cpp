@@ -158,11 +158,15 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
                 m_host.HostMessage(e.message());
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // No half-made tab stays behind.
         if (page)
             removeTab(page);
         m_host.HostMessage(QString::fromLatin1(ErrorCreatingDocument));
+        // Said when it is more than a damaged file.
+        if (const auto *file = dynamic_cast<const DocFileError *>(&e);
+            file && file->message() != QLatin1String(CorruptFileMessage))
+            m_host.HostMessage(file->message());
     }
 }
 

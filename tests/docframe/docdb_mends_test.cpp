@@ -361,7 +361,13 @@ TEST(DocumentMends, AChangeCutShortByACrashIsRolledBackBeforeAnyRead)
     ASSERT_TRUE(writer->waitForReadyRead(60000));
     ASSERT_TRUE(HasHotJournal(live));
     const QByteArray midway = fileBytes(live);
-    expectCorrupt([&] { LoadDocumentFile(live); }, "a writer at work");
+    try {
+        LoadDocumentFile(live);
+        ADD_FAILURE() << "a file half-way through a change was read";
+    } catch (const DocFileError &e) {
+        EXPECT_EQ(e.message(), QString::fromLatin1(UnfinishedChangeMessage));
+        EXPECT_TRUE(e.detail().contains(live)) << e.detail().toStdString();
+    }
     EXPECT_TRUE(fileBytes(live) == midway);
     writer->kill();
     writer->waitForFinished(60000);

@@ -64,6 +64,11 @@ private:
 };
 
 inline constexpr const char *CorruptFileMessage = "Corrupt file";
+// A file whose last change was cut short (a hot journal) and can't be put
+// back where it lies.
+inline constexpr const char *UnfinishedChangeMessage =
+    "A change to this file was cut short; it can be opened once it can be repaired where it lies "
+    "(its folder writable, no other program writing it)";
 
 // Time stamps in the file: local time "yyyy-MM-ddTHH:mm", no seconds.
 QString DocTimeStamp(const QDateTime &localTime = QDateTime::currentDateTime());

@@ -95,6 +95,8 @@ auto guarded(const QString &path, Fn fn)
     } catch (const DocFileError &) {
         throw;
     } catch (const SqliteError &e) {
+        if (e.code() == SQLITE_READONLY_ROLLBACK)
+            throw DocFileError(QString::fromLatin1(UnfinishedChangeMessage), e.message());
         throw DocFileError(QString::fromLatin1(CorruptFileMessage), QStringLiteral("%1: %2").arg(path, e.message()));
     } catch (const std::exception &e) {
         throw DocFileError(QString::fromLatin1(CorruptFileMessage),

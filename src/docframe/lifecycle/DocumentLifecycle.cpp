@@ -273,9 +273,9 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
             content = LoadDocumentFile(file).content;
             f.DocumentPath = file;
             setSourceFile(file);
-        } catch (const DocFileError &) {
+        } catch (const DocFileError &e) {
             // The corrupt file is left alone and never saved over.
-            f.ShowDocMessage(tr("File corrupt"));
+            f.ShowDocMessage(e.message() == QLatin1String(CorruptFileMessage) ? tr("File corrupt") : e.message());
             const QString blank = BlankTemplatePath(false);
             try {
                 content = LoadDocumentFile(blank).content;
