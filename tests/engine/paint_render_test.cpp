@@ -288,4 +288,12 @@ TEST(PaintRender, RelativeInlineIsDrawnWhereItsRectanglesAre)
     EXPECT_GT(countPixels(img, r, isBlue), 0);
     // nothing left where the text would stand unmoved
     EXPECT_EQ(countPixels(img, QRect(0, 0, 90, 20), [](QColor c) { return !isWhite(c); }), 0);
+
+    // painting only the moved place draws it too
+    QImage part(r.size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::gray);
+    QPainter p(&part);
+    DocumentPainter(l.view->layout()).paint(&p, QRectF(r), {});
+    p.end();
+    EXPECT_GT(countPixels(part, part.rect(), isRed), r.width() * r.height() / 3);
 }

@@ -257,10 +257,14 @@ void LayoutEngine::computeOverflow(LayoutBox *b)
     });
     u.contentWidth = w;
     u.contentHeight = h;
-    // lines may start left of the box (negative indent, overflowing words)
-    if (b->inlines)
+    // lines may start left of the box (negative indent, overflowing words),
+    // and relatively positioned inline elements go anywhere
+    if (b->inlines) {
         for (const auto &l : u.lines)
             outside = outside || l.left + u.contentLeft() < 0 || l.top < 0;
+        for (const InlineBoxInfo &bx : b->inlines->boxes)
+            outside = outside || bx.style.position == Position::Relative;
+    }
     u.paintsOutside = outside;
 }
 

@@ -516,8 +516,13 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     if (!ic || !ic->layout)
         return;
     const QPointF o = state().absolutePosition(b) + QPointF(used(b).contentLeft(), used(b).contentTop());
-    // lines outside the dirty area are skipped
-    const qreal top = ctx.dirty.top() - o.y(), bottom = ctx.dirty.bottom() - o.y();
+    // lines outside the dirty area are skipped, counting with how far
+    // position: relative moves inline elements
+    qreal reach = 0;
+    for (const InlineBoxInfo &bx : ic->boxes)
+        if (bx.style.position == Position::Relative)
+            reach = qMax(reach, std::abs(LayoutEngine::relativeOffset(&bx, used(b).contentBoxWidth(), 0).y()));
+    const qreal top = ctx.dirty.top() - o.y() - reach, bottom = ctx.dirty.bottom() - o.y() + reach;
     const std::vector<LineBox> &lines = used(b).lines;
     auto it = std::lower_bound(lines.begin(), lines.end(), top,
                                [](const LineBox &l, qreal y) { return l.top + l.height <= y; });
