@@ -158,6 +158,23 @@ const Finding kFindings[] = {
          EXPECT_NEAR(l.box("a").width(), 75, 0.01);
          EXPECT_NEAR(l.box("b").width(), 225, 0.01);
      }},
+    // columns of a set width keep it while an auto column takes what a
+    // spanning cell needs
+    {"spanning_cell_leaves_set_width_columns",
+     "<table cellspacing=0 cellpadding=0><tr><td colspan=2><img width=300 height=1></td></tr>"
+     "<tr><td id=a width=50><img width=10 height=1></td><td id=b><img width=10 height=1></td></tr></table>",
+     [](LaidOut &l) {
+         EXPECT_NEAR(l.box("a").width(), 50, 0.01);
+         EXPECT_NEAR(l.box("b").width(), 250, 0.01);
+     }},
+    // a cell spanning rows shares what it needs among them by their heights
+    {"row_spanning_cell_shares_its_height",
+     "<table cellspacing=0 cellpadding=0><tr><td rowspan=2><img width=10 height=100></td>"
+     "<td id=a><img width=10 height=10></td></tr><tr><td id=b><img width=10 height=30></td></tr></table>",
+     [](LaidOut &l) {
+         EXPECT_NEAR(l.box("a").height(), 25, 0.01);
+         EXPECT_NEAR(l.box("b").height(), 75, 0.01);
+     }},
     // a heading or a list drops only its top margin at a quirky cell's edges
     {"quirks_cell_keeps_bottom_margins_of_headings_and_lists",
      "<table cellpadding=0 cellspacing=0><tr><td id=td><h4 id=h>heading</h4></td></tr></table>"

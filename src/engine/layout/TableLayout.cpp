@@ -181,14 +181,25 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
         const qreal mn = m_engine.minContentWidth(c);
         const qreal mx = m_engine.maxContentWidth(c);
         const size_t a = size_t(c->col), b = size_t(qMin(g.cols, c->col + c->colSpan));
+        // columns of a set width take a share only when all of them have one
+        bool anyAuto = false;
+        for (size_t i = a; i < b; ++i)
+            anyAuto = anyAuto || (cols.fixed[i] == 0 && cols.percent[i] == 0);
+        auto takes = [&](size_t i) { return !anyAuto || (cols.fixed[i] == 0 && cols.percent[i] == 0); };
         qreal sumMin = sp * qreal(b - a - 1), sumMax = sumMin, weights = 0;
+        size_t takers = 0;
         for (size_t i = a; i < b; ++i) {
             sumMin += cols.min[i];
             sumMax += qMax(cols.max[i], cols.fixed[i]);
-            weights += qMax(cols.max[i], cols.fixed[i]);
+            if (takes(i)) {
+                weights += qMax(cols.max[i], cols.fixed[i]);
+                ++takers;
+            }
         }
         auto share = [&](size_t i) {
-            return weights > 0 ? qMax(cols.max[i], cols.fixed[i]) / weights : 1 / qreal(b - a);
+            if (!takes(i))
+                return qreal(0);
+            return weights > 0 ? qMax(cols.max[i], cols.fixed[i]) / weights : 1 / qreal(takers);
         };
         if (mn > sumMin)
             for (size_t i = a; i < b; ++i)
@@ -362,16 +373,24 @@ void TableLayout::layout(LayoutBox *t, qreal cbHeight)
         if (c->rowSpan == 1)
             rowH[size_t(c->row)] = qMax(rowH[size_t(c->row)], used(c).height);
     }
-    for (size_t k = 0; k < g.cells.size(); ++k) {
-        LayoutBox *c = g.cells[k];
-        if (c->rowSpan <= 1)
+    // what a cell spanning rows needs beyond them goes to its rows in
+    // proportion to their heights, shorter spans first, as browsers share it
+    std::vector<LayoutBox *> tall;
+    for (LayoutBox *c : g.cells)
+        if (c->rowSpan > 1)
+            tall.push_back(c);
+    std::stable_sort(tall.begin(), tall.end(),
+                     [](const LayoutBox *x, const LayoutBox *y) { return x->rowSpan < y->rowSpan; });
+    for (LayoutBox *c : tall) {
+        const size_t a = size_t(c->row), b = qMin(rows, a + size_t(c->rowSpan));
+        qreal heights = 0;
+        for (size_t r = a; r < b; ++r)
+            heights += rowH[r];
+        const qreal excess = used(c).height - heights - sv * qreal(b - a - 1);
+        if (excess <= 0 || b <= a)
             continue;
-        const size_t a = size_t(c->row), b = a + size_t(c->rowSpan);
-        qreal sum = sv * qreal(b - a - 1);
-        for (size_t r = a; r < b && r < rows; ++r)
-            sum += rowH[r];
-        if (used(c).height > sum)
-            rowH[qMin(b, rows) - 1] += used(c).height - sum;
+        for (size_t r = a; r < b; ++r)
+            rowH[r] += excess * (heights > 0 ? rowH[r] / heights : 1 / qreal(b - a));
     }
     qreal gridH = sv * qreal(rows + 1);
     for (qreal h : rowH)
