@@ -56,6 +56,9 @@ TEST(Selectors, MatchAndSpecificity)
         {"p:nth-last-child(1)", q, true, 101},
         {"p:nth-last-child(odd)", p, true, 101},
         {"p:nth-child(n+x)", p, false, 0},
+        {"p:nth-child(n-2147483648)", p, true, 101}, // ends of the int range
+        {"p:nth-child(-n-2147483648)", p, false, 101},
+        {"p:nth-child(-2147483648n+1)", p, true, 101},
         {"p:not(.x)", p, false, 0}, // unsupported: never matches
         {"p..x", p, false, 0},
     };
@@ -165,6 +168,13 @@ TEST(Cascade, UsedValuesInPixels)
     EXPECT_EQ(f.color, QColor(255, 0, 0));
     EXPECT_EQ(f.fontFamilies.value(0), u"MV Boli");
     EXPECT_EQ(doc->getElementById(u"f")->currentStyle()[u"fontFamily"], u"MV Boli");
+
+    // Relative sizes at the ends of the int range stop at the largest and smallest.
+    auto fonts = Document::fromHtml(QStringLiteral(
+        "<font id=up size=+2147483647>a</font><font id=down size=-2147483648>b</font><font id=big size=2147483647>c</font>"));
+    EXPECT_FLOAT_EQ(fonts->getElementById(u"up")->computedStyle().fontSize, 48); // 36pt
+    EXPECT_FLOAT_EQ(fonts->getElementById(u"down")->computedStyle().fontSize, 10); // 7.5pt
+    EXPECT_FLOAT_EQ(fonts->getElementById(u"big")->computedStyle().fontSize, 48);
 
     // Script addresses are kept as written but never become pictures.
     auto hostile = Document::fromHtml(QStringLiteral(

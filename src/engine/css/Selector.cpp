@@ -77,7 +77,8 @@ bool nthMatches(int a, int b, int position)
 {
     if (a == 0)
         return position == b;
-    const int d = position - b;
+    // in 64 bits: a and b may be anything an int holds
+    const qint64 d = qint64(position) - b;
     return d % a == 0 && d / a >= 0;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace mirevo::engine::TagDefaults {
 
 namespace {
@@ -170,14 +172,14 @@ QString fontSizeOf(const QString &attr)
     static const char *sizes[] = {"7.5pt", "10pt", "12pt", "13.5pt", "18pt", "24pt", "36pt"};
     const QString t = attr.trimmed();
     bool ok = false;
-    int n = 0;
+    qint64 n = 0; // "+2147483647" must not overflow
     if (t.startsWith(u'+') || t.startsWith(u'-'))
-        n = 3 + t.toInt(&ok);
+        n = 3 + qint64(t.toInt(&ok));
     else
         n = t.toInt(&ok);
     if (!ok)
         return {};
-    n = qBound(1, n, 7);
+    n = std::clamp<qint64>(n, 1, 7);
     return QString::fromLatin1(sizes[n - 1]);
 }
 
