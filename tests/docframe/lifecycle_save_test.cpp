@@ -157,8 +157,17 @@ TEST(SaveThroughRecovery, WritesTheDocumentOnceAndTheRecoveryFileIsTheSameFile)
     EXPECT_NE(fileIdentity(recovery), fileIdentity(doc));
     EXPECT_EQ(ReadDocumentFile(recovery).content.topMarginNote, QStringLiteral("changed after the save"));
 
+    // A save killed between making the second name and renaming it leaves
+    // a temporary name behind; the next save removes it.
+    const QString stale = rec.file(QStringLiteral(".Auto saved version of Report.QWDoc.~save-1234abcd"));
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(stale).constData()), 0);
+    ASSERT_EQ(ed.save(recovery, doc).outcome, SaveOutcome::Saved);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+
     // Nothing but the two files is left behind.
     EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")});
+    EXPECT_EQ(QDir(rec.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Auto saved version of Report.QWDoc")});
 }
 
 // A document reached through a symbolic link: the link stays a link, and

@@ -406,6 +406,7 @@ bool LinkDocumentFile(const QString &source, const QString &target)
         return false;
     const QString finalTarget = resolveTarget(target);
     const QFileInfo fi(finalTarget);
+    RemoveStaleSaveTemporaries(finalTarget);
     // The file itself: a link to a symbolic link would be one too.
     const QByteArray from = QFile::encodeName(resolveTarget(source));
     for (int attempt = 0; attempt < 50; ++attempt) {
