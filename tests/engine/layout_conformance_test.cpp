@@ -25,7 +25,7 @@ constexpr qreal kViewportWidth = 1280, kViewportHeight = 1024;
 // one font for a whole run of a script, so the full stops of Thaana text
 // come from the Thaana font (5.8 px each); the peer takes them from the
 // paragraph's own font (4 px).
-constexpr double kRequiredAgreement = 0.989;
+constexpr double kRequiredAgreement = 0.99;
 
 // Elements left out of the count, and why.
 struct Deliberate

@@ -175,6 +175,11 @@ const Finding kFindings[] = {
          EXPECT_NEAR(l.box("a").height(), 25, 0.01);
          EXPECT_NEAR(l.box("b").height(), 75, 0.01);
      }},
+    // a centred table beside a float is centred in the room the float leaves
+    {"centred_table_beside_a_float",
+     "<div style='width:400px'><img id=f align=left width=100 height=50 style='margin:0'>"
+     "<table id=t align=center cellspacing=0 cellpadding=0><tr><td><img width=100 height=10></td></tr></table></div>",
+     [](LaidOut &l) { EXPECT_NEAR(l.box("t").left(), 8 + 100 + (400 - 100 - 100) / 2.0, 0.01); }},
     // a heading or a list drops only its top margin at a quirky cell's edges
     {"quirks_cell_keeps_bottom_margins_of_headings_and_lists",
      "<table cellpadding=0 cellspacing=0><tr><td id=td><h4 id=h>heading</h4></td></tr></table>"

@@ -151,8 +151,21 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             // beside the floats at its top (its height is not known yet)
             const auto [l, r] = fc->available(origin.y() + y, 1, left, left + cw);
             if (l > left || r < left + cw) {
-                if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table)
+                if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table) {
                     resolveWidth(c, r - l, false);
+                } else {
+                    // a centred or right-pushed box of its own width is placed in
+                    // the room beside the floats, not in the whole line
+                    const BoxStyle &cs = c->style;
+                    const bool mlAuto = cs.margin[SideLeft].isAuto(), mrAuto = cs.margin[SideRight].isAuto();
+                    const qreal ml = mlAuto ? 0 : cs.margin[SideLeft].resolve(cw);
+                    const qreal mr = mrAuto ? 0 : cs.margin[SideRight].resolve(cw);
+                    const qreal room = r - l - cu.width - ml - mr;
+                    if ((mlAuto && mrAuto) || b->style.centersBlocks)
+                        cu.margin[SideLeft] = ml + qMax<qreal>(0, room / 2);
+                    else if (mlAuto || b->style.isRtl())
+                        cu.margin[SideLeft] = ml + qMax<qreal>(0, room);
+                }
                 cu.x = l - origin.x() + cu.margin[SideLeft];
                 if (c->type == LayoutBox::Type::Table && cu.x + cu.width > r - origin.x())
                     cu.x = l - origin.x();
