@@ -297,3 +297,56 @@ TEST(PaintRender, RelativeInlineIsDrawnWhereItsRectanglesAre)
     p.end();
     EXPECT_GT(countPixels(part, part.rect(), isRed), r.width() * r.height() / 3);
 }
+
+// A list marker is set in its item's direction: "1." reads as ".1" beside a
+// right-to-left item, the period on the far side of the number.
+TEST(PaintRender, ListMarkerFollowsItsItemsDirection)
+{
+    for (const bool rtl : {false, true}) {
+        LaidOut l(QStringLiteral("<body style='margin:0'><ol dir=%1 style='margin:0;padding:0 60px;font-size:40px'>"
+                                 "<li><span style='color:white'>x</span></li></ol></body>")
+                      .arg(rtl ? QStringLiteral("rtl") : QStringLiteral("ltr")));
+        const QImage img = render(l);
+        // Only the marker draws dark ink: its blobs are the digit (largest)
+        // and the period (smallest); compare their centres.
+        std::vector<int> seen(size_t(img.width() * img.height()), 0);
+        struct Blob { int area = 0; qreal sumX = 0; };
+        std::vector<Blob> blobs;
+        auto dark = [&](int x, int y) { return img.pixelColor(x, y).lightness() < 100; };
+        for (int y0 = 0; y0 < img.height(); ++y0)
+            for (int x0 = 0; x0 < img.width(); ++x0) {
+                if (!dark(x0, y0) || seen[size_t(y0 * img.width() + x0)])
+                    continue;
+                Blob b;
+                std::vector<QPoint> todo{QPoint(x0, y0)};
+                seen[size_t(y0 * img.width() + x0)] = 1;
+                while (!todo.empty()) {
+                    const QPoint q = todo.back();
+                    todo.pop_back();
+                    ++b.area;
+                    b.sumX += q.x();
+                    for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                        const QPoint n = q + d;
+                        if (n.x() < 0 || n.y() < 0 || n.x() >= img.width() || n.y() >= img.height())
+                            continue;
+                        int &s = seen[size_t(n.y() * img.width() + n.x())];
+                        if (!s && dark(n.x(), n.y())) {
+                            s = 1;
+                            todo.push_back(n);
+                        }
+                    }
+                }
+                blobs.push_back(b);
+            }
+        ASSERT_EQ(blobs.size(), 2u) << rtl;
+        std::sort(blobs.begin(), blobs.end(), [](const Blob &a, const Blob &b) { return a.area < b.area; });
+        const qreal dotX = blobs[0].sumX / blobs[0].area, digitX = blobs[1].sumX / blobs[1].area;
+        if (rtl) {
+            EXPECT_LT(dotX, digitX);
+            EXPECT_GT(digitX, 200);  // beside the right edge
+        } else {
+            EXPECT_GT(dotX, digitX);
+            EXPECT_LT(digitX, 60);
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -506,7 +507,11 @@ void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
     p->save();
     p->setFont(f);
     p->setPen(b->style.color);
-    p->drawText(QPointF(x, baseline), b->marker);
+    // set in the item's direction: "1." shows as ".1" beside a right-to-left item
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(b->style.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    p->drawText(QRectF(x, baseline - fm.ascent(), mw + 1, fm.height()), b->marker, option);
     p->restore();
 }
 
