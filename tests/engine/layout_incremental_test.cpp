@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <functional>
 
 using namespace mirevo::engine;
@@ -190,6 +192,52 @@ TEST(LayoutIncremental, SiblingRulesRestyleTheNeighbours)
         c.change(l);
         LaidOut reread(l.doc->documentElement()->outerHTML(), 300, 200);
         EXPECT_EQ(l.dump().toStdString(), reread.dump().toStdString()) << c.name;
+    }
+}
+
+// Random insertions, removals and class changes among blocks under rules
+// that look at siblings lay out as the document read anew.
+TEST(LayoutIncremental, RandomSiblingEditsUnderSiblingRules)
+{
+    const QString sheet = QStringLiteral(
+        "<style>p:first-child{margin-top:30px} p:last-child{padding-bottom:20px} h2 + p{font-size:22px}"
+        " .x ~ p{padding-left:25px} p:nth-child(3n){margin-left:15px} div:empty{height:12px}"
+        " p:first-child + p b{font-size:26px} .h:first-child{display:none}</style>");
+    const QString pieces[] = {
+        QStringLiteral("<p>para <b>bold</b></p>"), QStringLiteral("<h2>head</h2>"), QStringLiteral("<p class=x>x</p>"),
+        QStringLiteral("<div></div>"),           QStringLiteral("<p class=h>h</p>"), QStringLiteral(" "),
+    };
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        QRandomGenerator rng(seed);
+        LaidOut l(sheet + QStringLiteral("<div id=d><p>one</p><p>two</p><p>three</p></div>"), 300, 200);
+        (void)l.dump();
+        Element *d = l.byId("d");
+        for (int step = 0; step < 25; ++step) {
+            std::vector<Node *> kids;
+            for (Node *c = d->firstChild(); c; c = c->nextSibling())
+                kids.push_back(c);
+            const int what = int(rng.bounded(4));
+            if (what == 0 && kids.size() > 1) {
+                kids[rng.bounded(int(kids.size()))]->removeNode(true);
+            } else if (what == 1 && !kids.empty() && kids.front()->isElement()) {
+                Element *e = static_cast<Element *>(kids[rng.bounded(int(kids.size()))]);
+                if (e->isElement())
+                    e->setAttribute(QStringLiteral("class"), rng.bounded(2) ? QStringLiteral("x") : QString());
+            } else {
+                const QString &html = pieces[rng.bounded(int(std::size(pieces)))];
+                if (kids.empty() || rng.bounded(3) == 0)
+                    d->insertAdjacentHTML(u"afterBegin", html);
+                else if (Node *k = kids[rng.bounded(int(kids.size()))]; k->isElement())
+                    static_cast<Element *>(k)->insertAdjacentHTML(u"afterEnd", html);
+                else
+                    d->insertAdjacentHTML(u"beforeEnd", html);
+            }
+            const QString incremental = l.dump();
+            LaidOut reread(l.doc->documentElement()->outerHTML(), 300, 200);
+            ASSERT_EQ(incremental.toStdString(), reread.dump().toStdString())
+                << "seed " << seed << " step " << step << "\n" << l.doc->documentElement()->outerHTML().toStdString();
+            ASSERT_EQ(l.view->layout().checkTree().join(u'\n').toStdString(), "");
+        }
     }
 }
 
