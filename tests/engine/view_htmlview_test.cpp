@@ -146,6 +146,26 @@ TEST(ViewHtmlView, MouseAndScrollSignalsNameTheElement)
     EXPECT_EQ(view.rendered()->scrollTop(view.document()->body()), 100);
 }
 
+// A box taller than an int holds (a line height of 1e11) gives large
+// sizes and scroll ranges, not negative ones that left the view unable to
+// scroll.
+TEST(ViewHtmlView, SizesPastTheIntRangeStayPositive)
+{
+    HtmlView view;
+    view.resize(300, 200);
+    view.setHtml(QStringLiteral("<body style='margin:0'><div id=huge style='line-height:99999999999'>x</div><p id=end>end</p></body>"));
+    view.show();
+    QCoreApplication::processEvents();
+    Element *body = view.document()->body(), *huge = view.document()->getElementById(u"huge");
+    const int height = view.rendered()->offsetHeight(huge);
+    EXPECT_GT(height, 1000000);
+    EXPECT_GE(view.rendered()->scrollHeight(body), height);
+    EXPECT_GE(view.rendered()->offsetTop(view.document()->getElementById(u"end")), height);
+    EXPECT_GE(view.verticalScrollBar()->maximum(), height - 200);
+    view.scrollRectIntoView(QRectF(0, 5e9, 10, 10), true);
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
 TEST(ViewHtmlView, WatchedElementReportsItsResize)
 {
     HtmlView view;

@@ -1,6 +1,7 @@
 #include "engine/layout/DocumentLayout.h"
 
 #include "engine/layout/LayoutEngine.h"
+#include "engine/layout/PixelRounding.h"
 
 #include <QSet>
 
@@ -940,11 +941,11 @@ int DocumentLayout::offsetLeft(NodeRef element)
     const QRectF r = borderBox(element);
     NodeRef p = offsetParent(element);
     if (!p || isDocumentScroller(p))
-        return qRound(r.left());
+        return roundedPixels(r.left());
     LayoutBox *pb = m_index.boxes.value(p, nullptr);
     if (!pb)
-        return qRound(r.left() - borderBox(p).left());
-    return qRound(r.left() - m_state.absolutePosition(pb).x() - used(pb).border[SideLeft]);
+        return roundedPixels(r.left() - borderBox(p).left());
+    return roundedPixels(r.left() - m_state.absolutePosition(pb).x() - used(pb).border[SideLeft]);
 }
 
 int DocumentLayout::offsetTop(NodeRef element)
@@ -952,39 +953,39 @@ int DocumentLayout::offsetTop(NodeRef element)
     const QRectF r = borderBox(element);
     NodeRef p = offsetParent(element);
     if (!p || isDocumentScroller(p))
-        return qRound(r.top());
+        return roundedPixels(r.top());
     LayoutBox *pb = m_index.boxes.value(p, nullptr);
     if (!pb)
-        return qRound(r.top() - borderBox(p).top());
-    return qRound(r.top() - m_state.absolutePosition(pb).y() - used(pb).border[SideTop]);
+        return roundedPixels(r.top() - borderBox(p).top());
+    return roundedPixels(r.top() - m_state.absolutePosition(pb).y() - used(pb).border[SideTop]);
 }
 
 int DocumentLayout::offsetWidth(NodeRef element)
 {
-    return qRound(borderBox(element).width());
+    return roundedPixels(borderBox(element).width());
 }
 
 int DocumentLayout::offsetHeight(NodeRef element)
 {
-    return qRound(borderBox(element).height());
+    return roundedPixels(borderBox(element).height());
 }
 
 int DocumentLayout::clientWidth(NodeRef element)
 {
     ensureLayout();
     if (isDocumentScroller(element))
-        return qRound(m_viewport.width());
+        return roundedPixels(m_viewport.width());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(used(b).paddingBoxLocal().width()) : 0;
+    return b ? roundedPixels(used(b).paddingBoxLocal().width()) : 0;
 }
 
 int DocumentLayout::clientHeight(NodeRef element)
 {
     ensureLayout();
     if (isDocumentScroller(element))
-        return qRound(m_viewport.height());
+        return roundedPixels(m_viewport.height());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(used(b).paddingBoxLocal().height()) : 0;
+    return b ? roundedPixels(used(b).paddingBoxLocal().height()) : 0;
 }
 
 qreal DocumentLayout::documentHeight()
@@ -1011,40 +1012,40 @@ int DocumentLayout::scrollHeight(NodeRef element)
 {
     ensureLayout();
     if (isDocumentScroller(element))
-        return int(std::ceil(documentHeight() - 0.01));
+        return ceiledPixels(documentHeight() - 0.01);
     LayoutBox *b = m_index.boxes.value(element, nullptr);
     if (!b)
         return 0;
-    return qRound(qMax(used(b).paddingBoxLocal().height(), used(b).contentHeight - used(b).border[SideTop]));
+    return roundedPixels(qMax(used(b).paddingBoxLocal().height(), used(b).contentHeight - used(b).border[SideTop]));
 }
 
 int DocumentLayout::scrollWidth(NodeRef element)
 {
     ensureLayout();
     if (isDocumentScroller(element))
-        return qRound(documentWidth());
+        return roundedPixels(documentWidth());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
     if (!b)
         return 0;
-    return qRound(qMax(used(b).paddingBoxLocal().width(), used(b).contentWidth - used(b).border[SideLeft]));
+    return roundedPixels(qMax(used(b).paddingBoxLocal().width(), used(b).contentWidth - used(b).border[SideLeft]));
 }
 
 int DocumentLayout::scrollTop(NodeRef element)
 {
     ensureLayout();
     if (!element || isDocumentScroller(element))
-        return qRound(m_scroll.y());
+        return roundedPixels(m_scroll.y());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(used(b).scroll.y()) : 0;
+    return b ? roundedPixels(used(b).scroll.y()) : 0;
 }
 
 int DocumentLayout::scrollLeft(NodeRef element)
 {
     ensureLayout();
     if (!element || isDocumentScroller(element))
-        return qRound(m_scroll.x());
+        return roundedPixels(m_scroll.x());
     LayoutBox *b = m_index.boxes.value(element, nullptr);
-    return b ? qRound(used(b).scroll.x()) : 0;
+    return b ? roundedPixels(used(b).scroll.x()) : 0;
 }
 
 void DocumentLayout::setScrollTop(NodeRef element, int value)

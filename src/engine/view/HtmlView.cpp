@@ -4,6 +4,7 @@
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
 #include "engine/editing/MarkupServices.h"
+#include "engine/layout/PixelRounding.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 
@@ -256,21 +257,21 @@ void HtmlView::scrollRectIntoView(const QRectF &r, bool alignToTop)
 {
     const QSizeF vs = QSizeF(viewport()->size());
     const QPoint s = scrollPosition();
-    int x = s.x(), y = s.y();
+    qreal x = s.x(), y = s.y(); // an int could overflow far down a huge box
     if (alignToTop) {
-        y += int(r.top());
+        y += std::trunc(r.top());
     } else {
         if (r.bottom() > vs.height())
-            y += int(std::ceil(r.bottom() - vs.height())) + 2;
+            y += std::ceil(r.bottom() - vs.height()) + 2;
         else if (r.top() < 0)
-            y += int(std::floor(r.top())) - 2;
+            y += std::floor(r.top()) - 2;
         if (r.right() > vs.width())
-            x += int(std::ceil(r.right() - vs.width())) + 2;
+            x += std::ceil(r.right() - vs.width()) + 2;
         else if (r.left() < 0)
-            x += int(std::floor(r.left())) - 2;
+            x += std::floor(r.left()) - 2;
     }
     if (x != s.x() || y != s.y())
-        scrollTo(qMax(0, x), qMax(0, y));
+        scrollTo(qMax(0, layout::truncatedPixels(x)), qMax(0, layout::truncatedPixels(y)));
 }
 
 void HtmlView::updateCursor(Element *element)
@@ -431,8 +432,8 @@ void HtmlView::updateScrollBars()
     auto &dl = m_rendered->layout();
     dl.setViewportSize(QSizeF(viewport()->size()));
     const QSizeF vs = dl.viewportSize();
-    const int h = qCeil(dl.documentHeight() - 0.01);
-    const int w = qCeil(dl.documentWidth() - 0.01);
+    const int h = layout::ceiledPixels(dl.documentHeight() - 0.01);
+    const int w = layout::ceiledPixels(dl.documentWidth() - 0.01);
     verticalScrollBar()->setPageStep(int(vs.height()));
     horizontalScrollBar()->setPageStep(int(vs.width()));
     verticalScrollBar()->setRange(0, qMax(0, h - int(vs.height())));
