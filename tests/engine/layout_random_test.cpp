@@ -52,7 +52,7 @@ private:
             "vertical-align:super", "vertical-align:sub", "display:none", "display:inline-block",
             "display:table-cell;vertical-align:middle;height:40px", "white-space:pre", "white-space:nowrap",
             "background:#eee url(none.png) repeat-x", "visibility:hidden", "min-height:30px", "max-width:10px",
-            "width:auto;height:auto", "margin-left:-500px", "top:abc", "width:1e9px"};
+            "width:auto;height:auto", "margin-left:-500px", "top:abc", "width:1e9px", "line-height:99999999999"};
         QString s;
         const int n = pick(3);
         for (int i = 0; i < n; ++i)

@@ -1,5 +1,7 @@
 #include "engine/layout/LayoutDump.h"
 
+#include "engine/layout/PixelRounding.h"
+
 namespace mirevo::engine::layout {
 
 namespace {
@@ -7,10 +9,10 @@ namespace {
 QString rectText(const QRectF &r)
 {
     return QStringLiteral("%1,%2 %3x%4")
-        .arg(qRound(r.x()))
-        .arg(qRound(r.y()))
-        .arg(qRound(r.width()))
-        .arg(qRound(r.height()));
+        .arg(roundedPixels(r.x()))
+        .arg(roundedPixels(r.y()))
+        .arg(roundedPixels(r.width()))
+        .arg(roundedPixels(r.height()));
 }
 
 void dumpBox(DocumentLayout &dl, const LayoutBox *b, int depth, bool withLines, QString &out)

@@ -1,6 +1,7 @@
 #include "engine/paint/DocumentPainter.h"
 
 #include "engine/layout/LayoutEngine.h"
+#include "engine/layout/PixelRounding.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -620,7 +621,7 @@ void DocumentPainter::paintLayerWithFilter(QPainter *p, const LayoutBox *b, Cont
         return;
     const QTransform t = p->worldTransform();
     const qreal scale = qBound<qreal>(1, std::sqrt(std::abs(t.determinant())), 4);
-    const QSize size(qMax(1, int(std::ceil(bounds.width() * scale))), qMax(1, int(std::ceil(bounds.height() * scale))));
+    const QSize size(qMax(1, ceiledPixels(bounds.width() * scale)), qMax(1, ceiledPixels(bounds.height() * scale)));
     if (qint64(size.width()) * size.height() > 40'000'000)
         return;
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
