@@ -153,8 +153,8 @@ TEST(ComposeKeyMap, KeysGiveTheirHtmlAndUndoCaption)
          "<p dir=\"ltr\">three one two four</p>", "Move"},
         {"Ctrl+Q moves back a word", "<p dir=ltr>one [two ]three</p>", "{C-Q}", "<p dir=\"ltr\">two one three</p>", "Move"},
         {"Ctrl+W moves a sentence", "<p dir=ltr>[A b. ]C d. E f.</p>", "{C-W}", "<p dir=\"ltr\">C d. A b. E f.</p>", "Move"},
-        {"F8 cycles forward", "<p dir=ltr>ca|</p>", "{F8}", "<p dir=\"ltr\">c\u00E0</p>", ""},
-        {"F9 cycles backward", "<p dir=ltr>ca|</p>", "{F9}", "<p dir=\"ltr\">c\u0105</p>", ""},
+        {"F8 cycles forward", "<p dir=ltr>ca|</p>", "{F8}", "<p dir=\"ltr\">c\u00E0</p>", "Typing"},
+        {"F9 cycles backward", "<p dir=ltr>ca|</p>", "{F9}", "<p dir=\"ltr\">c\u0105</p>", "Typing"},
         {"F8 after a blank does nothing", "<p dir=ltr>a |b</p>", "{F8}", "<p dir=\"ltr\">a b</p>", ""},
         {"typing into a picture cover is swallowed", "<div id=imagecover>|<img src=x.png></div>", "xy",
          "<div id=\"imagecover\"><img src=\"x.png\"></div>", ""},
@@ -246,17 +246,23 @@ TEST(ComposeUndoInEditor, UndoAndRedoRestoreTheDocumentByteForByte)
 
 TEST(ComposeUndoInEditor, ANewEditClearsRedo)
 {
-    ComposeFixture f(QStringLiteral("<p dir=ltr>|</p>"));
-    f.keys(QStringLiteral("one"));
-    f.pause();
-    f.keys(QStringLiteral("{C-Z}"));
-    ASSERT_TRUE(f.ed->CanRedoCompose());
-    f.keys(QStringLiteral("x"));
-    EXPECT_FALSE(f.ed->CanRedoCompose());
-    const QString now = f.whole();
-    f.keys(QStringLiteral("{C-Y}"));
-    EXPECT_EQ(f.whole(), now);
-    EXPECT_FALSE(f.frame.ctredo->isEnabled());
+    // Backspace and Enter type no character; the buttons follow them too.
+    for (const char *edit : {"x", "{BS}", "{Enter}"}) {
+        SCOPED_TRACE(edit);
+        ComposeFixture f(QStringLiteral("<p dir=ltr>ab|</p>"));
+        f.keys(QStringLiteral("one"));
+        f.pause();
+        f.keys(QStringLiteral("{C-Z}"));
+        ASSERT_TRUE(f.ed->CanRedoCompose());
+        ASSERT_FALSE(f.frame.ctundo->isEnabled());
+        f.keys(QString::fromLatin1(edit));
+        EXPECT_FALSE(f.ed->CanRedoCompose());
+        EXPECT_FALSE(f.frame.ctredo->isEnabled());
+        EXPECT_TRUE(f.frame.ctundo->isEnabled());
+        const QString now = f.whole();
+        f.keys(QStringLiteral("{C-Y}"));
+        EXPECT_EQ(f.whole(), now);
+    }
 }
 
 TEST(ComposeUndoInEditor, EnterClosesAStepAndCaptionsKeepEarlierCharacters)

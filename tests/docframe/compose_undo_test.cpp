@@ -201,3 +201,35 @@ TEST(ComposeUndo, CaptionKeepsEarlierCharactersUntilTheTrackerClosesAStep)
     log.history.CloseUndoStep();
     EXPECT_FALSE(log.history.trackerTick(9));
 }
+
+TEST(ComposeUndo, EditsWithoutATypedKeyDoNotTakeTheCaptionOfTheStepBefore)
+{
+    // Enter and Backspace change the text without a typed character; after
+    // a command's bracket (Copy changes nothing, its caption stays set)
+    // undoing them must not say "Undoing:Copy".
+    struct Case {
+        const char *what;
+        int pos;
+        QString removed, inserted;
+    };
+    const Case cases[] = {
+        {"backspace", 1, QStringLiteral("b"), QString()},
+        {"enter", 2, QString(), QStringLiteral("\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLog log;
+        log.type(QStringLiteral("ab"));
+        log.pause();
+        log.history.UndoCaption = QStringLiteral("Copy");
+        log.history.CloseUndoStep();
+        ASSERT_TRUE(log.apply(c.pos, c.removed, c.inserted, Origin::UserEdit));
+        EXPECT_EQ(log.history.UndoCompose(), QStringLiteral("Undoing:Typing"));
+        EXPECT_EQ(log.text, QStringLiteral("ab"));
+        // Earlier characters of an open run still name the step.
+        log.type(QStringLiteral("c"));
+        log.history.CloseUndoStep();
+        ASSERT_TRUE(log.apply(0, QStringLiteral("a"), QString(), Origin::UserEdit));
+        EXPECT_EQ(log.history.UndoCompose(), QStringLiteral("Undoing:Typing c"));
+    }
+}

@@ -330,6 +330,19 @@ void ComposeEditor::readBatch(engine::ChangeLog *log, bool drain)
     m_history.recordBatch(records, historyOrigin(origin));
     pushFrameState();
     refreshModified();
+    // Backspace, Delete and other edits without a keypress change what
+    // undo and redo can do as well.
+    if (!Frame().ComposePlayingBack)
+        updateUndoButtons();
+}
+
+void ComposeEditor::updateUndoButtons()
+{
+    TQWDocFrm &f = Frame();
+    if (f.ctundo)
+        f.ctundo->setEnabled(CanUndoCompose() || m_history.PendingChangeCount > 0);
+    if (f.ctredo)
+        f.ctredo->setEnabled(CanRedoCompose());
 }
 
 void ComposeEditor::com_undosinkNotify(engine::ChangeLog *log)
@@ -640,10 +653,7 @@ void ComposeEditor::UpdateCommandStates()
     const DomPosition caret = sel ? sel->focus() : DomPosition();
     f.CaretElement = caret.isNull() ? nullptr : caret.container();
     CaretIsRtl();
-    if (f.ctundo)
-        f.ctundo->setEnabled(CanUndoCompose() || m_history.PendingChangeCount > 0);
-    if (f.ctredo)
-        f.ctredo->setEnabled(CanRedoCompose());
+    updateUndoButtons();
     refreshModified();
     if (f.ctcut)
         f.ctcut->setEnabled(le->queryCommandEnabled(QStringLiteral("cut")));

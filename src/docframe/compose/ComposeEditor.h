@@ -164,6 +164,7 @@ private:
     void pullFrameState();
     void pushFrameState();
     void refreshModified();
+    void updateUndoButtons();
     void readBatch(engine::ChangeLog *log, bool drain);
     void closeCommandStep(const QString &caption);
     void report(const QString &text);

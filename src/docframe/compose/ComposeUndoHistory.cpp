@@ -20,6 +20,12 @@ void ComposeUndoHistory::recordBatch(const QList<QByteArray> &records, Origin or
     // A new change: the redo records describe a state that is gone.
     ComposeRedoRecords.clear();
     RedoList.clear();
+    if (PendingChangeCount == 0) {
+        // A new step. Edits without a typed character (Enter, Backspace,
+        // Delete) would otherwise carry the caption of the step before;
+        // a command sets its own caption before closing.
+        UndoCaption = (QStringLiteral("Typing ") + TypedSinceStep).trimmed();
+    }
     ++PendingChangeCount;
     ChangePending = true;
 }
