@@ -212,6 +212,22 @@ TEST(EditViewCaret, HooksSeeEveryKeyAndAVetoSwallowsIt)
     v.view.setEditorHooks(nullptr);
 }
 
+// A caret below a line taller than an int holds gives the hooks a point
+// at the int range's end, not one wrapped round to a negative place.
+TEST(EditViewCaret, HooksGetAPositivePointForACaretPastTheIntRange)
+{
+    EditView v(QStringLiteral("<p style='line-height:99999999999'>tall</p><p>ab</p>"));
+    RecordingHooks hooks;
+    v.view.setEditorHooks(&hooks);
+    TextFlow flow(v.view.document()->body());
+    v.view.selection()->setCaret(flow.position(flow.length()));
+    QTest::keyClick(&v.view, Qt::Key_C);
+    ASSERT_FALSE(hooks.pre.isEmpty());
+    for (const EditorEvent &e : hooks.pre)
+        EXPECT_GT(e.clientPos.y(), 1000000) << int(e.type);
+    v.view.setEditorHooks(nullptr);
+}
+
 TEST(EditViewCaret, InputMethodCommitsCountAsKeyPressesAndPreeditShowsAtTheCaret)
 {
     EditView v(QStringLiteral("<p dir=rtl>\u0780</p>"));

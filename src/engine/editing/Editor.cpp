@@ -5,6 +5,7 @@
 #include "engine/editing/EditOperations.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/TextFlow.h"
+#include "engine/layout/PixelRounding.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
 
@@ -156,6 +157,12 @@ Element *Editor::elementAtCaret() const
 // ---------------------------------------------------------------- geometry
 
 namespace {
+
+// A caret far down a huge box lies past the int range: it stops at its end.
+QPoint topLeftPixel(const QRectF &r)
+{
+    return QPoint(layout::roundedPixels(r.left()), layout::roundedPixels(r.top()));
+}
 
 bool isBreakOrAtomic(const Node *n)
 {
@@ -944,8 +951,7 @@ EditorEvent Editor::keyEvent(EditorEvent::Type type, const QKeyEvent *e, int cod
     ev.shift = e->modifiers() & Qt::ShiftModifier;
     ev.alt = e->modifiers() & Qt::AltModifier;
     ev.srcElement = elementAtCaret();
-    const QRectF r = caretRectAt(m_selection->focus());
-    ev.clientPos = r.topLeft().toPoint();
+    ev.clientPos = topLeftPixel(caretRectAt(m_selection->focus()));
     ev.screenPos = m_view->viewport()->mapToGlobal(ev.clientPos);
     return ev;
 }
@@ -1212,7 +1218,7 @@ void Editor::handleInputMethod(QInputMethodEvent *e)
         press.keyCode = c.unicode();
         press.text = c;
         press.srcElement = elementAtCaret();
-        press.clientPos = caretRectAt(m_selection->focus()).topLeft().toPoint();
+        press.clientPos = topLeftPixel(caretRectAt(m_selection->focus()));
         press.screenPos = m_view->viewport()->mapToGlobal(press.clientPos);
         if (!fire(press))
             continue;
