@@ -125,16 +125,23 @@ void TextFlow::trimTrailingSpace()
     Segment &s = m_segments.back();
     if (s.kind != TextRun || s.length == 0 || !collapsesSpace(s.node))
         return;
+    // The line's end stays after the hidden space: a caret put there by
+    // End or select-all must not slip before a space the writer typed.
+    const int spaceEnd = s.domOffset(s.length);
     m_text.chop(1);
     --s.length;
-    if (!s.offsets.empty())
-        s.offsets.pop_back();
     if (s.length == 0) {
         m_segmentOf.remove(s.node);
         m_segments.pop_back();
-    } else if (!s.offsets.empty()) {
-        s.offsets.back() = s.offsets[size_t(s.length - 1)] + 1;
+        return;
     }
+    if (s.offsets.empty()) {
+        for (int k = 0; k <= s.length; ++k)
+            s.offsets.push_back(s.domStart + k);
+    } else {
+        s.offsets.pop_back();
+    }
+    s.offsets.back() = spaceEnd;
 }
 
 void TextFlow::emitChar(QChar c, Node *node, int domOffset)
