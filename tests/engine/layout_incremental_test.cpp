@@ -220,8 +220,7 @@ TEST(LayoutIncremental, RandomSiblingEditsUnderSiblingRules)
             if (what == 0 && kids.size() > 1) {
                 kids[rng.bounded(int(kids.size()))]->removeNode(true);
             } else if (what == 1 && !kids.empty() && kids.front()->isElement()) {
-                Element *e = static_cast<Element *>(kids[rng.bounded(int(kids.size()))]);
-                if (e->isElement())
+                if (Element *e = kids[rng.bounded(int(kids.size()))]->asElement())
                     e->setAttribute(QStringLiteral("class"), rng.bounded(2) ? QStringLiteral("x") : QString());
             } else {
                 const QString &html = pieces[rng.bounded(int(std::size(pieces)))];
