@@ -112,6 +112,8 @@ TEST(EditViewTyping, KeysAtElementBoundariesGiveTheExpectedMarkup)
         {"read-only region refuses typing", "<p contenteditable=\"false\">ab|cd</p>", "XY{BS}",
          "<p contenteditable=\"false\">abcd</p>"},
         {"end keeps a typed trailing space before the caret", "<p>|</p>", "cd {End}Y", "<p>cd Y</p>"},
+        {"end after home keeps the trailing space", "<p>|</p>", "ab  cd {Home}{End}Y", "<p>ab  cd Y</p>"},
+        {"end after home keeps the trailing space, right to left", "<p dir=\"rtl\">|<br></p>", "ab {Home}{End}Y", "<p dir=\"rtl\">ab Y</p>"},
         {"ctrl+end keeps a typed trailing space before the caret", "<p>x</p><p>|</p>", "cd {C-End}Y", "<p>x</p><p>cd Y</p>"},
         {"right arrow at the end stays after a trailing space", "<p>|</p>", "cd {Left}{Right}{Right}Y", "<p>cd Y</p>"},
         {"a cell keeps its place on backspace", "<table><tbody><tr><td>a</td><td>|b</td></tr></tbody></table>", "{BS}",

@@ -399,8 +399,15 @@ DomPosition Editor::lineEdge(const DomPosition &from, bool end)
             int off = 0;
             if (dl.textPositionIn(place.paragraph, pos, n, off)) {
                 Node *node = const_cast<Node *>(static_cast<const Node *>(n));
-                if (node->isText())
+                if (node->isText()) {
+                    // The paragraph's end lies after a blank the layout left
+                    // out, so typing there keeps the blank the writer typed.
+                    const QString &data = node->asText()->data();
+                    const bool lastLine = size_t(place.line + 1) == dl.state().lines(*place.paragraph).size();
+                    if (end && lastLine && off < data.size() && data.mid(off).trimmed().isEmpty())
+                        off = int(data.size());
                     return {node, off};
+                }
                 return off ? DomPosition::after(node) : DomPosition::before(node);
             }
         }
