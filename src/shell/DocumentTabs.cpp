@@ -95,7 +95,7 @@ bool DocumentTabs::CheckDocumentPassword(const QString &path)
         return false;
     if (prompt.passwordedt()->text() == expected)
         return true;
-    m_host.HostMessage(QStringLiteral("Incorrect password"));
+    reportOpenFailure(QStringLiteral("Incorrect password"));
     return false;
 }
 
@@ -105,7 +105,7 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
     try {
         const QFileInfo fi(path);
         if (!fi.isFile()) {
-            m_host.HostMessage(QStringLiteral("File not found"));
+            reportOpenFailure(QStringLiteral("File not found"));
             return;
         }
         if (kind == TQWHost::OpenDocumentKind || recovered) {
@@ -162,12 +162,20 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
         // No half-made tab stays behind.
         if (page)
             removeTab(page);
-        m_host.HostMessage(QString::fromLatin1(ErrorCreatingDocument));
+        reportOpenFailure(QString::fromLatin1(ErrorCreatingDocument));
         // Said when it is more than a damaged file.
         if (const auto *file = dynamic_cast<const DocFileError *>(&e);
             file && file->message() != QLatin1String(CorruptFileMessage))
             m_host.HostMessage(file->message());
     }
+}
+
+void DocumentTabs::reportOpenFailure(const QString &text)
+{
+    m_host.HostMessage(text);
+    // Opened from another program or a second start, the request may come
+    // while a document is in front, which would hide the message.
+    m_host.documentTabs()->setCurrentIndex(0);
 }
 
 int DocumentTabs::askSaveChanges(int index) const

@@ -80,6 +80,9 @@ public:
     static QString storedPassword(const QString &path);
 
 private:
+    // A document that could not be opened: its message, on the start page
+    // where the messages are shown.
+    void reportOpenFailure(const QString &text);
     int askSaveChanges(int index) const;
     DocumentSaveResult saveForClose(int index, DocumentTab &tab);
     void removeTab(QWidget *page);

@@ -218,6 +218,23 @@ TEST(DocumentTabs, WhatIsNoDocumentLeavesNoTabButAMessage)
     EXPECT_TRUE(t.made.at(0).isNull());
 }
 
+TEST(DocumentTabs, AFailedOpenBringsTheStartPageWithItsMessageToTheFront)
+{
+    // A file handed over while a document is in front: the message must not
+    // stay hidden behind that document.
+    TabsFixture t;
+    const QString open = makeDocument(t.f.scratch.file(QStringLiteral("open.QWDoc")));
+    const QString junk = t.f.scratch.file(QStringLiteral("junk.QWDoc"));
+    writeFile(junk, "SQLite format 3");
+    for (const QString &path : {junk, t.f.scratch.file(QStringLiteral("missing.QWDoc"))}) {
+        t.tabs->OpenDocumentTab(open, 'e', false);
+        ASSERT_EQ(t.ui()->currentIndex(), 1);
+        t.tabs->OpenDocumentTab(path, 'e', false);
+        EXPECT_EQ(t.ui()->count(), 2) << path.toStdString();
+        EXPECT_EQ(t.ui()->currentIndex(), 0) << path.toStdString();
+    }
+}
+
 TEST(DocumentTabs, PasswordPromptDecidesWhetherATabIsMade)
 {
     TabsFixture t;
