@@ -145,3 +145,28 @@ TEST(EditViewTyping, AnEditableRegionOfAReadOnlyViewTakesTyping)
     QTest::keyClicks(&view, QStringLiteral("zz"));
     EXPECT_EQ(view.document()->body()->firstElementChild()->innerHTML(), QStringLiteral("fixed text"));
 }
+
+// Pasting into an empty paragraph fills it: the BR that held it open goes,
+// as it does for typed text; a paragraph that shows a break keeps it.
+TEST(EditViewTyping, PasteIntoAnEmptyParagraphReplacesItsBreak)
+{
+    struct Case
+    {
+        const char *name, *body, *paste, *expected;
+    };
+    const Case cases[] = {
+        {"text", "<p>|<br></p>", "15.5", "<p>15.5</p>"},
+        {"inline html", "<p dir=\"rtl\">|<br></p>", "<b>ab</b>", "<p dir=\"rtl\"><b>ab</b></p>"},
+        {"blocks", "<p>|<br></p>", "<p>x</p><p>y</p>", "<p>x</p><p>y</p>"},
+        {"a break stays", "<p>|<br></p>", "<br>", "<p><br><br></p>"},
+        {"text before a break", "<p>a|<br>b</p>", "c", "<p>ac<br>b</p>"},
+    };
+    for (const Case &c : cases) {
+        EditFixture f(QString::fromUtf8(c.body));
+        ASSERT_TRUE(f.view.editor()->pasteHtml(QString::fromUtf8(c.paste))) << c.name;
+        EXPECT_EQ(f.html(), QString::fromUtf8(c.expected)) << c.name;
+        // one undo brings the empty paragraph back
+        f.view.editor()->undo();
+        EXPECT_EQ(f.html(), EditFixture(QString::fromUtf8(c.body)).html()) << c.name;
+    }
+}

@@ -584,6 +584,27 @@ DomPosition insertHtml(const DomPosition &p0, const QString &html, Element *root
         return p;
 
     Element *block = blockOf(p.node, root);
+    // the BR that held an empty paragraph open goes once the paste fills it
+    Node *filler = block != root && block->firstChild() && block->firstChild() == block->lastChild()
+                           && block->firstChild()->isElement()
+                           && block->firstChild()->asElement()->hasTagName(QLatin1StringView("br"))
+                       ? block->firstChild()
+                       : nullptr;
+    auto dropFiller = [&] {
+        Element *holder = filler ? filler->parentElement() : nullptr;
+        if (!holder || holder->firstChild() == holder->lastChild())
+            return;
+        for (Node *c = holder->firstChild(); c; c = c->nextSibling()) {
+            if (c == filler)
+                continue;
+            const Text *t = c->asText();
+            if ((t && !t->data().trimmed().isEmpty()) || isAtomic(c)
+                || (c->isElement() && (isBlock(c) || hasShownContent(c->asElement())))) {
+                filler->removeNode(true);
+                return;
+            }
+        }
+    };
     if (!anyBlock || block == root || isCell(block) || holdsBlocks(block)) {
         // straight in at p; blocks go in beside the inline elements around p
         Element *c = anyBlock ? block : p.container();
@@ -591,6 +612,7 @@ DomPosition insertHtml(const DomPosition &p0, const QString &html, Element *root
         Node *ref = childAt(c, k);
         for (Node *n : nodes)
             c->insertBefore(n, ref);
+        dropFiller();
         return lastPositionIn(nodes.back()).node == nodes.back() && nodes.back()->parentNode()
                    ? DomPosition::after(nodes.back())
                    : lastPositionIn(nodes.back());
@@ -636,6 +658,7 @@ DomPosition insertHtml(const DomPosition &p0, const QString &html, Element *root
     } else if (!right->hasChildNodes() && right->innerText().isEmpty()) {
         right->removeNode(true);
     }
+    dropFiller();
     if (!block->hasChildNodes())
         block->removeNode(true);
     return end.clamped(root);
