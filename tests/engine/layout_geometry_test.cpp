@@ -260,6 +260,55 @@ TEST(LayoutGeometry, PointOverTextFindsItsCharacter)
     EXPECT_EQ(offset, 3);
 }
 
+TEST(LayoutGeometry, PointOverRelativelyMovedTextFindsTheCharacterDrawnThere)
+{
+    struct Case
+    {
+        const char *name;
+        const char *html;
+        int step;  // characters in one drawn letter (a Thaana letter carries its vowel)
+    };
+    const Case cases[] = {
+        {"ltr", "<p id=p>Click the <span id=s style='position:relative;left:40px;top:10px'>word</span> here</p>", 1},
+        {"rtl",
+         "<p id=p dir=rtl>\xde\x8b\xde\xa8 <span id=s style='position:relative;left:40px;top:10px'>"
+         "\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8</span> \xde\x8b\xde\xa8</p>",
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOut l(QStringLiteral("<body style='margin:0'>%1</body>").arg(QString::fromUtf8(c.html)));
+        layout::DocumentLayout &layout = l.view->layout();
+        Element *span = l.byId("s");
+        Node *word = span->firstChild();
+        const int length = int(static_cast<Text *>(word)->data().size());
+        for (int i = 0; i < length; i += c.step) {
+            SCOPED_TRACE(i);
+            // the caret is drawn with the moved text
+            const QRectF from = layout.caretRect(word, i), to = layout.caretRect(word, i + c.step);
+            const qreal y = from.center().y();
+            struct Point
+            {
+                qreal at;  // share of the letter's width from its leading edge
+                int offset;
+            };
+            for (const Point &pt : {Point{0.25, i}, Point{0.75, i + c.step}}) {
+                const QPointF p(from.left() + (to.left() - from.left()) * pt.at, y);
+                layout::NodeRef node = nullptr;
+                int offset = -1;
+                ASSERT_TRUE(layout.hitText(p, node, offset));
+                EXPECT_EQ(node, word);
+                EXPECT_EQ(offset, pt.offset);
+                EXPECT_EQ(layout.elementAt(p), span);
+            }
+        }
+        // where the word stood before it was moved nothing of it is drawn
+        const QRectF unmoved = layout.caretRect(word, 0).translated(-40, -10);
+        const QPointF x = unmoved.topLeft() + QPointF(c.step == 1 ? 2 : -2, 2);
+        EXPECT_EQ(layout.elementAt(x), l.byId("p"));
+    }
+}
+
 TEST(LayoutGeometry, AbsoluteBoxWithoutOffsetsStaysWhereTheFlowPutsIt)
 {
     struct Case

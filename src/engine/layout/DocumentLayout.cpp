@@ -1091,6 +1091,33 @@ void DocumentLayout::scrollTo(QPointF pos)
 
 namespace {
 
+// The text run moved by position: relative whose drawn place on a line holds
+// p (relative to the paragraph's origin): its index, or -1; the last one
+// drawn wins.
+int movedRunAt(const InlineContent &ic, const LineBox &lb, qreal cbWidth, QPointF p, QPointF *moved = nullptr)
+{
+    int hit = -1;
+    const int ls = lb.start, le = lb.start + lb.length;
+    for (int i = qMax(0, ic.itemAt(ls)); i < int(ic.items.size()); ++i) {
+        const InlineItem &it = ic.items[size_t(i)];
+        if (it.start >= le)
+            break;
+        const int a = qMax(ls, it.start), z = qMin(le, it.start + it.length);
+        if (it.kind != InlineItem::Text || !it.box || z <= a)
+            continue;
+        const QPointF rel = LayoutEngine::relativeOffset(it.box, cbWidth, 0);
+        if (rel.isNull())
+            continue;
+        const auto [x1, x2] = ic.span(lb, a, z);
+        if (QRectF(x1, lb.top, x2 - x1, lb.height).translated(rel).contains(p)) {
+            hit = i;
+            if (moved)
+                *moved = rel;
+        }
+    }
+    return hit;
+}
+
 // z-ordered hit test of one box and its descendants (document point)
 NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const LayoutSource &src)
 {
@@ -1114,6 +1141,13 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
     if (b->inlines) {
         const InlineContent *ic = b->inlines.get();
         const QPointF o = st.absolutePosition(b) + QPointF(st.used(b).contentLeft(), st.used(b).contentTop());
+        const qreal cbWidth = st.used(b).contentBoxWidth();
+        // text moved by position: relative is where it is drawn
+        for (const LineBox &lb : st.lines(*ic))
+            if (const int idx = movedRunAt(*ic, lb, cbWidth, p - o); idx >= 0)
+                for (const InlineBoxInfo *bx = ic->items[size_t(idx)].box; bx; bx = bx->parent)
+                    if (bx->node && bx->pseudo == PseudoElement::None)
+                        return bx->node;
         for (const LineBox &lb : st.lines(*ic)) {
             if (p.y() >= o.y() + lb.top && p.y() < o.y() + lb.top + lb.height && p.x() >= o.x() + lb.left
                 && p.x() < o.x() + lb.right) {
@@ -1125,6 +1159,8 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
                     const InlineItem &it = ic->items[size_t(idx)];
                     if (it.kind == InlineItem::Atomic && it.atomic)
                         break;  // found among the children below
+                    if (it.kind == InlineItem::Text && !LayoutEngine::relativeOffset(it.box, cbWidth, 0).isNull())
+                        break;  // moved away: the paragraph is under the point
                     for (const InlineBoxInfo *bx = it.box; bx; bx = bx->parent)
                         if (bx->node && bx->pseudo == PseudoElement::None)
                             return bx->node;
@@ -1235,10 +1271,23 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
     InlineContent *best = nullptr;
     const LineBox *bestLine = nullptr;
     qreal bestDist = 1e18;
+    // text moved by position: relative, drawn under the point, comes first
+    InlineContent *moved = nullptr;
+    const LineBox *movedLine = nullptr;
+    int movedItem = -1;
+    QPointF movedBy;
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
+            const qreal cbWidth = used(ic->owner).contentBoxWidth();
             for (const LineBox &lb : m_state.lines(*ic)) {
+                QPointF rel;
+                if (const int idx = movedRunAt(*ic, lb, cbWidth, docPoint - o, &rel); idx >= 0) {
+                    moved = ic;
+                    movedLine = &lb;
+                    movedItem = idx;
+                    movedBy = rel;
+                }
                 const QRectF r(o.x() + lb.left, o.y() + lb.top, qMax<qreal>(1, lb.right - lb.left), lb.height);
                 qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
                                                   : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
@@ -1255,6 +1304,15 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
         b->forEachChild([&](LayoutBox *c) { walk(c); });
     };
     walk(m_root.get());
+    if (moved) {
+        const InlineItem &it = moved->items[size_t(movedItem)];
+        const QPointF o = paragraphOrigin(moved) + movedBy;
+        const int pos = moved->layout->lineAt(movedLine->textLine).xToCursor(docPoint.x() - o.x());
+        const int ls = movedLine->start, le = movedLine->start + movedLine->length;
+        node = it.node;
+        offset = it.domOffsetAt(qBound(qMax(ls, it.start), pos, qMin(le, it.start + it.length)));
+        return true;
+    }
     if (!best)
         return false;
     const QPointF o = paragraphOrigin(best);
