@@ -32,14 +32,15 @@ QPointer<Tqwhost_blanktype> g_recentFrame;
 QPointer<Tqwhost_adrtype> g_unsavedFrame;
 QPointer<Tqwhost_disktype> g_diskFrame;
 
-DocPropertiesPanel *propertiesPanel()
+// The properties panel; made on first use unless make is false.
+DocPropertiesPanel *propertiesPanel(bool make = true)
 {
     if (!QWHost)
         return nullptr;
     QVBoxLayout *area = QWHost->startPagePropertiesArea();
     QWidget *owner = QWHost->startPage();
     auto *panel = owner->findChild<DocPropertiesPanel *>();
-    if (!panel) {
+    if (!panel && make) {
         panel = new DocPropertiesPanel(owner);
         area->addWidget(panel);
     }
@@ -192,6 +193,11 @@ void InstallStartPageHooks(StartupHooks &hooks)
             auto *disk = new Tqwhost_disktype(DocumentsFolder, hostActions(), c);
             g_diskFrame = disk;
             return disk;
+        });
+        // another item shows none of the documents pointed at before
+        QObject::connect(bar, &QToolBox::currentChanged, bar, [] {
+            if (DocPropertiesPanel *p = propertiesPanel(false))
+                p->Clear();
         });
         if (previous)
             previous(host);

@@ -99,6 +99,11 @@ void DocPropertiesPanel::ShowDocumentProperties(const TDocproperties &entry)
     filepathtxt->setText(entry.path);
 }
 
+void DocPropertiesPanel::Clear()
+{
+    ShowDocumentProperties(TDocproperties());
+}
+
 // ---- thumbnail frames ----
 
 ThumbnailFrame::ThumbnailFrame(StartPageActions actions, QWidget *parent)

@@ -27,6 +27,8 @@ class DocPropertiesPanel : public QWidget {
 public:
     explicit DocPropertiesPanel(QWidget *parent = nullptr);
     void ShowDocumentProperties(const TDocproperties &entry);
+    // Shows no document.
+    void Clear();
 
     QLabel *titletxt, *summarytxt, *versiontxt, *authortxt, *createdatetxt, *accesseddatetxt, *filepathtxt;
 };

@@ -1,9 +1,13 @@
 #include "common/TestSupport.h"
+#include "services/FoundationFixture.h"
 #include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/docdb/DocumentThumbnail.h"
 #include "shell/InstallStartPageHooks.h"
 #include "shell/StartPageFrames.h"
+#include "shell/StartPageSideBar.h"
+#include "shell/StartupHooks.h"
+#include "shell/TQWHost.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -11,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +125,44 @@ TEST(StartPage, TemplateThumbnailsMakeButtonsSizedByTheirPictures)
     EXPECT_EQ(seen.shown[0].author, QStringLiteral("Aminath"));
     b->click();
     EXPECT_EQ(seen.opened, QStringList{QStringLiteral("f ") + dir.file("Formal.QWPlate")});
+}
+
+TEST(StartPage, OpeningAnotherSectionClearsTheDocumentProperties)
+{
+    // written while the shipped data folder is still in place
+    ScratchDir made;
+    writeDocument(made.file("Formal.QWPlate"), QStringLiteral("A formal letter"), jpeg(QSize(120, 90)));
+    mirevo::test::FoundationFolders folders;
+    ASSERT_TRUE(SetUpAppFolders());
+    ASSERT_TRUE(QDir().mkpath(CommonDocsFolder + QStringLiteral("Letters")));
+    ASSERT_TRUE(QFile::copy(made.file("Formal.QWPlate"), CommonDocsFolder + QStringLiteral("Letters/Formal.QWPlate")));
+    StartupHooks hooks;
+    InstallStartPageHooks(hooks);
+    TQWHost host(hooks);
+    host.RunLoader();
+    StartPageSideBar *bar = startPageSideBar(host.startPageSideBar());
+    ASSERT_NE(bar, nullptr);
+
+    for (const QString &section : {QStringLiteral("Recent Files"), QStringLiteral("Browse Disks")}) {
+        SCOPED_TRACE(section.toStdString());
+        ASSERT_TRUE(bar->openItem(QStringLiteral("Letters")));
+        auto *frame = bar->currentWidget()->findChild<Tqwhost_blanktype *>();
+        if (!frame)
+            frame = qobject_cast<Tqwhost_blanktype *>(bar->currentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->Refresh();  // the window is never shown here
+        ASSERT_EQ(frame->buttonCount(), 1);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(frame->buttons().first(), &enter);
+        auto *panel = host.startPage()->findChild<DocPropertiesPanel *>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->titletxt->text(), QStringLiteral("A formal letter"));
+
+        ASSERT_TRUE(bar->openItem(section));
+        for (QLabel *field : {panel->titletxt, panel->summarytxt, panel->versiontxt, panel->authortxt,
+                              panel->createdatetxt, panel->accesseddatetxt, panel->filepathtxt})
+            EXPECT_EQ(field->text(), QString()) << field->objectName().toStdString();
+    }
 }
 
 TEST(StartPage, RecentDocumentsSkipFilesThatAreGoneAndReflow)
