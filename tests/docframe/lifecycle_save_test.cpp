@@ -253,6 +253,7 @@ TEST(SaveThroughRecovery, AFailedSaveReportsItAndLeavesTheDocumentAsItWas)
     };
     const QList<Case> cases = {
         {"disk full", {}, [](const QString &d) { return d; }, 64 * 1024, false, false},
+        {"disk full at once", {}, [](const QString &d) { return d; }, 1024, false, false},
         {"vanished folder", {}, [](const QString &d) { return QFileInfo(d).absolutePath() + QStringLiteral("/gone/x.QWDoc"); }, 0, false, true},
         {"read-only folder",
          [](const QString &folder) { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
@@ -283,6 +284,8 @@ TEST(SaveThroughRecovery, AFailedSaveReportsItAndLeavesTheDocumentAsItWas)
         QFile::setPermissions(docs.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(report.outcome, SaveOutcome::Failed) << c.name;
         EXPECT_TRUE(report.message.startsWith(QStringLiteral("Could not save to "))) << c.name << report.message.toStdString();
+        // the writer is told about their document, not the save's hidden temporary file
+        EXPECT_FALSE(report.message.contains(QStringLiteral(".~save"))) << c.name << report.message.toStdString();
         EXPECT_EQ(fileBytes(doc), before) << c.name;
         EXPECT_TRUE(integrityOk(recovery)) << c.name;
         EXPECT_EQ(report.recoveryWritten, c.workKept) << c.name;

@@ -100,7 +100,8 @@ FreshFile::FreshFile(const QString &finalTarget, const QByteArray &bytes)
                 const int err = errno;
                 ::close(fd);
                 ::unlink(QFile::encodeName(name).constData());
-                throw DocFileError(CreationError, QStringLiteral("Writing %1 failed: %2").arg(name, osError(err)));
+                // the temporary file is gone: the writer hears about their document
+                throw DocFileError(CreationError, QStringLiteral("Writing the document failed: %1").arg(osError(err)));
             }
             done += n;
         }
