@@ -5,6 +5,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace mirevo::engine {
 
 namespace {
@@ -190,16 +192,9 @@ void TextFlow::emitSegment(Kind kind, Node *node)
 int TextFlow::segmentAt(int index) const
 {
     // last segment starting at or before index
-    int lo = 0, hi = int(m_segments.size()) - 1, found = -1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        if (m_segments[size_t(mid)].start <= index) {
-            found = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
+    const auto after = std::upper_bound(m_segments.begin(), m_segments.end(), index,
+                                        [](int i, const auto &s) { return i < s.start; });
+    int found = int(after - m_segments.begin()) - 1;
     // prefer the segment whose characters hold index over an empty anchor before it
     while (found > 0 && m_segments[size_t(found)].length == 0 && m_segments[size_t(found)].start > index)
         --found;

@@ -3,6 +3,8 @@
 #include <QGlyphRun>
 #include <QRawFont>
 
+#include <algorithm>
+
 namespace mirevo::engine::layout {
 
 bool InlineContent::isEmpty() const
@@ -12,16 +14,9 @@ bool InlineContent::isEmpty() const
 
 int InlineContent::itemAt(int pos) const
 {
-    int lo = 0, hi = int(items.size()) - 1, found = -1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        if (items[size_t(mid)].start <= pos) {
-            found = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
+    const auto after = std::upper_bound(items.begin(), items.end(), pos,
+                                        [](int p, const InlineItem &i) { return p < i.start; });
+    int found = int(after - items.begin()) - 1;
     // prefer the first item that starts at pos when several do (empty ones)
     while (found > 0 && items[size_t(found - 1)].start == items[size_t(found)].start
            && items[size_t(found - 1)].start == pos)

@@ -2,21 +2,16 @@
 
 #include "engine/layout/LayoutBox.h"
 
+#include <algorithm>
+
 namespace mirevo::engine::layout {
 
 int UsedValues::lineAt(int pos) const
 {
-    int lo = 0, hi = int(lines.size()) - 1, found = 0;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        if (lines[size_t(mid)].start <= pos) {
-            found = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
-    return found;
+    // the last line starting at or before pos, else the first
+    const auto after = std::upper_bound(lines.begin(), lines.end(), pos,
+                                        [](int p, const LineBox &l) { return p < l.start; });
+    return qMax(0, int(after - lines.begin()) - 1);
 }
 
 LayoutState::~LayoutState()
