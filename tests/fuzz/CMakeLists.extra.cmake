@@ -39,3 +39,4 @@ endif()
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/engine.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/docload.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/fuzz/formula.cmake)
