@@ -1,12 +1,15 @@
 // The compose editor on the 200-page document of the engine benchmarks:
 // one keystroke through the edit designer's hooks, the change record, the
 // undo tracking and the re-layout (p50 and p99 over the run; goal p50 at
-// most 4 ms, p99 at most 8 ms), and the undo of a 100-keystroke step.
+// most 4 ms, p99 at most 8 ms), the undo of a 100-keystroke step, and a
+// session of 10,000 keystrokes (goal p99 at most 8 ms and at most 5 MB of
+// resident memory added).
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/compose/UserInputTracker.h"
 #include "engine/dom/Document.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
@@ -48,10 +51,11 @@ struct ComposeBench {
 
     void layout() { benchmark::DoNotOptimize(frame->com_le->rendered()->layout().documentHeight()); }
 
-    void key(QChar c)
+    void key(QChar c) { key(0, QString(c)); }
+    void key(int code, const QString &text)
     {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
         QApplication::sendEvent(frame->com_le, &press);
         QApplication::sendEvent(frame->com_le, &release);
     }
@@ -94,6 +98,47 @@ void ComposeUndo100Keystrokes(benchmark::State &state)
     }
 }
 BENCHMARK(ComposeUndo100Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 10,000 keystrokes: letters, a backspace every eighth key, Enter every
+// 300th, a step closed every 20 keys as typing pauses do, removed nodes
+// released. Counters: keystroke p50 and p99, the resident memory added and
+// the nodes alive before and after.
+void ComposeTenThousandKeystrokes(benchmark::State &state)
+{
+    const QString letters = QStringLiteral("\u0780\u07A6\u0781\u07A8 abc ");
+    for (auto _ : state) {
+        ComposeBench b;
+        engine::Document *doc = b.frame->com_le->document();
+        doc->markupServices().setReleaseRemovedNodes(true);
+        QCoreApplication::processEvents();
+        const qint64 rssBefore = bench::ResidentBytes();
+        const qsizetype nodesBefore = doc->allocatedNodeCount();
+        std::vector<double> ms;
+        ms.reserve(10000);
+        QElapsedTimer t;
+        for (int i = 0; i < 10000; ++i) {
+            t.start();
+            if (i % 8 == 7)
+                b.key(Qt::Key_Backspace, QString());
+            else if (i % 300 == 299)
+                b.key(Qt::Key_Return, QStringLiteral("\r"));
+            else
+                b.key(letters.at(i % letters.size()));
+            b.layout();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            if (i % 20 == 19)
+                b.ed->CloseUndoStep();
+            if (i % 500 == 499)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        state.counters["rss_growth_MB"] = double(bench::ResidentBytes() - rssBefore) / 1e6;
+        state.counters["nodes_before"] = double(nodesBefore);
+        state.counters["nodes_after"] = double(doc->allocatedNodeCount());
+        bench::ReportPercentiles(state, ms);
+    }
+}
+BENCHMARK(ComposeTenThousandKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

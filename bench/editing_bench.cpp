@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <vector>
 
 using namespace mirevo::engine;
@@ -48,15 +47,6 @@ Text *middleText(Document *doc)
         if (n->isText())
             return n->asText();
     return nullptr;
-}
-
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
 }
 
 void TypedCharacter(benchmark::State &state)
@@ -119,7 +109,7 @@ void MemoryAfterTenThousandKeystrokes(benchmark::State &state)
         ms.setReleaseRemovedNodes(true);
         ReadingSink sink;
         auto log = ms.createChangeLog(&sink);
-        const qint64 rssLoaded = residentBytes();
+        const qint64 rssLoaded = mirevo::bench::ResidentBytes();
         const qsizetype nodesLoaded = doc->allocatedNodeCount();
         MarkupPointer caret(doc.get());
         caret.setGravity(PointerGravity::Right);
@@ -143,7 +133,7 @@ void MemoryAfterTenThousandKeystrokes(benchmark::State &state)
         state.counters["nodes_loaded"] = double(nodesLoaded);
         state.counters["nodes_after"] = double(doc->allocatedNodeCount());
         state.counters["record_bytes"] = double(sink.bytes);
-        state.counters["rss_growth_MB"] = double(residentBytes() - rssLoaded) / 1e6;
+        state.counters["rss_growth_MB"] = double(mirevo::bench::ResidentBytes() - rssLoaded) / 1e6;
     }
 }
 BENCHMARK(MemoryAfterTenThousandKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(1);

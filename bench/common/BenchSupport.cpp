@@ -3,6 +3,7 @@
 #include "services/ShareDir.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <algorithm>
 
@@ -27,6 +28,15 @@ void ReportPercentiles(benchmark::State &state, std::vector<double> ms)
     std::sort(ms.begin(), ms.end());
     state.counters["p50_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+qint64 ResidentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
 }
 
 } // namespace mirevo::bench

@@ -1,6 +1,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <QtGlobal>
+
 #include <vector>
 
 namespace mirevo::bench {
@@ -12,5 +14,8 @@ int RunGuiBenchmarks(int argc, char **argv);
 // Adds the median and the 99th percentile of ms (milliseconds per
 // iteration) to the benchmark's counters as p50_ms and p99_ms.
 void ReportPercentiles(benchmark::State &state, std::vector<double> ms);
+
+// The process's resident memory in bytes (0 where it cannot be read).
+qint64 ResidentBytes();
 
 } // namespace mirevo::bench

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/dom/Document.h"
+#include "engine/editing/CommandTable.h"
 #include "engine/editing/Editor.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextRange.h"
@@ -168,4 +169,79 @@ TEST(EditViewCommands, UndoAndRedoReplayWholeUserActions)
     view.editor()->undo();
     QTest::keyClicks(&view, QStringLiteral("n"));
     EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("redo")));
+}
+
+TEST(EditViewCommands, APartsCommandsAreReachableByNameWhileThePartLives)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p>text</p>"));
+    view.setEditable(true);
+    int ran = 0;
+    QVariant given;
+    {
+        CommandTable::Registrations part(view.commands());
+        part.add(QStringLiteral("TestBold"), {.exec =
+                                                  [&](const QVariant &v) {
+                                                      ++ran;
+                                                      given = v;
+                                                      return true;
+                                                  },
+                                              .enabled = [&] { return ran < 2; },
+                                              .state = [&] { return ran % 2 == 1; },
+                                              .value = [&] { return QVariant(QStringLiteral("size %1").arg(ran)); }});
+        // names match whatever their case
+        EXPECT_TRUE(view.queryCommandEnabled(QStringLiteral("testbold")));
+        EXPECT_FALSE(view.queryCommandState(QStringLiteral("TestBold")));
+        EXPECT_TRUE(view.execCommand(QStringLiteral("TESTBOLD"), 7));
+        EXPECT_EQ(given, QVariant(7));
+        EXPECT_TRUE(view.queryCommandState(QStringLiteral("TestBold")));
+        EXPECT_EQ(view.queryCommandValue(QStringLiteral("TestBold")), QVariant(QStringLiteral("size 1")));
+        // a part's command covers the engine's of the same name
+        part.add(QStringLiteral("SelectAll"), {.exec = [&](const QVariant &) {
+                                                   ++ran;
+                                                   return true;
+                                               }});
+        EXPECT_TRUE(view.execCommand(QStringLiteral("SelectAll")));
+        EXPECT_EQ(view.selection()->type(), QStringLiteral("None"));
+        EXPECT_EQ(ran, 2);
+        EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("TestBold")));
+    }
+    // gone with the part, and the engine's own is back
+    EXPECT_FALSE(view.execCommand(QStringLiteral("TestBold")));
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("TestBold")));
+    EXPECT_FALSE(view.queryCommandValue(QStringLiteral("TestBold")).isValid());
+    EXPECT_TRUE(view.execCommand(QStringLiteral("SelectAll")));
+    EXPECT_EQ(view.selection()->type(), QStringLiteral("Text"));
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(CommandTable::nameOf(CommandId::AutoUrlDetect), QStringLiteral("AutoUrlDetect"));
+    EXPECT_TRUE(view.editor()->execCommand(CommandId::AtomicSelection, true));
+    EXPECT_TRUE(view.queryCommandState(QStringLiteral("AtomicSelection")));
+
+    // a part may outlive the view
+    auto *gone = new HtmlView;
+    CommandTable::Registrations late(gone->commands());
+    late.add(QStringLiteral("Late"), {.exec = [](const QVariant &) { return true; }});
+    delete gone;
+    late.add(QStringLiteral("Later"), {});
+}
+
+TEST(EditViewCommands, AHostThatKeepsTheUndoHistoryGetsNoSecondOne)
+{
+    HtmlView view;
+    view.setHtml(QStringLiteral("<p>ab</p>"));
+    view.setEditable(true);
+    view.editor()->setHostOwnsUndo(true);
+    view.selection()->setCaret({view.document()->body()->firstElementChild()->firstChild(), 2});
+    QTest::keyClicks(&view, QStringLiteral("cd"));
+    EXPECT_EQ(view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
+    EXPECT_FALSE(view.editor()->canUndo());
+    EXPECT_FALSE(view.queryCommandEnabled(QStringLiteral("Undo")));
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
+    // handed back, the editor keeps its own from then on
+    view.editor()->setHostOwnsUndo(false);
+    QTest::keyClicks(&view, QStringLiteral("e"));
+    ASSERT_TRUE(view.editor()->canUndo());
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.document()->body()->innerHTML(), QStringLiteral("<p>abcd</p>"));
 }

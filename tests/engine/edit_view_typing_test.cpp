@@ -2,6 +2,7 @@
 
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextRange.h"
 #include "engine/view/HtmlView.h"
@@ -169,4 +170,35 @@ TEST(EditViewTyping, PasteIntoAnEmptyParagraphReplacesItsBreak)
         f.view.editor()->undo();
         EXPECT_EQ(f.html(), EditFixture(QString::fromUtf8(c.body)).html()) << c.name;
     }
+}
+
+// A mark on text (a misspelling, a find result) stays on its text when the
+// paragraph it is in is joined to the one before or split by Enter.
+TEST(EditViewTyping, MarksOnTextStayWithItThroughJoinsAndSplits)
+{
+    EditFixture f(QStringLiteral("<p>ab</p><p>|cdef</p>"));
+    Document *doc = f.view.document();
+    MarkupServices &ms = doc->markupServices();
+    Text *second = doc->body()->children().back()->firstChild()->asText();
+    MarkupPointer s(doc), e(doc);
+    s.moveTo(second, 2);
+    e.moveTo(second, 4);
+    HighlightSegment *mark = ms.addSegment(s, e, RenderStyle::misspelling());
+    auto marked = [&] {
+        TextRange r(doc, doc->body());
+        r.setRange({mark->start().container(), mark->start().offset()}, {mark->end().container(), mark->end().offset()});
+        return r.text();
+    };
+    ASSERT_EQ(marked(), QStringLiteral("ef"));
+    sendKeys(f.view, QStringLiteral("{BS}"));
+    EXPECT_EQ(f.html(), QStringLiteral("<p>abcdef</p>"));
+    EXPECT_EQ(marked(), QStringLiteral("ef"));
+    sendKeys(f.view, QStringLiteral("{Right}{Enter}"));
+    EXPECT_EQ(f.html(), QStringLiteral("<p>abc</p><p>def</p>"));
+    EXPECT_EQ(marked(), QStringLiteral("ef"));
+    // pasted blocks: the paragraph's second half, mark and all, joins the last
+    sendKeys(f.view, QStringLiteral("{Right}"));
+    ASSERT_TRUE(f.view.editor()->pasteHtml(QStringLiteral("<p>1</p><p>2</p>")));
+    EXPECT_EQ(f.html(), QStringLiteral("<p>abc</p><p>d1</p><p>2ef</p>"));
+    EXPECT_EQ(marked(), QStringLiteral("ef"));
 }

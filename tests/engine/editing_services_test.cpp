@@ -86,9 +86,31 @@ TEST(EditingServices, RemoveCopyMoveWrapAndUnwrap)
          "<p>one  three</p><p>four two</p>"},
         {"move into its own content is refused", "<p>a|b|c|d</p>",
          [](MarkupServices &ms, Marked &m) { return !ms.move(*m.at[0], *m.at[2], *m.at[1]); }, "<p>abcd</p>"},
-        {"a paragraph pasted inside a paragraph splits it", "<p dir=rtl>ab|cd</p>",
-         [](MarkupServices &ms, Marked &m) { return ms.insertHtml(QStringLiteral("<p>new</p>"), *m.at[0]); },
+        {"a paragraph inserted inside a paragraph splits it", "<p dir=rtl>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) {
+             Element *p = ms.createElement(QStringLiteral("p"));
+             p->appendChild(m.doc->createTextNode(QStringLiteral("new")));
+             return ms.insertNodes({p}, *m.at[0]);
+         },
          "<p dir=\"rtl\">ab</p><p>new</p><p dir=\"rtl\">cd</p>"},
+        {"a paragraph pasted inside a paragraph joins its halves, as the view's paste does", "<p dir=rtl>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.insertHtml(QStringLiteral("<p>new</p>"), *m.at[0]); },
+         "<p dir=\"rtl\">abnew</p><p dir=\"rtl\">cd</p>"},
+        {"pasted markup is made safe", "<p>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) {
+             return ms.insertHtml(QStringLiteral("<i onclick=x()>x</i><script>y()</script>"), *m.at[0]);
+         },
+         "<p>ab<i>x</i>cd</p>"},
+        {"the second part of a split element has no id", "<p>a<b id=x>b|c</b>d|e</p>",
+         [](MarkupServices &ms, Marked &m) {
+             return ms.insertElement(ms.createElement(QStringLiteral("u")), *m.at[0], *m.at[1]);
+         },
+         "<p>a<b id=\"x\">b</b><u><b>c</b>d</u>e</p>"},
+        {"Enter splits the block at the pointer", "<p dir=rtl id=p>ab|cd</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.splitBlock(*m.at[0]); },
+         "<p dir=\"rtl\" id=\"p\">ab</p><p dir=\"rtl\">cd</p>"},
+        {"removing a whole paragraph's text keeps its line", "<p>|ab|</p><p>c</p>",
+         [](MarkupServices &ms, Marked &m) { return ms.remove(*m.at[0], *m.at[1]); }, "<p><br></p><p>c</p>"},
         {"inline paste stays in the paragraph", "<p>ab|cd</p>",
          [](MarkupServices &ms, Marked &m) { return ms.insertHtml(QStringLiteral("<i>x</i>y"), *m.at[0]); },
          "<p>ab<i>x</i>ycd</p>"},

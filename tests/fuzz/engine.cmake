@@ -7,7 +7,8 @@
 #   build/bin/css_fuzz -max_total_time=300 tests/fuzz/css_corpus
 file(GLOB _mirevo_engine_fuzz_units CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/engine/dom/*.cpp ${CMAKE_SOURCE_DIR}/src/engine/css/*.cpp
-     ${CMAKE_SOURCE_DIR}/src/engine/editing/Change*.cpp ${CMAKE_SOURCE_DIR}/src/engine/editing/Markup*.cpp)
+     ${CMAKE_SOURCE_DIR}/src/engine/editing/Change*.cpp ${CMAKE_SOURCE_DIR}/src/engine/editing/Markup*.cpp
+     ${CMAKE_SOURCE_DIR}/src/engine/editing/DomPosition.cpp ${CMAKE_SOURCE_DIR}/src/engine/editing/HtmlSanitizer.cpp)
 set(_mirevo_engine_fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 
 foreach(_h html css)

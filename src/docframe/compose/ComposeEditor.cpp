@@ -129,7 +129,8 @@ public:
     engine::MarkupServices &ms;
 };
 
-ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
+ComposeEditor::ComposeEditor(TQWDocFrm &frame)
+    : QObject(&frame), FramePart(frame), m_commands(frame.com_le->commands())
 {
     UserInputTracker::instance();
     m_undoTrack = new QTimer(this);
@@ -150,6 +151,22 @@ ComposeEditor::ComposeEditor(TQWDocFrm &frame) : QObject(&frame), FramePart(fram
     engine::HtmlView *le = view();
     le->setEditable(true);
     le->setEditorHooks(this);
+    // The frame's history is com_le's only one.
+    le->editor()->setHostOwnsUndo(true);
+    m_commands.add(QStringLiteral("Undo"), {.exec =
+                                                [this](const QVariant &) {
+                                                    const bool could = m_history.hasUndoableChanges();
+                                                    ctundoClick();
+                                                    return could;
+                                                },
+                                            .enabled = [this] { return m_history.hasUndoableChanges(); }});
+    m_commands.add(QStringLiteral("Redo"), {.exec =
+                                                [this](const QVariant &) {
+                                                    const bool could = CanRedoCompose();
+                                                    ctredoClick();
+                                                    return could;
+                                                },
+                                            .enabled = [this] { return CanRedoCompose(); }});
     connect(le, &engine::HtmlView::documentComplete, this, [this] { StartChangeTracking(); });
     connect(le, &engine::HtmlView::selectionChanged, this, [this] {
         KeepSelectionInRoot();
@@ -340,9 +357,9 @@ void ComposeEditor::updateUndoButtons()
 {
     TQWDocFrm &f = Frame();
     if (f.ctundo)
-        f.ctundo->setEnabled(CanUndoCompose() || m_history.PendingChangeCount > 0);
+        f.ctundo->setEnabled(view()->queryCommandEnabled(QStringLiteral("Undo")));
     if (f.ctredo)
-        f.ctredo->setEnabled(CanRedoCompose());
+        f.ctredo->setEnabled(view()->queryCommandEnabled(QStringLiteral("Redo")));
 }
 
 void ComposeEditor::com_undosinkNotify(engine::ChangeLog *log)
@@ -412,10 +429,7 @@ void ComposeEditor::Com_UndoTrackTimer()
         pushFrameState();
         if (hooks.UndoHistoryReload)
             hooks.UndoHistoryReload();
-        if (f.ctundo)
-            f.ctundo->setEnabled(CanUndoCompose());
-        if (f.ctredo)
-            f.ctredo->setEnabled(CanRedoCompose());
+        updateUndoButtons();
     }
     emit undoTrackTicked(idle);
 }
@@ -862,12 +876,12 @@ void ComposeEditor::InsertPlainText(const QString &text)
 
 bool ComposeEditor::ExecEditCommand(int command)
 {
-    return view()->editor()->execCommand(command);
+    return view()->execCommand(engine::CommandTable::nameOf(command));
 }
 
 bool ComposeEditor::ExecEditCommand(int command, bool value)
 {
-    return view()->editor()->execCommand(command, value);
+    return view()->execCommand(engine::CommandTable::nameOf(command), value);
 }
 
 void ComposeEditor::FocusComposer()

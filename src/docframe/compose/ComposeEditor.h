@@ -3,6 +3,7 @@
 #include "docframe/compose/AccentTable.h"
 #include "docframe/compose/ComposeUndoHistory.h"
 #include "engine/editing/ChangeLog.h"
+#include "engine/editing/CommandTable.h"
 #include "engine/editing/EditorEvent.h"
 
 #include <QObject>
@@ -42,7 +43,7 @@ public:
         TagAddToTypeAssist, TagAddToDictionary, TagIgnore, TagSuggestion = 500,
     };
     // Command ids of ExecEditCommand.
-    enum EditCommand { CmdDelete = 17, CmdSelectAll = 31 };
+    enum EditCommand { CmdDelete = engine::CommandId::Delete, CmdSelectAll = engine::CommandId::SelectAll };
 
     explicit ComposeEditor(TQWDocFrm &frame);
     ~ComposeEditor() override;
@@ -171,6 +172,8 @@ private:
     void buildMenu();
 
     ComposeUndoHistory m_history;
+    // Undo and Redo of com_le: this history, over the engine's.
+    engine::CommandTable::Registrations m_commands;
     std::unique_ptr<engine::ChangeLog> m_log;
     QTimer *m_undoTrack = nullptr;
     QMenu *m_menu = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/HtmlSerializer.h"
+#include "engine/dom/HtmlTags.h"
 
 #include <QRegularExpression>
 
@@ -237,16 +238,7 @@ bool Element::setOuterHTML(const QString &html)
 
 static bool isBlockForText(const QString &t)
 {
-    static const QStringList tags = {
-        QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("li"), QStringLiteral("ul"),
-        QStringLiteral("ol"), QStringLiteral("table"), QStringLiteral("tr"), QStringLiteral("blockquote"),
-        QStringLiteral("pre"), QStringLiteral("center"), QStringLiteral("address"), QStringLiteral("dl"),
-        QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("hr"), QStringLiteral("form"),
-        QStringLiteral("fieldset"), QStringLiteral("caption"), QStringLiteral("section"), QStringLiteral("article"),
-        QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("nav"), QStringLiteral("aside"),
-        QStringLiteral("xmp"), QStringLiteral("listing"), QStringLiteral("body"), QStringLiteral("html")};
-    return tags.contains(t);
+    return HtmlTags::isBlock(t) || t == u"tr" || t == u"body" || t == u"html";
 }
 
 static bool isHiddenForText(const QString &t)

@@ -2,8 +2,9 @@
 
 #include "engine/css/ComputedStyle.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/HtmlTags.h"
+#include "engine/editing/MarkupPosition.h"
 
-#include <QVarLengthArray>
 
 namespace mirevo::engine {
 
@@ -47,41 +48,11 @@ DomPosition DomPosition::clamped(Element *root) const
     return {node, qBound(0, offset, node->childNodeCount())};
 }
 
-namespace {
-
-// The chain from the root down to n.
-QVarLengthArray<const Node *, 32> pathTo(const Node *n)
-{
-    QVarLengthArray<const Node *, 32> path;
-    for (const Node *a = n; a; a = a->parentNode())
-        path.append(a);
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
-} // namespace
-
 int comparePositions(const DomPosition &a, const DomPosition &b)
 {
-    if (a.node == b.node)
-        return a.offset < b.offset ? -1 : (a.offset > b.offset ? 1 : 0);
-    const auto pa = pathTo(a.node), pb = pathTo(b.node);
-    int i = 0;
-    const int n = int(qMin(pa.size(), pb.size()));
-    while (i < n && pa[i] == pb[i])
-        ++i;
-    if (i == 0)
-        return 0;  // different trees
-    if (i == pa.size()) {
-        // a.node is an ancestor of b.node: compare a.offset with b's child index there
-        const int idx = pb[i]->indexInParent();
-        return a.offset <= idx ? -1 : 1;
-    }
-    if (i == pb.size()) {
-        const int idx = pa[i]->indexInParent();
-        return b.offset <= idx ? 1 : -1;
-    }
-    return pa[i]->indexInParent() < pb[i]->indexInParent() ? -1 : 1;
+    if (a.isNull() || b.isNull())
+        return 0;
+    return MarkupPosition::compare(a.node, a.offset, b.node, b.offset);
 }
 
 namespace edit {
@@ -95,14 +66,8 @@ bool isBlock(const Node *node)
         return true;
     if (!e->isConnected()) {
         // detached (a parsed fragment): the tag's usual display
-        static const char *const blocks[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li",
-                                             "table", "tbody", "thead", "tfoot", "tr", "td", "th", "caption",
-                                             "blockquote", "pre", "center", "address", "dl", "dt", "dd", "hr",
-                                             "form", "fieldset", "section", "article", "header", "footer", "nav"};
-        for (const char *t : blocks)
-            if (e->hasTagName(QLatin1StringView(t)))
-                return true;
-        return false;
+        const QString &t = e->localName();
+        return HtmlTags::isBlock(t) || (HtmlTags::isTablePart(t) && t != u"col" && t != u"colgroup");
     }
     switch (e->computedStyle().display) {
     case Display::Block:
@@ -217,6 +182,37 @@ bool isTrailingBreak(const Node *br)
             return false;
     }
     return true;
+}
+
+DomPosition firstPositionIn(Node *n)
+{
+    for (Node *x = n; x; x = x->nextInPreOrder(n)) {
+        if (x->isText() && isRendered(x) && !x->asText()->data().trimmed().isEmpty())
+            return {x, 0};
+        if (x != n && (isAtomic(x) || (x->isElement() && x->asElement()->hasTagName(QLatin1StringView("br")))))
+            return DomPosition::before(x);
+    }
+    return {n, 0};
+}
+
+DomPosition lastPositionIn(Node *n)
+{
+    for (Node *x = n->lastChild(); x;) {
+        if (x->isText() && !x->asText()->data().trimmed().isEmpty())
+            return {x, x->asText()->length()};
+        if (isAtomic(x))
+            return DomPosition::after(x);
+        if (x->lastChild()) {
+            x = x->lastChild();
+            continue;
+        }
+        while (x && x != n && !x->previousSibling())
+            x = x->parentNode();
+        if (!x || x == n)
+            break;
+        x = x->previousSibling();
+    }
+    return {n, n->childNodeCount()};
 }
 
 bool isUnselectable(const Node *n)

@@ -28,7 +28,9 @@ struct DomPosition
     DomPosition clamped(Element *root) const;
 };
 
-// -1, 0 or 1 as a lies before, at or after b in document order.
+// -1, 0 or 1 as a lies before, at or after b in document order
+// (MarkupPosition::compare: a text's edge and the place beside the text are
+// the same place).
 int comparePositions(const DomPosition &a, const DomPosition &b);
 
 namespace edit {
@@ -52,6 +54,10 @@ Element *editingHost(const Node *n, bool designMode);
 bool isTrailingBreak(const Node *br);
 // unselectable="on" on n or an ancestor.
 bool isUnselectable(const Node *n);
+// Where a caret goes at the start (or end) of the content of a node:
+// inside its first (last) shown text when there is one.
+DomPosition firstPositionIn(Node *n);
+DomPosition lastPositionIn(Node *n);
 
 } // namespace edit
 

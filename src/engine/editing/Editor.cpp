@@ -2,7 +2,6 @@
 
 #include "engine/css/ComputedStyle.h"
 #include "engine/dom/Document.h"
-#include "engine/editing/EditOperations.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/TextFlow.h"
 #include "engine/layout/PixelRounding.h"
@@ -58,8 +57,9 @@ struct Editor::EditScope
 };
 
 Editor::Editor(HtmlView *view)
-    : QObject(view), m_view(view), m_selection(new Selection(view))
+    : QObject(view), m_view(view), m_selection(new Selection(view)), m_commands(new CommandTable(this))
 {
+    registerCommands();
     connect(m_selection, &Selection::changed, this, [this] {
         restartBlink();
         emit selectionChanged();
@@ -111,13 +111,24 @@ bool Editor::hasEditableRegions() const
     return m_hasRegions;
 }
 
+void Editor::setHostOwnsUndo(bool on)
+{
+    if (m_hostOwnsUndo == on)
+        return;
+    m_hostOwnsUndo = on;
+    m_undo.clear();
+    m_redo.clear();
+    Document *doc = document();
+    m_log = doc && !on ? doc->markupServices().createChangeLog(this) : nullptr;
+}
+
 void Editor::documentReplaced()
 {
     ++m_version;
     Document *doc = document();
     m_undo.clear();
     m_redo.clear();
-    m_log = doc ? doc->markupServices().createChangeLog(this) : nullptr;
+    m_log = doc && !m_hostOwnsUndo ? doc->markupServices().createChangeLog(this) : nullptr;
     Element *body = doc ? doc->body() : nullptr;
     m_selection->m_controls.clear();
     const DomPosition start = body ? edit::firstPositionIn(body) : DomPosition{};
@@ -134,6 +145,11 @@ const TextFlow &Editor::flow() const
         m_flowVersion = m_version;
     }
     return *m_flow;
+}
+
+MarkupServices &Editor::services() const
+{
+    return document()->markupServices();
 }
 
 Element *Editor::scopeOf(const DomPosition &p) const
@@ -585,13 +601,11 @@ bool Editor::deleteSelection()
         if (!isEditable(DomPosition::before(items.front())))
             return false;
         EditScope scope(this);
-        const DomPosition at = DomPosition::before(items.front());
-        Node *parent = at.node;
-        const int offset = at.offset;
+        DomPosition at;
         for (Element *e : items)
             if (e->isConnected())
-                e->removeNode(true);
-        setCaretPosition(DomPosition{parent, offset}.clamped(document()->body()));
+                at = services().removeBetween(DomPosition::before(e), DomPosition::after(e), scopeOf(DomPosition::before(e)));
+        setCaretPosition(at.isNull() ? m_selection->focus() : at);
         return true;
     }
     if (m_selection->isCollapsed())
@@ -600,8 +614,7 @@ bool Editor::deleteSelection()
     if (!isEditable(s) || !isEditable(e))
         return false;
     EditScope scope(this);
-    const DomPosition p = edit::deleteContents(s, e, scopeOf(s));
-    setCaretPosition(p);
+    setCaretPosition(services().removeBetween(s, e, scopeOf(s)));
     return true;
 }
 
@@ -617,8 +630,7 @@ bool Editor::replaceSelectionWithText(const QString &text)
         deleteSelection();
         at = m_selection->focus();
     }
-    const DomPosition p = edit::insertText(at, text, scopeOf(at));
-    setCaretPosition(p);
+    setCaretPosition(services().insertTextAt(at, text, scopeOf(at)));
     return true;
 }
 
@@ -638,7 +650,7 @@ bool Editor::insertParagraphBreak()
     EditScope scope(this);
     deleteSelection();
     const DomPosition at = m_selection->focus();
-    setCaretPosition(edit::splitBlock(at, scopeOf(at)));
+    setCaretPosition(services().splitBlockAt(at, scopeOf(at)));
     scrollCaretIntoView();
     return true;
 }
@@ -657,7 +669,7 @@ bool Editor::deleteBackward(bool word)
     if (!word && isEditable(at))
         if (const int j = stepInsideText(at, false, true); j >= 0) {
             EditScope scope(this);
-            setCaretPosition(edit::deleteContents({at.node, j}, at, scopeOf(at)));
+            setCaretPosition(services().removeBetween({at.node, j}, at, scopeOf(at)));
             scrollCaretIntoView();
             return true;
         }
@@ -675,7 +687,7 @@ bool Editor::deleteBackward(bool word)
     if (!isEditable(start) || !isEditable(at))
         return false;
     EditScope scope(this);
-    setCaretPosition(edit::deleteContents(start, f.position(i), scopeOf(at)));
+    setCaretPosition(services().removeBetween(start, f.position(i), scopeOf(at)));
     scrollCaretIntoView();
     return true;
 }
@@ -689,7 +701,7 @@ bool Editor::deleteForward(bool word)
     if (!word && isEditable(at))
         if (const int j = stepInsideText(at, true, false); j >= 0) {
             EditScope scope(this);
-            setCaretPosition(edit::deleteContents(at, {at.node, j}, scopeOf(at)));
+            setCaretPosition(services().removeBetween(at, {at.node, j}, scopeOf(at)));
             scrollCaretIntoView();
             return true;
         }
@@ -703,7 +715,7 @@ bool Editor::deleteForward(bool word)
     if (!isEditable(end) || !isEditable(at))
         return false;
     EditScope scope(this);
-    setCaretPosition(edit::deleteContents(f.position(i), end, scopeOf(at)));
+    setCaretPosition(services().removeBetween(f.position(i), end, scopeOf(at)));
     scrollCaretIntoView();
     return true;
 }
@@ -717,7 +729,7 @@ bool Editor::pasteHtml(const QString &html)
     EditScope scope(this);
     deleteSelection();
     at = m_selection->focus();
-    setCaretPosition(edit::insertHtml(at, html, scopeOf(at)));
+    setCaretPosition(services().pasteHtmlAt(at, html, scopeOf(at)));
     scrollCaretIntoView();
     return true;
 }
@@ -735,10 +747,10 @@ bool Editor::pasteText(const QString &text)
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             const DomPosition at = m_selection->focus();
-            setCaretPosition(edit::splitBlock(at, scopeOf(at)));
+            setCaretPosition(services().splitBlockAt(at, scopeOf(at)));
         }
         const DomPosition at = m_selection->focus();
-        setCaretPosition(edit::insertText(at, lines[i], scopeOf(at)));
+        setCaretPosition(services().insertTextAt(at, lines[i], scopeOf(at)));
     }
     scrollCaretIntoView();
     return true;
@@ -848,9 +860,8 @@ void Editor::copyToClipboard()
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-bool Editor::pasteFromClipboard()
+bool Editor::pasteMime(const QMimeData *mime)
 {
-    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
         return false;
     if (mime->hasHtml())
@@ -860,91 +871,125 @@ bool Editor::pasteFromClipboard()
     return false;
 }
 
+bool Editor::pasteFromClipboard()
+{
+    return pasteMime(QGuiApplication::clipboard()->mimeData());
+}
+
+bool Editor::canDrop(const QMimeData *mime, const QPoint &viewportPoint) const
+{
+    if (!mime || !(mime->hasHtml() || mime->hasText()))
+        return false;
+    const DisplayPointer dp = displayPointerFromPoint(viewportPoint);
+    return !dp.isNull() && isEditable(dp.position);
+}
+
+bool Editor::drop(const QMimeData *mime, const QPoint &viewportPoint)
+{
+    if (!canDrop(mime, viewportPoint))
+        return false;
+    // undo puts back the selection from before the drop
+    EditScope scope(this);
+    setCaretPosition(displayPointerFromPoint(viewportPoint).position);
+    return pasteMime(mime);
+}
+
+bool Editor::hasSelection() const
+{
+    return !m_selection->isCollapsed() || !m_selection->controls().isEmpty();
+}
+
+void Editor::registerCommands()
+{
+    auto selectionStart = [this] {
+        return m_selection->controls().isEmpty() ? m_selection->start()
+                                                 : DomPosition::before(m_selection->controls().front());
+    };
+    auto canCut = [this, selectionStart] { return hasSelection() && isEditable(selectionStart()); };
+    auto canCopy = [this] { return hasSelection(); };
+    auto canPaste = [this, selectionStart] {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        return isEditable(selectionStart()) && mime && (mime->hasHtml() || mime->hasText());
+    };
+    m_commands->add(QStringLiteral("SelectAll"), {.exec = [this](const QVariant &) {
+                                                      const TextFlow &f = flow();
+                                                      setSelection(f.position(0), f.position(f.length()));
+                                                      return true;
+                                                  }});
+    m_commands->add(QStringLiteral("Delete"), {.exec =
+                                                   [this](const QVariant &) {
+                                                       if (hasSelection())
+                                                           return deleteSelection();
+                                                       return deleteForward(false);
+                                                   },
+                                               .enabled = canCut});
+    m_commands->add(QStringLiteral("Copy"), {.exec =
+                                                 [this, canCopy](const QVariant &) {
+                                                     if (!canCopy())
+                                                         return false;
+                                                     copyToClipboard();
+                                                     return true;
+                                                 },
+                                             .enabled = canCopy});
+    m_commands->add(QStringLiteral("Cut"), {.exec =
+                                                [this, canCut](const QVariant &) {
+                                                    if (!canCut())
+                                                        return false;
+                                                    copyToClipboard();
+                                                    return deleteSelection();
+                                                },
+                                            .enabled = canCut});
+    m_commands->add(QStringLiteral("Paste"),
+                    {.exec = [this, canPaste](const QVariant &) { return canPaste() && pasteFromClipboard(); },
+                     .enabled = canPaste});
+    m_commands->add(QStringLiteral("Undo"), {.exec = [this](const QVariant &) { return undo(); },
+                                             .enabled =
+                                                 [this] {
+                                                     return !m_hostOwnsUndo
+                                                         && (canUndo()
+                                                             || (document()
+                                                                 && document()->markupServices().queryCommandEnabled(u"undo")));
+                                                 }});
+    m_commands->add(QStringLiteral("Redo"),
+                    {.exec = [this](const QVariant &) { return redo(); }, .enabled = [this] { return canRedo(); }});
+    m_commands->add(QStringLiteral("AtomicSelection"), {.exec =
+                                                            [this](const QVariant &value) {
+                                                                m_atomicSelection = !value.isValid() || value.toBool();
+                                                                return true;
+                                                            },
+                                                        .state = [this] { return m_atomicSelection; }});
+    m_commands->add(QStringLiteral("AutoUrlDetect"), {.exec =
+                                                          [this](const QVariant &value) {
+                                                              m_autoUrlDetect = value.isValid() && value.toBool();
+                                                              return true;
+                                                          },
+                                                      .state = [this] { return m_autoUrlDetect; }});
+}
+
 bool Editor::execCommand(int id, const QVariant &value)
 {
-    switch (id) {
-    case 15: return execCommand(QStringLiteral("Copy"), value);
-    case 16: return execCommand(QStringLiteral("Cut"), value);
-    case 17: return execCommand(QStringLiteral("Delete"), value);
-    case 26: return execCommand(QStringLiteral("Paste"), value);
-    case 31: return execCommand(QStringLiteral("SelectAll"), value);
-    default: return false;
-    }
+    const QString name = CommandTable::nameOf(id);
+    return !name.isEmpty() && execCommand(name, value);
 }
 
 bool Editor::execCommand(const QString &command, const QVariant &value)
 {
-    const QString c = command.toLower();
-    if (c == u"selectall") {
-        const TextFlow &f = flow();
-        setSelection(f.position(0), f.position(f.length()));
-        return true;
-    }
-    if (c == u"delete") {
-        if (!m_selection->isCollapsed() || !m_selection->controls().isEmpty())
-            return deleteSelection();
-        return deleteForward(false);
-    }
-    if (c == u"copy") {
-        if (!queryCommandEnabled(command))
-            return false;
-        copyToClipboard();
-        return true;
-    }
-    if (c == u"cut") {
-        if (!queryCommandEnabled(command))
-            return false;
-        copyToClipboard();
-        return deleteSelection();
-    }
-    if (c == u"paste")
-        return queryCommandEnabled(command) && pasteFromClipboard();
-    if (c == u"undo")
-        return undo();
-    if (c == u"redo")
-        return redo();
-    if (c == u"atomicselection") {
-        m_atomicSelection = !value.isValid() || value.toBool();
-        return true;
-    }
-    if (c == u"autourldetect") {
-        m_autoUrlDetect = value.isValid() && value.toBool();
-        return true;
-    }
-    return false;
+    return m_commands->exec(command, value);
 }
 
 bool Editor::queryCommandEnabled(const QString &command) const
 {
-    const QString c = command.toLower();
-    const bool hasSelection = !m_selection->isCollapsed() || !m_selection->controls().isEmpty();
-    const DomPosition s = m_selection->controls().isEmpty() ? m_selection->start()
-                                                            : DomPosition::before(m_selection->controls().front());
-    if (c == u"copy")
-        return hasSelection;
-    if (c == u"cut" || c == u"delete")
-        return hasSelection && isEditable(s);
-    if (c == u"paste") {
-        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-        return isEditable(s) && mime && (mime->hasHtml() || mime->hasText());
-    }
-    if (c == u"selectall")
-        return true;
-    if (c == u"undo")
-        return canUndo() || (document() && document()->markupServices().queryCommandEnabled(u"undo"));
-    if (c == u"redo")
-        return canRedo();
-    return false;
+    return m_commands->isEnabled(command);
 }
 
 bool Editor::queryCommandState(const QString &command) const
 {
-    const QString c = command.toLower();
-    if (c == u"atomicselection")
-        return m_atomicSelection;
-    if (c == u"autourldetect")
-        return m_autoUrlDetect;
-    return false;
+    return m_commands->state(command);
+}
+
+QVariant Editor::queryCommandValue(const QString &command) const
+{
+    return m_commands->value(command);
 }
 
 // ---------------------------------------------------------------- events

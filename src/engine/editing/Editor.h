@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/editing/Caret.h"
 #include "engine/editing/ChangeLog.h"
+#include "engine/editing/CommandTable.h"
 #include "engine/editing/EditorEvent.h"
 #include "engine/editing/Selection.h"
 
@@ -14,6 +15,7 @@
 
 class QInputMethodEvent;
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QContextMenuEvent;
@@ -23,6 +25,7 @@ namespace mirevo::engine {
 class Document;
 class HtmlView;
 class MarkupPointer;
+class MarkupServices;
 class TextFlow;
 
 // The editing side of an HtmlView: selection and caret, keyboard, mouse
@@ -71,13 +74,15 @@ public:
     QRectF caretRectAt(const DisplayPointer &dp) const;
     void scrollCaretIntoView();
 
-    // Commands by name ("Delete", "SelectAll", "Cut", "Copy", "Paste",
-    // "Undo", "Redo", "AtomicSelection", "AutoUrlDetect") or by the old
-    // numeric ids (17 delete, 31 select all, 26 paste, 15 copy, 16 cut).
+    // The view's commands by name (see CommandTable): the engine's own are
+    // registered here; the host adds its own to the same table.
+    CommandTable *commands() const { return m_commands; }
     bool execCommand(const QString &command, const QVariant &value = {});
+    // By the numeric id of a command (CommandId); false for an unknown id.
     bool execCommand(int id, const QVariant &value = {});
     bool queryCommandEnabled(const QString &command) const;
     bool queryCommandState(const QString &command) const;
+    QVariant queryCommandValue(const QString &command) const;
     bool atomicSelection() const { return m_atomicSelection; }
     bool autoUrlDetection() const { return m_autoUrlDetect; }
 
@@ -88,6 +93,11 @@ public:
     bool insertLineBreak();
     bool pasteHtml(const QString &html);
     bool pasteText(const QString &text);
+    // Dragged HTML or text dropped at a viewport point: a paste there (the
+    // same paste as the clipboard's), one user edit. canDrop: the point
+    // takes what the drag carries.
+    bool canDrop(const QMimeData *mime, const QPoint &viewportPoint) const;
+    bool drop(const QMimeData *mime, const QPoint &viewportPoint);
     bool deleteBackward(bool word);
     bool deleteForward(bool word);
     // Undo and redo replay the document's change records of whole user
@@ -96,6 +106,11 @@ public:
     bool redo();
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
+    // A host that keeps the undo history of this view itself (from its own
+    // change log) turns this on: the editor then keeps no history of its
+    // own, and its Undo and Redo do nothing (the host registers its own).
+    void setHostOwnsUndo(bool on);
+    bool hostOwnsUndo() const { return m_hostOwnsUndo; }
 
     // Caret movement (extend: Shift held).
     enum class Move { Left, Right, WordLeft, WordRight, LineStart, LineEnd, DocStart, DocEnd, Up, Down, PageUp, PageDown };
@@ -140,6 +155,7 @@ private:
                            Qt::KeyboardModifiers mods) const;
     Element *elementAtCaret() const;
     Element *scopeOf(const DomPosition &p) const;
+    MarkupServices &services() const;
     void setSelection(const DomPosition &anchor, const DomPosition &focus);
     void setCaretPosition(const DomPosition &p) { setSelection(p, p); }
     DomPosition moved(const DomPosition &from, Move how, bool extend);
@@ -150,7 +166,10 @@ private:
     bool replaceSelectionWithText(const QString &text);
     void copyToClipboard();
     bool pasteFromClipboard();
+    bool pasteMime(const QMimeData *mime);
     void restartBlink();
+    void registerCommands();
+    bool hasSelection() const;
     QRectF logicalCaretRect(const DomPosition &p) const;
     Element *controlTarget(Element *hit) const;
 
@@ -174,6 +193,8 @@ private:
     int m_preeditCursor = 0;
     quint64 m_version = 0;
     int m_editDepth = 0;
+    CommandTable *m_commands;
+    bool m_hostOwnsUndo = false;
     std::unique_ptr<ChangeLog> m_log;
     std::vector<Batch> m_undo, m_redo;
     enum class Replaying { No, Undo, Redo } m_replaying = Replaying::No;

@@ -109,7 +109,8 @@ struct Step {
 };
 using Steps = QVarLengthArray<Step, 32>;
 
-bool steps(const Node *c, int o, Steps &out)
+// The path from the top of c's tree down to the place; returns that top.
+const Node *steps(const Node *c, int o, Steps &out)
 {
     if (c->isText()) {
         const int len = static_cast<const Text *>(c)->length();
@@ -122,12 +123,10 @@ bool steps(const Node *c, int o, Steps &out)
     const Node *n = c;
     for (; n->parentElement(); n = n->parentElement())
         up.append(n->indexInParent());
-    if (n != c->ownerDocument()->documentElement())
-        return false;
     for (qsizetype i = up.size() - 1; i >= 0; --i)
         out.append({Descend, up[i]});
     out.append({c->isText() ? TextOffset : Boundary, o});
-    return true;
+    return n;
 }
 } // namespace
 
@@ -137,7 +136,7 @@ int compare(const Node *c1, int o1, const Node *c2, int o2)
                                        || o2 >= static_cast<const Text *>(c1)->length())))
         return o1 < o2 ? -1 : (o1 > o2 ? 1 : 0);
     Steps a, b;
-    if (!steps(c1, o1, a) || !steps(c2, o2, b))
+    if (steps(c1, o1, a) != steps(c2, o2, b))
         return 0;
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype j = 0; j < n; ++j) {

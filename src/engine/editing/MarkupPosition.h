@@ -22,8 +22,10 @@ bool resolve(const Document *document, int position, Node *&container, int &offs
 bool holdsNoPlace(const Node *node);
 // Size in positions of a node with its subtree.
 int sizeOf(const Node *node);
-// Document order of two places: -1, 0 or 1. A text offset 0 and the place
-// just before that text node are equal (likewise at its end).
+// Document order of two places: -1, 0 or 1 (the engine's one comparison
+// of places; comparePositions and MarkupPointer::compare use it). A text
+// offset 0 and the place just before that text node are equal (likewise
+// at its end). Places in different trees compare equal.
 int compare(const Node *c1, int o1, const Node *c2, int o2);
 
 } // namespace MarkupPosition

@@ -1,8 +1,11 @@
 #include "engine/editing/MarkupServices.h"
 
 #include "engine/dom/Document.h"
+#include "engine/dom/HtmlSerializer.h"
+#include "engine/dom/HtmlTags.h"
 #include "engine/editing/ChangeRecord.h"
 #include "engine/editing/ChangeRecorder.h"
+#include "engine/editing/HtmlSanitizer.h"
 #include "engine/editing/MarkupPosition.h"
 
 #include <QCoreApplication>
@@ -12,27 +15,10 @@ namespace mirevo::engine {
 
 namespace {
 
-bool isBlockTag(const QString &t)
-{
-    static const QStringList tags = {
-        QStringLiteral("p"), QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
-        QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("ul"), QStringLiteral("ol"),
-        QStringLiteral("li"), QStringLiteral("table"), QStringLiteral("blockquote"), QStringLiteral("pre"),
-        QStringLiteral("center"), QStringLiteral("address"), QStringLiteral("dl"), QStringLiteral("dt"),
-        QStringLiteral("dd"), QStringLiteral("hr"), QStringLiteral("form"), QStringLiteral("fieldset"),
-        QStringLiteral("section"), QStringLiteral("article"), QStringLiteral("header"), QStringLiteral("footer"),
-        QStringLiteral("nav"), QStringLiteral("aside"), QStringLiteral("figure"), QStringLiteral("xmp"),
-        QStringLiteral("listing")};
-    return tags.contains(t);
-}
-
 bool isTableStructure(const Element *e)
 {
-    static const QStringList tags = {QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
-                                     QStringLiteral("tfoot"), QStringLiteral("tr"), QStringLiteral("td"),
-                                     QStringLiteral("th"), QStringLiteral("caption"), QStringLiteral("colgroup"),
-                                     QStringLiteral("col")};
-    return tags.contains(e->localName());
+    const QString &t = e->localName();
+    return HtmlTags::isTablePart(t) || t == u"table" || t == u"caption";
 }
 
 // Elements whose content model has no room for a paragraph or a list.
@@ -41,7 +27,7 @@ bool cannotHoldBlocks(const Element *e)
     const QString &t = e->localName();
     if (t == u"p" || t == u"pre" || t == u"address" || t == u"dt" || (t.size() == 2 && t[0] == u'h' && t[1].isDigit()))
         return true;
-    return !isBlockTag(t) && t != u"body" && t != u"html" && !isTableStructure(e);
+    return !HtmlTags::isBlock(t) && t != u"body" && t != u"html" && !isTableStructure(e);
 }
 
 Node *childAt(const Node *parent, int index)
@@ -76,6 +62,211 @@ std::pair<Element *, int> asElementPlace(Node *c, int o)
         return {c->parentElement(), o <= 0 ? index : index + 1};
     }
     return {c->asElement(), o};
+}
+
+// ---- what the word processor's edits look at
+
+bool isTag(const Node *n, const char *tag)
+{
+    const Element *e = n ? n->asElement() : nullptr;
+    return e && e->hasTagName(QLatin1StringView(tag));
+}
+
+bool isCell(const Node *n)
+{
+    return isTag(n, "td") || isTag(n, "th");
+}
+
+// A part of a table's structure below the table itself.
+bool isTablePart(const Node *n)
+{
+    const Element *e = n ? n->asElement() : nullptr;
+    return e && (HtmlTags::isTablePart(e->localName()) || e->hasTagName(QLatin1StringView("caption")));
+}
+
+bool isInlineLevel(const Node *n)
+{
+    return n->isText() || n->isComment() || (n->isElement() && !edit::isBlock(n));
+}
+
+bool holdsBlocks(const Element *e)
+{
+    for (Node *c = e->firstChild(); c; c = c->nextSibling())
+        if (edit::isBlock(c))
+            return true;
+    return false;
+}
+
+// Text, a picture or a line break shows in e.
+bool hasShownContent(const Element *e)
+{
+    for (const Node *x = e->firstChild(); x; x = x->nextInPreOrder(e)) {
+        if (const Text *t = x->asText()) {
+            for (QChar c : t->data())
+                if (!(c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'))
+                    return true;
+        } else if (edit::isAtomic(x) || isTag(x, "br")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Empties a table part without taking the cells out of their table.
+void clearTablePart(Node *n)
+{
+    if (isCell(n)) {
+        while (Node *c = n->firstChild())
+            c->removeNode(true);
+        return;
+    }
+    for (Node *c = n->firstChild(); c;) {
+        Node *next = c->nextSibling();
+        if (isTablePart(c))
+            clearTablePart(c);
+        else
+            c->removeNode(true);
+        c = next;
+    }
+}
+
+// Removes inline elements left with nothing in them (after a split).
+void dropEmptyInlines(Element *e)
+{
+    for (Node *c = e->firstChild(); c;) {
+        Node *next = c->nextSibling();
+        if (Element *ce = c->asElement()) {
+            dropEmptyInlines(ce);
+            if (!ce->hasChildNodes() && !edit::isBlock(ce) && !edit::isAtomic(ce) && !isTag(ce, "br") && !isTag(ce, "a"))
+                ce->removeNode(true);
+        }
+        c = next;
+    }
+}
+
+// An empty paragraph holds a BR so that it keeps a line (and a caret).
+void keepLineOpen(Element *block, Element *root)
+{
+    if (!block || block == root || !block->isConnected() || isCell(block) || holdsBlocks(block) || hasShownContent(block)
+        || isTag(block, "table") || isTablePart(block))
+        return;
+    while (Node *c = block->firstChild())
+        c->removeNode(true);
+    block->appendChild(block->ownerDocument()->createElement(QStringLiteral("br")));
+}
+
+// After a deletion: an emptied text node and the inline elements left empty
+// around p go; returns p, or where the removed nodes stood.
+DomPosition dropEmptied(DomPosition p, Element *root)
+{
+    p = p.clamped(root);
+    Node *n = p.node;
+    if (Text *t = p.text()) {
+        if (t->length() > 0)
+            return p;
+    } else if (n->hasChildNodes() || edit::isBlock(n) || n == root) {
+        return p;
+    }
+    // climb while the node is empty and inline
+    while (n != root && n->parentNode() && !edit::isBlock(n) && !edit::isAtomic(n) && !n->hasChildNodes()
+           && !(n->isText() && n->asText()->length() > 0)) {
+        if (isTag(n, "br") || isTag(n, "a"))
+            break;
+        Element *parent = n->parentElement();
+        const int index = n->indexInParent();
+        n->removeNode(true);
+        p = {parent, index};
+        n = parent;
+    }
+    // rest against neighbouring text when there is some
+    Element *c = p.container();
+    Node *before = p.offset > 0 ? childAt(c, p.offset - 1) : nullptr;
+    Node *after = childAt(c, p.offset);
+    if (before && before->isText())
+        return {before, before->asText()->length()};
+    if (after && after->isText())
+        return {after, 0};
+    return p;
+}
+
+// ---- preparing a pasted fragment
+
+// Splits an inline element holding blocks: returns what replaces it.
+QList<Node *> distributeOne(Element *inl)
+{
+    QList<Node *> out;
+    QList<Node *> kids = inl->childNodes();
+    for (Node *k : kids)
+        k->removeNode(true);
+    Element *run = nullptr;
+    for (Node *k : kids) {
+        if (edit::isBlock(k)) {
+            run = nullptr;
+            Element *blk = k->asElement();
+            // the block's own content goes inside a copy of the wrapper
+            if (!holdsBlocks(blk)) {
+                Element *w = inl->cloneNode(false)->asElement();
+                while (Node *c = blk->firstChild())
+                    w->appendChild(c);
+                blk->appendChild(w);
+            } else {
+                QList<Node *> inner = blk->childNodes();
+                for (Node *c : inner)
+                    c->removeNode(true);
+                Element *w = inl->cloneNode(false)->asElement();
+                for (Node *c : inner)
+                    w->appendChild(c);
+                QList<Node *> parts = distributeOne(w);
+                for (Node *c : parts)
+                    blk->appendChild(c);
+            }
+            out << blk;
+        } else {
+            if (!run) {
+                run = inl->cloneNode(false)->asElement();
+                out << run;
+            }
+            run->appendChild(k);
+        }
+    }
+    return out;
+}
+
+void distributeIn(Element *e)
+{
+    for (Node *c = e->firstChild(); c;) {
+        Node *next = c->nextSibling();
+        if (Element *ce = c->asElement()) {
+            distributeIn(ce);
+            if (!edit::isBlock(ce) && holdsBlocks(ce)) {
+                const QList<Node *> parts = distributeOne(ce);
+                for (Node *p : parts)
+                    e->insertBefore(p, ce);
+                ce->removeNode(true);
+            }
+        }
+        c = next;
+    }
+}
+
+// An inline element holding blocks becomes one copy per block (and per run
+// of inline content between them).
+void distributeInlineWrappers(QList<Node *> &nodes)
+{
+    QList<Node *> out;
+    for (Node *n : nodes) {
+        Element *e = n->asElement();
+        if (!e) {
+            out << n;
+            continue;
+        }
+        distributeIn(e);
+        if (!edit::isBlock(e) && holdsBlocks(e))
+            out << distributeOne(e);
+        else
+            out << e;
+    }
+    nodes = out;
 }
 
 } // namespace
@@ -245,38 +436,44 @@ void MarkupServices::carryNode(Node *node, Element *parent, Node *reference)
     }
 }
 
-int MarkupServices::splitElement(Element *element, int index)
+Element *MarkupServices::splitOff(Element *element, int index)
 {
-    Element *parent = element->parentElement();
-    const int at = element->indexInParent();
-    if (index <= 0)
-        return at;
-    if (index >= element->childNodeCount())
-        return at + 1;
+    // The copy of a split element is no second holder of its id.
+    auto *second = static_cast<Element *>(element->cloneNode(false));
+    second->removeAttribute(u"id");
     std::vector<SavedPlace> moving;
     for (MarkupPointer *p : m_pointers)
         if (p->m_container == element
             && (p->m_offset > index || (p->m_offset == index && p->m_gravity == PointerGravity::Right)))
             moving.push_back({p, nullptr, p->m_offset - index});
-    auto *second = static_cast<Element *>(element->cloneNode(false));
-    parent->insertBefore(second, element->nextSibling());
-    while (Node *c = childAt(element, index))
+    element->parentElement()->insertBefore(second, element->nextSibling());
+    for (Node *c = childAt(element, index); c;) {
+        Node *next = c->nextSibling();
         carryNode(c, second, nullptr);
+        c = next;
+    }
     for (const SavedPlace &s : moving) {
         s.pointer->m_container = second;
         s.pointer->m_offset = s.offset;
     }
+    return second;
+}
+
+int MarkupServices::splitElement(Element *element, int index)
+{
+    const int at = element->indexInParent();
+    if (index <= 0)
+        return at;
+    if (index >= element->childNodeCount())
+        return at + 1;
+    splitOff(element, index);
     return at + 1;
 }
 
-void MarkupServices::splitTextAt(const MarkupPointer &at)
+Text *MarkupServices::splitText(Text *text, int k)
 {
-    if (!at.isPositioned() || !at.m_container->isText())
-        return;
-    Text *text = at.m_container->asText();
-    const int k = at.m_offset;
     if (k <= 0 || k >= text->length() || !text->parentElement())
-        return;
+        return nullptr;
     Element *parent = text->parentElement();
     const int index = text->indexInParent();
     std::vector<SavedPlace> second, after;
@@ -293,30 +490,34 @@ void MarkupServices::splitTextAt(const MarkupPointer &at)
     }
     for (const SavedPlace &s : after)
         s.pointer->m_offset = s.offset;
+    return rest;
 }
 
-void MarkupServices::joinTextsAt(const MarkupPointer &at)
+void MarkupServices::splitTextAt(const MarkupPointer &at)
 {
-    if (!at.isPositioned())
-        return;
-    Node *prev = nullptr, *next = nullptr;
-    if (at.m_container->isText()) {
-        Text *t = at.m_container->asText();
-        if (at.m_offset >= t->length()) {
-            prev = t;
-            next = t->nextSibling();
-        } else if (at.m_offset == 0) {
-            prev = t->previousSibling();
-            next = t;
-        }
-    } else {
-        next = childAt(at.m_container, at.m_offset);
-        prev = next ? next->previousSibling() : at.m_container->lastChild();
+    if (at.isPositioned() && at.m_container->isText())
+        splitText(at.m_container->asText(), at.m_offset);
+}
+
+int MarkupServices::splitDownTo(const DomPosition &p, Element *top)
+{
+    Node *c = p.node;
+    int o = p.offset;
+    if (Text *t = c->asText()) {
+        // the boundary before the text's second part (or before or after it)
+        if (Text *rest = splitText(t, o))
+            o = rest->indexInParent();
+        else
+            o = o <= 0 ? t->indexInParent() : t->indexInParent() + 1;
+        c = t->parentElement();
     }
-    if (!prev || !next || !prev->isText() || !next->isText())
-        return;
-    Text *first = prev->asText();
-    Text *second = next->asText();
+    for (Element *e = c->asElement(); e != top && e->parentElement(); e = e->parentElement())
+        o = splitElement(e, o);
+    return o;
+}
+
+void MarkupServices::joinTexts(Text *first, Text *second)
+{
     Element *parent = first->parentElement();
     const int length = first->length();
     const int between = second->indexInParent();
@@ -337,10 +538,26 @@ void MarkupServices::joinTextsAt(const MarkupPointer &at)
     }
 }
 
-std::pair<Element *, int> MarkupServices::elementBoundary(const MarkupPointer &at)
+void MarkupServices::joinTextsAt(const MarkupPointer &at)
 {
-    splitTextAt(at);
-    return asElementPlace(at.m_container, at.m_offset);
+    if (!at.isPositioned())
+        return;
+    Node *prev = nullptr, *next = nullptr;
+    if (at.m_container->isText()) {
+        Text *t = at.m_container->asText();
+        if (at.m_offset >= t->length()) {
+            prev = t;
+            next = t->nextSibling();
+        } else if (at.m_offset == 0) {
+            prev = t->previousSibling();
+            next = t;
+        }
+    } else {
+        next = childAt(at.m_container, at.m_offset);
+        prev = next ? next->previousSibling() : at.m_container->lastChild();
+    }
+    if (prev && next && prev->isText() && next->isText())
+        joinTexts(prev->asText(), next->asText());
 }
 
 // ---- markup ----------------------------------------------------------------
@@ -357,31 +574,25 @@ bool MarkupServices::insertText(const QString &text, const MarkupPointer &at)
 {
     if (!at.isPositioned() || text.isEmpty())
         return false;
-    Document::CompoundChange compound(m_document);
-    Node *c = at.m_container;
-    if (c->isText()) {
-        c->asText()->insertData(at.m_offset, text);
-        return true;
-    }
-    Element *e = c->asElement();
-    const int k = at.m_offset;
-    Node *before = k > 0 ? childAt(e, k - 1) : nullptr;
-    Node *after = childAt(e, k);
-    // Typing next to a text goes into that text; the pointers standing
-    // there move into it first so that their gravity decides their side.
-    Text *into = before && before->isText() ? before->asText() : (after && after->isText() ? after->asText() : nullptr);
-    if (!into) {
-        e->insertBefore(m_document->createTextNode(text), after);
-        return true;
-    }
-    const int offset = into == before ? into->length() : 0;
-    for (MarkupPointer *p : m_pointers)
-        if (p->m_container == e && p->m_offset == k) {
-            p->m_container = into;
-            p->m_offset = offset;
-        }
-    into->insertData(offset, text);
+    insertTextAt({at.m_container, at.m_offset}, text);
     return true;
+}
+
+void MarkupServices::placeNodes(const QList<Node *> &nodes, const DomPosition &at, Element *holder)
+{
+    const int index = splitDownTo(at, holder);
+    Node *reference = childAt(holder, index);
+    // Pointers at the edge of a neighbouring text stand at the same place:
+    // bring them to the boundary so that their gravity decides their side.
+    Node *previous = reference ? reference->previousSibling() : holder->lastChild();
+    for (MarkupPointer *p : m_pointers)
+        if ((previous && p->m_container == previous && previous->isText() && p->m_offset == previous->asText()->length())
+            || (reference && p->m_container == reference && reference->isText() && p->m_offset == 0)) {
+            p->m_container = holder;
+            p->m_offset = index;
+        }
+    for (Node *n : nodes)
+        holder->insertBefore(n, reference);
 }
 
 bool MarkupServices::insertNodes(const QList<Node *> &nodes, const MarkupPointer &at)
@@ -392,26 +603,14 @@ bool MarkupServices::insertNodes(const QList<Node *> &nodes, const MarkupPointer
         if (!n || n->ownerDocument() != m_document || n->parentNode() || n->isConnected())
             return false;
     Document::CompoundChange compound(m_document);
-    MarkupPointer place(at);
-    auto [element, index] = elementBoundary(place);
-    const bool hasBlock = std::any_of(nodes.begin(), nodes.end(),
-                                      [](Node *n) { return n->isElement() && isBlockTag(n->asElement()->localName()); });
-    while (hasBlock && element->parentElement() && cannotHoldBlocks(element)) {
-        index = splitElement(element, index);
-        element = element->parentElement();
-    }
-    Node *reference = childAt(element, index);
-    // Pointers at the edge of a neighbouring text stand at the same place:
-    // bring them to the boundary so that their gravity decides their side.
-    Node *previous = reference ? reference->previousSibling() : element->lastChild();
-    for (MarkupPointer *p : m_pointers)
-        if ((previous && p->m_container == previous && previous->isText() && p->m_offset == previous->asText()->length())
-            || (reference && p->m_container == reference && reference->isText() && p->m_offset == 0)) {
-            p->m_container = element;
-            p->m_offset = index;
-        }
-    for (Node *n : nodes)
-        element->insertBefore(n, reference);
+    const bool hasBlock = std::any_of(nodes.begin(), nodes.end(), [](Node *n) {
+        return n->isElement() && HtmlTags::isBlock(n->asElement()->localName());
+    });
+    // the nearest element that can hold what comes
+    Element *holder = at.currentScope();
+    while (hasBlock && holder->parentElement() && cannotHoldBlocks(holder))
+        holder = holder->parentElement();
+    placeNodes(nodes, {at.m_container, at.m_offset}, holder);
     return true;
 }
 
@@ -419,7 +618,16 @@ bool MarkupServices::insertHtml(const QString &html, const MarkupPointer &at)
 {
     if (!at.isPositioned())
         return false;
-    return insertNodes(m_document->parseFragment(html, at.currentScope()->localName()), at);
+    pasteHtmlAt({at.m_container, at.m_offset}, html);
+    return true;
+}
+
+bool MarkupServices::splitBlock(MarkupPointer &at)
+{
+    if (!at.isPositioned())
+        return false;
+    const DomPosition p = splitBlockAt({at.m_container, at.m_offset});
+    return at.moveTo(p.node, p.offset);
 }
 
 bool MarkupServices::insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end)
@@ -476,98 +684,366 @@ bool MarkupServices::removeElement(Element *element)
     return true;
 }
 
-// Takes out a node inside the removed content; table parts whose table
-// stays keep their structure and lose only their content.
-static void removeContained(Node *node)
-{
-    Element *parent = node->parentElement();
-    if (node->isElement() && isTableStructure(node->asElement()) && !node->asElement()->hasTagName(QLatin1StringView("table"))
-        && isTableStructure(parent)) {
-        Element *e = node->asElement();
-        if (e->hasTagName(QLatin1StringView("td")) || e->hasTagName(QLatin1StringView("th"))) {
-            while (Node *c = e->firstChild())
-                e->removeChild(c);
-        } else {
-            for (Node *c : e->childNodes())
-                removeContained(c);
-        }
-        return;
-    }
-    parent->removeChild(node);
-}
-
 bool MarkupServices::remove(MarkupPointer &start, MarkupPointer &end)
 {
     if (!start.isPositioned() || !end.isPositioned() || start.m_document != m_document || end.m_document != m_document)
         return false;
-    Document::CompoundChange compound(m_document);
-    MarkupPointer s(start), e(end);
-    if (s.isRightOf(e))
-        std::swap(s, e);
-    s.setGravity(PointerGravity::Left);
-    e.setGravity(PointerGravity::Right);
-    if (s.m_container == e.m_container && s.m_container->isText()) {
-        if (e.m_offset > s.m_offset)
-            s.m_container->asText()->deleteData(s.m_offset, e.m_offset - s.m_offset);
-    } else if (!s.isEqualTo(e)) {
-        splitTextAt(e);
-        splitTextAt(s);
-        auto [sc, so] = asElementPlace(s.m_container, s.m_offset);
-        auto [ec, eo] = asElementPlace(e.m_container, e.m_offset);
-        Element *common = commonAncestor(sc, ec);
-        std::vector<Element *> startChain, endChain; // top-down, below the common ancestor
-        for (Element *x = sc; x != common; x = x->parentElement())
-            startChain.insert(startChain.begin(), x);
-        for (Element *x = ec; x != common; x = x->parentElement())
-            endChain.insert(endChain.begin(), x);
-
-        std::vector<Node *> doomed;
-        int fromAtCommon = so;
-        for (Element *x = sc; x != common; x = x->parentElement()) {
-            for (Node *c = childAt(x, fromAtCommon); c; c = c->nextSibling())
-                doomed.push_back(c);
-            fromAtCommon = x->indexInParent() + 1;
-        }
-        int toAtCommon = eo;
-        for (Element *x = ec; x != common; x = x->parentElement()) {
-            int i = 0;
-            for (Node *c = x->firstChild(); c && i < toAtCommon; c = c->nextSibling(), ++i)
-                doomed.push_back(c);
-            toAtCommon = x->indexInParent();
-        }
-        {
-            Node *c = childAt(common, fromAtCommon);
-            for (int i = fromAtCommon; c && i < toAtCommon; ++i, c = c->nextSibling())
-                doomed.push_back(c);
-        }
-        for (Node *n : doomed)
-            removeContained(n);
-
-        // Join the two sides level by level: what is left of each end-side
-        // element moves into its start-side partner.
-        const size_t pairs = std::min(startChain.size(), endChain.size());
-        size_t level = 0;
-        for (; level < pairs; ++level) {
-            Element *a = startChain[level], *b = endChain[level];
-            if (isTableStructure(a) || isTableStructure(b))
-                break;
-            while (Node *c = b->firstChild())
-                carryNode(c, a, nullptr);
-            b->parentElement()->removeChild(b);
-        }
-        // End-side blocks without a partner open no new block at the join.
-        if (level == startChain.size())
-            for (; level < endChain.size(); ++level) {
-                Element *b = endChain[level];
-                if (!isBlockTag(b->localName()) || isTableStructure(b))
-                    break;
-                removeElement(b);
-            }
-        joinTextsAt(s);
-    }
-    start.moveToPointer(s);
-    end.moveToPointer(s);
+    const DomPosition p = removeBetween({start.m_container, start.m_offset}, {end.m_container, end.m_offset});
+    start.moveTo(p.node, p.offset);
+    end.moveTo(p.node, p.offset);
     return true;
+}
+
+// ---- the word processor's edits --------------------------------------------
+
+Element *MarkupServices::scopeFor(const DomPosition &p, Element *scope) const
+{
+    if (scope)
+        return scope;
+    Element *body = m_document->body();
+    if (body && p.node && body->contains(p.node))
+        return body;
+    return m_document->documentElement();
+}
+
+DomPosition MarkupServices::insertPlainText(const DomPosition &p, const QString &text)
+{
+    if (Text *t = p.text()) {
+        t->insertData(p.offset, text);
+        return {t, p.offset + int(text.size())};
+    }
+    Element *e = p.container();
+    const int k = p.offset;
+    Node *before = k > 0 ? childAt(e, k - 1) : nullptr;
+    Node *after = childAt(e, k);
+    // Typing next to a text goes into that text; the pointers standing
+    // there move into it first so that their gravity decides their side.
+    Text *into = before && before->isText() ? before->asText() : (after && after->isText() ? after->asText() : nullptr);
+    if (!into) {
+        Text *t = m_document->createTextNode(text);
+        e->insertBefore(t, after);
+        return {t, t->length()};
+    }
+    const int offset = into == before ? into->length() : 0;
+    for (MarkupPointer *ptr : m_pointers)
+        if (ptr->m_container == e && ptr->m_offset == k) {
+            ptr->m_container = into;
+            ptr->m_offset = offset;
+        }
+    into->insertData(offset, text);
+    return {into, offset + int(text.size())};
+}
+
+DomPosition MarkupServices::insertTextAt(const DomPosition &at, const QString &text, Element *scope)
+{
+    Element *root = scopeFor(at, scope);
+    if (!root)
+        return {};
+    DomPosition p = at.clamped(root);
+    if (text.isEmpty())
+        return p;
+    Document::CompoundChange compound(m_document);
+    QString norm = text;
+    norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    const QStringList lines = norm.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            // a BR at the caret; at a line's end a second one holds the new line open
+            Element *c = p.container();
+            const int k = splitDownTo(p, c);
+            Element *br = m_document->createElement(QStringLiteral("br"));
+            c->insertBefore(br, childAt(c, k));
+            if (edit::isTrailingBreak(br))
+                c->insertBefore(m_document->createElement(QStringLiteral("br")), br->nextSibling());
+            p = DomPosition::after(br);
+        }
+        if (!lines[i].isEmpty())
+            p = insertPlainText(p, lines[i]);
+    }
+    // text typed into an empty paragraph replaces the BR that held it open
+    if (Text *t = p.text()) {
+        Node *next = t->nextSibling();
+        Element *blk = edit::blockOf(t, root);
+        if (isTag(next, "br") && !next->nextSibling() && next->parentNode() == blk && blk->textContent() == t->data())
+            next->removeNode(true);
+    }
+    return p;
+}
+
+DomPosition MarkupServices::settle(DomPosition p, Element *root)
+{
+    p = dropEmptied(p, root);
+    // the two texts meeting at the join become one
+    if (Text *t = p.text(); t && p.offset == t->length() && t->nextSibling() && t->nextSibling()->isText())
+        joinTexts(t, t->nextSibling()->asText());
+    Element *blk = edit::blockOf(p.node, root);
+    if (blk != root && !hasShownContent(blk)) {
+        keepLineOpen(blk, root);
+        return edit::firstPositionIn(blk);
+    }
+    return p;
+}
+
+DomPosition MarkupServices::removeBetween(const DomPosition &from, const DomPosition &to, Element *scope)
+{
+    Element *root = scopeFor(from, scope);
+    if (!root)
+        return {};
+    DomPosition a = from.clamped(root), b = to.clamped(root);
+    if (comparePositions(a, b) > 0)
+        std::swap(a, b);
+    if (a == b)
+        return a;
+    Document::CompoundChange compound(m_document);
+    if (a.node == b.node && a.isInText()) {
+        a.text()->deleteData(a.offset, b.offset - a.offset);
+        return settle(a, root);
+    }
+    Element *startBlock = edit::blockOf(a.node, root);
+    Element *endBlock = edit::blockOf(b.node, root);
+
+    // trim the text at both ends
+    if (Text *t = a.text())
+        if (a.offset < t->length())
+            t->deleteData(a.offset, t->length() - a.offset);
+    if (Text *t = b.text()) {
+        if (b.offset > 0)
+            t->deleteData(0, b.offset);
+        b = {t, 0};
+    }
+
+    // whole nodes between the two ends
+    QList<Node *> doomed;
+    Node *n = nullptr;
+    if (a.isInText())
+        n = a.node->nextSkippingChildren(root);
+    else if (Node *c = childAt(a.node, a.offset))
+        n = c;
+    else
+        n = a.node->nextSkippingChildren(root);
+    while (n) {
+        if (b.isInText() && n == b.node)
+            break;
+        if (!b.isInText() && n == b.node) {
+            int i = 0;
+            for (Node *c = b.node->firstChild(); c && i < b.offset; c = c->nextSibling(), ++i)
+                if (!doomed.contains(c))
+                    doomed.append(c);
+            break;
+        }
+        if (n->contains(b.node)) {
+            n = n->firstChild();
+            continue;
+        }
+        if (comparePositions(DomPosition::before(n), b) >= 0)
+            break;
+        doomed.append(n);
+        n = n->nextSkippingChildren(root);
+    }
+    for (Node *d : doomed) {
+        if (isTablePart(d)) {
+            Element *table = d->asElement()->table();
+            const bool wholeTable =
+                table && std::any_of(doomed.begin(), doomed.end(), [table](Node *x) { return x->contains(table); });
+            if (!wholeTable) {
+                clearTablePart(d);
+                continue;
+            }
+        }
+        d->removeNode(true);
+    }
+
+    // join the blocks
+    if (startBlock != endBlock && startBlock->isConnected() && endBlock->isConnected() && !startBlock->contains(endBlock)
+        && !endBlock->contains(startBlock) && !isCell(startBlock) && !isCell(endBlock) && endBlock != root
+        && !isTablePart(endBlock) && !isTag(endBlock, "table")) {
+        // what follows b inside its block, up to a nested block
+        Node *move = b.isInText() ? b.node : childAt(b.node, b.offset);
+        Node *top = move;
+        while (top && top->parentNode() != endBlock)
+            top = top->parentNode();
+        Node *x = top ? top : endBlock->firstChild();
+        const bool endShows = hasShownContent(endBlock);
+        while (x && !edit::isBlock(x)) {
+            Node *next = x->nextSibling();
+            if (endShows)
+                carryNode(x, startBlock, nullptr);
+            else
+                x->removeNode(true);  // an empty paragraph's BR holds nothing
+            x = next;
+        }
+        // the emptied block goes, with empty ancestors up to the common one
+        Element *e = endBlock;
+        while (e && e != root && !e->contains(startBlock) && !e->hasChildNodes()) {
+            Element *parent = e->parentElement();
+            e->removeNode(true);
+            e = parent;
+        }
+    }
+    return settle(a, root);
+}
+
+// Gives the run of inline siblings around child k of `parent` a paragraph
+// of its own; *runStart is the run's first child index before.
+Element *MarkupServices::wrapInlineRun(Element *parent, int k, int *runStart)
+{
+    Node *at = childAt(parent, k);
+    Node *first = at ? at : parent->lastChild();
+    if (first && !isInlineLevel(first))
+        first = at ? at->previousSibling() : nullptr;
+    Element *p = m_document->createElement(QStringLiteral("p"));
+    const QString dir = parent->getAttribute(u"dir");
+    if (!dir.isEmpty())
+        p->setAttribute(QStringLiteral("dir"), dir);
+    if (!first || !isInlineLevel(first)) {
+        *runStart = k;
+        parent->insertBefore(p, at);
+        return p;
+    }
+    Node *start = first;
+    while (start->previousSibling() && isInlineLevel(start->previousSibling()))
+        start = start->previousSibling();
+    Node *end = first;
+    while (end->nextSibling() && isInlineLevel(end->nextSibling()))
+        end = end->nextSibling();
+    *runStart = start->indexInParent();
+    parent->insertBefore(p, start);
+    for (Node *n = start; n;) {
+        Node *next = n->nextSibling();
+        carryNode(n, p, nullptr);
+        if (n == end)
+            break;
+        n = next;
+    }
+    return p;
+}
+
+DomPosition MarkupServices::splitBlockAt(const DomPosition &at, Element *scope)
+{
+    Element *root = scopeFor(at, scope);
+    if (!root)
+        return {};
+    DomPosition p = at.clamped(root);
+    Document::CompoundChange compound(m_document);
+    Element *block = edit::blockOf(p.node, root);
+    if (block == root || isCell(block) || holdsBlocks(block) || isTag(block, "body")) {
+        // the inline run at p gets a paragraph of its own first
+        Node *top = p.node;
+        while (top && top->parentNode() != block)
+            top = top->parentNode();
+        const int k = top ? top->indexInParent() : p.offset;
+        int runStart = 0;
+        Element *para = wrapInlineRun(block, k, &runStart);
+        if (p.node == block)
+            p = {para, qBound(0, p.offset - runStart, para->childNodeCount())};
+        else if (!para->contains(p.node))
+            p = {para, 0};
+        block = para;
+    }
+    const int k = splitDownTo(p, block);
+    Element *copy = splitOff(block, k);
+    dropEmptyInlines(block);
+    dropEmptyInlines(copy);
+    keepLineOpen(block, root);
+    keepLineOpen(copy, root);
+    return edit::firstPositionIn(copy);
+}
+
+QList<Node *> MarkupServices::parseOutsideHtml(const QString &html, const Element *context)
+{
+    // parsed where it lands: inside a paragraph, blocks are still allowed
+    QString contextTag = context ? context->localName() : QStringLiteral("div");
+    if (contextTag == u"p" || contextTag == u"body" || contextTag == u"html" || HtmlSerializer::isRawTextTag(contextTag))
+        contextTag = QStringLiteral("div");
+    QList<Node *> nodes = m_document->parseFragment(html, contextTag);
+    HtmlSanitizer::clean(nodes);
+    distributeInlineWrappers(nodes);
+    return nodes;
+}
+
+DomPosition MarkupServices::pasteHtmlAt(const DomPosition &at, const QString &html, Element *scope)
+{
+    Element *root = scopeFor(at, scope);
+    if (!root)
+        return {};
+    DomPosition p = at.clamped(root);
+    Document::CompoundChange compound(m_document);
+    const QList<Node *> nodes = parseOutsideHtml(html, p.container());
+    if (nodes.isEmpty())
+        return p;
+    const bool anyBlock = std::any_of(nodes.begin(), nodes.end(), [](Node *n) { return edit::isBlock(n); });
+
+    Element *block = edit::blockOf(p.node, root);
+    // the BR that held an empty paragraph open goes once the paste fills it
+    Node *filler = block != root && block->firstChild() && block->firstChild() == block->lastChild()
+                           && isTag(block->firstChild(), "br")
+                       ? block->firstChild()
+                       : nullptr;
+    auto dropFiller = [&] {
+        Element *holder = filler ? filler->parentElement() : nullptr;
+        if (!holder || holder->firstChild() == holder->lastChild())
+            return;
+        for (Node *c = holder->firstChild(); c; c = c->nextSibling()) {
+            if (c == filler)
+                continue;
+            const Text *t = c->asText();
+            if ((t && !t->data().trimmed().isEmpty()) || edit::isAtomic(c)
+                || (c->isElement() && (edit::isBlock(c) || hasShownContent(c->asElement())))) {
+                filler->removeNode(true);
+                return;
+            }
+        }
+    };
+    if (!anyBlock || block == root || isCell(block) || holdsBlocks(block)) {
+        // straight in at p; blocks go in beside the inline elements around p
+        placeNodes(nodes, p, anyBlock ? block : p.container());
+        dropFiller();
+        Node *last = nodes.back();
+        const DomPosition end = edit::lastPositionIn(last);
+        return end.node == last && last->parentNode() ? DomPosition::after(last) : end;
+    }
+    // blocks inside a paragraph: split it, put the blocks between the
+    // halves, and join the first and last with the halves
+    const int k = splitDownTo(p, block);
+    Element *right = splitOff(block, k);
+    Element *parent = block->parentElement();
+    int i = 0;
+    // leading inline nodes and the first block's content join the left half
+    while (i < nodes.size() && !edit::isBlock(nodes[i]))
+        block->appendChild(nodes[i++]);
+    Node *lastPlaced = nullptr;
+    if (i < nodes.size() && !holdsBlocks(nodes[i]->asElement())) {
+        Element *first = nodes[i++]->asElement();
+        while (Node *c = first->firstChild())
+            block->appendChild(c);
+        lastPlaced = block;
+    }
+    for (; i < nodes.size(); ++i) {
+        if (edit::isBlock(nodes[i])) {
+            parent->insertBefore(nodes[i], right);
+            lastPlaced = nodes[i];
+        } else {
+            // trailing inline nodes open the right half
+            right->insertBefore(nodes[i], right->firstChild());
+        }
+    }
+    DomPosition end = lastPlaced ? edit::lastPositionIn(lastPlaced) : edit::firstPositionIn(right);
+    // the last pasted block takes the right half's content
+    if (lastPlaced && lastPlaced != block && !holdsBlocks(lastPlaced->asElement())) {
+        end = edit::lastPositionIn(lastPlaced);
+        for (Node *c = right->firstChild(); c;) {
+            Node *next = c->nextSibling();
+            carryNode(c, lastPlaced->asElement(), nullptr);
+            c = next;
+        }
+        right->removeNode(true);
+    } else if (!right->hasChildNodes() && right->innerText().isEmpty()) {
+        right->removeNode(true);
+    }
+    dropFiller();
+    if (!block->hasChildNodes())
+        block->removeNode(true);
+    return end.clamped(root);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 // never touch the tree; the view hands highlights() to the painter.
 
 #include "engine/editing/ChangeLog.h"
+#include "engine/editing/DomPosition.h"
 #include "engine/editing/MarkupPointer.h"
 #include "engine/editing/RenderStyle.h"
 #include "engine/dom/MutationObserver.h"
@@ -80,18 +81,21 @@ public:
     bool insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end);
     // Takes the element out, its content staying where it was.
     bool removeElement(Element *element);
-    // Inserts text at the pointer (into the text there when there is one).
-    // A pointer with right gravity ends after the text.
+    // Inserts text at the pointer (insertTextAt). A pointer with right
+    // gravity ends after the text.
     bool insertText(const QString &text, const MarkupPointer &at);
-    // Inserts detached nodes at the pointer, splitting paragraphs and
-    // inline elements that cannot hold a block being inserted.
+    // Inserts detached nodes of the caller's own at the pointer, splitting
+    // paragraphs and inline elements that cannot hold a block being
+    // inserted. Nothing is joined or cleaned.
     bool insertNodes(const QList<Node *> &nodes, const MarkupPointer &at);
-    // Parses `html` and inserts it at the pointer (pasteHTML).
+    // Pastes outside HTML at the pointer (pasteHtmlAt).
     bool insertHtml(const QString &html, const MarkupPointer &at);
-    // Removes the content between the pointers. Elements cut by an end keep
-    // their part; the blocks at both ends join (as a word processor's
-    // delete does), table structure excepted. Both pointers end at the join.
+    // Removes the content between the pointers (removeBetween). Both
+    // pointers end where the caret goes, at the join.
     bool remove(MarkupPointer &start, MarkupPointer &end);
+    // Splits the block at the pointer (splitBlockAt); the pointer ends at
+    // the start of the new block.
+    bool splitBlock(MarkupPointer &at);
     // Copies / moves the content between the pointers to `target` (elements
     // cut by an end are copied with their part only). A target inside the
     // moved content is refused.
@@ -103,6 +107,34 @@ public:
     // their side by gravity. Returns the boundary (element, child index) in
     // `at` form. No-op when the pointer is not inside a text.
     void splitTextAt(const MarkupPointer &at);
+
+    // ---- the word processor's edits ----------------------------------
+    // The one implementation of typing, deleting, Enter and pasting, for
+    // the views, text ranges and the host's parts (the pointer forms above
+    // call these). `scope` is the element an edit stays inside (an editing
+    // host; null: the body); places outside it are brought into it. Each
+    // returns where the caret goes; pointers elsewhere stay with the
+    // content they stand by. Each is one batch of changes.
+    //
+    // Text at a place; line breaks ("\r\n", "\r", "\n") become BR
+    // elements. Text typed into an empty paragraph replaces the BR that
+    // held it open.
+    DomPosition insertTextAt(const DomPosition &at, const QString &text, Element *scope = nullptr);
+    // Removes what lies between a and b. When they are in different blocks
+    // the rest of the second block joins the first and the emptied block
+    // goes; table cells keep their place (only their content goes); inline
+    // elements left empty go, and a paragraph left empty keeps a BR so that
+    // it keeps its line.
+    DomPosition removeBetween(const DomPosition &a, const DomPosition &b, Element *scope = nullptr);
+    // Splits the block holding the place (Enter): what follows moves into
+    // a copy of the block (same tag and attributes but id) after it. Text
+    // lying straight in the scope or in a cell gets a paragraph first.
+    DomPosition splitBlockAt(const DomPosition &at, Element *scope = nullptr);
+    // Pastes an HTML fragment from outside: parsed where it lands, made
+    // safe (HtmlSanitizer), an inline element around blocks given out one
+    // copy per block, and pasted blocks joined with the paragraph they land
+    // in. Returns the place after the pasted content.
+    DomPosition pasteHtmlAt(const DomPosition &at, const QString &html, Element *scope = nullptr);
 
     // Document commands: "undo" (a change other than a replay was recorded
     // since load), "delete", "selectall".
@@ -172,14 +204,32 @@ private:
     // Moves `node` before `reference` under `parent`; pointers inside it go
     // with it (a plain DOM move would leave them where it was).
     void carryNode(Node *node, Element *parent, Node *reference);
-    // Splits `element` before child `index` (a shallow copy after it takes
-    // the rest); returns the child index in the parent after the first part.
+    // Moves the children of `element` from `index` on into a shallow copy
+    // (without id) placed after it; pointers keep their side by gravity.
+    Element *splitOff(Element *element, int index);
+    // splitOff when index falls between two children; returns the child
+    // index in the parent after the first part.
     int splitElement(Element *element, int index);
+    // Splits a text; returns the second part (null at either end).
+    Text *splitText(Text *text, int offset);
+    // Splits what lies between p and `top` (an ancestor of p's node) so
+    // that p falls between two children of top; returns that child index.
+    int splitDownTo(const DomPosition &p, Element *top);
+    // Makes one text of two neighbouring texts.
+    void joinTexts(Text *first, Text *second);
     // Makes one text of the two texts meeting at the pointer.
     void joinTextsAt(const MarkupPointer &at);
-    // Boundary of a pointer as (element, child index), splitting the text
-    // it is inside.
-    std::pair<Element *, int> elementBoundary(const MarkupPointer &at);
+    // Inserts detached nodes at a place inside `holder`, splitting what
+    // lies between.
+    void placeNodes(const QList<Node *> &nodes, const DomPosition &at, Element *holder);
+    Element *scopeFor(const DomPosition &p, Element *scope) const;
+    DomPosition insertPlainText(const DomPosition &p, const QString &text);
+    // After a removal: emptied inlines go, an empty paragraph keeps a line.
+    DomPosition settle(DomPosition p, Element *root);
+    Element *wrapInlineRun(Element *parent, int k, int *runStart);
+    // Outside HTML parsed in the context of an element, made safe, inline
+    // wrappers around blocks given out.
+    QList<Node *> parseOutsideHtml(const QString &html, const Element *context);
 
     Document *m_document;
     std::vector<MarkupPointer *> m_pointers;

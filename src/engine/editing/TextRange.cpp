@@ -1,12 +1,15 @@
 #include "engine/editing/TextRange.h"
 
 #include "engine/dom/Document.h"
-#include "engine/editing/EditOperations.h"
+#include "engine/dom/HtmlSerializer.h"
 #include "engine/editing/Editor.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextFlow.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
+
+#include <functional>
 
 namespace mirevo::engine {
 
@@ -18,6 +21,69 @@ bool wordCharAt(const QString &text, int i)
 {
     return i >= 0 && i < text.size() && TextFlow::isWordChar(text[i]);
 }
+
+// The HTML of what lies between a and b, partly covered elements written
+// with just the covered part, and the inline elements around it too.
+QString rangeHtml(const DomPosition &a, const DomPosition &b)
+{
+    if (a.isNull() || b.isNull() || comparePositions(a, b) >= 0)
+        return {};
+    // the deepest element holding both ends
+    Node *common = a.node;
+    while (common && !common->contains(b.node))
+        common = common->parentNode();
+    if (!common)
+        return {};
+    QString out;
+    const bool inOneText = common->isText();
+    if (inOneText) {
+        HtmlSerializer::appendEscapedText(common->asText()->data().mid(a.offset, b.offset - a.offset), out, false);
+        common = common->parentNode();
+    }
+    // writes the part of n inside [a, b]
+    std::function<void(Node *)> write = [&](Node *n) {
+        const DomPosition s = DomPosition::before(n), e = DomPosition::after(n);
+        if (comparePositions(e, a) <= 0 || comparePositions(s, b) >= 0)
+            return;
+        if (Text *t = n->asText()) {
+            int from = 0, to = t->length();
+            if (a.node == t)
+                from = a.offset;
+            if (b.node == t)
+                to = b.offset;
+            HtmlSerializer::appendEscapedText(t->data().mid(from, to - from), out, false);
+            return;
+        }
+        const bool whole = comparePositions(s, a) >= 0 && comparePositions(e, b) <= 0;
+        if (whole || !n->isElement()) {
+            HtmlSerializer::appendNode(n, out);
+            return;
+        }
+        // partly covered: the tag with the covered children
+        QString tag;
+        Element *el = n->asElement();
+        Element *shallow = el->cloneNode(false)->asElement();
+        tag = shallow->outerHTML();
+        const int close = tag.lastIndexOf(QLatin1String("</"));
+        out += close > 0 ? tag.left(close) : tag;
+        for (Node *c = n->firstChild(); c; c = c->nextSibling())
+            write(c);
+        if (close > 0)
+            out += tag.mid(close);
+    };
+    if (!inOneText)
+        for (Node *c = common->firstChild(); c; c = c->nextSibling())
+            write(c);
+    // inline ancestors of the covered part travel with it
+    for (Node *anc = common; anc && anc->isElement() && !edit::isBlock(anc); anc = anc->parentNode()) {
+        QString tag = anc->cloneNode(false)->asElement()->outerHTML();
+        const int close = tag.lastIndexOf(QLatin1String("</"));
+        if (close > 0)
+            out = tag.left(close) + out + tag.mid(close);
+    }
+    return out;
+}
+
 
 } // namespace
 
@@ -307,25 +373,28 @@ void TextRange::setText(const QString &text)
 {
     if (!m_scope)
         return;
-    DomPosition p = edit::deleteContents(start(), end(), m_scope);
+    MarkupServices &ms = m_document->markupServices();
+    Document::CompoundChange compound(m_document);
+    const DomPosition p = ms.removeBetween(start(), end(), m_scope);
     m_start = p;
-    m_end = edit::insertText(p, text, m_scope);
+    m_end = ms.insertTextAt(p, text, m_scope);
     if (m_start.node == m_end.node && m_start.isInText())
         m_start.offset = qMin(m_start.offset, m_end.offset);
 }
 
 QString TextRange::htmlText() const
 {
-    return edit::rangeHtml(start(), end());
+    return rangeHtml(start(), end());
 }
 
 void TextRange::pasteHTML(const QString &html)
 {
     if (!m_scope)
         return;
-    DomPosition p = edit::deleteContents(start(), end(), m_scope);
-    p = edit::insertHtml(p, html, m_scope);
-    m_start = m_end = p;
+    MarkupServices &ms = m_document->markupServices();
+    Document::CompoundChange compound(m_document);
+    const DomPosition p = ms.removeBetween(start(), end(), m_scope);
+    m_start = m_end = ms.pasteHtmlAt(p, html, m_scope);
 }
 
 bool TextRange::findText(const QString &needle, int count, int flags)

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QMouseEvent>
+#include <QDropEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -65,6 +66,8 @@ HtmlView::HtmlView(QWidget *parent)
 {
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    // drops are taken where the point is editable (the editor decides)
+    viewport()->setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
@@ -241,6 +244,16 @@ bool HtmlView::queryCommandEnabled(const QString &command) const
 bool HtmlView::queryCommandState(const QString &command) const
 {
     return m_editor->queryCommandState(command);
+}
+
+QVariant HtmlView::queryCommandValue(const QString &command) const
+{
+    return m_editor->queryCommandValue(command);
+}
+
+CommandTable *HtmlView::commands() const
+{
+    return m_editor->commands();
 }
 
 QRectF HtmlView::caretRectAt(const DomPosition &p) const
@@ -536,6 +549,30 @@ void HtmlView::mouseMoveEvent(QMouseEvent *event)
     if (editingEvents())
         m_editor->handleMouseMove(event);
     emit mouseMoved(e, event->position() + QPointF(scrollPosition()));
+}
+
+void HtmlView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (editingEvents() && m_editor->canDrop(event->mimeData(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void HtmlView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (editingEvents() && m_editor->canDrop(event->mimeData(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void HtmlView::dropEvent(QDropEvent *event)
+{
+    if (editingEvents() && m_editor->drop(event->mimeData(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void HtmlView::contextMenuEvent(QContextMenuEvent *event)

@@ -10,6 +10,7 @@
 
 namespace mirevo::engine {
 
+class CommandTable;
 class Document;
 class Editor;
 class Element;
@@ -71,9 +72,13 @@ public:
     Caret *caret() const;
     void setEditorHooks(EditorHooks *hooks);
     EditorHooks *editorHooks() const;
+    // Commands by name, through the view's command table (where the
+    // host's parts register theirs; see CommandTable).
+    CommandTable *commands() const;
     bool execCommand(const QString &command, const QVariant &value = {});
     bool queryCommandEnabled(const QString &command) const;
     bool queryCommandState(const QString &command) const;
+    QVariant queryCommandValue(const QString &command) const;
     // Caret rectangle at a position, viewport coordinates.
     QRectF caretRectAt(const DomPosition &p) const;
     // Deletes the selection as one user edit.
@@ -112,6 +117,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
