@@ -12,6 +12,7 @@
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextRange.h"
+#include "engine/editing/WordsBefore.h"
 #include "engine/view/HtmlView.h"
 
 #include <QAction>
@@ -938,20 +939,12 @@ void ComposeEditor::SetComposerSheetRule(short code, const QString &value)
 
 QString ComposeEditor::LastTwoWordsBeforeCaret() const
 {
-    TextRange r = selectionRange();
-    if (r.isNull())
-        return {};
-    r.moveStart(QStringLiteral("word"), -2);
-    return r.text().trimmed();
+    return engine::WordsBefore(selectionRange(), 2);
 }
 
 QString ComposeEditor::LastWordBeforeCaret() const
 {
-    TextRange r = selectionRange();
-    if (r.isNull())
-        return {};
-    r.moveStart(QStringLiteral("word"), -1);
-    return r.text().trimmed();
+    return engine::WordsBefore(selectionRange(), 1);
 }
 
 void ComposeEditor::MoveSelectedText(bool backward)

@@ -263,6 +263,17 @@ DomPosition TextFlow::position(int index) const
     return endOf(m_segments.back());
 }
 
+bool TextFlow::placesDirectly(const DomPosition &p0) const
+{
+    if (!p0.node || !m_root)
+        return false;
+    const DomPosition p = p0.clamped(m_root);
+    const auto it = m_segmentOf.find(p.node);
+    if (it == m_segmentOf.end())
+        return false;
+    return p.node->isText() || m_segments[size_t(*it)].kind == Anchor;
+}
+
 int TextFlow::indexOfText(Node *text, int offset) const
 {
     const auto it = m_segmentOf.find(text);

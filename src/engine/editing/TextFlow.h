@@ -33,6 +33,9 @@ public:
     // The node a character comes from (the BR, picture or text node; null
     // for a break between blocks).
     Node *nodeAt(int index) const;
+    // Whether indexOf places p by its own node (a shown text node, or an
+    // empty block), not by the first thing shown after it.
+    bool placesDirectly(const DomPosition &p) const;
 
     enum Unit { Character, Word, Sentence, Whole };
     // The position count units away from index (backwards when negative);
