@@ -100,12 +100,14 @@ void ComposeUndo100Keystrokes(benchmark::State &state)
 BENCHMARK(ComposeUndo100Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // 10,000 keystrokes: letters, a backspace every eighth key, Enter every
-// 300th, a step closed every 20 keys as typing pauses do, removed nodes
-// released. Counters: keystroke p50 and p99, the resident memory added and
-// the nodes alive before and after.
+// 300th, a pause every 20 keys in which the change tracker closes the step,
+// removed nodes released. Counters: keystroke p50 and p99, the resident
+// memory added and the nodes alive before and after.
 void ComposeTenThousandKeystrokes(benchmark::State &state)
 {
     const QString letters = QStringLiteral("\u0780\u07A6\u0781\u07A8 abc ");
+    qint64 now = 1'000'000;
+    UserInputTracker::instance()->setClock([&now] { return now; });
     for (auto _ : state) {
         ComposeBench b;
         engine::Document *doc = b.frame->com_le->document();
@@ -126,8 +128,10 @@ void ComposeTenThousandKeystrokes(benchmark::State &state)
                 b.key(letters.at(i % letters.size()));
             b.layout();
             ms.push_back(t.nsecsElapsed() / 1e6);
-            if (i % 20 == 19)
-                b.ed->CloseUndoStep();
+            if (i % 20 == 19) {
+                now += 400;
+                b.ed->Com_UndoTrackTimer();
+            }
             if (i % 500 == 499)
                 QCoreApplication::processEvents();
         }
@@ -137,6 +141,7 @@ void ComposeTenThousandKeystrokes(benchmark::State &state)
         state.counters["nodes_after"] = double(doc->allocatedNodeCount());
         bench::ReportPercentiles(state, ms);
     }
+    UserInputTracker::instance()->setClock({});
 }
 BENCHMARK(ComposeTenThousandKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -194,9 +194,11 @@ Node *childAt(Node *parent, int index)
     return c;
 }
 
-// A step inside one text node that crosses no white space (which may be
-// collapsed) needs no text model: the neighbouring grapheme boundary in
-// the node's own text, or -1 when the step must go through the model.
+// A step inside one text node where no white space may be collapsed needs
+// no text model: the neighbouring grapheme boundary in the node's own
+// text, or -1 when the step must go through the model. A blank between two
+// other characters of the node shows as written; one at the node's edge
+// or beside another blank may not.
 int stepInsideText(const DomPosition &p, bool forward, bool codePoint)
 {
     const Text *t = p.text();
@@ -216,8 +218,10 @@ int stepInsideText(const DomPosition &p, bool forward, bool codePoint)
     if (j <= 0 || j >= d.size())
         return -1;
     const int a = qMin(j, p.offset), z = qMax(j, p.offset);
-    for (int i = qMax(0, a - 1); i <= qMin(int(d.size()) - 1, z); ++i)
-        if (d[i].isSpace())
+    const int last = int(d.size()) - 1;
+    auto blank = [&d, last](int i) { return i >= 0 && i <= last && d[i].isSpace(); };
+    for (int i = qMax(0, a - 1); i <= qMin(last, z); ++i)
+        if (blank(i) && (i == 0 || i == last || blank(i - 1) || blank(i + 1)))
             return -1;
     return j;
 }
