@@ -20,8 +20,10 @@ void StyleRule::setSelectorText(const QString &text)
     const QString old = m_style.cssText();
     m_selectorText = trimmed;
     m_selector = Selector::parse(trimmed);
-    if (m_sheet)
+    if (m_sheet) {
+        m_sheet->selectorsChanged();
         m_sheet->ruleChanged(this, old);
+    }
 }
 
 } // namespace mirevo::engine

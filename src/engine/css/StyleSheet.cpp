@@ -25,6 +25,7 @@ QList<StyleRule *> StyleSheet::rules() const
 
 void StyleSheet::parse(const QString &text)
 {
+    selectorsChanged();
     for (auto &r : m_rules) {
         r->m_sheet = nullptr;
         m_retired.push_back(std::move(r));
@@ -52,6 +53,9 @@ int StyleSheet::addRule(const QString &selector, const QString &declarations, in
     const QString old = cssText();
     if (index < 0 || index > ruleCount())
         index = ruleCount();
+    const bool atEnd = index == ruleCount();
+    if (!atEnd)
+        selectorsChanged();
     int at = index;
     for (int &p : m_otherRulePositions)
         if (p > index)
@@ -59,6 +63,13 @@ int StyleSheet::addRule(const QString &selector, const QString &declarations, in
     for (const QString &s : selectors) {
         auto rule = std::make_unique<StyleRule>(s, declarations);
         rule->m_sheet = this;
+        if (atEnd) {
+            // An appended rule is the last one of its selector.
+            if (m_indexValid)
+                m_index.insert(s, rule.get());
+            if (m_foldedIndexValid)
+                m_foldedIndex.insert(s.toUpper(), rule.get());
+        }
         m_rules.insert(m_rules.begin() + at, std::move(rule));
         ++at;
     }
@@ -71,6 +82,7 @@ bool StyleSheet::removeRule(int index)
     if (index < 0 || index >= ruleCount())
         return false;
     const QString old = cssText();
+    selectorsChanged();
     m_rules[size_t(index)]->m_sheet = nullptr;
     m_retired.push_back(std::move(m_rules[size_t(index)]));
     m_rules.erase(m_rules.begin() + index);
@@ -79,6 +91,25 @@ bool StyleSheet::removeRule(int index)
             --p;
     sheetChanged(old);
     return true;
+}
+
+StyleRule *StyleSheet::lastRuleWithSelector(QStringView selectorText, Qt::CaseSensitivity cs) const
+{
+    const bool folded = cs == Qt::CaseInsensitive;
+    if (!(folded ? m_foldedIndexValid : m_indexValid))
+        buildIndex(folded);
+    const auto &index = folded ? m_foldedIndex : m_index;
+    return index.value(folded ? selectorText.toString().toUpper() : selectorText.toString(), nullptr);
+}
+
+void StyleSheet::buildIndex(bool folded) const
+{
+    auto &index = folded ? m_foldedIndex : m_index;
+    index.clear();
+    index.reserve(qsizetype(m_rules.size()));
+    for (const auto &r : m_rules)
+        index.insert(folded ? r->selectorText().toUpper() : r->selectorText(), r.get());
+    (folded ? m_foldedIndexValid : m_indexValid) = true;
 }
 
 QString StyleSheet::cssText() const

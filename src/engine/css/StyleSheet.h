@@ -2,6 +2,7 @@
 
 #include "engine/css/StyleRule.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -34,6 +35,12 @@ public:
     int addRule(const QString &selector, const QString &declarations, int index = -1);
     bool removeRule(int index);
 
+    // The last rule whose selector text equals `selectorText` (exactly, or
+    // without regard to case); nullptr when none. Looked up in an index
+    // kept with the rules, so the cost does not grow with the sheet.
+    StyleRule *lastRuleWithSelector(QStringView selectorText,
+                                    Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+
     // The whole text: each rule as "selector {declarations}" on its own line.
     QString cssText() const;
     void setCssText(const QString &text);
@@ -54,6 +61,8 @@ private:
     void sourceTextChanged(const QString &text); // from the STYLE element
     bool textDirty() const { return m_textDirty; }
     void takeOverText();
+    void selectorsChanged() { m_indexValid = m_foldedIndexValid = false; }
+    void buildIndex(bool folded) const;
 
     Element *m_owner;
     std::vector<std::unique_ptr<StyleRule>> m_rules;
@@ -63,6 +72,9 @@ private:
     QStringList m_otherRules;
     std::vector<int> m_otherRulePositions; // style rules before each other rule
     bool m_textDirty = false;
+    // Selector text -> last rule with it; made on first lookup.
+    mutable QHash<QString, StyleRule *> m_index, m_foldedIndex;
+    mutable bool m_indexValid = false, m_foldedIndexValid = false;
 };
 
 } // namespace mirevo::engine

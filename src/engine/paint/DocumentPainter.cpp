@@ -673,6 +673,23 @@ void DocumentPainter::paintLayerWithFilter(QPainter *p, const LayoutBox *b, Cont
             g.setColorAt(0, QColor(0, 0, 0, qRound(255 * start)));
             g.setColorAt(1, QColor(0, 0, 0, qRound(255 * finish)));
             ip.fillRect(full, g);
+        } else if (f.alphaStyle == 3) {
+            // Rectangular: the opacity runs from the centre to the edges
+            // along rectangles of the box's proportions.
+            ip.end();
+            const int w = img.width(), h = img.height();
+            const qreal cx = w / 2.0, cy = h / 2.0;
+            for (int y = 0; y < h; ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                const qreal dy = std::abs(y + 0.5 - cy) / cy;
+                for (int x = 0; x < w; ++x) {
+                    const qreal dx = std::abs(x + 0.5 - cx) / cx;
+                    const qreal a = start + (finish - start) * qMin<qreal>(1, qMax(dx, dy));
+                    const QRgb c = line[x];
+                    const auto scaled = [a](int v) { return qRound(v * a); };
+                    line[x] = qRgba(scaled(qRed(c)), scaled(qGreen(c)), scaled(qBlue(c)), scaled(qAlpha(c)));
+                }
+            }
         } else {
             QRadialGradient g(full.center(), qMax(full.width(), full.height()) / 2);
             g.setColorAt(0, QColor(0, 0, 0, qRound(255 * start)));
