@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -61,8 +62,13 @@ struct LayoutView {
         r.scrollIntoView();
         view.viewport()->repaint();
     }
+    // Time of the last command's three parts: the command, the restyle and
+    // layout, the repaint.
+    double commandMs = 0, layoutMs = 0, paintMs = 0;
     void command(const QString &code)
     {
+        QElapsedTimer t;
+        t.start();
         MarkupServices &ms = view.document()->markupServices();
         ms.beginUndoUnit();
         formatter.CurrentFormat.CommandKind = KindText;
@@ -70,8 +76,30 @@ struct LayoutView {
         formatter.CurrentFormat.ApplyFlag = true;
         formatter.ApplyFormatCommand();
         ms.endUndoUnit();
+        commandMs = t.nsecsElapsed() / 1e6;
+        t.start();
         view.rendered()->layout().ensureLayout();
+        layoutMs = t.nsecsElapsed() / 1e6;
+        t.start();
         view.viewport()->repaint();
+        paintMs = t.nsecsElapsed() / 1e6;
+    }
+    std::vector<double> commands, layouts, paints;
+    void keep()
+    {
+        commands.push_back(commandMs);
+        layouts.push_back(layoutMs);
+        paints.push_back(paintMs);
+    }
+    void report(benchmark::State &state)
+    {
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        state.counters["command_p50_ms"] = median(commands);
+        state.counters["layout_p50_ms"] = median(layouts);
+        state.counters["paint_p50_ms"] = median(paints);
     }
 };
 
@@ -84,8 +112,10 @@ void BoldOnOneSentence(benchmark::State &state)
         t.start();
         v.command(QStringLiteral("xilsob"));
         ms.push_back(t.nsecsElapsed() / 1e6);
+        v.keep();
     }
     mirevo::bench::ReportPercentiles(state, ms);
+    v.report(state);
 }
 BENCHMARK(BoldOnOneSentence)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -104,8 +134,10 @@ void FontPreviewOnOneSentence(benchmark::State &state)
         t.start();
         v.command(QStringLiteral("xilsofn"));
         ms.push_back(t.nsecsElapsed() / 1e6);
+        v.keep();
     }
     mirevo::bench::ReportPercentiles(state, ms);
+    v.report(state);
     state.counters["rules"] = double(v.formatter.Documents().layoutSheet->ruleCount());
 }
 BENCHMARK(FontPreviewOnOneSentence)->Unit(benchmark::kMillisecond)->Iterations(200);
