@@ -102,7 +102,8 @@ BENCHMARK(ComposeUndo100Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(2
 // 10,000 keystrokes: letters, a backspace every eighth key, Enter every
 // 300th, a pause every 20 keys in which the change tracker closes the step,
 // removed nodes released. Counters: keystroke p50 and p99, the resident
-// memory added and the nodes alive before and after.
+// memory and the live heap added (the frame's undo history keeps every
+// record of the session), and the nodes alive before and after.
 void ComposeTenThousandKeystrokes(benchmark::State &state)
 {
     const QString letters = QStringLiteral("\u0780\u07A6\u0781\u07A8 abc ");
@@ -114,6 +115,7 @@ void ComposeTenThousandKeystrokes(benchmark::State &state)
         doc->markupServices().setReleaseRemovedNodes(true);
         QCoreApplication::processEvents();
         const qint64 rssBefore = bench::ResidentBytes();
+        const qint64 heapBefore = bench::HeapBytesInUse();
         const qsizetype nodesBefore = doc->allocatedNodeCount();
         std::vector<double> ms;
         ms.reserve(10000);
@@ -137,6 +139,7 @@ void ComposeTenThousandKeystrokes(benchmark::State &state)
         }
         QCoreApplication::processEvents();
         state.counters["rss_growth_MB"] = double(bench::ResidentBytes() - rssBefore) / 1e6;
+        state.counters["heap_growth_MB"] = double(bench::HeapBytesInUse() - heapBefore) / 1e6;
         state.counters["nodes_before"] = double(nodesBefore);
         state.counters["nodes_after"] = double(doc->allocatedNodeCount());
         bench::ReportPercentiles(state, ms);

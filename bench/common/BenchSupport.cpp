@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace mirevo::bench {
 
@@ -37,6 +38,11 @@ qint64 ResidentBytes()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
+}
+
+qint64 HeapBytesInUse()
+{
+    return qint64(mallinfo2().uordblks);
 }
 
 } // namespace mirevo::bench

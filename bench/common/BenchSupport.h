@@ -17,5 +17,8 @@ void ReportPercentiles(benchmark::State &state, std::vector<double> ms);
 
 // The process's resident memory in bytes (0 where it cannot be read).
 qint64 ResidentBytes();
+// Bytes of the heap in use (live allocations; unlike resident memory, not
+// swollen by freed blocks the allocator keeps).
+qint64 HeapBytesInUse();
 
 } // namespace mirevo::bench
