@@ -219,10 +219,11 @@ void LayoutFormatter::ApplyTextFormat(const QString &code, bool flag)
         Element *span = ms.createElement(QStringLiteral("SPAN"),
                                          QStringLiteral(" name=") + code + QStringLiteral(" class=") + className);
         check(span != nullptr, "create a span");
-        check(ms.insertElement(span, rangeStart, rangeEnd), "insert a span");
-        // The selection is the span's content; at a caret, what is typed
+        // Over several blocks the span is copied into each block's run.
+        QList<Element *> spans;
+        check(ms.insertElement(span, rangeStart, rangeEnd, &spans) && !spans.isEmpty(), "insert a span");
+        // The selection is the spans' content; at a caret, what is typed
         // next goes into the empty span.
-        const QList<Element *> spans{span};
         rangeStart.moveAdjacentToElement(spans.front(), Adjacency::AfterBegin);
         rangeEnd.moveAdjacentToElement(spans.back(), Adjacency::BeforeEnd);
         if (IsFontCommandCode(code)) {

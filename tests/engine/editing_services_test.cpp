@@ -71,6 +71,21 @@ TEST(EditingServices, RemoveCopyMoveWrapAndUnwrap)
                                      *m.at[1]);
          },
          "<p>a<i>b</i><span class=\"w\"><i>c</i>d</span>e</p>"},
+        {"wrap over paragraphs wraps each paragraph's run in its own copy",
+         "<p>a|b</p>\n<p>mid</p><div><p>c|d</p></div>",
+         [](MarkupServices &ms, Marked &m) {
+             QList<Element *> copies;
+             Element *w = ms.createElement(QStringLiteral("span"), QStringLiteral("class=w"));
+             return ms.insertElement(w, *m.at[0], *m.at[1], &copies) && copies.size() == 3 && copies.front() == w;
+         },
+         "<p>a<span class=\"w\">b</span></p>\n<p><span class=\"w\">mid</span></p>"
+         "<div><p><span class=\"w\">c</span>d</p></div>"},
+        {"wrap over table cells wraps each cell's run",
+         "<table><tbody><tr><td>a|b</td><td><br></td><td>c<img>d|e</td></tr></tbody></table>",
+         [](MarkupServices &ms, Marked &m) {
+             return ms.insertElement(ms.createElement(QStringLiteral("b")), *m.at[0], *m.at[1]);
+         },
+         "<table><tbody><tr><td>a<b>b</b></td><td><br></td><td><b>c<img>d</b>e</td></tr></tbody></table>"},
         {"wrap with equal pointers inserts the element empty", "<p>ab|cd</p>",
          [](MarkupServices &ms, Marked &m) {
              return ms.insertElement(ms.createElement(QStringLiteral("<SPAN id=s>")), *m.at[0], *m.at[0]);

@@ -80,6 +80,40 @@ TEST(FormatCommandsText, SpansAreSetSplitAndRemoved)
     runCases(cases, std::size(cases));
 }
 
+TEST(FormatCommandsText, SelectionsOverSeveralBlocksGetOneSpanPerBlock)
+{
+    const TextCase cases[] = {
+        {"paragraphs", "<p>a|b</p><p>mid</p><p>c|d</p>", "", "xilsob", true,
+         "<p>a<span name=\"xilsob\" class=\"QW_1\">b</span></p><p><span name=\"xilsob\" class=\"QW_1\">mid</span></p>"
+         "<p><span name=\"xilsob\" class=\"QW_1\">c</span>d</p>",
+         ".QW_1 {FONT-WEIGHT: bold}"},
+        {"list items", "<div id=listcover><p listitem=1>o|ne</p><p listitem=1>tw|o</p></div>", "", "xilsou", true,
+         "<div id=\"listcover\"><p listitem=\"1\">o<span name=\"xilsou\" class=\"QW_1\">ne</span></p>"
+         "<p listitem=\"1\"><span name=\"xilsou\" class=\"QW_1\">tw</span>o</p></div>",
+         ".QW_1 {TEXT-DECORATION: underline}"},
+        {"table cells", "<table><tbody><tr><td>a|b</td><td>cd</td></tr><tr><td>e|f</td><td></td></tr></tbody></table>",
+         "", "xilsob", true,
+         "<table><tbody><tr><td>a<span name=\"xilsob\" class=\"QW_1\">b</span></td>"
+         "<td><span name=\"xilsob\" class=\"QW_1\">cd</span></td></tr>"
+         "<tr><td><span name=\"xilsob\" class=\"QW_1\">e</span>f</td><td></td></tr></tbody></table>",
+         ".QW_1 {FONT-WEIGHT: bold}"},
+        {"English and Thaana runs", "<p>abc |\u078b\u07a8\u0788\u07ac\u0780\u07a8</p><p dir=rtl>\u078b\u07a8|\u0788\u07ac</p>",
+         "", "xilsoi", true,
+         "<p>abc <span name=\"xilsoi\" class=\"QW_1\">\u078b\u07a8\u0788\u07ac\u0780\u07a8</span></p>"
+         "<p dir=\"rtl\"><span name=\"xilsoi\" class=\"QW_1\">\u078b\u07a8</span>\u0788\u07ac</p>",
+         ".QW_1 {FONT-STYLE: italic}"},
+        {"a span inside a paragraph is cut at the paragraph's end",
+         "<p>a<b>b|c</b></p><p>d|e</p>", "", "xilsob", true,
+         "<p>a<b>b</b><span name=\"xilsob\" class=\"QW_1\"><b>c</b></span></p>"
+         "<p><span name=\"xilsob\" class=\"QW_1\">d</span>e</p>",
+         ".QW_1 {FONT-WEIGHT: bold}"},
+        {"removing over paragraphs takes every block's span",
+         "<p>a<span name=xilsob class=QW_AAAAAAAAAAA>|b</span></p><p><span name=xilsob class=QW_AAAAAAAAAAA>c|</span>d</p>",
+         kBoldRule, "xilsob", false, "<p>ab</p><p>cd</p>", ".QW_1 {FONT-WEIGHT: bold}"},
+    };
+    runCases(cases, std::size(cases));
+}
+
 TEST(FormatCommandsText, EveryCodeWritesItsRule)
 {
     const struct {

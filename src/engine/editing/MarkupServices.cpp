@@ -441,12 +441,18 @@ Element *MarkupServices::splitOff(Element *element, int index)
     // The copy of a split element is no second holder of its id.
     auto *second = static_cast<Element *>(element->cloneNode(false));
     second->removeAttribute(u"id");
-    std::vector<SavedPlace> moving;
-    for (MarkupPointer *p : m_pointers)
+    Element *parent = element->parentElement();
+    const int at = element->indexInParent();
+    std::vector<SavedPlace> moving, after;
+    for (MarkupPointer *p : m_pointers) {
         if (p->m_container == element
             && (p->m_offset > index || (p->m_offset == index && p->m_gravity == PointerGravity::Right)))
             moving.push_back({p, nullptr, p->m_offset - index});
-    element->parentElement()->insertBefore(second, element->nextSibling());
+        // Just after the element is after all of its content: after the copy.
+        else if (p->m_container == parent && p->m_offset == at + 1)
+            after.push_back({p, nullptr, at + 2});
+    }
+    parent->insertBefore(second, element->nextSibling());
     for (Node *c = childAt(element, index); c;) {
         Node *next = c->nextSibling();
         carryNode(c, second, nullptr);
@@ -456,6 +462,8 @@ Element *MarkupServices::splitOff(Element *element, int index)
         s.pointer->m_container = second;
         s.pointer->m_offset = s.offset;
     }
+    for (const SavedPlace &s : after)
+        s.pointer->m_offset = s.offset;
     return second;
 }
 
@@ -630,8 +638,60 @@ bool MarkupServices::splitBlock(MarkupPointer &at)
     return at.moveTo(p.node, p.offset);
 }
 
-bool MarkupServices::insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end)
+namespace {
+
+// Text that only spaces a container's blocks apart belongs to no run.
+bool isBlockSpacing(const Text *text)
 {
+    for (QChar c : text->data())
+        if (!(c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'))
+            return false;
+    const Element *parent = text->parentElement();
+    for (Node *c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling())
+        if (edit::isBlock(c))
+            return true;
+    return false;
+}
+
+// The parts of start..end that each lie inside one block: a block's start
+// or end tag (a paragraph's, a list item's, a cell's) ends a run. Runs
+// with nothing shown in them are left out.
+std::vector<std::pair<MarkupPointer, MarkupPointer>> blockRuns(const MarkupPointer &start, const MarkupPointer &end)
+{
+    std::vector<std::pair<MarkupPointer, MarkupPointer>> runs;
+    MarkupPointer runStart(start), p(start);
+    bool content = false;
+    while (p.isLeftOf(end)) {
+        Element *e = nullptr;
+        const MarkupContext ctx = p.right(false, &e);
+        if (ctx == MarkupContext::None)
+            break;
+        if (ctx != MarkupContext::Text && e && edit::isBlock(e)) {
+            if (content)
+                runs.emplace_back(runStart, p);
+            p.right(true);
+            runStart.moveToPointer(p);
+            content = false;
+            continue;
+        }
+        p.right(true);
+        if (ctx == MarkupContext::Text && p.container()->isText())
+            content = content || !isBlockSpacing(p.container()->asText());
+        else if (ctx == MarkupContext::NoScope && e && !e->hasTagName(QLatin1StringView("br")))
+            content = true;
+    }
+    if (content)
+        runs.emplace_back(runStart, end);
+    return runs;
+}
+
+} // namespace
+
+bool MarkupServices::insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end,
+                                   QList<Element *> *inserted)
+{
+    if (inserted)
+        inserted->clear();
     if (!element || element->ownerDocument() != m_document || element->parentNode() || !start.isPositioned()
         || !end.isPositioned() || element->isVoidElement())
         return false;
@@ -639,8 +699,27 @@ bool MarkupServices::insertElement(Element *element, const MarkupPointer &start,
     MarkupPointer s(start), e(end);
     if (s.isRightOf(e))
         std::swap(s, e);
-    if (s.isEqualTo(e))
+    const auto runs = s.isEqualTo(e) ? std::vector<std::pair<MarkupPointer, MarkupPointer>>() : blockRuns(s, e);
+    if (runs.empty()) {
+        // Nothing to wrap: the element goes in empty at the start.
+        if (inserted)
+            inserted->append(element);
         return insertNodes({element}, s);
+    }
+    // Each run gets its own copy, made while the element is still empty.
+    QList<Element *> elements{element};
+    for (size_t i = 1; i < runs.size(); ++i)
+        elements.append(static_cast<Element *>(element->cloneNode(false)));
+    for (size_t i = 0; i < runs.size(); ++i)
+        wrapRun(elements[qsizetype(i)], runs[i].first, runs[i].second);
+    if (inserted)
+        *inserted = elements;
+    return true;
+}
+
+void MarkupServices::wrapRun(Element *element, const MarkupPointer &start, const MarkupPointer &end)
+{
+    MarkupPointer s(start), e(end);
     s.setGravity(PointerGravity::Right);
     e.setGravity(PointerGravity::Left);
     splitTextAt(e);
@@ -660,7 +739,6 @@ bool MarkupServices::insertElement(Element *element, const MarkupPointer &start,
     common->insertBefore(element, childAt(common, so));
     for (int i = so; i < eo; ++i)
         carryNode(element->nextSibling(), element, nullptr);
-    return true;
 }
 
 bool MarkupServices::removeElement(Element *element)

@@ -77,8 +77,13 @@ public:
     Element *createElement(const QString &tag, const QString &attributes = {});
     // Puts `element` (detached, empty) around the content between the
     // pointers, splitting text and elements at the ends as needed; with
-    // equal pointers it is inserted empty there.
-    bool insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end);
+    // equal pointers it is inserted empty there. Content over several
+    // blocks is wrapped block by block: each paragraph's, list item's or
+    // cell's run gets its own copy (same attributes), so no block ends up
+    // inside the element. `inserted` receives the element and its copies
+    // in document order.
+    bool insertElement(Element *element, const MarkupPointer &start, const MarkupPointer &end,
+                       QList<Element *> *inserted = nullptr);
     // Takes the element out, its content staying where it was.
     bool removeElement(Element *element);
     // Inserts text at the pointer (insertTextAt). A pointer with right
@@ -204,6 +209,8 @@ private:
     // Moves `node` before `reference` under `parent`; pointers inside it go
     // with it (a plain DOM move would leave them where it was).
     void carryNode(Node *node, Element *parent, Node *reference);
+    // Wraps start..end, which lies in one block, in `element`.
+    void wrapRun(Element *element, const MarkupPointer &start, const MarkupPointer &end);
     // Moves the children of `element` from `index` on into a shallow copy
     // (without id) placed after it; pointers keep their side by gravity.
     Element *splitOff(Element *element, int index);
