@@ -38,7 +38,6 @@ struct ComposeBench {
     ComposeBench()
     {
         ed = &frame->AddPart<ComposeEditor>();
-        frame->IsRtl = true;
         frame->com_le->resize(900, 700);
         QString html = bench::bigDocument();
         html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));

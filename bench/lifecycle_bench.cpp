@@ -15,7 +15,7 @@
 //           FrameSave 98-132 (2.9-3.7).
 #include "common/BenchSupport.h"
 #include "common/BenchSavedDocument.h"
-#include "docframe/FrameParts.h"
+#include "shell/FrameParts.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/docdb/BlankTemplates.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
@@ -191,7 +191,7 @@ void BM_FrameSave(benchmark::State &state)
     QObject::connect(life, &DocumentLifecycle::loadFinished, &wait, &QEventLoop::quit);
     life->OpenDocument(doc.path, 'e', false);
     wait.exec();
-    engine::Element *paragraph = frame->ComposeRoot ? frame->ComposeRoot->firstElementChild() : nullptr;
+    engine::Element *paragraph = frame->ComposeRoot() ? frame->ComposeRoot()->firstElementChild() : nullptr;
     if (!paragraph) {
         state.SkipWithError("no paragraph");
         return;
@@ -200,8 +200,7 @@ void BM_FrameSave(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         // A typed character: the compose content differs from the last save.
-        paragraph->appendChild(frame->ComposeDocument->createTextNode(QStringLiteral("x")));
-        frame->Modified = true;
+        paragraph->appendChild(frame->ComposeDocument()->createTextNode(QStringLiteral("x")));
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();

@@ -119,7 +119,6 @@ struct Compose
     Compose()
     {
         ed = &frame->AddPart<ComposeEditor>();
-        frame->IsRtl = true;
         frame->com_le->resize(900, 700);
         QString html = bench::bigDocument();
         html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),

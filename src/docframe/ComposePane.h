@@ -19,7 +19,7 @@ public:
 
     // The frame's selection changed in a way this pane shows:
     // 1001 picture (Picture pane), 1002 table cell (Table pane: table mode
-    // 2 and refresh from the frame's SelTable* fields), 1003 list (Lists
+    // 2 and refresh from the frame's Selection().SelTable*), 1003 list (Lists
     // pane: refresh its list-type grid).
     virtual void RefreshSelection(int /*code*/) {}
     // The item is closing; the pane is freed right after.

@@ -2,13 +2,13 @@
 
 #include "docframe/ComposePane.h"
 #include "docframe/DocPageView.h"
+#include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextRange.h"
 #include "engine/view/HtmlView.h"
 #include "services/AppFolders.h"
 #include "services/DesktopAlert.h"
-#include "services/SqliteDb.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -73,7 +73,9 @@ template <class Pred> engine::Element *nearest(engine::Element *e, Pred pred)
 
 } // namespace
 
-TQWDocFrm::TQWDocFrm(QWidget *parent) : QWidget(parent)
+TQWDocFrm::TQWDocFrm(QWidget *parent)
+    : QWidget(parent), m_file(new DocumentFile(this)), m_changes(new ModifiedState(this)),
+      m_selection(new SelectionTargets(this)), m_pageLayout(new PageLayoutState(this))
 {
     setObjectName(QStringLiteral("_QDoc"));
     auto *outer = columnOf(this);
@@ -116,6 +118,10 @@ TQWDocFrm::TQWDocFrm(QWidget *parent) : QWidget(parent)
     silentle = makeEditor(QStringLiteral("silentle"), this);
     for (auto *e : {topmarginle, bottommarginle, leftmarginle, rightmarginle, silentle})
         e->hide();
+    // Whatever the frame and its parts keep of these documents is a
+    // NodeHandle: removed nodes may be freed.
+    for (auto *e : {com_le, lay_le, topmarginle, bottommarginle, leftmarginle, rightmarginle})
+        e->setReleaseRemovedNodes(true);
 
     docldr = new QTimer(this);
     docldr->setObjectName(QStringLiteral("docldr"));
@@ -149,14 +155,14 @@ TQWDocFrm::~TQWDocFrm()
     // The compose view goes home first, so that freeing a view or the
     // full-screen form never frees it.
     MoveComposerHome();
-    FullScreen = false;
+    m_fullScreen = false;
     for (auto &p : m_parts)
         p->BeforeDestruction();
-    delete FullScreenForm.data();
+    delete m_fullScreenForm.data();
     compal->CloseAll();
-    delete PlanView.data();
-    delete ResearchView.data();
-    delete BinderFrame.data();
+    delete m_planView.data();
+    delete m_researchView.data();
+    delete m_binderFrame.data();
     while (!m_parts.empty())
         m_parts.pop_back();
 }
@@ -427,15 +433,15 @@ void TQWDocFrm::QWDocUIChange()
                          tr("Click this message to view a short tutorial video about the File View"),
                          FileTipTarget, QStringLiteral("file.mrk"));
 
-    if (ResearchView && page != PageResearch)
-        ResearchView->PageLeft();
-    if (PlanView && page != PagePlan)
-        PlanView->PageLeft();
+    if (m_researchView && page != PageResearch)
+        m_researchView->PageLeft();
+    if (m_planView && page != PagePlan)
+        m_planView->PageLeft();
 
     // Outside Plan and Research the compose view is at home (unless it is
     // full screen). Where it sits counts, not the flags alone: a load
     // clears the flags wherever the view is.
-    if (page != PagePlan && page != PageResearch && !FullScreen)
+    if (page != PagePlan && page != PageResearch && !m_fullScreen)
         MoveComposerHome();
     if (page == PagePlan || page == PageResearch)
         enterViewPage(PageIndex(page));
@@ -457,7 +463,7 @@ void TQWDocFrm::QWDocUIChange()
 void TQWDocFrm::enterViewPage(PageIndex page)
 {
     const bool plan = page == PagePlan;
-    QPointer<DocPageView> &view = plan ? PlanView : ResearchView;
+    QPointer<DocPageView> &view = plan ? m_planView : m_researchView;
     QWidget *sheet = plan ? PlanP : researchp;
     if (!view) {
         const ViewFactory &factory = plan ? m_planFactory : m_researchFactory;
@@ -471,8 +477,8 @@ void TQWDocFrm::enterViewPage(PageIndex page)
             v->setParent(sheet);
         v->OpenTime = QDateTime::currentDateTime();
         v->DocFrame = this;
-        v->IsRtl = IsRtl;
-        v->DocLangCode = DocLangCode;
+        v->IsRtl = m_file->IsRtl();
+        v->DocLangCode = m_file->DocLangCode();
         v->InitView();
         QWidget *headings = v->HeadingPanel();
         if (headings && headings->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()
@@ -487,11 +493,11 @@ void TQWDocFrm::enterViewPage(PageIndex page)
         v->show();
         view = v;
     }
-    if (FullScreen)
+    if (m_fullScreen)
         return;
     MoveComposerInto(view->ContentPanel());
-    ComposeInPlan = plan;
-    ComposeInResearch = !plan;
+    m_composeInPlan = plan;
+    m_composeInResearch = !plan;
     view->RefreshView();
 }
 
@@ -506,7 +512,7 @@ void TQWDocFrm::makeBinder()
         binder->setParent(bindergroup);
     bindergroup->layout()->addWidget(binder);
     binder->show();
-    BinderFrame = binder;
+    m_binderFrame = binder;
     bindergroupTag = 1;
 }
 
@@ -558,8 +564,8 @@ void TQWDocFrm::MoveComposerInto(QWidget *host)
 
 void TQWDocFrm::MoveComposerHome()
 {
-    ComposeInPlan = false;
-    ComposeInResearch = false;
+    m_composeInPlan = false;
+    m_composeInResearch = false;
     if (com_le->parentWidget() == sPanel5)
         return;
     const bool focused = com_le->hasFocus();
@@ -573,6 +579,43 @@ void TQWDocFrm::MoveComposerHome()
 }
 
 bool TQWDocFrm::ComposerAtHome() const { return com_le->parentWidget() == sPanel5; }
+
+DocPageView *TQWDocFrm::PlanView() const { return m_planView; }
+
+DocPageView *TQWDocFrm::ResearchView() const { return m_researchView; }
+
+void TQWDocFrm::SetFullScreen(bool on, QWidget *form)
+{
+    m_fullScreen = on;
+    m_fullScreenForm = on ? form : nullptr;
+}
+
+void TQWDocFrm::ForgetComposerPlacement()
+{
+    m_fullScreen = false;
+    m_composeInResearch = false;
+}
+
+// ---- compose document objects ----
+
+engine::Document *TQWDocFrm::ComposeDocument() const { return com_le ? com_le->document() : nullptr; }
+
+engine::Element *TQWDocFrm::ComposeBody() const
+{
+    engine::Document *doc = ComposeDocument();
+    return doc ? doc->body() : nullptr;
+}
+
+engine::Element *TQWDocFrm::ComposeRoot() const
+{
+    engine::Element *root = m_composeRoot.get();
+    if (root && root->ownerDocument() == ComposeDocument())
+        return root;
+    engine::Document *doc = ComposeDocument();
+    root = doc ? doc->getElementById(u"qwd_comtmplt") : nullptr;
+    m_composeRoot = root;
+    return root;
+}
 
 // ---- selection ----
 
@@ -589,32 +632,42 @@ void TQWDocFrm::HtmlListener1HandlersOnSelectionChangeHandle()
 
 void TQWDocFrm::ComposeSelectionChanged(bool controlSelection, engine::Element *element)
 {
+    SelectionTargets &t = *m_selection;
     if (!controlSelection) {
         // The caret may sit in a formatting element inside the list item or
         // the cell: look up the tree, not only at the range's parent.
         engine::Element *item = nearest(element, [](engine::Element *e) { return e->hasAttribute(u"listitem"); });
         if (item && item->parentElement()) {
-            SelectedList = item->parentElement();
-            RefreshSelectionPanes(ListSelected, SelectedList);
+            t.set(t.m_selectedList, item->parentElement());
+            RefreshSelectionPanes(ListSelected, item->parentElement());
         } else {
-            SelectedList = nullptr;
+            t.set(t.m_selectedList, nullptr);
         }
         if (engine::Element *cell = nearest(element, isCell))
             RefreshSelectionPanes(TableCellSelected, cell);
         else
-            SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
+            forgetTable();
     } else {
         if (element && element->hasTagName(QLatin1StringView("img"))) {
-            SelectedPicture = element;
+            t.set(t.m_selectedPicture, element);
             RefreshSelectionPanes(PictureSelected, element);
         } else {
-            SelectedPicture = nullptr;
+            t.set(t.m_selectedPicture, nullptr);
         }
     }
 }
 
+void TQWDocFrm::forgetTable()
+{
+    SelectionTargets &t = *m_selection;
+    t.set(t.m_selTable, nullptr);
+    t.set(t.m_selTableRow, nullptr);
+    t.set(t.m_selTableCell, nullptr);
+}
+
 void TQWDocFrm::RefreshSelectionPanes(int code, engine::Element *element)
 {
+    SelectionTargets &t = *m_selection;
     int item = -1;
     switch (code) {
     case PictureSelected:
@@ -622,14 +675,13 @@ void TQWDocFrm::RefreshSelectionPanes(int code, engine::Element *element)
         break;
     case TableCellSelected:
         if (!isCell(element) || !element->table()) {
-            SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
+            forgetTable();
             return;
         }
-        SelTableCell = element;
-        SelTableRow = nearest(element->parentElement(),
-                              [](engine::Element *e) { return e->hasTagName(QLatin1StringView("tr")); });
-        SelTable = element->table();
-        SelTableElement = SelTable;
+        t.set(t.m_selTableCell, element);
+        t.set(t.m_selTableRow, nearest(element->parentElement(),
+                                       [](engine::Element *e) { return e->hasTagName(QLatin1StringView("tr")); }));
+        t.set(t.m_selTable, element->table());
         item = ComposePaneBar::Table;
         break;
     case ListSelected:
@@ -644,14 +696,27 @@ void TQWDocFrm::RefreshSelectionPanes(int code, engine::Element *element)
 
 void TQWDocFrm::ClearComposeSelection()
 {
-    ComposeBody = nullptr;
-    ComposeDocument = nullptr;
-    ComposeRoot = nullptr;
-    SelTableElement = SelTable = SelTableRow = SelTableCell = nullptr;
-    SelectedPicture = nullptr;
-    SelectedList = nullptr;
-    CaretElement = nullptr;
-    WatchedListCover = nullptr;
+    SelectionTargets &t = *m_selection;
+    forgetTable();
+    t.set(t.m_selectedPicture, nullptr);
+    t.set(t.m_selectedList, nullptr);
+    t.set(t.m_caretElement, nullptr);
+    t.set(t.m_watchedListCover, nullptr);
+}
+
+void TQWDocFrm::CaretMoved(engine::Element *element)
+{
+    m_selection->set(m_selection->m_caretElement, element);
+}
+
+void TQWDocFrm::SetSelectedPicture(engine::Element *picture)
+{
+    m_selection->set(m_selection->m_selectedPicture, picture);
+}
+
+void TQWDocFrm::SetWatchedListCover(engine::Element *cover)
+{
+    m_selection->set(m_selection->m_watchedListCover, cover);
 }
 
 // ---- panes ----

@@ -1,6 +1,41 @@
 #pragma once
 // The document frame: one open document in one tab of the host window.
 //
+// STATE: ONE OWNER EACH. The frame's state lives in a few objects; each is
+// written by one owner and read by everyone through an accessor; each
+// sends a Qt signal when it changes. Their setters are private to the
+// owner, so a part can't write what it doesn't own:
+//
+//   frame.File()          DocumentFile      paths, kind, password, direction,
+//                                           what the file stores beside the
+//                                           streams; owner DocumentLifecycle
+//   frame.Changes()       ModifiedState     THE modified state; any part
+//                                           reports, nobody sets the flag
+//   frame.Selection()     SelectionTargets  picture, list, table/row/cell,
+//                                           caret element, list cover; owner:
+//                                           the frame's selection handling
+//   frame.LayoutState()    PageLayoutState   page template, pages, layout
+//                                           built/current; owner DocumentLifecycle
+//   frame.ComposeDocument(), ComposeBody(), ComposeRoot()
+//                                           looked up from com_le on use
+//
+//   if (frame.Modified()) ...
+//   frame.Changes().Report(ModifiedState::Change::Properties);
+//   connect(&frame.File(), &DocumentFile::changed, this, ...);
+//
+// A change that is a step of the compose history (typing, paste, undo)
+// needs no report: the history's position is part of the modified state.
+// Report the rest (password, properties, page set-up, binder, layout).
+//
+// New state of a feature lives in that feature's FramePart (its own
+// object, written by the part alone, read by others through the part's
+// accessors, with a signal), not here.
+//
+// NODES. Whatever the frame or a part keeps of a document across events is
+// an engine::NodeHandle (engine/dom/NodeHandle.h), never a raw pointer: the
+// compose, layout and margin editors free removed nodes, and a handle then
+// reads as null.
+//
 // HOW OTHER CODE PLUGS IN (no edit of this file's core is needed):
 //
 //  * Parts. Code with state of its own (document lifecycle, compose editor
@@ -18,13 +53,13 @@
 //    (DocPageView.h), `SetBinderFactory(f)`. The Plan and Research tabs
 //    show only once their factory is set.
 //  * The one place that builds a complete frame is BuildDocFrame()
-//    (FrameParts.h); InstallFrameParts() in FrameParts.cpp holds one line
-//    per installed part or factory. Add yours there.
+//    (src/shell/FrameParts.h); InstallFrameParts() in src/shell/FrameParts.cpp
+//    holds one line per installed part or factory. Add yours there; this
+//    folder includes no feature.
 //
-// A frame works without a host window: `TQWDocFrm frame;` (tests, the
-// lifecycle's own tests). Deferred calls into the frame go through
-// Defer() (or a QPointer<TQWDocFrm>), so a frame destroyed meanwhile is
-// never touched.
+// A frame works without a host window: `TQWDocFrm frame;` (tests of the
+// frame alone). Deferred calls into the frame go through Defer() (or a
+// QPointer<TQWDocFrm>), so a frame destroyed meanwhile is never touched.
 //
 // Form components carry the names the rest of the code knows them by.
 // Tool buttons start disabled: the part that gives a button its action
@@ -40,15 +75,16 @@
 #include "docframe/ComposePaneBar.h"
 #include "docframe/DocPageControl.h"
 #include "docframe/FramePart.h"
-#include "docframe/docdb/BookmarkCodec.h"
-#include "docframe/docdb/PageTemplateCodec.h"
+#include "docframe/state/DocumentFile.h"
+#include "docframe/state/ModifiedState.h"
+#include "docframe/state/PageLayoutState.h"
+#include "docframe/state/SelectionTargets.h"
+#include "engine/dom/NodeHandle.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,20 +105,10 @@ namespace engine {
 class Document;
 class Element;
 class HtmlView;
-class StyleSheet;
 } // namespace engine
 
 class ComposePane;
 class DocPageView;
-class SqliteDatabase;
-
-// Last address and history flags of one Research view service.
-struct BrowserRec {
-    QString address;
-    bool backEnabled = false;
-    bool forwardEnabled = false;
-    bool operator==(const BrowserRec &) const = default;
-};
 
 class TQWDocFrm : public QWidget {
     Q_OBJECT
@@ -114,6 +140,25 @@ public:
         return nullptr;
     }
 
+    // ---- state (see the top of this file) ----
+    DocumentFile &File() { return *m_file; }
+    const DocumentFile &File() const { return *m_file; }
+    ModifiedState &Changes() { return *m_changes; }
+    const ModifiedState &Changes() const { return *m_changes; }
+    SelectionTargets &Selection() { return *m_selection; }
+    const SelectionTargets &Selection() const { return *m_selection; }
+    PageLayoutState &LayoutState() { return *m_pageLayout; }
+    const PageLayoutState &LayoutState() const { return *m_pageLayout; }
+    // Unsaved changes (the close question, Make Copy's warning).
+    bool Modified() const { return m_changes->Modified(); }
+
+    // The compose document and its BODY and root element (qwd_comtmplt),
+    // looked up from com_le: null while com_le has no document (or the
+    // root is missing).
+    engine::Document *ComposeDocument() const;
+    engine::Element *ComposeBody() const;
+    engine::Element *ComposeRoot() const;
+
     // ---- views made on first visit ----
     void SetViewFactory(PageIndex page, ViewFactory factory); // PagePlan or PageResearch
     void SetBinderFactory(BinderFactory factory);
@@ -138,6 +183,19 @@ public:
     void MoveComposerInto(QWidget *host);
     void MoveComposerHome();
     bool ComposerAtHome() const;
+    // com_le is shown in the Plan or Research view.
+    bool ComposeInPlan() const { return m_composeInPlan; }
+    bool ComposeInResearch() const { return m_composeInResearch; }
+    // Full screen: com_le sits in `form` (the full-screen feature sets it).
+    bool FullScreen() const { return m_fullScreen; }
+    QWidget *FullScreenForm() const { return m_fullScreenForm; }
+    void SetFullScreen(bool on, QWidget *form = nullptr);
+    // A document was loaded: full screen and the view flags are off,
+    // wherever the view sits now.
+    void ForgetComposerPlacement();
+    DocPageView *PlanView() const;
+    DocPageView *ResearchView() const;
+    QWidget *BinderFrame() const { return m_binderFrame; }
 
     // ---- selection ----
     // com_le's selectionChanged: reads the selection and hands it to
@@ -150,14 +208,19 @@ public:
     // element.
     void ComposeSelectionChanged(bool controlSelection, engine::Element *element);
     // 1001 Picture pane refreshes; 1002 takes the table of the cell
-    // `element` into SelTable* and refreshes the Table pane; 1003 Lists
-    // pane refreshes.
+    // `element` into the SelTable* targets and refreshes the Table pane;
+    // 1003 Lists pane refreshes.
     void RefreshSelectionPanes(int code, engine::Element *element);
-    // Forgets elements of the compose document: the selection fields,
-    // CaretElement, WatchedListCover, ComposeBody, ComposeDocument and
-    // ComposeRoot (called when com_le loads another document, before anyone
-    // else hears of the load).
+    // Forgets the selection targets (called when com_le loads another
+    // document, before anyone else hears of the load).
     void ClearComposeSelection();
+    // The caret stands in `element` (the compose editor after each event).
+    void CaretMoved(engine::Element *element);
+    // A press on a picture (null: a press elsewhere), before the selection
+    // that follows it.
+    void SetSelectedPicture(engine::Element *picture);
+    // The list cover the Lists pane watches (null: none).
+    void SetWatchedListCover(engine::Element *cover);
 
     // Hides `comletop` (the recovery options panel asks this).
     void CloseTopPanelMsg();
@@ -230,71 +293,8 @@ public:
 
     // Shown under the pages while Plan or Research is on view: the newest message.
     QLabel *DocStatusLine = nullptr;
-
-    // ---- shared fields ----
-    QPointer<QWidget> BinderFrame;
-    QString WordCountText;
-    QPointer<engine::HtmlView> SplitViewBrowser;
-    QStringList UsedClassNames;
-    int CaretLineHeight = 0;
-    bool FullScreen = false;
-    QPointer<QWidget> FullScreenForm;
-    bool ComposeInResearch = false;
-    bool ComposeInPlan = false;
-    QPointer<DocPageView> ResearchView;
-    QPointer<DocPageView> PlanView;
-    QString OpenedPath;
-    char OpenKind = 0; // 'e' existing, 'f' from a template, 'i' import
-    QTimer *docldr = nullptr; // one-shot loader, single-shot, not started
-    QPointer<QWidget> OcrFrame;
-    QString DefaultPrinterName;
-    QString TopMarginNote, LeftMarginNote, RightMarginNote, BottomMarginNote;
-    QList<Bookmark> Bookmarks; // at most 10
-    bool ComposePlayingBack = false;
-    bool StepClosed = false;
-    int PendingChangeCount = 0;
-    QString TypedSinceStep;
-    bool ChangePending = false;
-    bool LayoutBuilt = false;
-    bool LayoutCurrent = false;
-    LayoutPage PageTemplate = DefaultLayoutPage();
-    QList<LayoutPage> Pages;
-    int CurrentPage = 0;
-    // Compose document objects; valid while com_le keeps its document.
-    engine::Element *ComposeBody = nullptr;
-    engine::Document *ComposeDocument = nullptr;
-    engine::Element *ComposeRoot = nullptr; // qwd_comtmplt
-    engine::Element *WatchedListCover = nullptr;
-    QString DocumentPassword;
-    engine::StyleSheet *LayoutStyleSheet = nullptr; // masterlayoutsheet
-    QString PlanData;
-    int DocTabIndex = 0;
-    QDateTime OpenTime;
-    int DictionaryListIndex = -1;
-    int DictionaryRef = -1;
-    bool Closing = false;
-    std::array<BrowserRec, 11> ResearchBrowsers;
-    QString ReservedText18, ReservedText19;
-    engine::Element *CaretElement = nullptr;
-    QString DocLangCode, DocLangName, DocLangIso;
-    bool AutoCorrectChanges = false;
-    std::unique_ptr<SqliteDatabase> ClipsDb;
-    engine::Element *SelTableElement = nullptr;
-    engine::Element *SelTable = nullptr;
-    engine::Element *SelTableRow = nullptr;
-    engine::Element *SelTableCell = nullptr;
-    QString UndoCaption;
-    bool IsRtl = false;
-    engine::Element *SelectedPicture = nullptr;
-    engine::Element *SelectedList = nullptr;
-    QString StyleSheetFolder;
-    QString DocumentPath, RecoveryPath;
-    bool Modified = false;
-    bool LayoutModified = false;
-    bool ChangedSinceAutosave = false;
-    // Fields whose types belong to other parts of the frame (undo records
-    // and history, the change log and editing services, the outline, the
-    // current format, misspellings) are kept by those parts.
+    // The lifecycle's one-shot loader (single-shot, not started).
+    QTimer *docldr = nullptr;
 
 signals:
     // After ShowDocMessage added a line (tests and the host's status).
@@ -309,8 +309,21 @@ private:
     void makeBinder();
     void tableItemOpening();
     void tableItemClosed();
+    void forgetTable();
     QListWidget *messageListOnView() const;
 
+    DocumentFile *m_file;
+    ModifiedState *m_changes;
+    SelectionTargets *m_selection;
+    PageLayoutState *m_pageLayout;
+    mutable engine::ElementHandle m_composeRoot;
+    bool m_composeInPlan = false;
+    bool m_composeInResearch = false;
+    bool m_fullScreen = false;
+    QPointer<QWidget> m_fullScreenForm;
+    QPointer<DocPageView> m_researchView;
+    QPointer<DocPageView> m_planView;
+    QPointer<QWidget> m_binderFrame;
     std::vector<std::unique_ptr<FramePart>> m_parts;
     ViewFactory m_planFactory, m_researchFactory;
     BinderFactory m_binderFactory;

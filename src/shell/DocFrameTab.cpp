@@ -1,6 +1,6 @@
 #include "shell/DocFrameTab.h"
 
-#include "docframe/FrameParts.h"
+#include "shell/FrameParts.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "shell/TQWHost.h"
@@ -47,8 +47,6 @@ bool DocFrameTab::OpenDocument(const QString &path, char kind, bool recovered)
 {
     if (!m_frame)
         return false;
-    if (QWHost)
-        m_frame->DocTabIndex = QWHost->documentTabs()->indexOf(m_frame);
     return mirevo::OpenDocument(*m_frame, path, kind, recovered);
 }
 
@@ -59,15 +57,15 @@ void DocFrameTab::ImportFile(const QString &path)
                                     .arg(QFileInfo(path).fileName()));
 }
 
-QString DocFrameTab::DocumentPath() const { return m_frame ? m_frame->DocumentPath : QString(); }
+QString DocFrameTab::DocumentPath() const { return m_frame ? m_frame->File().DocumentPath() : QString(); }
 
 QStringList DocFrameTab::documentFiles() const
 {
     if (!m_frame)
         return {};
-    QStringList files{m_frame->DocumentPath, m_frame->RecoveryPath};
+    QStringList files{m_frame->File().DocumentPath(), m_frame->File().RecoveryPath()};
     if (const DocumentLifecycle *life = Lifecycle(*m_frame); life && life->IsRecoveredOpen())
-        files << m_frame->OpenedPath;
+        files << m_frame->File().OpenedPath();
     files.removeAll(QString());
     return files;
 }
@@ -78,16 +76,16 @@ QString DocFrameTab::documentTitle() const
     return title.isEmpty() ? QFileInfo(DocumentPath()).completeBaseName() : title;
 }
 
-bool DocFrameTab::isModified() const { return m_frame && (m_frame->Modified || m_frame->LayoutModified); }
+bool DocFrameTab::isModified() const { return m_frame && m_frame->Modified(); }
 
 void DocFrameTab::prepareClose()
 {
     if (!m_frame)
         return;
+    // Without a lifecycle nothing writes the document, so nothing needs to
+    // stop writing.
     if (DocumentLifecycle *life = Lifecycle(*m_frame))
         life->PrepareClose();
-    else
-        m_frame->Closing = true;
 }
 
 DocumentSaveResult DocFrameTab::save()

@@ -280,11 +280,6 @@ void InstallDocumentTabHooks(StartupHooks &hooks, DocumentTabFactory factory)
         if (DocumentTabs *tabs = hostDocumentTabs())
             tabs->OpenDocumentTab(path, kind, recovered);
     };
-    hooks.documentPathOfTab = [](QWidget *page) {
-        DocumentTabs *tabs = hostDocumentTabs();
-        DocumentTab *tab = tabs ? tabs->tabOf(page) : nullptr;
-        return tab ? tab->DocumentPath() : QString();
-    };
     hooks.closeDocumentTab = [](int index) {
         if (DocumentTabs *tabs = hostDocumentTabs())
             tabs->closeTab(index);

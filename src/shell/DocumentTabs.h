@@ -31,7 +31,7 @@ public:
     virtual QStringList documentFiles() const { return {DocumentPath()}; }
     // The document's own title (its doctitle property).
     virtual QString documentTitle() const = 0;
-    // Modified or LayoutModified.
+    // Unsaved changes (the frame's one modified state).
     virtual bool isModified() const = 0;
     // The program is closing with this document: its timers and workers stop.
     virtual void prepareClose() = 0;

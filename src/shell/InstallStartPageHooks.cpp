@@ -58,8 +58,8 @@ QStringList openRecoveryFiles()
         auto *frame = qobject_cast<TQWDocFrm *>(page);
         if (!frame && page)
             frame = page->findChild<TQWDocFrm *>();
-        if (frame && !frame->RecoveryPath.isEmpty())
-            files << QFileInfo(frame->RecoveryPath).absoluteFilePath();
+        if (frame && !frame->File().RecoveryPath().isEmpty())
+            files << QFileInfo(frame->File().RecoveryPath()).absoluteFilePath();
     }
     return files;
 }

@@ -43,8 +43,6 @@ struct StartupHooks {
     // Opens a file in a new document tab; kind is 'e' (document), 'f' (new
     // document from a template) or 'i' (import).
     std::function<void(const QString &path, char kind, bool recovered)> openDocumentTab;
-    // The document path shown in a document tab's page.
-    std::function<QString(QWidget *tabPage)> documentPathOfTab;
     // A document tab's close button was pressed.
     std::function<void(int index)> closeDocumentTab;
     // The window is asked to close: true when it may.

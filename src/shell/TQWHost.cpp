@@ -1,6 +1,5 @@
 #include "shell/TQWHost.h"
 
-#include "services/ActiveDocumentFile.h"
 #include "services/AppFolders.h"
 #include "services/CommandLine.h"
 #include "services/ConnectivityProbe.h"
@@ -110,7 +109,6 @@ TQWHost::TQWHost(StartupHooks &hooks, QWidget *parent) : QMainWindow(parent), m_
     }
     row->addWidget(right, 2);
     m_qwhostui->addTab(m_browsetab, QStringLiteral("Browse for files and templates"));
-    connect(m_qwhostui, &QTabWidget::currentChanged, this, &TQWHost::qwhostuiChange);
     connect(m_qwhostui, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (index > 0 && m_hooks.closeDocumentTab)
             m_hooks.closeDocumentTab(index);
@@ -374,13 +372,6 @@ void TQWHost::ShowAlerter()
     auto *alert = new DesktopAlert(QString::fromLatin1(HostCaption), QStringLiteral("Press ESCape to return to normal"),
                                    QString());
     alert->showAt(QRect(area.right() - 310, area.bottom() - 85, 300, 75));
-}
-
-void TQWHost::qwhostuiChange(int index)
-{
-    if (index <= 0 || !m_hooks.documentPathOfTab)
-        return;
-    ActiveDocumentFile = m_hooks.documentPathOfTab(m_qwhostui->widget(index));
 }
 
 void TQWHost::showEvent(QShowEvent *event)

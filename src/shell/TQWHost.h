@@ -92,7 +92,6 @@ private:
     // The loader's steps after dictionary detection.
     void finishLoader();
     void qwhostldrTimer();
-    void qwhostuiChange(int index);
     void openNow(const QString &path);
     void fail(const QString &message, const QString &details = QString());
 

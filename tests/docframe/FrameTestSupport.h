@@ -11,6 +11,24 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+namespace mirevo {
+
+// Writes frame state the way its owner would, for tests of a frame built
+// without that owner (or to stand for it).
+struct FrameStateTestAccess {
+    static void setDirection(TQWDocFrm &f, bool rtl, const QString &language = {})
+    {
+        f.File().SetIsRtl(rtl);
+        f.File().SetDocLangCode(language);
+    }
+    // The autosave clock counts from here.
+    static void setOpenTime(TQWDocFrm &f, const QDateTime &t) { f.File().SetOpenTime(t); }
+    // What the lifecycle does once a save wrote the file.
+    static void saved(TQWDocFrm &f) { f.Changes().Saved(); }
+};
+
+} // namespace mirevo
+
 namespace mirevo::test {
 
 // Runs the deferred deletes and timers that are due.

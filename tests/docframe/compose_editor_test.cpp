@@ -1,5 +1,6 @@
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
+#include "FrameTestSupport.h"
 #include "docframe/compose/UserInputTracker.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Selection.h"
@@ -39,7 +40,7 @@ struct ComposeFixture {
         CommonDataFolder = test::shareDir();
         UserInputTracker::instance()->setClock([this] { return now; });
         ed = &frame.AddPart<ComposeEditor>();
-        frame.IsRtl = rtl;
+        FrameStateTestAccess::setDirection(frame, rtl);
         frame.com_le->resize(600, 400);
         const QString dir = rtl ? QStringLiteral("rtl") : QStringLiteral("ltr");
         frame.com_le->setHtml(QStringLiteral("<html><head><style id=mastercomposersheet>*[dir=ltr] {font-size: 11pt}\n"
@@ -55,7 +56,7 @@ struct ComposeFixture {
     void placeMarkers()
     {
         DomPosition caret, start, end;
-        QList<Node *> stack{frame.ComposeRoot};
+        QList<Node *> stack{frame.ComposeRoot()};
         while (!stack.isEmpty()) {
             Node *n = stack.takeFirst();
             if (n->isText()) {
@@ -79,7 +80,7 @@ struct ComposeFixture {
         else if (!caret.isNull())
             frame.com_le->selection()->setCaret(caret);
         else
-            frame.com_le->selection()->setCaret(DomPosition{frame.ComposeRoot, 0});
+            frame.com_le->selection()->setCaret(DomPosition{frame.ComposeRoot(), 0});
     }
 
     // Plain characters, or {Name} with C- for Ctrl and S- for Shift.
@@ -127,7 +128,7 @@ struct ComposeFixture {
         ed->Com_UndoTrackTimer();
     }
 
-    QString root() const { return frame.ComposeRoot->innerHTML(); }
+    QString root() const { return frame.ComposeRoot()->innerHTML(); }
     QString whole() const { return frame.com_le->document()->toHtml(); }
     QString lastMessage() const
     {
@@ -279,7 +280,7 @@ TEST(ComposeUndoInEditor, InputMethodCommitsCountAsTyping)
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("\u0784\u07A6"));
     QApplication::sendEvent(f.frame.com_le, &commit);
-    EXPECT_EQ(f.frame.TypedSinceStep, QStringLiteral("\u0784\u07A6"));
+    EXPECT_EQ(f.ed->history().TypedSinceStep, QStringLiteral("\u0784\u07A6"));
     f.pause();
     EXPECT_EQ(f.ed->UndoHistory(), QStringList{QStringLiteral("Typing \u0784\u07A6")});
     EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"rtl\">\u0784\u07A6</p>"));
@@ -288,28 +289,27 @@ TEST(ComposeUndoInEditor, InputMethodCommitsCountAsTyping)
 TEST(ComposeModified, FollowsChangesSinceTheLastSave)
 {
     ComposeFixture f(QStringLiteral("<p dir=ltr>ab|</p>"));
-    EXPECT_FALSE(f.frame.Modified);
+    EXPECT_FALSE(f.frame.Modified());
     f.keys(QStringLiteral("c"));
-    EXPECT_TRUE(f.frame.Modified);
+    EXPECT_TRUE(f.frame.Modified());
     f.pause();
 
-    // The lifecycle saves and clears the flag; a click is no change.
-    f.frame.Modified = false;
-    f.frame.ChangedSinceAutosave = false;
+    // The lifecycle saves; a click is no change.
+    FrameStateTestAccess::saved(f.frame);
     QTest::mouseClick(f.frame.com_le->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-    EXPECT_FALSE(f.frame.Modified);
-    EXPECT_FALSE(f.frame.ChangedSinceAutosave);
+    EXPECT_FALSE(f.frame.Modified());
+    EXPECT_FALSE(f.frame.Changes().ChangedSinceAutosave());
     // Undo still works after the save, and is a change.
     f.keys(QStringLiteral("{C-Z}"));
     EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"ltr\">ab</p>"));
-    EXPECT_TRUE(f.frame.Modified);
+    EXPECT_TRUE(f.frame.Modified());
 }
 
 TEST(ComposeModified, AProgramWriteOnAFreshDocumentCounts)
 {
     ComposeFixture f(QStringLiteral("<p dir=ltr>ab</p>"));
-    f.frame.ComposeRoot->setInnerHTML(QStringLiteral("<p dir=ltr>from a pane</p>"));
-    EXPECT_TRUE(f.frame.Modified);
+    f.frame.ComposeRoot()->setInnerHTML(QStringLiteral("<p dir=ltr>from a pane</p>"));
+    EXPECT_TRUE(f.frame.Modified());
 }
 
 TEST(ComposeInsertion, PastedHtmlIsMadeSafe)
@@ -424,7 +424,7 @@ TEST(ComposeKeyMap, KeysReachTheOtherPartsThroughTheirHooks)
         SCOPED_TRACE(c.name);
         ComposeFixture f(c.inner);
         QStringList heard;
-        f.frame.FullScreen = true;
+        f.frame.SetFullScreen(true);
         f.ed->hooks.ShowHelpContents = [&] { heard << QStringLiteral("help"); };
         f.ed->hooks.AddSelectionToClips = [&] { heard << QStringLiteral("clips"); };
         f.ed->hooks.InsertClipByShortcut = [&] { heard << QStringLiteral("clip"); };
@@ -450,10 +450,10 @@ TEST(ComposeKeyMap, PicturePressAndContextMenuReachTheirParts)
     press.type = engine::EditorEvent::MouseDown;
     press.srcElement = img;
     f.ed->postNotify(press);
-    EXPECT_EQ(f.frame.SelectedPicture, img);
-    press.srcElement = f.frame.ComposeRoot;
+    EXPECT_EQ(f.frame.Selection().SelectedPicture(), img);
+    press.srcElement = f.frame.ComposeRoot();
     f.ed->postNotify(press);
-    EXPECT_EQ(f.frame.SelectedPicture, nullptr);
+    EXPECT_EQ(f.frame.Selection().SelectedPicture(), nullptr);
 
     QPoint spellAt;
     f.ed->hooks.BuildSpellMenu = [&](const QPoint &at) { spellAt = at; };

@@ -39,9 +39,9 @@ struct PasteFixture {
     }
     DomPosition caretPlace() const
     {
-        return {frame.ComposeRoot->firstElementChild()->firstChild(), 2};
+        return {frame.ComposeRoot()->firstElementChild()->firstChild(), 2};
     }
-    QString root() const { return frame.ComposeRoot->innerHTML(); }
+    QString root() const { return frame.ComposeRoot()->innerHTML(); }
 };
 
 using EntryPoint = std::function<void(PasteFixture &, const QString &html)>;
@@ -141,12 +141,12 @@ TEST(ComposePaste, ADropIsOneStepOfTheFramesHistory)
     std::unique_ptr<QMimeData> mime(htmlMime(QStringLiteral("<b>dropped</b>")));
     ASSERT_TRUE(dropAt(le, at, mime.get()));
     EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"ltr\">ab<b>dropped</b>cd</p>"));
-    EXPECT_TRUE(f.frame.Modified);
+    EXPECT_TRUE(f.frame.Modified());
     f.ed->CloseUndoStep();
     f.ed->UndoCompose();
     EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"ltr\">abcd</p>"));
     // a read-only part of the page takes no drop
-    f.frame.ComposeRoot->firstElementChild()->setAttribute(QStringLiteral("contenteditable"), QStringLiteral("false"));
+    f.frame.ComposeRoot()->firstElementChild()->setAttribute(QStringLiteral("contenteditable"), QStringLiteral("false"));
     le->setEditable(false);
     EXPECT_FALSE(dropAt(le, at, mime.get()));
     EXPECT_EQ(f.root(), QStringLiteral("<p dir=\"ltr\" contenteditable=\"false\">abcd</p>"));

@@ -47,22 +47,22 @@ TEST(ComposeSave, ASaveIsNoUndoStepAndTypingAfterItStillUndoes)
         QSignalSpy loaded(&life, &DocumentLifecycle::loadFinished);
         life.OpenDocument(path, 'e', false);
         ASSERT_TRUE(loaded.wait(5000));
-        EXPECT_FALSE(frame.Modified);
+        EXPECT_FALSE(frame.Modified());
 
-        frame.com_le->selection()->setCaret(engine::DomPosition{frame.ComposeRoot->firstChild()->firstChild(), 4});
+        frame.com_le->selection()->setCaret(engine::DomPosition{frame.ComposeRoot()->firstChild()->firstChild(), 4});
         QTest::keyClicks(frame.com_le, QStringLiteral("!!"));
-        EXPECT_TRUE(frame.Modified);
+        EXPECT_TRUE(frame.Modified());
         const size_t records = ed.history().ComposeChangeRecords.size();
         ASSERT_EQ(life.Save(), SaveOutcome::Saved);
-        EXPECT_FALSE(frame.Modified);
+        EXPECT_FALSE(frame.Modified());
         EXPECT_EQ(ed.history().ComposeChangeRecords.size(), records);
         const QString savedSrc = frame.com_le->document()->getElementsByTagName(u"img").back()->getAttribute(u"src");
         EXPECT_NE(savedSrc, QStringLiteral("http://mirevo.invalid/resources/7.png")); // the save did rewrite it
 
         QTest::keyClick(frame.com_le, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(frame.ComposeRoot->firstChild()->asElement()->innerText(), QStringLiteral("text"));
+        EXPECT_EQ(frame.ComposeRoot()->firstChild()->asElement()->innerText(), QStringLiteral("text"));
         EXPECT_EQ(frame.com_le->document()->getElementsByTagName(u"img").back()->getAttribute(u"src"), savedSrc);
-        EXPECT_TRUE(frame.Modified);
+        EXPECT_TRUE(frame.Modified());
     }
     RecoveredDocsFolder = oldRecovered;
     DocumentsFolder = oldDocuments;

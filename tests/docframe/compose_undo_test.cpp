@@ -171,20 +171,44 @@ TEST(ComposeUndo, EmptyHistoryAndRefusedRecordsChangeNothing)
     EXPECT_FALSE(log.history.CanRedoCompose());
 }
 
-TEST(ComposeUndo, ModifiedFollowsTheSequenceSinceTheLastSave)
+TEST(ComposeUndo, ThePositionNamesTheDocumentStateAcrossUndoAndRedo)
 {
     FakeLog log;
-    EXPECT_FALSE(log.history.modifiedSinceSave());
+    const quint64 empty = log.history.position();
     log.type(QStringLiteral("a"));
-    EXPECT_TRUE(log.history.modifiedSinceSave());
-    log.history.markSaved();
-    EXPECT_FALSE(log.history.modifiedSinceSave());
-    // Undo still works after a save, and it is a change again.
     log.pause();
-    EXPECT_TRUE(log.history.CanUndoCompose());
+    const quint64 a = log.history.position();
+    EXPECT_NE(a, empty);
+    log.type(QStringLiteral("b"));
+    log.pause();
+    const quint64 ab = log.history.position();
+    EXPECT_NE(ab, a);
+
+    // Undo goes back to the position before the step, redo to the one after.
     log.history.UndoCompose();
-    EXPECT_TRUE(log.history.modifiedSinceSave());
-    EXPECT_EQ(log.text, QString());
+    EXPECT_EQ(log.history.position(), a);
+    log.history.UndoCompose();
+    EXPECT_EQ(log.history.position(), empty);
+    EXPECT_TRUE(log.history.RedoCompose());
+    EXPECT_EQ(log.history.position(), a);
+
+    // A new change after undo is a state never seen before, even where the
+    // count of steps is the same as at "ab".
+    log.type(QStringLiteral("c"));
+    log.pause();
+    EXPECT_NE(log.history.position(), ab);
+    EXPECT_NE(log.history.position(), a);
+    const quint64 before = log.history.sequence();
+    log.history.UndoCompose();
+    EXPECT_EQ(log.history.position(), a);
+    EXPECT_GT(log.history.sequence(), before) << "the count grows with undo too (the autosave clock)";
+
+    // Records that no longer fit: the state has no earlier name.
+    log.type(QStringLiteral("d"));
+    log.pause();
+    log.text = QStringLiteral("zz");
+    log.history.UndoCompose();
+    EXPECT_NE(log.history.position(), a);
 }
 
 TEST(ComposeUndo, CaptionKeepsEarlierCharactersUntilTheTrackerClosesAStep)

@@ -221,7 +221,7 @@ TEST(DocumentMends, CraftedSchemasAreRejectedWithoutHanging)
             SqliteDatabase db(path);
             db.exec(c.sql);
         }
-        expectCorrupt([&] { LoadDocumentFile(path); }, c.name);
+        expectCorrupt([&] { ReadDocumentFile(path); }, c.name);
         if (QByteArray(c.name).startsWith("docstreams") || QByteArray(c.name).startsWith("a generated"))
             expectCorrupt([&] { ReadDocStreamText(path, DocStream::Password); }, c.name);
         if (QByteArray(c.name).startsWith("properties"))
@@ -261,7 +261,7 @@ TEST(DocumentMends, ReadingAWriteAheadLogDocumentLeavesItsFolderAsItWas)
     const QStringList before = folderListing(dir.path());
     ASSERT_EQ(before, QStringList{QStringLiteral("wal.QWDoc")});
 
-    EXPECT_EQ(LoadDocumentFile(path).content.editorHtml[1], richContent().editorHtml[1]);
+    EXPECT_EQ(ReadDocumentFile(path).content.editorHtml[1], richContent().editorHtml[1]);
     EXPECT_EQ(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/1.png")), pictureBytes("png", 1));
     EXPECT_EQ(ReadBinderFiles(path).size(), 1);
     EXPECT_EQ(DocBinderStore(path).data(ReadBinderFiles(path).at(0).resid), QByteArray("a"));
@@ -280,7 +280,7 @@ TEST(DocumentMends, ReadingAWriteAheadLogDocumentLeavesItsFolderAsItWas)
     SqliteDatabase writer(path);
     writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0; update properties set author='other';"));
     ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
-    expectCorrupt([&] { LoadDocumentFile(path); }, "live write-ahead log");
+    expectCorrupt([&] { ReadDocumentFile(path); }, "live write-ahead log");
 }
 
 TEST(DocumentMends, ASaveKilledBeforeItsRenameLeavesNothingAfterTheNextSave)
@@ -329,7 +329,7 @@ TEST(DocumentMends, AChangeCutShortByACrashIsRolledBackBeforeAnyRead)
         std::function<void(const QString &)> read;
     };
     const Reader readers[] = {
-        {"load", [](const QString &p) { EXPECT_EQ(LoadDocumentFile(p).content.editorHtml[0], richContent().editorHtml[0]); }},
+        {"load", [](const QString &p) { EXPECT_EQ(ReadDocumentFile(p).content.editorHtml[0], richContent().editorHtml[0]); }},
         {"properties", [](const QString &p) { EXPECT_NE(ReadDocumentProperties(p).author, QStringLiteral("half written")); }},
         {"binder", [&](const QString &p) { EXPECT_EQ(ReadBinderFiles(p).value(0).data, QByteArray("attached")); }},
         {"picture", [](const QString &p) {
@@ -362,7 +362,7 @@ TEST(DocumentMends, AChangeCutShortByACrashIsRolledBackBeforeAnyRead)
     ASSERT_TRUE(HasHotJournal(live));
     const QByteArray midway = fileBytes(live);
     try {
-        LoadDocumentFile(live);
+        ReadDocumentFile(live);
         ADD_FAILURE() << "a file half-way through a change was read";
     } catch (const DocFileError &e) {
         EXPECT_EQ(e.message(), QString::fromLatin1(UnfinishedChangeMessage));
@@ -371,7 +371,7 @@ TEST(DocumentMends, AChangeCutShortByACrashIsRolledBackBeforeAnyRead)
     EXPECT_TRUE(fileBytes(live) == midway);
     writer->kill();
     writer->waitForFinished(60000);
-    EXPECT_EQ(LoadDocumentFile(live).content.editorHtml[0], richContent().editorHtml[0]);
+    EXPECT_EQ(ReadDocumentFile(live).content.editorHtml[0], richContent().editorHtml[0]);
 }
 
 TEST(DocumentMends, StartUpSweepsOnlyTemporariesNobodyWrites)

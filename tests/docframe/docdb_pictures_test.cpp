@@ -5,7 +5,6 @@
 #include "docframe/docdb/DocResourceReader.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentSaver.h"
-#include "services/ActiveDocumentFile.h"
 #include "services/LocalPictureRegistry.h"
 #include "services/TempFileWithExt.h"
 
@@ -84,7 +83,6 @@ TEST(DocumentPictures, PicturesAndBackgroundsGetRowsInOrder)
     EXPECT_TRUE(r.problems.isEmpty());
     EXPECT_EQ(ed.images, (QStringList{"http://mirevo.invalid/resources/1.jpg", "http://mirevo.invalid/resources/2.jpg"}));
     EXPECT_EQ(ed.backgrounds, (QStringList{"http://mirevo.invalid/resources/2003.jpg"}));
-    EXPECT_EQ(ActiveDocumentFile, doc);
     EXPECT_TRUE(ReadDocStreamText(doc, 1).contains(QStringLiteral("resources/2.jpg")));
     EXPECT_EQ(ReadDocResource(doc, ed.images[1]), pictureBytes("jpeg", 2));
     EXPECT_EQ(ReadDocResource(doc, ed.backgrounds[0]), pictureBytes("jpeg", 3));
@@ -193,7 +191,6 @@ TEST(DocumentPictures, AFailedSaveGivesTheEditorsTheirAddressesBack)
     FakeEditors ed{{a}, {}};
     const QString doc = dir.file(QStringLiteral("doc.QWDoc"));
     ASSERT_TRUE(writeFile(doc, QByteArray("old content")));
-    ActiveDocumentFile = QStringLiteral("/some/source.QWDoc");
     QString writtenAddress;
     const SaveDocumentResult r = save(ed, doc, QString(), [&](SaveDocumentRequest &req) {
         req.options.stageHook = [&](const QString &stage) {
@@ -210,7 +207,6 @@ TEST(DocumentPictures, AFailedSaveGivesTheEditorsTheirAddressesBack)
     EXPECT_EQ(writtenAddress, QStringLiteral("http://mirevo.invalid/resources/1.png"));
     EXPECT_EQ(ed.images[0], a);
     EXPECT_EQ(fileBytes(doc), QByteArray("old content"));
-    EXPECT_EQ(ActiveDocumentFile, QStringLiteral("/some/source.QWDoc"));
 }
 
 TEST(DocumentPictures, MoreThan1999PicturesAreRefused)

@@ -7,7 +7,6 @@
 #include "engine/dom/Document.h"
 #include "engine/layout/DocumentLayout.h"
 #include "engine/layout/DomLayoutSource.h"
-#include "services/ActiveDocumentFile.h"
 #include "services/TextCipher.h"
 
 #include "common/TestSupport.h"
@@ -156,16 +155,6 @@ TEST(DocumentFile, EmptyPasswordAndEmptyDocument)
     EXPECT_TRUE(back.content.bookmarks.isEmpty());
     EXPECT_EQ(back.content.pageTemplate, DefaultLayoutPage());
     EXPECT_EQ(ReadDocStreamText(path, DocStream::Password), QString());
-}
-
-TEST(DocumentFile, LoadingMakesTheFileActive)
-{
-    ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("a.QWDoc"));
-    WriteDocumentDatabase(path, DocumentWriteData{}, stamped());
-    ActiveDocumentFile.clear();
-    LoadDocumentFile(path);
-    EXPECT_EQ(ActiveDocumentFile, path);
 }
 
 TEST(DocumentFile, DamagedPageTemplateFallsBackAndIsReported)

@@ -3,7 +3,7 @@
 #include "FrameTestSupport.h"
 #include "common/TestSupport.h"
 
-#include "docframe/FrameParts.h"
+#include "shell/FrameParts.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "services/AppFolders.h"
 
@@ -137,14 +137,13 @@ TEST(FramePages, ViewsAreMadeOnceAndHoldTheComposeViewWhileOnView)
 {
     ViewsFrame f;
     TQWDocFrm &frame = f.frame;
-    frame.IsRtl = true;
-    frame.DocLangCode = QStringLiteral("dv");
+    FrameStateTestAccess::setDirection(frame, true, QStringLiteral("dv"));
     frame.compal->SetFactory(ComposePaneBar::Headings,
                              [](TQWDocFrm &fr, QWidget *parent) { return new RecordingPane(&fr, parent); });
 
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
     ASSERT_TRUE(f.plan);
-    EXPECT_EQ(frame.PlanView.data(), f.plan.data());
+    EXPECT_EQ(frame.PlanView(), f.plan.data());
     EXPECT_EQ(f.plan->parentWidget(), frame.PlanP);
     EXPECT_EQ(f.plan->DocFrame.data(), &frame);
     EXPECT_TRUE(f.plan->IsRtl);
@@ -153,12 +152,12 @@ TEST(FramePages, ViewsAreMadeOnceAndHoldTheComposeViewWhileOnView)
     EXPECT_EQ(f.plan->inits, 1);
     EXPECT_EQ(f.plan->heading->findChildren<RecordingPane *>().size(), 1);
     EXPECT_EQ(frame.com_le->parentWidget(), f.plan->content);
-    EXPECT_TRUE(frame.ComposeInPlan);
+    EXPECT_TRUE(frame.ComposeInPlan());
     EXPECT_EQ(f.plan->refreshes, 1);
 
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
     EXPECT_TRUE(frame.ComposerAtHome());
-    EXPECT_FALSE(frame.ComposeInPlan);
+    EXPECT_FALSE(frame.ComposeInPlan());
     EXPECT_EQ(f.plan->leftCount, 1);
 
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PagePlan));
@@ -170,21 +169,22 @@ TEST(FramePages, ViewsAreMadeOnceAndHoldTheComposeViewWhileOnView)
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageResearch));
     EXPECT_EQ(f.researchesMade, 1);
     EXPECT_EQ(frame.com_le->parentWidget(), f.research->content);
-    EXPECT_TRUE(frame.ComposeInResearch);
-    EXPECT_FALSE(frame.ComposeInPlan);
+    EXPECT_TRUE(frame.ComposeInResearch());
+    EXPECT_FALSE(frame.ComposeInPlan());
 
     // Any page other than Plan and Research has the compose view at home.
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
     EXPECT_TRUE(frame.ComposerAtHome());
-    EXPECT_FALSE(frame.ComposeInResearch);
+    EXPECT_FALSE(frame.ComposeInResearch());
     EXPECT_EQ(f.research->leftCount, 1);
 }
 
 TEST(FramePages, TheComposeViewGoesHomeEvenWhenALoadClearedTheFlags)
 {
     ViewsFrame f;
-    ASSERT_TRUE(f.frame.ShowPage(TQWDocFrm::PagePlan));
-    f.frame.ComposeInPlan = false; // as a document load does
+    ASSERT_TRUE(f.frame.ShowPage(TQWDocFrm::PageResearch));
+    f.frame.ForgetComposerPlacement(); // as a document load does
+    EXPECT_FALSE(f.frame.ComposeInResearch());
     ASSERT_TRUE(f.frame.ShowPage(TQWDocFrm::PageCompose));
     EXPECT_TRUE(f.frame.ComposerAtHome());
 }
@@ -282,7 +282,7 @@ TEST(FramePages, UndoAfterTheRoundTripTakesBackWhatWasTypedBefore)
     frame.show();
     engine::HtmlView *le = frame.com_le;
     le->setHtml(QStringLiteral("<html><body><div id=qwd_comtmplt dir=ltr><p id=p>start</p></div></body></html>"));
-    ASSERT_TRUE(frame.ComposeRoot);
+    ASSERT_TRUE(frame.ComposeRoot());
     engine::Element *p = le->document()->getElementById(u"p");
     le->selection()->setCaret({p->firstChild(), 5});
     core.StartChangeTracking();

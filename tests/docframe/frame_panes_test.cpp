@@ -183,14 +183,14 @@ TEST_F(SelectionFrame, ACaretAnywhereInACellTakesItsTable)
         table->refreshed.clear();
         frame.ComposeSelectionChanged(false, el(k.caretIn));
         if (k.cell) {
-            EXPECT_EQ(frame.SelTableCell, el(k.cell)) << k.caretIn;
-            EXPECT_EQ(frame.SelTableRow, el("r")) << k.caretIn;
-            EXPECT_EQ(frame.SelTable, el("t")) << k.caretIn;
-            EXPECT_EQ(frame.SelTableElement, el("t")) << k.caretIn;
+            EXPECT_EQ(frame.Selection().SelTableCell(), el(k.cell)) << k.caretIn;
+            EXPECT_EQ(frame.Selection().SelTableRow(), el("r")) << k.caretIn;
+            EXPECT_EQ(frame.Selection().SelTable(), el("t")) << k.caretIn;
+            EXPECT_EQ(frame.Selection().SelTableElement(), el("t")) << k.caretIn;
             EXPECT_EQ(table->refreshed, QList<int>{1002}) << k.caretIn;
         } else {
-            EXPECT_EQ(frame.SelTableElement, nullptr) << k.caretIn;
-            EXPECT_EQ(frame.SelTableCell, nullptr) << k.caretIn;
+            EXPECT_EQ(frame.Selection().SelTableElement(), nullptr) << k.caretIn;
+            EXPECT_EQ(frame.Selection().SelTableCell(), nullptr) << k.caretIn;
             EXPECT_TRUE(table->refreshed.isEmpty()) << k.caretIn;
         }
     }
@@ -200,23 +200,23 @@ TEST_F(SelectionFrame, ACaretAnywhereInACellTakesItsTable)
 TEST_F(SelectionFrame, ListsAndPicturesFollowTheSelection)
 {
     frame.ComposeSelectionChanged(false, el("lis"));
-    EXPECT_EQ(frame.SelectedList, el("cover"));
+    EXPECT_EQ(frame.Selection().SelectedList(), el("cover"));
     EXPECT_EQ(lists->refreshed, QList<int>{1003});
     frame.ComposeSelectionChanged(false, el("out"));
-    EXPECT_EQ(frame.SelectedList, nullptr);
+    EXPECT_EQ(frame.Selection().SelectedList(), nullptr);
     EXPECT_EQ(lists->refreshed.size(), 1);
 
     frame.ComposeSelectionChanged(true, el("pic"));
-    EXPECT_EQ(frame.SelectedPicture, el("pic"));
+    EXPECT_EQ(frame.Selection().SelectedPicture(), el("pic"));
     EXPECT_EQ(picture->refreshed, QList<int>{1001});
     frame.ComposeSelectionChanged(true, el("rule"));
-    EXPECT_EQ(frame.SelectedPicture, nullptr);
+    EXPECT_EQ(frame.Selection().SelectedPicture(), nullptr);
     EXPECT_EQ(picture->refreshed.size(), 1);
 
     // Closed panes are not asked; the fields still follow.
     frame.compal->CloseItem(ComposePaneBar::Picture);
     frame.ComposeSelectionChanged(true, el("pic"));
-    EXPECT_EQ(frame.SelectedPicture, el("pic"));
+    EXPECT_EQ(frame.Selection().SelectedPicture(), el("pic"));
 }
 
 TEST_F(SelectionFrame, TheComposeViewsSelectionReachesThePanes)
@@ -226,31 +226,29 @@ TEST_F(SelectionFrame, TheComposeViewsSelectionReachesThePanes)
     ASSERT_TRUE(selection);
     // The caret in the text of <td><p>x <span>y</span></p></td>.
     selection->setCaret({el("cs")->firstChild(), 1});
-    EXPECT_EQ(frame.SelTableCell, el("c"));
+    EXPECT_EQ(frame.Selection().SelTableCell(), el("c"));
     EXPECT_EQ(table->refreshed.value(0), 1002);
 
     selection->selectControl(el("pic"));
-    EXPECT_EQ(frame.SelectedPicture, el("pic"));
+    EXPECT_EQ(frame.Selection().SelectedPicture(), el("pic"));
     EXPECT_EQ(picture->refreshed.value(0), 1001);
 
     selection->setCaret({el("outb")->firstChild(), 0});
-    EXPECT_EQ(frame.SelTableCell, nullptr);
+    EXPECT_EQ(frame.Selection().SelTableCell(), nullptr);
 }
 
 TEST_F(SelectionFrame, ANewComposeDocumentForgetsTheOldElements)
 {
     frame.ComposeSelectionChanged(false, el("cs"));
     frame.ComposeSelectionChanged(true, el("pic"));
-    ASSERT_NE(frame.SelTableCell, nullptr);
-    frame.ComposeDocument = frame.com_le->document();
-    frame.ComposeRoot = el("c");
+    ASSERT_NE(frame.Selection().SelTableCell(), nullptr);
     frame.com_le->setHtml(QStringLiteral("<p>new</p>"));
-    EXPECT_EQ(frame.ComposeDocument, nullptr);
-    EXPECT_EQ(frame.ComposeRoot, nullptr);
-    EXPECT_EQ(frame.SelTableElement, nullptr);
-    EXPECT_EQ(frame.SelTableCell, nullptr);
-    EXPECT_EQ(frame.SelectedPicture, nullptr);
-    EXPECT_EQ(frame.SelectedList, nullptr);
+    EXPECT_EQ(frame.ComposeDocument(), frame.com_le->document());
+    EXPECT_EQ(frame.ComposeRoot(), nullptr);
+    EXPECT_EQ(frame.Selection().SelTableElement(), nullptr);
+    EXPECT_EQ(frame.Selection().SelTableCell(), nullptr);
+    EXPECT_EQ(frame.Selection().SelectedPicture(), nullptr);
+    EXPECT_EQ(frame.Selection().SelectedList(), nullptr);
 }
 
 // ---- messages ----
@@ -368,8 +366,8 @@ TEST_F(FilePageFrame, TheBinderIsMadeOnTheFirstVisit)
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageCompose));
     ASSERT_TRUE(frame.ShowPage(TQWDocFrm::PageFile));
     EXPECT_EQ(made, 1);
-    ASSERT_TRUE(frame.BinderFrame);
-    EXPECT_EQ(frame.BinderFrame->parentWidget(), frame.bindergroup);
+    ASSERT_TRUE(frame.BinderFrame());
+    EXPECT_EQ(frame.BinderFrame()->parentWidget(), frame.bindergroup);
     EXPECT_EQ(frame.bindergroupTag, 1);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/view/HtmlView.h"
 #include "services/AppFolders.h"
 #include "services/SqliteDb.h"
+#include "shell/FrameParts.h"
 
 #include "common/TestSupport.h"
 
@@ -82,9 +83,11 @@ QString writeDocument(const QString &path, const QString &text = QStringLiteral(
     return path;
 }
 
+// A frame as the program builds it (the compose editor tells the changes).
 struct Frame {
-    TQWDocFrm frame;
-    DocumentLifecycle &life = frame.AddPart<DocumentLifecycle>();
+    std::unique_ptr<TQWDocFrm> owner{BuildDocFrame()};
+    TQWDocFrm &frame = *owner;
+    DocumentLifecycle &life = *Lifecycle(frame);
     QStringList lines;
     QString dialogAnswer; // what the save dialog "chooses"
     QStringList dialogProposals;
@@ -115,7 +118,7 @@ struct Frame {
     }
 };
 
-QString composeText(TQWDocFrm &f) { return f.ComposeRoot ? f.ComposeRoot->innerText() : QString(); }
+QString composeText(TQWDocFrm &f) { return f.ComposeRoot() ? f.ComposeRoot()->innerText() : QString(); }
 
 } // namespace
 
@@ -127,13 +130,13 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
     QSignalSpy savedSpy(&fr.life, &DocumentLifecycle::documentSaved);
     ASSERT_TRUE(fr.open(path, 'e'));
     TQWDocFrm &f = fr.frame;
-    EXPECT_EQ(f.DocumentPath, path);
-    ASSERT_NE(f.ComposeRoot, nullptr);
+    EXPECT_EQ(f.File().DocumentPath(), path);
+    ASSERT_NE(f.ComposeRoot(), nullptr);
     EXPECT_TRUE(composeText(f).contains(Thaana));
-    EXPECT_EQ(f.Bookmarks.size(), 1);
-    EXPECT_EQ(f.PageTemplate.Landscape, 1);
+    EXPECT_EQ(f.File().Bookmarks().size(), 1);
+    EXPECT_EQ(f.LayoutState().PageTemplate().Landscape, 1);
     EXPECT_EQ(f.authortxt->text(), QStringLiteral("Aminath"));
-    EXPECT_FALSE(f.Modified);
+    EXPECT_FALSE(f.Modified());
     // The File page fills the empty title from the first heading.
     EXPECT_TRUE(f.titletxt->text().isEmpty());
     ASSERT_TRUE(f.ShowPage(TQWDocFrm::PageFile));
@@ -144,12 +147,12 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
 
     // An edit marks the document changed; the save's own rewriting of the
     // picture addresses does not.
-    f.ComposeRoot->setInnerHTML(f.ComposeRoot->innerHTML() + QStringLiteral("<P dir=ltr>added line</P>"));
-    EXPECT_TRUE(f.Modified);
-    EXPECT_TRUE(f.ChangedSinceAutosave);
+    f.ComposeRoot()->setInnerHTML(f.ComposeRoot()->innerHTML() + QStringLiteral("<P dir=ltr>added line</P>"));
+    EXPECT_TRUE(f.Modified());
+    EXPECT_TRUE(f.Changes().ChangedSinceAutosave());
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
-    EXPECT_FALSE(f.Modified);
-    EXPECT_FALSE(f.ChangedSinceAutosave);
+    EXPECT_FALSE(f.Modified());
+    EXPECT_FALSE(f.Changes().ChangedSinceAutosave());
     EXPECT_TRUE(fr.said("Saving..."));
     EXPECT_TRUE(fr.said("Saved"));
     EXPECT_EQ(savedSpy.count(), 1);
@@ -157,13 +160,13 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
 
     // The document is a byte copy of its recovery file, which the list names.
     ASSERT_EQ(folders.recoveryFiles().size(), 1);
-    EXPECT_EQ(f.RecoveryPath, folders.rec.file(folders.recoveryFiles().first()));
-    EXPECT_EQ(fileBytes(path), fileBytes(f.RecoveryPath));
+    EXPECT_EQ(f.File().RecoveryPath(), folders.rec.file(folders.recoveryFiles().first()));
+    EXPECT_EQ(fileBytes(path), fileBytes(f.File().RecoveryPath()));
     const RecoveryList list = RecoveryList::load(RecoveryListPath(RecoveredDocsFolder));
     ASSERT_EQ(list.find(path), 0);
-    EXPECT_EQ(list.entries().at(0).recoveryPath, f.RecoveryPath);
+    EXPECT_EQ(list.entries().at(0).recoveryPath, f.File().RecoveryPath());
     // The views now read the file just written, which holds the picture.
-    EXPECT_EQ(fr.life.Provider()->documentFile(), f.RecoveryPath);
+    EXPECT_EQ(fr.life.Provider()->documentFile(), f.File().RecoveryPath());
     const DocumentReadResult back = ReadDocumentFile(path);
     EXPECT_TRUE(back.content.editorHtml[0].contains(QStringLiteral("added line")));
     EXPECT_TRUE(back.content.editorHtml[0].contains(Thaana));
@@ -175,7 +178,7 @@ TEST(DocumentLifecycle, OpensASavedDocumentAndSavesItThroughItsRecoveryFile)
     // stands in for its size (never a postage stamp of a hidden widget).
     const QImage thumb = QImage::fromData(ReadDocumentThumbnail(path));
     EXPECT_FALSE(f.lay_le->isVisible());
-    EXPECT_EQ(thumb.size(), QSize(f.PageTemplate.ContentWidthPx / 4 + 20, f.PageTemplate.ContentHeightPx / 4 + 20));
+    EXPECT_EQ(thumb.size(), QSize(f.LayoutState().PageTemplate().ContentWidthPx / 4 + 20, f.LayoutState().PageTemplate().ContentHeightPx / 4 + 20));
 
     // Saved again: the same streams and pictures.
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
@@ -211,13 +214,13 @@ TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced
     QSignalSpy announced(&fr.life, &DocumentLifecycle::documentSaved);
     ASSERT_TRUE(fr.open(plate, 'f'));
     TQWDocFrm &f = fr.frame;
-    EXPECT_TRUE(f.DocumentPath.isEmpty());
-    f.Modified = true;
+    EXPECT_TRUE(f.File().DocumentPath().isEmpty());
+    f.Changes().Report(ModifiedState::Change::Content);
 
     // Cancelled: nothing written, still changed and untitled; no autosave
     // runs while the dialog of the save is open.
     fr.dialogAnswer.clear();
-    f.ChangedSinceAutosave = true;
+    f.Changes().Report(ModifiedState::Change::Content);
     bool autosavedInside = true;
     fr.whileDialogOpen = [&] { autosavedInside = fr.life.Autosave(true); };
     EXPECT_EQ(fr.life.Save(), SaveOutcome::Cancelled);
@@ -226,20 +229,20 @@ TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced
     ASSERT_EQ(fr.dialogProposals.size(), 1);
     // The first 15 characters of the text, made fit for a file name.
     EXPECT_EQ(QFileInfo(fr.dialogProposals[0]).fileName(), QStringLiteral("Dear friend co"));
-    EXPECT_TRUE(f.DocumentPath.isEmpty());
-    EXPECT_TRUE(f.Modified);
+    EXPECT_TRUE(f.File().DocumentPath().isEmpty());
+    EXPECT_TRUE(f.Modified());
     EXPECT_TRUE(folders.recoveryFiles().isEmpty());
     EXPECT_FALSE(fr.said("Saving..."));
 
     const QString chosen = folders.doc(QStringLiteral("Dear friend.QWDoc"));
     fr.dialogAnswer = chosen;
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
-    EXPECT_EQ(f.DocumentPath, chosen);
+    EXPECT_EQ(f.File().DocumentPath(), chosen);
     EXPECT_EQ(announced.count(), 1);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Dear friend.QWDoc"));
     ASSERT_EQ(folders.recoveryFiles().size(), 1);
     EXPECT_TRUE(folders.recoveryFiles()[0].startsWith(QStringLiteral("Auto saved version of Dear friend (")));
-    EXPECT_EQ(fileBytes(chosen), fileBytes(f.RecoveryPath));
+    EXPECT_EQ(fileBytes(chosen), fileBytes(f.File().RecoveryPath()));
     EXPECT_EQ(fileBytes(plate), fileBytes(plate)); // the template is only read
     EXPECT_EQ(f.titletxt->text(), QStringLiteral("Dear: friend/colleague, thanks")); // from the heading
 
@@ -248,7 +251,7 @@ TEST(DocumentLifecycle, ANewDocumentIsNamedByTheDialogAndATemplateIsNotAnnounced
     fr.dialogAnswer = asTemplate;
     ASSERT_EQ(fr.life.SaveAs(), SaveOutcome::Saved);
     EXPECT_EQ(announced.count(), 1);
-    EXPECT_EQ(f.DocumentPath, asTemplate);
+    EXPECT_EQ(f.File().DocumentPath(), asTemplate);
     ASSERT_EQ(folders.recoveryFiles().size(), 1);
     EXPECT_TRUE(folders.recoveryFiles()[0].endsWith(QStringLiteral(").QWPlate")));
     fr.life.RemoveFromRecoveryList();
@@ -263,15 +266,15 @@ TEST(DocumentLifecycle, ARecoveryFileLeftByAClosedProgramIsTakenOverWhenItHoldsN
         Frame fr;
         ASSERT_TRUE(fr.open(path, 'e'));
         ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
-        first = fr.frame.RecoveryPath;
+        first = fr.frame.File().RecoveryPath();
         // The program closes with the document unchanged: the file stays.
     }
     ASSERT_TRUE(QFileInfo::exists(first));
     Frame again;
     ASSERT_TRUE(again.open(path, 'e'));
-    EXPECT_EQ(again.frame.OpenedPath, path); // nothing newer to offer
+    EXPECT_EQ(again.frame.File().OpenedPath(), path); // nothing newer to offer
     ASSERT_EQ(again.life.Save(), SaveOutcome::Saved);
-    EXPECT_EQ(again.frame.RecoveryPath, first);
+    EXPECT_EQ(again.frame.File().RecoveryPath(), first);
     EXPECT_EQ(folders.recoveryFiles().size(), 1);
     again.life.RemoveFromRecoveryList();
 }
@@ -309,11 +312,11 @@ TEST(DocumentLifecycle, ASaveStoresTheComposeContentAsTheLayoutAndTheLayoutEdito
     engine::Document *layout = f.lay_le->document();
     ASSERT_NE(layout, nullptr);
     const QString layoutBefore = EditorStreamHtml(layout);
-    f.ComposeRoot->setInnerHTML(f.ComposeRoot->innerHTML() + QStringLiteral("<P dir=ltr>typed after the load</P>"));
+    f.ComposeRoot()->setInnerHTML(f.ComposeRoot()->innerHTML() + QStringLiteral("<P dir=ltr>typed after the load</P>"));
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
     EXPECT_EQ(EditorStreamHtml(layout), layoutBefore);
     const DocumentReadResult saved = ReadDocumentFile(path);
-    EXPECT_EQ(saved.content.editorHtml[0], EditorStreamHtml(f.ComposeDocument));
+    EXPECT_EQ(saved.content.editorHtml[0], EditorStreamHtml(f.ComposeDocument()));
     const QString stored = saved.content.editorHtml[1];
     EXPECT_TRUE(stored.contains(QStringLiteral("typed after the load")));
     EXPECT_TRUE(stored.contains(QStringLiteral("resources/1.png")));
@@ -327,7 +330,7 @@ TEST(DocumentLifecycle, ASaveStoresTheComposeContentAsTheLayoutAndTheLayoutEdito
     engine::ElementList bodies = f.lay_le->document()->getElementsByTagName(u"body");
     ASSERT_FALSE(bodies.empty());
     bodies.front()->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<P>only in the layout</P>"));
-    f.Modified = true;
+    f.Changes().Report(ModifiedState::Change::Content);
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
     EXPECT_TRUE(ReadDocumentFile(path).content.editorHtml[1].contains(QStringLiteral("only in the layout")));
     fr.life.RemoveFromRecoveryList();
@@ -342,22 +345,22 @@ TEST(DocumentLifecycle, AFailedSaveKeepsTheChangesTheNameAndTheOldFile)
     TQWDocFrm &f = fr.frame;
     const QByteArray before = fileBytes(path);
     // A new picture ahead of the old one: a save numbers it first.
-    f.ComposeRoot->insertAdjacentHTML(u"afterBegin", QStringLiteral("<IMG src=\"data:image/png;base64,%1\">")
+    f.ComposeRoot()->insertAdjacentHTML(u"afterBegin", QStringLiteral("<IMG src=\"data:image/png;base64,%1\">")
                                                          .arg(QString::fromLatin1(pictureBytes("png", 5).toBase64())));
-    EXPECT_TRUE(f.Modified);
+    EXPECT_TRUE(f.Modified());
 
     // Save As into a folder that is gone: the recovery file is written, the
     // copy over the document fails.
     fr.dialogAnswer = folders.doc(QStringLiteral("gone/Other.QWDoc"));
     EXPECT_EQ(fr.life.SaveAs(), SaveOutcome::Failed);
-    EXPECT_TRUE(f.Modified);
-    EXPECT_EQ(f.DocumentPath, path);
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(f.File().DocumentPath(), path);
     EXPECT_TRUE(fr.saidStarting(QStringLiteral("Could not save to ") + fr.dialogAnswer));
     EXPECT_FALSE(fr.said("Saved"));
     EXPECT_EQ(fileBytes(path), before);
     // The work is in the frame's recovery file, which its views now read.
     ASSERT_EQ(folders.recoveryFiles().size(), 1);
-    EXPECT_EQ(fr.life.Provider()->documentFile(), f.RecoveryPath);
+    EXPECT_EQ(fr.life.Provider()->documentFile(), f.File().RecoveryPath());
 
     // The next save stores each picture as itself.
     fr.dialogAnswer.clear();
@@ -377,8 +380,8 @@ TEST(DocumentLifecycle, ACorruptDocumentOpensAsAnUntitledBlankDocument)
     ASSERT_TRUE(fr.open(path, 'e'));
     EXPECT_TRUE(fr.said("File corrupt"));
     EXPECT_TRUE(fr.said("New blank document loaded"));
-    EXPECT_TRUE(fr.frame.DocumentPath.isEmpty());
-    EXPECT_NE(fr.frame.ComposeRoot, nullptr);
+    EXPECT_TRUE(fr.frame.File().DocumentPath().isEmpty());
+    EXPECT_NE(fr.frame.ComposeRoot(), nullptr);
     EXPECT_EQ(fileBytes(path), QByteArray("not a database at all"));
 
     // A template that can't be read goes to the caller.
@@ -402,11 +405,11 @@ TEST(DocumentLifecycle, ACrashCopyIsOfferedFirstAndNeverOverwritten)
 
     Frame first;
     ASSERT_TRUE(first.open(path, 'e'));
-    EXPECT_EQ(first.frame.OpenedPath, crash);
-    EXPECT_TRUE(first.frame.DocumentPath.isEmpty());
-    EXPECT_EQ(first.frame.RecoveryPath, crash);
+    EXPECT_EQ(first.frame.File().OpenedPath(), crash);
+    EXPECT_TRUE(first.frame.File().DocumentPath().isEmpty());
+    EXPECT_EQ(first.frame.File().RecoveryPath(), crash);
     EXPECT_TRUE(composeText(first.frame).contains(QStringLiteral("Later unsaved work")));
-    EXPECT_TRUE(first.frame.Modified); // its work is in no document file yet
+    EXPECT_TRUE(first.frame.Modified()); // its work is in no document file yet
     EXPECT_TRUE(first.said("Recovered unsaved file"));
     auto *bar = first.frame.comletop->findChild<Tqw_adroptionsfrm *>();
     ASSERT_NE(bar, nullptr);
@@ -418,17 +421,17 @@ TEST(DocumentLifecycle, ACrashCopyIsOfferedFirstAndNeverOverwritten)
     const QByteArray crashBytes = fileBytes(crash);
     Frame second;
     ASSERT_TRUE(second.open(path, 'e'));
-    EXPECT_EQ(second.frame.DocumentPath, path);
-    second.frame.ChangedSinceAutosave = true;
+    EXPECT_EQ(second.frame.File().DocumentPath(), path);
+    second.frame.Changes().Report(ModifiedState::Change::Content);
     ASSERT_TRUE(second.life.Autosave(true));
-    EXPECT_NE(second.frame.RecoveryPath, crash);
+    EXPECT_NE(second.frame.File().RecoveryPath(), crash);
     EXPECT_EQ(fileBytes(crash), crashBytes);
     EXPECT_EQ(folders.recoveryFiles().size(), 2);
 
     // "Over write": the recovered work goes into the user's file.
     bar->overwritebtn->click();
-    EXPECT_EQ(first.frame.DocumentPath, path);
-    EXPECT_FALSE(first.frame.Modified);
+    EXPECT_EQ(first.frame.File().DocumentPath(), path);
+    EXPECT_FALSE(first.frame.Modified());
     EXPECT_TRUE(ReadDocumentFile(path).content.editorHtml[0].contains(QStringLiteral("Later unsaved work")));
     first.life.RemoveFromRecoveryList();
     second.life.RemoveFromRecoveryList();
@@ -461,12 +464,12 @@ TEST(DocumentLifecycle, TheRecoveryOptionsSayWhereTheWorkWasSavedAndDeleteItOnRe
         EXPECT_EQ(bar->ufilenameEdit->text(), QString::fromLatin1(c.shown)) << c.name;
         EXPECT_EQ(bar->openbtn->isEnabled(), c.canOpen) << c.name;
         EXPECT_EQ(bar->overwritebtn->isEnabled(), c.canOpen) << c.name;
-        EXPECT_TRUE(fr.frame.Modified) << c.name;
+        EXPECT_TRUE(fr.frame.Modified()) << c.name;
 
         // "Delete This": the file and its line go, then the tab is asked to close.
         bar->deletebtn->click();
         EXPECT_FALSE(QFileInfo::exists(recovered)) << c.name;
-        EXPECT_FALSE(fr.frame.Modified) << c.name;
+        EXPECT_FALSE(fr.frame.Modified()) << c.name;
         EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty()) << c.name;
         EXPECT_TRUE(closeAsked.isEmpty()); // not inside the click
         EXPECT_TRUE(closeAsked.wait(2000)) << c.name;
@@ -490,37 +493,36 @@ TEST(DocumentLifecycle, AutosaveWritesOnlyTheRecoveryFileOnItsClock)
 
     // Nothing changed: no autosave however long it has been.
     for (Frame *fr : {&untitled1, &untitled2, &named})
-        fr->frame.OpenTime = QDateTime::currentDateTime().addSecs(-60);
+        FrameStateTestAccess::setOpenTime(fr->frame, QDateTime::currentDateTime().addSecs(-60));
     QTest::qWait(1500);
     EXPECT_TRUE(folders.recoveryFiles().isEmpty());
 
     for (Frame *fr : {&untitled1, &untitled2, &named}) {
-        fr->frame.ChangedSinceAutosave = true;
-        fr->frame.Modified = true;
+        fr->frame.Changes().Report(ModifiedState::Change::Content);
     }
     for (Frame *fr : {&untitled1, &untitled2, &named}) {
         QSignalSpy lines(&fr->frame, &TQWDocFrm::DocMessageShown);
         ASSERT_TRUE(fr->saidStarting(QStringLiteral("Auto saved at ")) || lines.wait(5000));
         EXPECT_TRUE(fr->saidStarting(QStringLiteral("Auto saved at ")));
-        EXPECT_FALSE(fr->frame.ChangedSinceAutosave);
-        EXPECT_TRUE(fr->frame.Modified); // only a save clears it
+        EXPECT_FALSE(fr->frame.Changes().ChangedSinceAutosave());
+        EXPECT_TRUE(fr->frame.Modified()); // only a save clears it
     }
     // Two untitled documents of one day get numbers 1 and 2.
     const QDate today = QDate::currentDate();
-    QStringList untitledNames{QFileInfo(untitled1.frame.RecoveryPath).fileName(),
-                              QFileInfo(untitled2.frame.RecoveryPath).fileName()};
+    QStringList untitledNames{QFileInfo(untitled1.frame.File().RecoveryPath()).fileName(),
+                              QFileInfo(untitled2.frame.File().RecoveryPath()).fileName()};
     untitledNames.sort();
     EXPECT_EQ(untitledNames, (QStringList{UnsavedFileName(1, today), UnsavedFileName(2, today)}));
     // The document file is untouched; the frame's views now read its recovery file.
     EXPECT_EQ(fileBytes(path), docBytes);
     EXPECT_NE(namedSource, named.life.Provider()->documentFile());
-    EXPECT_EQ(named.life.Provider()->documentFile(), named.frame.RecoveryPath);
-    EXPECT_EQ(untitled1.life.Provider()->documentFile(), untitled1.frame.RecoveryPath);
+    EXPECT_EQ(named.life.Provider()->documentFile(), named.frame.File().RecoveryPath());
+    EXPECT_EQ(untitled1.life.Provider()->documentFile(), untitled1.frame.File().RecoveryPath());
 
     // A closing frame autosaves no more.
     named.life.PrepareClose();
-    named.frame.ChangedSinceAutosave = true;
-    named.frame.OpenTime = QDateTime::currentDateTime().addSecs(-60);
+    named.frame.Changes().Report(ModifiedState::Change::Content);
+    FrameStateTestAccess::setOpenTime(named.frame, QDateTime::currentDateTime().addSecs(-60));
     EXPECT_FALSE(named.life.Autosave());
 
     for (Frame *fr : {&untitled1, &untitled2, &named})
@@ -549,12 +551,12 @@ TEST(DocumentLifecycle, PasswordCopyAndPublishFromTheFilePage)
     ASSERT_NE(fr.life.passwordedt, nullptr);
     fr.life.passwordedt->setText(QStringLiteral("  open sesame "));
     fr.life.SetPassword();
-    EXPECT_TRUE(f.Modified);
+    EXPECT_TRUE(f.Modified());
     EXPECT_TRUE(fr.said("Save the document to protect it with the password"));
     EXPECT_TRUE(ReadDocumentFile(path).content.documentPassword.isEmpty()); // not before the save
     ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
     EXPECT_EQ(ReadDocumentFile(path).content.documentPassword, QStringLiteral("open sesame"));
-    EXPECT_EQ(QFileInfo(f.RecoveryPath).permissions() & 0x0077, 0); // nobody else reads the copy
+    EXPECT_EQ(QFileInfo(f.File().RecoveryPath()).permissions() & 0x0077, 0); // nobody else reads the copy
     EXPECT_EQ(QFileInfo(folders.rec.path()).permissions() & 0x0077, 0);
 
     // Publish: never over the document itself; the copy loses what was asked.
@@ -564,7 +566,7 @@ TEST(DocumentLifecycle, PasswordCopyAndPublishFromTheFilePage)
     const QString published = folders.doc(QStringLiteral("Public.QWDoc"));
     fr.dialogAnswer = published;
     fr.life.delresearchchk->setChecked(true);
-    f.Modified = true;
+    f.Changes().Report(ModifiedState::Change::Content);
     fr.life.Publish();
     EXPECT_TRUE(fr.said("Unsaved changes not published"));
     EXPECT_TRUE(fr.said("Done"));

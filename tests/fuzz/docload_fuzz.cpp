@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QFile::remove(path + QLatin1String(suffix));
     }
 
-    readWith([&] { LoadDocumentFile(path); });
+    readWith([&] { ReadDocumentFile(path); });
     readWith([&] { ReadDocumentThumbnail(path); });
     readWith([&] { ReadDocumentProperties(path); });
     readWith([&] { ReadBinderFiles(path); });

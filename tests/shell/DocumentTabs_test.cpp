@@ -8,7 +8,6 @@
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "docframe/lifecycle/RecoveryList.h"
 #include "engine/dom/Element.h"
-#include "services/ActiveDocumentFile.h"
 #include "services/TextCipher.h"
 #include "services/recent/RecentFiles.h"
 #include "services/settings/SettingsDatabase.h"
@@ -102,10 +101,6 @@ struct TabsFixture {
         };
         hooks.closeQuery = [this] { return tabs->closeQuery(); };
         hooks.closeDocumentTab = [this](int index) { tabs->closeTab(index); };
-        hooks.documentPathOfTab = [this](QWidget *page) {
-            DocumentTab *tab = tabs->tabOf(page);
-            return tab ? tab->DocumentPath() : QString();
-        };
         host->RunLoader();
         // The recent-documents table as the shipped settings have it.
         SqliteDatabase db(SettingsFile);
@@ -176,7 +171,7 @@ TEST(DocumentTabs, CaptionsCountEveryTabAndOnlyOpenedDocumentsBecomeRecent)
     t.tabs->OpenDocumentTab(folder + QStringLiteral("./Report.QWDoc"), 'e', false);
     EXPECT_EQ(t.ui()->count(), 5);
     EXPECT_EQ(t.ui()->currentIndex(), 1);
-    EXPECT_EQ(ActiveDocumentFile, report);
+    EXPECT_EQ(t.tabs->tabOf(t.ui()->widget(1))->DocumentPath(), report);
     t.tabs->OpenDocumentTab(letter, 'f', false);
     EXPECT_EQ(t.captions().last(), QStringLiteral("Document 5"));
     EXPECT_TRUE(t.errorsSinceLoad().isEmpty()) << t.errorsSinceLoad().join(u'\n').toStdString();
@@ -469,7 +464,7 @@ bool loaded(TQWDocFrm *frame)
 
 QString composeText(TQWDocFrm *frame)
 {
-    return frame && frame->ComposeRoot ? frame->ComposeRoot->innerText().trimmed() : QString();
+    return frame && frame->ComposeRoot() ? frame->ComposeRoot()->innerText().trimmed() : QString();
 }
 
 } // namespace
@@ -505,7 +500,7 @@ TEST(DocumentTabsWithRealFrames, CommandLineAndSecondStartOpenOneTabEach)
     // A new document saved under a name shows it on its tab.
     const QString dear = folder + QStringLiteral("Dear.QWDoc");
     Lifecycle(*t.frames[1])->SetSaveDialog([&](const QString &, const QString &) { return dear; });
-    t.frames[1]->Modified = true;
+    t.frames[1]->Changes().Report(ModifiedState::Change::Content);
     ASSERT_EQ(SaveDocument(*t.frames[1]), SaveOutcome::Saved);
     EXPECT_EQ(t.ui()->tabText(2), QStringLiteral("Dear.QWDoc"));
     EXPECT_EQ(t.ui()->tabText(3), QStringLiteral("Document 3"));
@@ -522,8 +517,7 @@ TEST(DocumentTabsWithRealFrames, ASaveThatDoesNotHappenKeepsTheTabAndItsText)
     ASSERT_EQ(t.frames.size(), 2);
     for (const auto &frame : t.frames) {
         QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
-        frame->ComposeRoot->setInnerHTML(QStringLiteral("<P dir=ltr>typed here</P>"));
-        frame->Modified = true;
+        frame->ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>typed here</P>"));
     }
     // The untitled document: Yes, then Cancel in the save dialog.
     Lifecycle(*t.frames[0])->SetSaveDialog([](const QString &, const QString &) { return QString(); });
@@ -548,7 +542,7 @@ TEST(DocumentTabsWithRealFrames, ASaveThatDoesNotHappenKeepsTheTabAndItsText)
     EXPECT_EQ(t.ui()->count(), 3);
     for (const auto &frame : t.frames) {
         ASSERT_FALSE(frame.isNull());
-        EXPECT_TRUE(frame->Modified);
+        EXPECT_TRUE(frame->Modified());
         EXPECT_EQ(composeText(frame), QStringLiteral("typed here"));
     }
 }
@@ -563,10 +557,9 @@ TEST(DocumentTabsWithRealFrames, CancelInTheCloseQueryKeepsEveryRecoveryFile)
     ASSERT_EQ(t.frames.size(), 3);
     for (const auto &frame : t.frames) {
         QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
-        frame->ComposeRoot->setInnerHTML(QStringLiteral("<P dir=ltr>changed</P>"));
-        frame->Modified = true;
+        frame->ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>changed</P>"));
         ASSERT_TRUE(Lifecycle(*frame)->Autosave(true));
-        ASSERT_TRUE(QFileInfo::exists(frame->RecoveryPath));
+        ASSERT_TRUE(QFileInfo::exists(frame->File().RecoveryPath()));
     }
     {
         SaveQuestions questions({QMessageBox::No, QMessageBox::Cancel});
@@ -574,8 +567,8 @@ TEST(DocumentTabsWithRealFrames, CancelInTheCloseQueryKeepsEveryRecoveryFile)
         EXPECT_EQ(questions.asked, (QStringList{question(QStringLiteral("One.QWDoc")), question(QStringLiteral("Two.QWDoc"))}));
     }
     for (const auto &frame : t.frames) {
-        EXPECT_FALSE(frame->Closing);
-        EXPECT_TRUE(QFileInfo::exists(frame->RecoveryPath)) << frame->RecoveryPath.toStdString();
+        EXPECT_FALSE(frame->File().Closing());
+        EXPECT_TRUE(QFileInfo::exists(frame->File().RecoveryPath())) << frame->File().RecoveryPath().toStdString();
     }
     EXPECT_EQ(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().size(), 3);
     {
@@ -597,10 +590,9 @@ TEST(DocumentTabsWithRealFrames, ADocumentOpensOnceWhicheverFileNamesIt)
     t.tabs->OpenDocumentTab(report, 'e', false);
     ASSERT_EQ(t.frames.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(t.frames[0]), 5000);
-    t.frames[0]->ComposeRoot->setInnerHTML(QStringLiteral("<P dir=ltr>unsaved work</P>"));
-    t.frames[0]->Modified = true;
+    t.frames[0]->ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>unsaved work</P>"));
     ASSERT_TRUE(Lifecycle(*t.frames[0])->Autosave(true));
-    const QString recovery = t.frames[0]->RecoveryPath;
+    const QString recovery = t.frames[0]->File().RecoveryPath();
     ASSERT_TRUE(QFileInfo::exists(recovery));
     ASSERT_TRUE(QFile::link(report, folder + QStringLiteral("link.QWDoc")));
     ASSERT_TRUE(QFile::link(recovery, folder + QStringLiteral("recovery link.QWDoc")));
@@ -651,7 +643,7 @@ TEST(DocumentTabsWithRealFrames, AnOpenCrashCopyKeepsItsDocumentFromASecondTab)
     ASSERT_EQ(t.frames.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(loaded(t.frames[0]), 5000);
     EXPECT_EQ(composeText(t.frames[0]), QStringLiteral("crash work"));
-    ASSERT_EQ(t.frames[0]->RecoveryPath, crash);
+    ASSERT_EQ(t.frames[0]->File().RecoveryPath(), crash);
 
     for (const auto &[path, kind, recovered] :
          {std::tuple{report, 'e', false}, std::tuple{crash, 'f', true}, std::tuple{crash, 'e', false}}) {

@@ -1,6 +1,5 @@
 #include "services/FoundationFixture.h"
 
-#include "services/ActiveDocumentFile.h"
 #include "services/ConnectivityProbe.h"
 #include "services/TextCipher.h"
 #include "shell/StartupHooks.h"
@@ -282,23 +281,6 @@ TEST(TQWHostDeferred, EveryRequestRunsOnceWithItsOwnTarget)
     EXPECT_EQ(refreshed, 2);
     QTest::qWait(300);
     EXPECT_EQ(ran, 2);
-}
-
-TEST(TQWHostTabs, SwitchingToADocumentTabNamesItsFile)
-{
-    FoundationFolders f;
-    StartupHooks hooks;
-    hooks.documentPathOfTab = [](QWidget *page) { return page->objectName(); };
-    TQWHost host(hooks);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("/docs/one.QWDoc"));
-    host.documentTabs()->addTab(page, QStringLiteral("one"));
-    ActiveDocumentFile.clear();
-    host.documentTabs()->setCurrentIndex(1);
-    EXPECT_EQ(ActiveDocumentFile, QStringLiteral("/docs/one.QWDoc"));
-    host.documentTabs()->setCurrentIndex(0);
-    EXPECT_EQ(ActiveDocumentFile, QStringLiteral("/docs/one.QWDoc"));
-    ActiveDocumentFile.clear();
 }
 
 TEST(TQWHostTabs, TheSkinReachesEveryPageOfTheHost)

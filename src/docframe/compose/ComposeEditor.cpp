@@ -195,13 +195,11 @@ ComposeEditor::ComposeEditor(TQWDocFrm &frame)
     wire(frame.ctundo, &ComposeEditor::ctundoClick);
     wire(frame.ctredo, &ComposeEditor::ctredoClick);
 
-    // The lifecycle hands the modified flags over, and says when a load
-    // finished and when a save wrote the file.
-    if (DocumentLifecycle *life = frame.Part<DocumentLifecycle>()) {
-        life->SetTracksChanges(false);
+    // The history's position is part of the frame's modified state; the
+    // history starts anew when the lifecycle finished a load.
+    frame.Changes().SetEditHistory(this);
+    if (DocumentLifecycle *life = frame.Part<DocumentLifecycle>())
         connect(life, &DocumentLifecycle::loadFinished, this, &ComposeEditor::DocumentLoaded);
-        connect(life, &DocumentLifecycle::saved, this, [this] { ComposeSaved(); });
-    }
 
     buildMenu();
     RefreshPrinterName();
@@ -211,6 +209,7 @@ ComposeEditor::ComposeEditor(TQWDocFrm &frame)
 
 ComposeEditor::~ComposeEditor()
 {
+    Frame().Changes().SetEditHistory(nullptr);
     if (engine::HtmlView *le = view(); le && le->editorHooks() == this)
         le->setEditorHooks(nullptr);
 }
@@ -248,57 +247,17 @@ engine::HtmlView *ComposeEditor::view() const
 // ---------------------------------------------------------------------------
 // Frame fields shared with other parts
 
-void ComposeEditor::pullFrameState()
-{
-    TQWDocFrm &f = Frame();
-    m_history.UndoCaption = f.UndoCaption;
-    m_history.StepClosed = f.StepClosed;
-}
+quint64 ComposeEditor::EditPosition() const { return m_history.position(); }
 
-void ComposeEditor::pushFrameState()
-{
-    TQWDocFrm &f = Frame();
-    f.UndoCaption = m_history.UndoCaption;
-    f.StepClosed = m_history.StepClosed;
-    f.PendingChangeCount = m_history.PendingChangeCount;
-    f.ChangePending = m_history.ChangePending;
-    f.TypedSinceStep = m_history.TypedSinceStep;
-}
+quint64 ComposeEditor::EditCount() const { return m_history.sequence(); }
 
-void ComposeEditor::refreshModified()
-{
-    TQWDocFrm &f = Frame();
-    // A part that saved the document cleared the flags: changes count
-    // from here.
-    if (m_wroteModified && !f.Modified)
-        m_history.markSaved();
-    if (m_wroteAutosave && !f.ChangedSinceAutosave)
-        m_autosaveSequence = m_history.sequence();
-    f.Modified = m_history.modifiedSinceSave() || f.LayoutModified;
-    f.ChangedSinceAutosave = m_history.sequence() != m_autosaveSequence || f.LayoutModified;
-    m_wroteModified = f.Modified;
-    m_wroteAutosave = f.ChangedSinceAutosave;
-}
-
-void ComposeEditor::ComposeSaved()
-{
-    m_history.markSaved();
-    m_autosaveSequence = m_history.sequence();
-    Frame().Modified = Frame().LayoutModified;
-    Frame().ChangedSinceAutosave = Frame().LayoutModified;
-    m_wroteModified = Frame().Modified;
-    m_wroteAutosave = Frame().ChangedSinceAutosave;
-}
+void ComposeEditor::refreshModified() { Frame().Changes().EditsChanged(); }
 
 void ComposeEditor::DocumentLoaded()
 {
     // What the load wrote (composer defaults of a new document) is no step
-    // of the user's; a recovered file stays modified.
-    const bool modified = Frame().Modified;
+    // of the user's.
     StartChangeTracking();
-    if (modified)
-        m_history.markUnsaved();
-    refreshModified();
 }
 
 // ---------------------------------------------------------------------------
@@ -306,20 +265,12 @@ void ComposeEditor::DocumentLoaded()
 
 void ComposeEditor::StartChangeTracking()
 {
-    TQWDocFrm &f = Frame();
     engine::Document *doc = view()->document();
     m_log.reset();
     m_history.clear();
-    m_autosaveSequence = 0;
-    m_wroteModified = m_wroteAutosave = false;
-    if (!doc)
-        return;
-    f.ComposeDocument = doc;
-    f.ComposeBody = doc->body();
-    f.ComposeRoot = doc->getElementById(u"qwd_comtmplt");
-    m_log = doc->markupServices().createChangeLog(this);
-    pushFrameState();
-    refreshModified();
+    if (doc)
+        m_log = doc->markupServices().createChangeLog(this);
+    Frame().Changes().EditHistoryRestarted();
 }
 
 void ComposeEditor::readBatch(engine::ChangeLog *log, bool drain)
@@ -344,13 +295,11 @@ void ComposeEditor::readBatch(engine::ChangeLog *log, bool drain)
         return;
     const ChangeOrigin origin = drain ? engine::MarkupServices::recordOrigin(records.constFirst())
                                       : log->lastBatchOrigin();
-    pullFrameState();
     m_history.recordBatch(records, historyOrigin(origin));
-    pushFrameState();
     refreshModified();
     // Backspace, Delete and other edits without a keypress change what
     // undo and redo can do as well.
-    if (!Frame().ComposePlayingBack)
+    if (!m_playingBack)
         updateUndoButtons();
 }
 
@@ -368,26 +317,19 @@ void ComposeEditor::com_undosinkNotify(engine::ChangeLog *log)
     readBatch(log, false);
 }
 
-void ComposeEditor::CloseUndoStep()
-{
-    pullFrameState();
-    m_history.CloseUndoStep();
-    pushFrameState();
-}
+void ComposeEditor::CloseUndoStep() { m_history.CloseUndoStep(); }
 
 void ComposeEditor::closeCommandStep(const QString &caption)
 {
-    Frame().UndoCaption = caption;
+    m_history.UndoCaption = caption;
     CloseUndoStep();
 }
 
 void ComposeEditor::UndoCompose()
 {
-    pullFrameState();
-    Frame().ComposePlayingBack = true;
+    m_playingBack = true;
     const QString message = m_history.UndoCompose();
-    Frame().ComposePlayingBack = false;
-    pushFrameState();
+    m_playingBack = false;
     restoreSelection();
     if (!message.isEmpty())
         report(message);
@@ -396,11 +338,9 @@ void ComposeEditor::UndoCompose()
 
 void ComposeEditor::RedoCompose()
 {
-    pullFrameState();
-    Frame().ComposePlayingBack = true;
+    m_playingBack = true;
     m_history.RedoCompose();
-    Frame().ComposePlayingBack = false;
-    pushFrameState();
+    m_playingBack = false;
     restoreSelection();
     refreshModified();
 }
@@ -420,14 +360,12 @@ void ComposeEditor::restoreSelection()
 void ComposeEditor::Com_UndoTrackTimer()
 {
     TQWDocFrm &f = Frame();
-    if (f.Closing) {
+    if (f.File().Closing()) {
         m_undoTrack->stop();
         return;
     }
     const int idle = IdleTenths();
-    pullFrameState();
     if (m_history.trackerTick(idle)) {
-        pushFrameState();
         if (hooks.UndoHistoryReload)
             hooks.UndoHistoryReload();
         updateUndoButtons();
@@ -454,7 +392,7 @@ bool ComposeEditor::rootIsEmpty() const
 {
     // As "inner HTML is empty", without serialising a long document on
     // every key: nothing but blanks in the root.
-    Element *root = Frame().ComposeRoot;
+    Element *root = Frame().ComposeRoot();
     if (!root)
         return false;
     for (engine::Node *n = root->firstChild(); n; n = n->nextSibling()) {
@@ -466,7 +404,7 @@ bool ComposeEditor::rootIsEmpty() const
 
 bool ComposeEditor::isSwallowingDiv(Element *e) const
 {
-    if (!isTag(e, u"DIV") || e == Frame().ComposeRoot)
+    if (!isTag(e, u"DIV") || e == Frame().ComposeRoot())
         return false;
     const QString cls = e->getAttribute(u"class");
     if (cls == QLatin1String("qwdmargineditbox") || cls == QLatin1String("objectcaptions"))
@@ -540,7 +478,7 @@ int ComposeEditor::com_le_emTranslateAccelerator(EditorEvent &event)
         if (b && b->isEnabled())
             b->click();
     };
-    if (down && key == KeyEsc && f.FullScreen && hooks.LeaveFullScreen)
+    if (down && key == KeyEsc && f.FullScreen() && hooks.LeaveFullScreen)
         hooks.LeaveFullScreen();
     if (down && key == 112 && hooks.ShowHelpContents)
         hooks.ShowHelpContents();
@@ -578,9 +516,7 @@ int ComposeEditor::com_le_emTranslateAccelerator(EditorEvent &event)
     }
     if (event.type == EditorEvent::KeyUp && key == KeyEnter) {
         // Every paragraph break ends an undo step.
-        pullFrameState();
         m_history.StepClosed = true;
-        pushFrameState();
         CloseUndoStep();
     }
     if (down && key == KeyTab) {
@@ -601,18 +537,16 @@ void ComposeEditor::com_le_emPostEditorNotify(const EditorEvent &event)
                                                     : (event.keyCode >= KeyBlank ? QString(QChar(char16_t(event.keyCode)))
                                                                                  : QString());
         if (!typed.isEmpty() && typed.at(0).unicode() >= KeyBlank) {
-            pullFrameState();
             m_history.keyTyped(typed);
-            pushFrameState();
         }
     }
     bool skipTypeAssist = false;
     if (event.type == EditorEvent::MouseDown) {
         if (isTag(event.srcElement, u"IMG")) {
-            f.SelectedPicture = event.srcElement;
+            f.SetSelectedPicture(event.srcElement);
             skipTypeAssist = true;
         } else {
-            f.SelectedPicture = nullptr;
+            f.SetSelectedPicture(nullptr);
         }
     }
     if (!skipTypeAssist && keypress && hooks.TypeAssistOn && hooks.TypeAssistOn()) {
@@ -666,7 +600,7 @@ void ComposeEditor::UpdateCommandStates()
     engine::HtmlView *le = view();
     engine::Selection *sel = le->selection();
     const DomPosition caret = sel ? sel->focus() : DomPosition();
-    f.CaretElement = caret.isNull() ? nullptr : caret.container();
+    f.CaretMoved(caret.isNull() ? nullptr : caret.container());
     CaretIsRtl();
     updateUndoButtons();
     refreshModified();
@@ -677,8 +611,9 @@ void ComposeEditor::UpdateCommandStates()
     if (f.ctpaste)
         f.ctpaste->setEnabled(le->queryCommandEnabled(QStringLiteral("paste")));
     bool inRoot = false;
-    for (Element *e = f.CaretElement; e && f.ComposeRoot; e = e->parentElement()) {
-        if (e == f.ComposeRoot) {
+    Element *root = f.ComposeRoot();
+    for (Element *e = f.Selection().CaretElement(); e && root; e = e->parentElement()) {
+        if (e == root) {
             inRoot = true;
             break;
         }
@@ -906,7 +841,7 @@ bool ComposeEditor::CaretIsRtl()
     engine::Selection *sel = view()->selection();
     Element *e = sel && !sel->focus().isNull() ? sel->focus().container() : nullptr;
     if (!e)
-        return f.IsRtl;
+        return f.File().IsRtl();
     return e->computedStyle().direction == engine::Direction::Rtl;
 }
 
@@ -914,26 +849,27 @@ void ComposeEditor::InsertFirstParagraph()
 {
     TQWDocFrm &f = Frame();
     engine::Document *doc = view()->document();
-    if (!doc || !f.ComposeRoot)
+    Element *root = f.ComposeRoot();
+    if (!doc || !root)
         return;
     FocusComposer();
     EditUnit unit(view());
-    Element *p = unit.ms.createElement(QStringLiteral("P"), f.IsRtl ? QStringLiteral(" dir=rtl name=parablock")
+    Element *p = unit.ms.createElement(QStringLiteral("P"), f.File().IsRtl() ? QStringLiteral(" dir=rtl name=parablock")
                                                                     : QStringLiteral(" dir=ltr name=parablock"));
     MarkupPointer at(doc);
-    at.moveAdjacentToElement(f.ComposeRoot, engine::Adjacency::AfterBegin);
+    at.moveAdjacentToElement(root, engine::Adjacency::AfterBegin);
     unit.ms.insertElement(p, at, at);
     view()->caret()->moveTo(DomPosition{p, 0});
 }
 
 QString ComposeEditor::GetComposerSheetRule(short code) const
 {
-    return ComposerSheet::get(view()->document(), Frame().IsRtl, code);
+    return ComposerSheet::get(view()->document(), Frame().File().IsRtl(), code);
 }
 
 void ComposeEditor::SetComposerSheetRule(short code, const QString &value)
 {
-    ComposerSheet::set(view()->document(), Frame().IsRtl, code,
+    ComposerSheet::set(view()->document(), Frame().File().IsRtl(), code,
                        code == ComposerSheet::KeptText ? KeptComposerText : value);
 }
 
@@ -1012,8 +948,8 @@ void ComposeEditor::CycleAccent(bool forward)
 void ComposeEditor::RefreshPrinterName()
 {
     const QString name = QPrinterInfo::defaultPrinterName();
-    if (Frame().DefaultPrinterName != name)
-        Frame().DefaultPrinterName = name;
+    if (m_defaultPrinterName != name)
+        m_defaultPrinterName = name;
 }
 
 void ComposeEditor::report(const QString &text)

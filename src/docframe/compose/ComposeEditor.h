@@ -2,6 +2,7 @@
 #include "docframe/FramePart.h"
 #include "docframe/compose/AccentTable.h"
 #include "docframe/compose/ComposeUndoHistory.h"
+#include "docframe/state/ModifiedState.h"
 #include "engine/editing/ChangeLog.h"
 #include "engine/editing/CommandTable.h"
 #include "engine/editing/EditorEvent.h"
@@ -34,7 +35,8 @@ class TextRange;
 class ComposeEditor : public QObject,
                       public FramePart,
                       public engine::EditorHooks,
-                      public engine::ChangeSink {
+                      public engine::ChangeSink,
+                      private ModifiedState::EditHistory {
     Q_OBJECT
 public:
     // Context menu tags.
@@ -103,8 +105,6 @@ public:
     // Entries of the Undo History pane, oldest first.
     QStringList UndoHistory() const { return m_history.captions(); }
     const ComposeUndoHistory &history() const { return m_history; }
-    // The document was saved (or loaded): Modified follows changes from now.
-    void ComposeSaved();
     // The lifecycle finished loading: the history starts here.
     void DocumentLoaded();
 
@@ -139,6 +139,7 @@ public:
     void MoveSelectedText(bool backward);
     void CycleAccent(bool forward);
     void RefreshPrinterName();
+    QString DefaultPrinterName() const { return m_defaultPrinterName; }
     // The text a frame keeps for composer code 2004.
     QString KeptComposerText;
 
@@ -162,8 +163,9 @@ private:
     bool selectionIsControl() const;
     bool rootIsEmpty() const;
     bool isSwallowingDiv(engine::Element *e) const;
-    void pullFrameState();
-    void pushFrameState();
+    // ModifiedState::EditHistory: where the history stands.
+    quint64 EditPosition() const override;
+    quint64 EditCount() const override;
     void refreshModified();
     void updateUndoButtons();
     void readBatch(engine::ChangeLog *log, bool drain);
@@ -182,11 +184,8 @@ private:
     bool m_suggestionTookKey = false;
     bool m_lastKeyPressSwallowed = false;
     bool m_statesQueued = false;
-    // Modified / ChangedSinceAutosave as last written, to see a save that
-    // cleared them.
-    bool m_wroteModified = false;
-    bool m_wroteAutosave = false;
-    quint64 m_autosaveSequence = 0;
+    bool m_playingBack = false; // undo or redo is playing records back
+    QString m_defaultPrinterName;
 };
 
 } // namespace mirevo

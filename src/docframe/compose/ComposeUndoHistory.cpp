@@ -20,6 +20,9 @@ void ComposeUndoHistory::recordBatch(const QList<QByteArray> &records, Origin or
     // A new change: the redo records describe a state that is gone.
     ComposeRedoRecords.clear();
     RedoList.clear();
+    if (PendingChangeCount == 0)
+        m_stepStart = m_position;
+    m_position = ++m_lastPosition;
     if (PendingChangeCount == 0) {
         // A new step. Edits without a typed character (Enter, Backspace,
         // Delete) would otherwise carry the caption of the step before;
@@ -53,7 +56,7 @@ void ComposeUndoHistory::CloseUndoStep()
         m_drain();
     if (PendingChangeCount <= 0)
         return;
-    UndoList.push_back({UndoCaption, PendingChangeCount - 1});
+    UndoList.push_back({UndoCaption, PendingChangeCount - 1, m_stepStart, m_position});
     PendingChangeCount = 0;
     StepClosed = true;
 }
@@ -76,7 +79,9 @@ bool ComposeUndoHistory::playBatches(std::vector<tchangerecord> &records, int ba
 
 void ComposeUndoHistory::playbackFailed()
 {
-    // The records no longer fit the document: none of them can be trusted.
+    // The records no longer fit the document: none of them can be trusted,
+    // and the document is in a state no position named before.
+    m_position = ++m_lastPosition;
     ComposeChangeRecords.clear();
     ComposeRedoRecords.clear();
     UndoList.clear();
@@ -104,8 +109,9 @@ QString ComposeUndoHistory::UndoCompose()
         playbackFailed();
         return {};
     }
+    m_position = step.before;
     if (m_batchesDuringPlayback > 0)
-        RedoList.push_back({step.caption, m_batchesDuringPlayback - 1});
+        RedoList.push_back({step.caption, m_batchesDuringPlayback - 1, step.before, step.after});
     return QStringLiteral("Undoing:") + step.caption;
 }
 
@@ -123,8 +129,9 @@ bool ComposeUndoHistory::RedoCompose()
         playbackFailed();
         return false;
     }
+    m_position = step.after;
     if (m_batchesDuringPlayback > 0) {
-        UndoList.push_back({step.caption, m_batchesDuringPlayback - 1});
+        UndoList.push_back({step.caption, m_batchesDuringPlayback - 1, step.before, step.after});
         StepClosed = true;
     }
     return true;
@@ -149,7 +156,7 @@ void ComposeUndoHistory::clear()
     StepClosed = false;
     TypedSinceStep.clear();
     UndoCaption.clear();
-    m_sequence = m_savedSequence = 0;
+    m_sequence = m_position = m_lastPosition = m_stepStart = 0;
 }
 
 } // namespace mirevo

@@ -18,6 +18,8 @@ struct tchangerecord {
 struct undolistrec {
     QString caption;
     int batchCount = 0; // batches of the step minus one
+    // Positions of the history before and after the step (see position()).
+    quint64 before = 0, after = 0;
 };
 
 // The compose editor's own undo and redo, kept from the change log's
@@ -58,13 +60,13 @@ public:
     // Undo possible once the pending step is closed.
     bool hasUndoableChanges() const { return !UndoList.empty() || PendingChangeCount > 0; }
 
-    // Counts every recorded batch; Modified compares it with the value
-    // kept at the last save.
+    // Counts every recorded batch (the autosave clock's "changed").
     quint64 sequence() const { return m_sequence; }
-    void markSaved() { m_savedSequence = m_sequence; }
-    // Modified until the next save (a recovered file).
-    void markUnsaved() { m_savedSequence = ~quint64(0); }
-    bool modifiedSinceSave() const { return m_sequence != m_savedSequence; }
+    // Names the document's state: every new change gives a new position,
+    // undo of a step goes back to the position before it, redo to the one
+    // after. The frame's modified state compares it with the position at
+    // the last save.
+    quint64 position() const { return m_position; }
 
     // Captions of the undo history, oldest first (the Undo History pane).
     QStringList captions() const;
@@ -90,7 +92,9 @@ private:
     Playing m_playing = Playing::None;
     int m_batchesDuringPlayback = 0;
     quint64 m_sequence = 0;
-    quint64 m_savedSequence = 0;
+    quint64 m_position = 0;
+    quint64 m_lastPosition = 0; // the newest position given out
+    quint64 m_stepStart = 0;    // position before the pending step
 };
 
 } // namespace mirevo

@@ -3,7 +3,6 @@
 #include "docframe/docdb/BookmarkCodec.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
-#include "services/ActiveDocumentFile.h"
 #include "services/ReadOnlyDocument.h"
 #include "services/SqliteDb.h"
 #include "services/TextCipher.h"
@@ -162,12 +161,6 @@ DocumentReadResult ReadDocumentFile(const QString &path)
         db.scalar(QStringLiteral("select count(*) from resources;"));
         return r;
     });
-}
-
-DocumentReadResult LoadDocumentFile(const QString &path)
-{
-    ActiveDocumentFile = path;
-    return ReadDocumentFile(path);
 }
 
 QString ReadDocStreamText(const QString &path, int rectype)

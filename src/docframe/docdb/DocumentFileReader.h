@@ -16,12 +16,7 @@ struct DocumentReadResult {
 
 // Reads a document or template file. Any failure (no file, not a
 // database, a missing table, an unreadable stream) raises DocFileError
-// with the message "Corrupt file"; the file is never changed. Sets
-// ActiveDocumentFile to path first, as the namespace handler serves the
-// editors from it.
-DocumentReadResult LoadDocumentFile(const QString &path);
-
-// The same, without touching ActiveDocumentFile.
+// with the message "Corrupt file"; the file is never changed.
 DocumentReadResult ReadDocumentFile(const QString &path);
 
 // One docstream as stored: "select content from docstreams where

@@ -2,7 +2,6 @@
 
 #include "docframe/docdb/DocBinderStore.h"
 #include "docframe/docdb/DocFileFormat.h"
-#include "services/ActiveDocumentFile.h"
 #include "services/SqliteDb.h"
 
 #include <QFileInfo>
@@ -57,7 +56,6 @@ SaveDocumentResult SaveDocumentFile(const SaveDocumentRequest &request)
         result.detail = QString::fromLocal8Bit(e.what());
         return result;
     }
-    ActiveDocumentFile = request.target;
     result.ok = true;
     return result;
 }

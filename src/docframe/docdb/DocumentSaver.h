@@ -12,7 +12,7 @@ namespace mirevo {
 struct SaveDocumentRequest {
     QString target;
     // The file the editors are served from: the document's pictures are
-    // read from it. Usually ActiveDocumentFile before the save.
+    // read from it (the frame's source file before the save).
     QString pictureSource;
     // The saved file whose attached files (binder rows) the new file
     // carries; empty: the target itself.

@@ -21,8 +21,8 @@ struct PictureRef {
 };
 
 struct PictureSources {
-    // The document file the editors are served from (ActiveDocumentFile
-    // before the save); internal addresses are read from it.
+    // The document file the editors are served from (the frame's source
+    // file before the save); internal addresses are read from it.
     QString sourceFile;
     // Stand-in for "res:" addresses; empty: the shared data folder's
     // placeholder.jpg.

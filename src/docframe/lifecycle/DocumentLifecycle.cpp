@@ -17,12 +17,12 @@
 #include "docframe/lifecycle/RecoveryList.h"
 #include "docframe/lifecycle/RecoveryOptionsBar.h"
 #include "docframe/lifecycle/ShowInFileManager.h"
+#include "docframe/state/ModifiedState.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/dom/MutationObserver.h"
 #include "engine/view/HtmlView.h"
-#include "services/ActiveDocumentFile.h"
 #include "services/AppFolders.h"
 #include "services/FileTextHelpers.h"
 #include "services/InternalHost.h"
@@ -120,11 +120,11 @@ public:
 
     void documentMutated(const engine::MutationRecord &) override
     {
-        if (!m_life.m_tracksChanges || m_life.m_busy || !m_life.m_loaded)
+        // With the compose editor installed its history tells the changes.
+        ModifiedState &changes = m_life.Frame().Changes();
+        if (changes.HasEditHistory() || m_life.m_busy || !m_life.m_loaded)
             return;
-        TQWDocFrm &f = m_life.Frame();
-        f.Modified = true;
-        f.ChangedSinceAutosave = true;
+        changes.Report(ModifiedState::Change::Content);
     }
 
 private:
@@ -167,6 +167,11 @@ DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FrameP
     }
     if (f.SpeedButton1)
         connect(f.SpeedButton1, &QToolButton::clicked, this, &DocumentLifecycle::FindInFileManager);
+    // A property the user types is saved with the document: a change.
+    for (QLineEdit *property : {f.titletxt, f.authortxt, f.versiontxt, f.summarytxt, f.keywordstxt, f.Companytxt})
+        if (property)
+            connect(property, &QLineEdit::textEdited, this,
+                    [this] { Frame().Changes().Report(ModifiedState::Change::Properties); });
     buildFilePageControls();
 }
 
@@ -243,12 +248,13 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
     m_loaded = false;
     m_autosaveTimer->stop();
     dropRecoveryClaim();
-    f.OpenTime = QDateTime::currentDateTime();
-    f.Closing = false;
-    f.PlanData.clear();
-    f.OpenedPath = path;
-    f.OpenKind = kind;
-    f.RecoveryPath.clear();
+    DocumentFile &df = f.File();
+    df.SetOpenTime(QDateTime::currentDateTime());
+    df.SetClosing(false);
+    df.SetPlanData(QString());
+    df.SetOpenedPath(path);
+    df.SetOpenKind(kind);
+    df.SetRecoveryPath(QString());
     m_recoveredOpen = false;
 
     QString file = path;
@@ -262,41 +268,41 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
             file = newer;
             kind = 'f';
             recovered = true;
-            f.OpenKind = kind;
-            f.OpenedPath = newer;
+            df.SetOpenKind(kind);
+            df.SetOpenedPath(newer);
         }
     }
 
     DocumentContent content;
     if (kind == 'e') {
         try {
-            content = LoadDocumentFile(file).content;
-            f.DocumentPath = file;
+            content = ReadDocumentFile(file).content;
+            df.SetDocumentPath(file);
             setSourceFile(file);
         } catch (const DocFileError &e) {
             // The corrupt file is left alone and never saved over.
             f.ShowDocMessage(e.message() == QLatin1String(CorruptFileMessage) ? tr("File corrupt") : e.message());
             const QString blank = BlankTemplatePath(false);
             try {
-                content = LoadDocumentFile(blank).content;
+                content = ReadDocumentFile(blank).content;
                 setSourceFile(blank);
             } catch (const DocFileError &) {
                 f.ShowDocMessage(tr("The blank document template is missing; the built-in one is used"));
                 content = BlankDocumentContent(false);
                 setSourceFile(QString());
             }
-            f.DocumentPath.clear();
+            df.SetDocumentPath(QString());
             f.ShowDocMessage(tr("New blank document loaded"));
         }
     } else {
         try {
-            content = LoadDocumentFile(file).content;
+            content = ReadDocumentFile(file).content;
         } catch (...) {
             m_busy = false;
             throw;
         }
         setSourceFile(file);
-        f.DocumentPath.clear();
+        df.SetDocumentPath(QString());
     }
     applyContent(content);
     if (kind != 'e') {
@@ -313,16 +319,16 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
             f.createddatetxt->setText(localDateTimeText(QDateTime::currentDateTime()));
     }
     if (f.savelocedt)
-        f.savelocedt->setText(f.DocumentPath);
+        f.savelocedt->setText(df.DocumentPath());
     if (f.SpeedButton1)
-        f.SpeedButton1->setEnabled(!f.DocumentPath.isEmpty());
+        f.SpeedButton1->setEnabled(!df.DocumentPath().isEmpty());
     ShowFileSize();
     if (recovered) {
         m_recoveredOpen = true;
         // The recovered file goes on being the recovery file, unless another
         // frame of this program already writes it.
         if (RecoveryFileClaims::claim(file)) {
-            f.RecoveryPath = file;
+            df.SetRecoveryPath(file);
             m_ownsRecovery = true;
         }
     }
@@ -361,31 +367,30 @@ void DocumentLifecycle::setSourceFile(const QString &file)
 {
     m_sourceFile = file;
     m_provider->setDocumentFile(file);
-    ActiveDocumentFile = file;
 }
 
 void DocumentLifecycle::applyContent(const DocumentContent &c)
 {
     TQWDocFrm &f = Frame();
-    f.TopMarginNote = c.topMarginNote;
-    f.BottomMarginNote = c.bottomMarginNote;
-    f.RightMarginNote = c.rightMarginNote;
-    f.LeftMarginNote = c.leftMarginNote;
-    f.PageTemplate = c.pageTemplate;
-    f.Bookmarks = c.bookmarks;
+    DocumentFile &df = f.File();
+    df.SetTopMarginNote(c.topMarginNote);
+    df.SetBottomMarginNote(c.bottomMarginNote);
+    df.SetRightMarginNote(c.rightMarginNote);
+    df.SetLeftMarginNote(c.leftMarginNote);
+    f.LayoutState().SetPageTemplate(c.pageTemplate);
+    df.SetBookmarks(c.bookmarks);
     if (!c.researchAddresses.isEmpty()) {
-        for (size_t i = 0; i < f.ResearchBrowsers.size(); ++i) {
-            f.ResearchBrowsers[i].address = qsizetype(i) < c.researchAddresses.size() ? c.researchAddresses.at(qsizetype(i)) : QString();
-            f.ResearchBrowsers[i].backEnabled = false;
-            f.ResearchBrowsers[i].forwardEnabled = false;
-        }
+        std::array<BrowserRec, 11> browsers;
+        for (size_t i = 0; i < browsers.size(); ++i)
+            browsers[i].address = qsizetype(i) < c.researchAddresses.size() ? c.researchAddresses.at(qsizetype(i)) : QString();
+        df.SetResearchBrowsers(browsers);
     }
-    f.DocumentPassword = c.documentPassword;
+    df.SetDocumentPassword(c.documentPassword);
     if (passwordedt)
         passwordedt->setText(c.documentPassword);
-    f.ReservedText18 = c.reservedText18;
-    f.ReservedText19 = c.reservedText19;
-    f.PlanData = c.planData;
+    df.SetReservedText18(c.reservedText18);
+    df.SetReservedText19(c.reservedText19);
+    df.SetPlanData(c.planData);
     const DocumentProperties &p = c.properties;
     if (f.authortxt)
         f.authortxt->setText(p.author);
@@ -399,7 +404,7 @@ void DocumentLifecycle::applyContent(const DocumentContent &c)
         f.summarytxt->setText(p.summary);
     if (f.keywordstxt)
         f.keywordstxt->setText(p.keyword);
-    f.IsRtl = p.isRtl;
+    df.SetIsRtl(p.isRtl);
 }
 
 void DocumentLifecycle::DeferredLoad()
@@ -407,30 +412,22 @@ void DocumentLifecycle::DeferredLoad()
     TQWDocFrm &f = Frame();
     if (f.docldr)
         f.docldr->stop();
-    f.DictionaryRef = -1;
-    f.DictionaryListIndex = -1;
-    f.FullScreen = false;
-    f.ComposeInResearch = false;
-
-    f.ComposeDocument = docOf(f.com_le);
-    f.ComposeRoot = f.ComposeDocument ? f.ComposeDocument->getElementById(u"qwd_comtmplt") : nullptr;
+    f.ForgetComposerPlacement();
     m_busy = false;
     m_layoutBehind = false;
-    if (!f.ComposeRoot) {
+    engine::Element *root = f.ComposeRoot();
+    if (!root) {
         f.ShowDocMessage(tr("Error loading file"));
         m_loaded = true;
         emit loadFinished();
         return;
     }
-    const engine::ElementList bodies = f.ComposeDocument->getElementsByTagName(u"body");
-    f.ComposeBody = bodies.empty() ? nullptr : bodies.front();
-    f.LayoutBuilt = false;
-    f.LayoutCurrent = false;
-    f.StyleSheetFolder = CommonDocsFolder + QStringLiteral("StyleSheets");
+    f.LayoutState().SetLayoutBuilt(false);
+    f.LayoutState().SetLayoutCurrent(false);
     // The direction comes from the compose HTML, whatever the properties said.
-    f.IsRtl = f.ComposeRoot->getAttribute(u"dir").compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0;
+    f.File().SetIsRtl(root->getAttribute(u"dir").compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0);
 
-    if (!f.ClipsDb && !UserDataFolder.isEmpty()) {
+    if (!m_clipsDb && !UserDataFolder.isEmpty()) {
         const QString clips = UserDataFolder + QStringLiteral("clippings.xdb");
         static bool reported = false; // once a session, not in every document
         if (!QFileInfo::exists(clips)) {
@@ -438,17 +435,17 @@ void DocumentLifecycle::DeferredLoad()
                 f.ShowDocMessage(tr("Quick clips are not available: %1 is missing").arg(clips));
         } else {
             try {
-                f.ClipsDb = std::make_unique<SqliteDatabase>(clips);
+                m_clipsDb = std::make_unique<SqliteDatabase>(clips);
             } catch (const SqliteError &e) {
                 f.ShowDocMessage(tr("Quick clips are not available: %1").arg(e.message()));
             }
         }
     }
 
-    if (f.OpenKind != 'e') {
+    if (f.File().OpenKind() != 'e') {
         const TOndrelSettings &s = HostSettings();
-        engine::Document *doc = f.ComposeDocument;
-        const bool rtl = f.IsRtl;
+        engine::Document *doc = f.ComposeDocument();
+        const bool rtl = f.File().IsRtl();
         if (!s.ComposerTextColor.isEmpty())
             ComposerSheet::set(doc, rtl, ComposerSheet::TextColor, s.ComposerTextColor);
         if (!s.ComposerBackColor.isEmpty())
@@ -463,9 +460,7 @@ void DocumentLifecycle::DeferredLoad()
     }
 
     // A recovered file holds work that is in no document file yet.
-    f.Modified = m_recoveredOpen;
-    f.LayoutModified = false;
-    f.ChangedSinceAutosave = false;
+    f.Changes().Loaded(m_recoveredOpen);
     if (f.com_le) {
         // The compose editor is where the user writes.
         if (!f.com_le->isEditable())
@@ -501,18 +496,19 @@ DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutB
         c.editorHtml[0] = EditorStreamHtmlWithContent(docOf(f.com_le), layoutBody, content);
         c.editorHtml[1] = EditorStreamHtmlWithContent(docOf(f.lay_le), BodyElementOf(docOf(f.lay_le)), content);
     }
-    c.topMarginNote = f.TopMarginNote;
-    c.bottomMarginNote = f.BottomMarginNote;
-    c.rightMarginNote = f.RightMarginNote;
-    c.leftMarginNote = f.LeftMarginNote;
-    c.pageTemplate = f.PageTemplate;
-    c.bookmarks = f.Bookmarks;
-    for (const BrowserRec &b : f.ResearchBrowsers)
+    const DocumentFile &df = f.File();
+    c.topMarginNote = df.TopMarginNote();
+    c.bottomMarginNote = df.BottomMarginNote();
+    c.rightMarginNote = df.RightMarginNote();
+    c.leftMarginNote = df.LeftMarginNote();
+    c.pageTemplate = f.LayoutState().PageTemplate();
+    c.bookmarks = df.Bookmarks();
+    for (const BrowserRec &b : df.ResearchBrowsers())
         c.researchAddresses.append(b.address);
-    c.documentPassword = f.DocumentPassword;
-    c.reservedText18 = f.ReservedText18;
-    c.reservedText19 = f.ReservedText19;
-    c.planData = f.PlanData;
+    c.documentPassword = df.DocumentPassword();
+    c.reservedText18 = df.ReservedText18();
+    c.reservedText19 = df.ReservedText19();
+    c.planData = df.PlanData();
     DocumentProperties &p = c.properties;
     p.author = f.authortxt ? f.authortxt->text() : QString();
     p.company = f.Companytxt ? f.Companytxt->text() : QString();
@@ -521,7 +517,7 @@ DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutB
     p.summary = f.summarytxt ? f.summarytxt->text() : QString();
     p.keyword = f.keywordstxt ? f.keywordstxt->text() : QString();
     p.curView = f.PageOnView();
-    p.isRtl = f.IsRtl;
+    p.isRtl = df.IsRtl();
     return c;
 }
 
@@ -534,7 +530,7 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     // brought in step only when it is shown: rebuilding a long document in a
     // hidden editor on every save would block the window for nothing.
     const engine::Element *layoutBody =
-        f.PageOnView() != TQWDocFrm::PageLayout && docOf(f.lay_le) ? f.ComposeRoot : nullptr;
+        f.PageOnView() != TQWDocFrm::PageLayout && docOf(f.lay_le) ? f.ComposeRoot() : nullptr;
     if (layoutBody)
         m_layoutBehind = true;
     EditorDocuments docs;
@@ -545,7 +541,7 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     SaveThroughRecoveryRequest r;
     r.recoveryPath = recovery;
     r.documentPath = document;
-    r.privateRecovery = !f.DocumentPassword.isEmpty();
+    r.privateRecovery = !f.File().DocumentPassword().isEmpty();
     r.document.pictureSource = m_sourceFile;
     // Attached files live in the file the user saved last (the binder
     // works on it between saves).
@@ -558,7 +554,7 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     std::shared_ptr<DocNamespaceProvider> provider = m_provider;
     // Until the layout editor has been shown it has no real size: the
     // page's own content area stands in for it.
-    const QSize pageSize(f.PageTemplate.ContentWidthPx, f.PageTemplate.ContentHeightPx);
+    const QSize pageSize(f.LayoutState().PageTemplate().ContentWidthPx, f.LayoutState().PageTemplate().ContentHeightPx);
     r.document.thumbnail = [layout, provider, pageSize, layoutBody]() -> QByteArray {
         if (!layout)
             return QByteArray();
@@ -575,10 +571,10 @@ QString DocumentLifecycle::proposedFileName() const
 {
     TQWDocFrm &f = Frame();
     QString text;
-    if (f.ComposeBody)
-        text = f.ComposeBody->innerText();
-    else if (f.ComposeRoot)
-        text = f.ComposeRoot->innerText();
+    if (const engine::Element *body = f.ComposeBody())
+        text = body->innerText();
+    else if (const engine::Element *root = f.ComposeRoot())
+        text = root->innerText();
     return TitleToFileName(text.trimmed().left(15).trimmed());
 }
 
@@ -614,9 +610,8 @@ SaveOutcome DocumentLifecycle::SaveAs()
         return SaveOutcome::Failed;
     // No autosave while the dialog is open: it belongs to this save.
     m_busy = true;
-    const QString chosen = askSaveFile(tr("Save As"), Frame().DocumentPath.isEmpty()
-                                                          ? proposedFileName()
-                                                          : QFileInfo(Frame().DocumentPath).fileName());
+    const QString &path = Frame().File().DocumentPath();
+    const QString chosen = askSaveFile(tr("Save As"), path.isEmpty() ? proposedFileName() : QFileInfo(path).fileName());
     m_busy = false;
     if (chosen.isEmpty())
         return SaveOutcome::Cancelled;
@@ -629,7 +624,8 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     if (m_busy)
         return SaveOutcome::Failed;
     checkMemoryLoad();
-    QString target = chosenPath.isEmpty() ? f.DocumentPath : chosenPath;
+    DocumentFile &df = f.File();
+    QString target = chosenPath.isEmpty() ? df.DocumentPath() : chosenPath;
     m_busy = true;
     if (target.isEmpty()) {
         target = askSaveFile(tr("Save"), proposedFileName());
@@ -638,8 +634,8 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
             return SaveOutcome::Cancelled;
         }
     }
-    const QString oldDocument = f.DocumentPath;
-    f.DocumentPath = target;
+    const QString oldDocument = df.DocumentPath();
+    df.SetDocumentPath(target);
     UpdateTitleFromHeading();
     f.ShowDocMessage(tr("Saving..."));
     if (f.savelocedt) {
@@ -648,9 +644,9 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     }
 
     // A document saved under a new name gets a recovery file of its own.
-    const QString oldRecovery = f.RecoveryPath;
+    const QString oldRecovery = df.RecoveryPath();
     const bool newName = oldDocument != target && !oldDocument.isEmpty();
-    QString recovery = f.RecoveryPath;
+    QString recovery = df.RecoveryPath();
     if (recovery.isEmpty() || !m_ownsRecovery || newName)
         recovery = recoveryFileFor(target);
 
@@ -662,7 +658,7 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     for (const QString &problem : report.problems)
         f.ShowDocMessage(problem);
     if (report.outcome != SaveOutcome::Saved) {
-        f.DocumentPath = oldDocument;
+        df.SetDocumentPath(oldDocument);
         if (f.savelocedt)
             f.savelocedt->setText(oldDocument);
         if (report.recoveryWritten) {
@@ -685,9 +681,7 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     if (report.currentFile != recovery)
         setSourceFile(report.currentFile);
 
-    f.Modified = false;
-    f.LayoutModified = false;
-    f.ChangedSinceAutosave = false;
+    f.Changes().Saved();
     m_recoveredOpen = false;
     ShowFileSize();
     if (f.SpeedButton1)
@@ -728,7 +722,7 @@ void DocumentLifecycle::adoptRecovery(const QString &recovery, const QString &ol
             mirevo::RemoveFromRecoveryList(recoveryFolder(), oldDocument, oldRecovery);
             RecoveryFileClaims::release(oldRecovery);
         }
-        f.RecoveryPath = recovery;
+        f.File().SetRecoveryPath(recovery);
         m_ownsRecovery = true;
     }
     QString why;
@@ -748,26 +742,22 @@ QString DocumentLifecycle::recoveryFileFor(const QString &documentPath)
 bool DocumentLifecycle::Autosave(bool force)
 {
     TQWDocFrm &f = Frame();
-    if (m_busy || f.Closing || !m_loaded)
+    if (m_busy || f.File().Closing() || !m_loaded)
         return false;
-    if (!force && !AutosaveDue(AutosaveState{f.ChangedSinceAutosave, f.OpenTime, IdleTenths(), false},
+    if (!force && !AutosaveDue(AutosaveState{f.Changes().ChangedSinceAutosave(), f.File().OpenTime(), IdleTenths(), false},
                                QDateTime::currentDateTime()))
         return false;
     m_busy = true;
-    QString recovery = f.RecoveryPath;
+    QString recovery = f.File().RecoveryPath();
     const bool fresh = recovery.isEmpty() || !m_ownsRecovery;
     if (fresh)
-        recovery = recoveryFileFor(f.DocumentPath);
-    // A frame in the background leaves the active document file alone.
-    const QString active = ActiveDocumentFile;
+        recovery = recoveryFileFor(f.File().DocumentPath());
     SaveReport report;
     {
         RecordingPause pause(f);
-        report = SaveThroughRecovery(saveRequest(recovery, QString(), f.DocumentPath));
+        report = SaveThroughRecovery(saveRequest(recovery, QString(), f.File().DocumentPath()));
     }
-    if (active != m_sourceFile)
-        ActiveDocumentFile = active;
-    f.OpenTime = QDateTime::currentDateTime();
+    f.File().SetOpenTime(QDateTime::currentDateTime());
     m_busy = false;
     if (report.outcome != SaveOutcome::Saved) {
         if (fresh)
@@ -776,17 +766,13 @@ bool DocumentLifecycle::Autosave(bool force)
         return false;
     }
     if (fresh) {
-        f.RecoveryPath = recovery;
+        f.File().SetRecoveryPath(recovery);
         m_ownsRecovery = true;
-        if (!f.DocumentPath.isEmpty())
-            AddToRecoveryList(recoveryFolder(), f.DocumentPath, recovery);
+        if (!f.File().DocumentPath().isEmpty())
+            AddToRecoveryList(recoveryFolder(), f.File().DocumentPath(), recovery);
     }
-    const QString served = m_sourceFile;
-    m_sourceFile = recovery;
-    m_provider->setDocumentFile(recovery);
-    if (ActiveDocumentFile == served)
-        ActiveDocumentFile = recovery;
-    f.ChangedSinceAutosave = false;
+    setSourceFile(recovery);
+    f.Changes().Autosaved();
     f.ShowDocMessage(tr("Auto saved at %1").arg(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat)));
     return true;
 }
@@ -795,7 +781,7 @@ void DocumentLifecycle::autosaveTick()
 {
     // While the host closes the tab (and asks about saving) nothing is
     // written; a cancelled close lets the clock run on.
-    if (!Frame().Closing)
+    if (!Frame().File().Closing())
         Autosave(false);
 }
 
@@ -804,26 +790,26 @@ void DocumentLifecycle::autosaveTick()
 void DocumentLifecycle::MakeCopy()
 {
     TQWDocFrm &f = Frame();
-    if (f.DocumentPath.isEmpty()) {
+    if (f.File().DocumentPath().isEmpty()) {
         f.ShowDocMessage(tr("Please save first"));
         return;
     }
-    const QString target = askSaveFile(tr("Make Copy"), QFileInfo(f.DocumentPath).fileName());
+    const QString target = askSaveFile(tr("Make Copy"), QFileInfo(f.File().DocumentPath()).fileName());
     if (target.isEmpty())
         return;
-    if (IsSameFile(f.DocumentPath, target)) {
+    if (IsSameFile(f.File().DocumentPath(), target)) {
         f.ShowDocMessage(tr("A copy can't be made over the document itself"));
         return;
     }
     f.ShowDocMessage(tr("Copying..."));
     UpdateTitleFromHeading();
     try {
-        CopyDocumentFile(f.DocumentPath, target);
+        CopyDocumentFile(f.File().DocumentPath(), target);
     } catch (const DocFileError &e) {
         f.ShowDocMessage(tr("Could not copy to %1: %2").arg(target, e.detail().isEmpty() ? e.message() : e.detail()));
         return;
     }
-    if (f.Modified || f.LayoutModified)
+    if (f.Modified())
         f.ShowDocMessage(tr("Unsaved changes not copied"));
     f.ShowDocMessage(tr("Copied."));
 }
@@ -831,15 +817,15 @@ void DocumentLifecycle::MakeCopy()
 void DocumentLifecycle::Publish()
 {
     TQWDocFrm &f = Frame();
-    if (f.DocumentPath.isEmpty()) {
+    if (f.File().DocumentPath().isEmpty()) {
         f.ShowDocMessage(tr("Please save first"));
         return;
     }
-    const QString target = askSaveFile(tr("Publish"), QFileInfo(f.DocumentPath).completeBaseName()
+    const QString target = askSaveFile(tr("Publish"), QFileInfo(f.File().DocumentPath()).completeBaseName()
                                                           + QStringLiteral(" (published).QWDoc"));
     if (target.isEmpty())
         return;
-    if (IsSameFile(f.DocumentPath, target)) {
+    if (IsSameFile(f.File().DocumentPath(), target)) {
         f.ShowDocMessage(tr("A document can't be published over its own file"));
         return;
     }
@@ -848,13 +834,13 @@ void DocumentLifecycle::Publish()
     PublishOptions options;
     options.removeResearch = delresearchchk && delresearchchk->isChecked();
     options.removePlanning = delplanningchk && delplanningchk->isChecked();
-    const PublishResult r = PublishDocumentCopy(f.DocumentPath, target, options);
+    const PublishResult r = PublishDocumentCopy(f.File().DocumentPath(), target, options);
     if (!r.ok) {
         f.ShowDocMessage(tr("An error occured"));
         f.ShowDocMessage(r.message);
         return;
     }
-    if (f.Modified || f.LayoutModified)
+    if (f.Modified())
         f.ShowDocMessage(tr("Unsaved changes not published"));
     f.ShowDocMessage(tr("Done"));
 }
@@ -864,38 +850,58 @@ void DocumentLifecycle::Publish()
 void DocumentLifecycle::SetPassword()
 {
     TQWDocFrm &f = Frame();
-    f.DocumentPassword = passwordedt ? passwordedt->text().trimmed() : QString();
+    f.File().SetDocumentPassword(passwordedt ? passwordedt->text().trimmed() : QString());
     f.ShowDocMessage(tr("Save the document to protect it with the password"));
-    f.Modified = true;
+    f.Changes().Report(ModifiedState::Change::Password);
 }
 
 void DocumentLifecycle::ClearPassword()
 {
     TQWDocFrm &f = Frame();
-    f.DocumentPassword.clear();
+    f.File().SetDocumentPassword(QString());
     if (passwordedt)
         passwordedt->clear();
     f.ShowDocMessage(tr("Save the document to clear the protection"));
-    f.Modified = true;
+    f.Changes().Report(ModifiedState::Change::Password);
 }
+
+void DocumentLifecycle::SetPageTemplate(const LayoutPage &page)
+{
+    if (page == Frame().LayoutState().PageTemplate())
+        return;
+    Frame().LayoutState().SetPageTemplate(page);
+    Frame().Changes().Report(ModifiedState::Change::PageSetup);
+}
+
+SaveOutcome DocumentLifecycle::SaveOver(const QString &path)
+{
+    DocumentFile &df = Frame().File();
+    df.SetDocumentPath(path);
+    const SaveOutcome outcome = Save();
+    if (outcome != SaveOutcome::Saved)
+        df.SetDocumentPath(QString());
+    return outcome;
+}
+
+void DocumentLifecycle::DiscardChanges() { Frame().Changes().Discarded(); }
 
 void DocumentLifecycle::FindInFileManager()
 {
     TQWDocFrm &f = Frame();
-    if (f.DocumentPath.isEmpty() || !QFileInfo::exists(f.DocumentPath)) {
+    if (f.File().DocumentPath().isEmpty() || !QFileInfo::exists(f.File().DocumentPath())) {
         f.ShowDocMessage(tr("Save first"));
         return;
     }
-    if (!ShowInFileManager(f.DocumentPath))
-        f.ShowDocMessage(tr("No file manager could show %1").arg(f.DocumentPath));
+    if (!ShowInFileManager(f.File().DocumentPath()))
+        f.ShowDocMessage(tr("No file manager could show %1").arg(f.File().DocumentPath()));
 }
 
 void DocumentLifecycle::ShowFileSize()
 {
     TQWDocFrm &f = Frame();
-    if (f.DocumentPath.isEmpty())
+    if (f.File().DocumentPath().isEmpty())
         return;
-    const QFileInfo fi(f.DocumentPath);
+    const QFileInfo fi(f.File().DocumentPath());
     if (!fi.isFile())
         return;
     const QDateTime created = fi.birthTime().isValid() ? fi.birthTime() : fi.metadataChangeTime();
@@ -910,13 +916,13 @@ void DocumentLifecycle::ShowFileSize()
 void DocumentLifecycle::UpdateTitleFromHeading()
 {
     TQWDocFrm &f = Frame();
-    if (!f.titletxt || !f.titletxt->text().isEmpty() || !f.ComposeDocument)
+    if (!f.titletxt || !f.titletxt->text().isEmpty() || !f.ComposeDocument())
         return;
-    const engine::ElementList h1 = f.ComposeDocument->getElementsByTagName(u"h1");
+    const engine::ElementList h1 = f.ComposeDocument()->getElementsByTagName(u"h1");
     if (!h1.empty())
         f.titletxt->setText(h1.front()->innerText().trimmed());
-    else if (f.ComposeRoot)
-        f.titletxt->setText(f.ComposeRoot->innerText().trimmed().left(20));
+    else if (const engine::Element *root = f.ComposeRoot())
+        f.titletxt->setText(root->innerText().trimmed().left(20));
 }
 
 void DocumentLifecycle::checkMemoryLoad()
@@ -948,44 +954,44 @@ void DocumentLifecycle::checkMemoryLoad()
 void DocumentLifecycle::dropRecoveryClaim()
 {
     if (m_ownsRecovery)
-        RecoveryFileClaims::release(Frame().RecoveryPath);
+        RecoveryFileClaims::release(Frame().File().RecoveryPath());
     m_ownsRecovery = false;
 }
 
-void DocumentLifecycle::PrepareClose() { Frame().Closing = true; }
+void DocumentLifecycle::PrepareClose() { Frame().File().SetClosing(true); }
 
 void DocumentLifecycle::RemoveFromRecoveryList()
 {
     TQWDocFrm &f = Frame();
-    if (f.RecoveryPath.isEmpty())
+    if (f.File().RecoveryPath().isEmpty())
         return;
     if (m_ownsRecovery) {
-        if (!f.DocumentPath.isEmpty())
-            mirevo::RemoveFromRecoveryList(recoveryFolder(), f.DocumentPath, f.RecoveryPath);
+        if (!f.File().DocumentPath().isEmpty())
+            mirevo::RemoveFromRecoveryList(recoveryFolder(), f.File().DocumentPath(), f.File().RecoveryPath());
         // A recovered file opened from the list of unsaved files has its
         // document's line too.
         const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveryFolder()));
-        const int line = list.findByRecovery(f.RecoveryPath);
+        const int line = list.findByRecovery(f.File().RecoveryPath());
         if (line >= 0)
-            mirevo::RemoveFromRecoveryList(recoveryFolder(), list.entries().at(line).documentPath, f.RecoveryPath);
-        QFile::remove(f.RecoveryPath);
+            mirevo::RemoveFromRecoveryList(recoveryFolder(), list.entries().at(line).documentPath, f.File().RecoveryPath());
+        QFile::remove(f.File().RecoveryPath());
     }
     dropRecoveryClaim();
-    f.RecoveryPath.clear();
+    f.File().SetRecoveryPath(QString());
     m_recoveredOpen = false;
 }
 
 void DocumentLifecycle::SyncLayoutEditor()
 {
     TQWDocFrm &f = Frame();
-    if (!m_layoutBehind || !f.ComposeRoot || !docOf(f.lay_le))
+    if (!m_layoutBehind || !f.ComposeRoot() || !docOf(f.lay_le))
         return;
     m_layoutBehind = false;
     auto *body = const_cast<engine::Element *>(BodyElementOf(docOf(f.lay_le)));
     if (!body)
         return;
     RecordingPause pause(f);
-    body->setInnerHTML(f.ComposeRoot->innerHTML());
+    body->setInnerHTML(f.ComposeRoot()->innerHTML());
 }
 
 void DocumentLifecycle::PageEntering(int page, int)

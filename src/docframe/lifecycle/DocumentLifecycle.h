@@ -23,6 +23,8 @@ class QToolButton;
 namespace mirevo {
 
 class DocNamespaceProvider;
+class SqliteDatabase;
+struct LayoutPage;
 namespace engine {
 class Element;
 }
@@ -70,11 +72,21 @@ public:
     // recovery file (the host, when a tab closes; "Delete This").
     void RemoveFromRecoveryList();
 
-    // Until the compose editor's own rule is installed, any change of the
-    // compose document after the load sets Modified and
-    // ChangedSinceAutosave (never a change the lifecycle makes itself).
-    // The compose core turns this off when it takes the flags over.
-    void SetTracksChanges(bool on) { m_tracksChanges = on; }
+    // Without the compose editor (whose history tells the changes), any
+    // change of the compose document after the load is reported as a
+    // Content change (never a change the lifecycle makes itself).
+
+    // Page set-up: the page template the document is laid out on; a new
+    // one is a change to save.
+    void SetPageTemplate(const LayoutPage &page);
+    // Saves over `path` (the recovery options' "Over write"); the document
+    // keeps no name when that fails.
+    SaveOutcome SaveOver(const QString &path);
+    // The user threw the unsaved work away (the recovered file deleted):
+    // closing asks nothing.
+    void DiscardChanges();
+    // The quick clips database of the user; null when it is missing.
+    SqliteDatabase *ClipsDb() const { return m_clipsDb.get(); }
 
     // Brings the layout editor in step with what the last save stored as
     // the layout (the compose content); entering the Layout page does it.
@@ -139,7 +151,7 @@ private:
     std::shared_ptr<DocNamespaceProvider> m_provider;
     class ChangeWatch;
     std::unique_ptr<ChangeWatch> m_changeWatch;
-    bool m_tracksChanges = true;
+    std::unique_ptr<SqliteDatabase> m_clipsDb;
     QTimer *m_autosaveTimer = nullptr;
     SaveDialog m_saveDialog;
     QString m_sourceFile;

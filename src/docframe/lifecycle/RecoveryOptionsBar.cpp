@@ -54,11 +54,8 @@ Tqw_adroptionsfrm::Tqw_adroptionsfrm(TQWDocFrm &frame, DocumentLifecycle &lifecy
             done();
     });
     connect(overwritebtn, &QToolButton::clicked, this, [this] {
-        m_frame.DocumentPath = UserSavedPath;
-        if (m_lifecycle.Save() == SaveOutcome::Saved)
+        if (m_lifecycle.SaveOver(UserSavedPath) == SaveOutcome::Saved)
             done();
-        else
-            m_frame.DocumentPath.clear();
     });
     connect(openbtn, &QToolButton::clicked, this, [this] {
         const QString path = ufilenameEdit->text();
@@ -66,7 +63,7 @@ Tqw_adroptionsfrm::Tqw_adroptionsfrm(TQWDocFrm &frame, DocumentLifecycle &lifecy
     });
     connect(deletebtn, &QToolButton::clicked, this, [this] {
         m_lifecycle.RemoveFromRecoveryList();
-        m_frame.Modified = false;
+        m_lifecycle.DiscardChanges();
         m_frame.ShowDocMessage(tr("Unsaved file deleted"));
         done();
         // The tab goes after this click has been handled.
@@ -98,7 +95,7 @@ void ShowRecoveryOptions(TQWDocFrm &frame, DocumentLifecycle &lifecycle)
         return;
     const QString folder = CurrentRecoveryFolder();
     // OpenedPath is the recovered file, whether or not this frame writes it.
-    const QString owner = RecoveredFileOwner(frame.OpenedPath, folder);
+    const QString owner = RecoveredFileOwner(frame.File().OpenedPath(), folder);
     for (auto *old : frame.comletop->findChildren<Tqw_adroptionsfrm *>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
     auto *bar = new Tqw_adroptionsfrm(frame, lifecycle, owner, frame.comletop);

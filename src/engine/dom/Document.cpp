@@ -17,7 +17,19 @@ Document::~Document()
 {
     m_editing.reset(); // it observes and points into the tree
     m_resolver.reset();
+    for (auto &[node, anchor] : m_anchors)
+        anchor->node = nullptr;
+    m_anchors.clear();
     m_nodes.clear(); // flat: no recursion however deep the tree
+}
+
+void Document::nodeFreed(const Node *node)
+{
+    const auto it = m_anchors.find(node);
+    if (it == m_anchors.end())
+        return;
+    it->second->node = nullptr;
+    m_anchors.erase(it);
 }
 
 std::unique_ptr<Document> Document::fromHtml(const QString &html, const QUrl &url)

@@ -35,11 +35,13 @@
 #include "engine/dom/Comment.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/MutationObserver.h"
+#include "engine/dom/NodeHandle.h"
 #include "engine/dom/Node.h"
 #include "engine/dom/Text.h"
 
 #include <QUrl>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace mirevo::engine {
@@ -109,6 +111,8 @@ public:
     // afterwards: only a caller that knows nobody holds one may call it.
     // Refused (0) inside a compound change; returns the number freed.
     qsizetype releaseDetachedNodes();
+    // Nodes that handles were made for (NodeHandle.h).
+    qsizetype anchoredNodeCount() const { return qsizetype(m_anchors.size()); }
 
     // Editing services of this document (markup pointers, undo units, change
     // logs, highlight segments); made on first use.
@@ -137,7 +141,9 @@ private:
     friend class CssStyleDeclaration;
     friend class StyleResolver;
     friend class NodeCodec;
+    friend std::shared_ptr<NodeAnchor> AnchorOf(const Node *node);
 
+    void nodeFreed(const Node *node);
     template <typename T> T *adopt(T *node);
     void notify(const MutationRecord &record);
     void styleSheetChanged(const MutationRecord &record);
@@ -148,6 +154,7 @@ private:
     bool m_quirks = true;
     Element *m_root = nullptr;
     std::vector<std::unique_ptr<Node>> m_nodes;
+    std::unordered_map<const Node *, std::shared_ptr<NodeAnchor>> m_anchors;
     std::vector<Element *> m_byUniqueNumber;
     QList<MutationObserver *> m_observers;
     quint64 m_styleGeneration = 1;

@@ -8,7 +8,24 @@ namespace mirevo::engine {
 
 Node::Node(Document *document, NodeType type) : m_document(document), m_type(type) {}
 
-Node::~Node() = default;
+Node::~Node()
+{
+    if (m_anchored)
+        m_document->nodeFreed(this);
+}
+
+std::shared_ptr<NodeAnchor> AnchorOf(const Node *node)
+{
+    if (!node)
+        return nullptr;
+    std::shared_ptr<NodeAnchor> &anchor = node->m_document->m_anchors[node];
+    if (!anchor)
+        anchor = std::make_shared<NodeAnchor>(NodeAnchor{const_cast<Node *>(node)});
+    const_cast<Node *>(node)->m_anchored = true;
+    return anchor;
+}
+
+bool NodeIsInTree(const Node *node) { return node && node->isConnected(); }
 
 Element *Node::asElement() { return isElement() ? static_cast<Element *>(this) : nullptr; }
 const Element *Node::asElement() const { return isElement() ? static_cast<const Element *>(this) : nullptr; }

@@ -3,18 +3,22 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace mirevo::engine {
 
 class Document;
 class Element;
 class Text;
 class Comment;
+struct NodeAnchor;
 
 enum class NodeType { Element = 1, Text = 3, Comment = 8 };
 
-// Base of every tree node. Nodes are created and owned by their Document and
-// live as long as it does, attached or not, so a pointer to a node never
-// dangles while its document exists (removed nodes can be put back).
+// Base of every tree node. Nodes are created and owned by their Document.
+// A removed node lives on (it can be put back) until the document frees
+// the nodes outside its tree (Document::releaseDetachedNodes) or dies:
+// code that keeps a node across events keeps a NodeHandle (NodeHandle.h).
 class Node {
 public:
     virtual ~Node();
@@ -97,6 +101,10 @@ private:
     Node *m_prev = nullptr;
     Node *m_next = nullptr;
     NodeType m_type;
+    // Handles were made for it: the document clears their anchor when it
+    // frees the node.
+    bool m_anchored = false;
+    friend std::shared_ptr<NodeAnchor> AnchorOf(const Node *node);
 };
 
 using NodeList = QList<Node *>;

@@ -251,10 +251,10 @@ QRectF Editor::caretRectAt(const DisplayPointer &dp) const
 
 QRectF Editor::caretRectAt(const DomPosition &p0) const
 {
-    if (m_visualCaret.first == p0 && !p0.isNull()) {
+    if (m_visualCaret.matches(p0)) {
         QRectF r = logicalCaretRect(p0);
         if (r.height() > 0)
-            r.moveLeft(m_visualCaret.second);
+            r.moveLeft(m_visualCaret.x);
         return r;
     }
     return logicalCaretRect(p0);
@@ -472,7 +472,7 @@ DomPosition Editor::visualStep(const DomPosition &from, bool right)
                     const auto line = place.paragraph->layout->lineAt(dl.state().lines(*place.paragraph)[size_t(dl.state().lineAt(*place.paragraph, next))].textLine);
                     const qreal x = line.cursorToX(next) + dl.paragraphOrigin(place.paragraph).x() - dl.scrollPosition().x();
                     tl->setCursorMoveStyle(Qt::LogicalMoveStyle);
-                    m_visualCaret = {p, x};
+                    m_visualCaret = {p.node, p.offset, x};
                     return p;
                 }
             }

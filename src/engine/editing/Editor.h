@@ -186,7 +186,14 @@ private:
     QTimer m_blink;
     qreal m_goalX = -1;
     // the shown x of a caret a visual step left between two runs
-    std::pair<DomPosition, qreal> m_visualCaret;
+    // Where a visual caret move put the caret, and its x: the node as a
+    // handle, as it may be removed and freed meanwhile.
+    struct VisualCaret {
+        NodeHandle<Node> node;
+        int offset = 0;
+        qreal x = 0;
+        bool matches(const DomPosition &p) const { return !p.isNull() && node.get() == p.node && offset == p.offset; }
+    } m_visualCaret;
     bool m_dragging = false;
     qint64 m_lastDoubleClick = 0;
     QString m_preedit;

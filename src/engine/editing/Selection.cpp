@@ -48,9 +48,18 @@ void Selection::place(const DomPosition &anchor, const DomPosition &focus)
         ms.caret().moveTo(focus.node, focus.offset);
 }
 
+QList<Element *> Selection::controls() const
+{
+    QList<Element *> out;
+    for (const ElementHandle &h : m_controls)
+        if (Element *e = h.get())
+            out.append(e);
+    return out;
+}
+
 Selection::Kind Selection::kind() const
 {
-    if (!m_controls.isEmpty())
+    if (!controls().isEmpty())
         return Control;
     return isCollapsed() ? None : Text;
 }
@@ -94,8 +103,7 @@ TextRange Selection::createRange() const
     if (!scope)
         scope = doc ? doc->documentElement() : nullptr;
     TextRange r(doc, scope, m_view);
-    if (!m_controls.isEmpty()) {
-        Element *e = m_controls.front();
+    if (Element *e = controls().value(0)) {
         r.setRange(DomPosition::before(e), DomPosition::after(e));
         return r;
     }
@@ -105,7 +113,7 @@ TextRange Selection::createRange() const
 
 ControlRange Selection::createControlRange() const
 {
-    return ControlRange(m_controls);
+    return ControlRange(controls());
 }
 
 void Selection::clear()
@@ -116,9 +124,9 @@ void Selection::clear()
 void Selection::empty()
 {
     if (!m_controls.isEmpty()) {
-        Element *e = m_controls.front();
+        Element *e = m_controls.front().get();
         m_controls.clear();
-        if (e->parentNode())
+        if (e && e->parentNode())
             place(DomPosition::before(e), DomPosition::before(e));
     } else {
         const DomPosition s = start();
@@ -154,7 +162,9 @@ void Selection::selectControls(const QList<Element *> &elements)
         empty();
         return;
     }
-    m_controls = elements;
+    m_controls.clear();
+    for (Element *e : elements)
+        m_controls.append(e);
     place(DomPosition::before(elements.front()), DomPosition::after(elements.front()));
     emit changed();
 }
@@ -163,7 +173,7 @@ void Selection::revalidate()
 {
     Document *doc = m_view->document();
     Element *root = doc ? doc->documentElement() : nullptr;
-    m_controls.removeIf([](Element *e) { return !e->isConnected(); });
+    m_controls.removeIf([](const ElementHandle &e) { return !e; });
     const DomPosition a = anchor(), f = focus();
     const DomPosition ca = a.clamped(root), cf = f.clamped(root);
     if (ca != a || cf != f)

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/dom/NodeHandle.h"
 #include "engine/editing/DomPosition.h"
 #include "engine/editing/TextRange.h"
 
@@ -46,7 +47,8 @@ public:
     void setRange(const DomPosition &start, const DomPosition &end) { setPositions(start, end); }
     void selectControl(Element *element);
     void selectControls(const QList<Element *> &elements);
-    const QList<Element *> &controls() const { return m_controls; }
+    // The selected objects still in the document.
+    QList<Element *> controls() const;
 
 signals:
     void changed();
@@ -60,7 +62,9 @@ private:
     // The ends live in the document's markup pointers, so they follow
     // changes made by anyone.
     HtmlView *m_view;
-    QList<Element *> m_controls;
+    // Handles: a selected object may be removed and freed before the
+    // selection hears of it.
+    QList<ElementHandle> m_controls;
 };
 
 } // namespace mirevo::engine

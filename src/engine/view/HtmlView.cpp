@@ -323,12 +323,21 @@ void HtmlView::updateCursor(Element *element)
     viewport()->unsetCursor();
 }
 
+void HtmlView::setReleaseRemovedNodes(bool on)
+{
+    m_releaseRemoved = on;
+    if (m_document)
+        m_document->markupServices().setReleaseRemovedNodes(on);
+}
+
 void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
 {
-    m_pressed = nullptr;
+    m_pressed.reset();
     m_watched.clear();
     m_rendered.reset();
     m_document = std::move(doc);
+    if (m_releaseRemoved)
+        m_document->markupServices().setReleaseRemovedNodes(true);
     m_url = url;
     m_rendered = std::make_unique<RenderedDocument>(m_document.get(), QSizeF(viewport()->size()));
     m_rendered->setImageLoader([this](const QString &src) { return loadImage(src); });
@@ -407,17 +416,20 @@ void HtmlView::watchResize(Element *element)
 
 void HtmlView::unwatchResize(Element *element)
 {
-    m_watched.removeIf([element](const QPair<Element *, QSizeF> &w) { return w.first == element; });
+    m_watched.removeIf([element](const QPair<ElementHandle, QSizeF> &w) { return w.first == element; });
 }
 
 void HtmlView::checkResized()
 {
+    // An element that left the document is watched no more.
+    m_watched.removeIf([](const QPair<ElementHandle, QSizeF> &w) { return !w.first; });
     QList<Element *> changed;
     for (auto &w : m_watched) {
-        const QSizeF now = m_rendered->layout().borderBox(w.first).size();
+        Element *e = w.first.get();
+        const QSizeF now = m_rendered->layout().borderBox(e).size();
         if (now != w.second) {
             w.second = now;
-            changed.append(w.first);
+            changed.append(e);
         }
     }
     for (Element *e : changed)
@@ -516,7 +528,7 @@ void HtmlView::mouseReleaseEvent(QMouseEvent *event)
 {
     Element *e = elementAt(event->position().toPoint());
     Element *target = clickTarget(e, event->button());
-    m_pressed = nullptr;
+    m_pressed.reset();
     if (editingEvents())
         m_editor->handleMouseRelease(event, target != nullptr, target);
     emit mouseUp(e, event->position() + QPointF(scrollPosition()), event->button());
@@ -527,10 +539,11 @@ void HtmlView::mouseReleaseEvent(QMouseEvent *event)
 Element *HtmlView::clickTarget(Element *released, Qt::MouseButton button) const
 {
     // the element under both the press and the release, as a click goes
-    if (button != Qt::LeftButton || !m_pressed)
+    Element *pressed = m_pressed.get();
+    if (button != Qt::LeftButton || !pressed)
         return nullptr;
     for (Element *a = released; a; a = a->parentElement())
-        if (a == m_pressed || a->contains(m_pressed))
+        if (a == pressed || a->contains(pressed))
             return a;
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/dom/NodeHandle.h"
 #include "engine/editing/Caret.h"
 #include "engine/editing/EditorEvent.h"
 #include "engine/view/ResourceProvider.h"
@@ -51,6 +52,10 @@ public:
     bool isBusy() const { return false; }
 
     Document *document() const { return m_document.get(); }
+    // Frees nodes that edits removed once they pile up (this document and
+    // every one loaded later; see MarkupServices::setReleaseRemovedNodes).
+    // Only for a view whose users keep nodes through NodeHandles.
+    void setReleaseRemovedNodes(bool on);
     RenderedDocument *rendered() const { return m_rendered.get(); }
 
     // The document's scroll position, in CSS pixels.
@@ -148,8 +153,11 @@ private:
     ReadyState m_readyState = Uninitialized;
     bool m_updatePending = false;
     bool m_syncingBars = false;
-    Element *m_pressed = nullptr;
-    QList<QPair<Element *, QSizeF>> m_watched;
+    // Elements kept across events are handles: the editing services may
+    // free removed nodes meanwhile.
+    ElementHandle m_pressed;
+    QList<QPair<ElementHandle, QSizeF>> m_watched;
+    bool m_releaseRemoved = false;
     Editor *m_editor = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "docframe/FrameParts.h"
+#include "shell/FrameParts.h"
 
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"

@@ -10,7 +10,7 @@ class TQWDocFrm;
 // frame: one line per piece in FrameParts.cpp.
 void InstallFrameParts(TQWDocFrm &frame);
 
-// A complete document frame (the host's tabs, the lifecycle): a new
+// A complete document frame (the host's tabs, tests of a real frame): a new
 // TQWDocFrm with InstallFrameParts applied, on the Compose page.
 TQWDocFrm *BuildDocFrame(QWidget *parent = nullptr);
 

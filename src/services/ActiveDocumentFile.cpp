@@ -1,7 +1,0 @@
-#include "services/ActiveDocumentFile.h"
-
-namespace mirevo {
-
-QString ActiveDocumentFile;
-
-} // namespace mirevo
