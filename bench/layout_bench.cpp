@@ -8,7 +8,7 @@
 #include "common/BenchSupport.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
-#include "engine/layout/LayoutEngine.h"
+#include "engine/layout/BlockFormattingContext.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 #include "services/ShareDir.h"
@@ -69,9 +69,9 @@ BENCHMARK(FirstLayout)->Unit(benchmark::kMillisecond);
 
 void FirstLayoutOneThread(benchmark::State &state)
 {
-    layout::LayoutEngine::setParallel(false);
+    layout::BlockFormattingContext::setParallel(false);
     FirstLayout(state);
-    layout::LayoutEngine::setParallel(true);
+    layout::BlockFormattingContext::setParallel(true);
 }
 BENCHMARK(FirstLayoutOneThread)->Unit(benchmark::kMillisecond);
 

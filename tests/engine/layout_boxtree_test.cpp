@@ -1,6 +1,6 @@
 #include "LayoutTestSupport.h"
 
-#include "engine/layout/LayoutEngine.h"
+#include "engine/layout/BlockFormattingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -307,9 +307,9 @@ TEST(LayoutBoxTree, SerialAndParallelLayoutAgree)
     html += QStringLiteral("</div></body>");
     LaidOut parallel(html, 300, 200);
     const QString a = parallel.dump();
-    layout::LayoutEngine::setParallel(false);
+    layout::BlockFormattingContext::setParallel(false);
     LaidOut serial(html, 300, 200);
     const QString b = serial.dump();
-    layout::LayoutEngine::setParallel(true);
+    layout::BlockFormattingContext::setParallel(true);
     EXPECT_EQ(a.toStdString(), b.toStdString());
 }

@@ -55,6 +55,21 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
          "<table border=1 cellpadding=2 style='border-collapse:collapse'><tr><td>a</td>"
          "<td style='display:none'>b<img id=a width=15></td><td>word</td></tr></table>",
          [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("float:right")); }},
+        // collapsed borders are worked out from the cells' own styles each
+        // time: a restyled cell neither keeps its neighbours' edges nor loses
+        // the ones it shares
+        {"cell of a collapsed table restyled",
+         "<table border=1 style='border-collapse:collapse'><tr><td id=a>one two</td><td>three</td></tr>"
+         "<tr><td>four</td><td>five six</td></tr></table>",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("background:yellow")); }},
+        {"border of a collapsed cell widened beside its neighbour",
+         "<table border=1 style='border-collapse:collapse'><tr><td>one two</td><td id=a>three</td></tr></table>",
+         [](LaidOut &l) {
+             l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("border-left:9px solid red"));
+         }},
+        {"collapsed table restyled",
+         "<table id=a border=3 style='border-collapse:collapse'><tr><td>one</td><td>two</td></tr></table>",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("bgcolor"), QStringLiteral("red")); }},
         // text that wrapped around a float takes the full width once it goes
         {"float removed before a paragraph",
          "<div><div id=a><span style='float:right;width:100px;height:60px'>f</span></div></div>"

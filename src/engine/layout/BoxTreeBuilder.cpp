@@ -166,14 +166,8 @@ void BoxTreeBuilder::rebuildContent(LayoutBox *box)
     box->inlines.reset();
     box->positioned.clear();
     if (box->node) {
-        if (box->type == LayoutBox::Type::Table) {
-            // collapsing rewrote the table's borders: start again from its style
-            if (box->bordersCollapsed) {
-                box->style = m_resolver.resolve(box->node, box->parent ? box->parent->style : m_resolver.initialStyle());
-                box->bordersCollapsed = false;
-            }
+        if (box->type == LayoutBox::Type::Table)
             buildTable(box, box->node, box->style);
-        }
         else if (box->type == LayoutBox::Type::Row)
             buildRow(box, box->node, box->style);
         else if (box->type != LayoutBox::Type::Image)

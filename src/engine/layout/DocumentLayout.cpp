@@ -735,12 +735,12 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
         qreal above = 0, below = 0, shift = 0;
         QPointF rel;
         if (box) {
-            rel = LayoutEngine::relativeOffset(box, used(ic->owner).contentBoxWidth(), 0);
+            rel = PositionedFormattingContext::relativeOffset(box, used(ic->owner).contentBoxWidth(), 0);
             const BoxStyle &s = box->style;
-            const auto [ascent, descent] = LayoutEngine::contentArea(s);
+            const auto [ascent, descent] = InlineFormattingContext::contentArea(s);
             above = ascent + s.padding[SideTop].resolve(0) + s.usedBorder(SideTop);
             below = descent + s.padding[SideBottom].resolve(0) + s.usedBorder(SideBottom);
-            shift = LayoutEngine::baselineShift(box, ic->rootStyle);
+            shift = InlineFormattingContext::baselineShift(box, ic->rootStyle);
         }
         const std::vector<LineBox> &lines = m_state.lines(*ic);
         if (lines.empty()) {
@@ -1105,7 +1105,7 @@ int movedRunAt(const InlineContent &ic, const LineBox &lb, qreal cbWidth, QPoint
         const int a = qMax(ls, it.start), z = qMin(le, it.start + it.length);
         if (it.kind != InlineItem::Text || !it.box || z <= a)
             continue;
-        const QPointF rel = LayoutEngine::relativeOffset(it.box, cbWidth, 0);
+        const QPointF rel = PositionedFormattingContext::relativeOffset(it.box, cbWidth, 0);
         if (rel.isNull())
             continue;
         const auto [x1, x2] = ic.span(lb, a, z);
@@ -1159,7 +1159,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
                     const InlineItem &it = ic->items[size_t(idx)];
                     if (it.kind == InlineItem::Atomic && it.atomic)
                         break;  // found among the children below
-                    if (it.kind == InlineItem::Text && !LayoutEngine::relativeOffset(it.box, cbWidth, 0).isNull())
+                    if (it.kind == InlineItem::Text && !PositionedFormattingContext::relativeOffset(it.box, cbWidth, 0).isNull())
                         break;  // moved away: the paragraph is under the point
                     for (const InlineBoxInfo *bx = it.box; bx; bx = bx->parent)
                         if (bx->node && bx->pseudo == PseudoElement::None)
@@ -1257,7 +1257,7 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
             const LineBox &lb = u.lines[size_t(li)];
             const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
             // with the text it stands in, moved by position: relative
-            const QPointF o = paragraphOrigin(ic) + LayoutEngine::relativeOffset(it.box, u.contentBoxWidth(), 0);
+            const QPointF o = paragraphOrigin(ic) + PositionedFormattingContext::relativeOffset(it.box, u.contentBoxWidth(), 0);
             return drawn(ic->owner, QRectF(o.x() + x, o.y() + lb.top, 0, lb.height));
         }
     }

@@ -115,7 +115,6 @@ public:
     // tables
     int colSpan = 1, rowSpan = 1, col = 0, row = 0;
     std::vector<CssLength> givenColumnWidths;         // tables: widths given by COL and COLGROUP
-    bool bordersCollapsed = false;           // tables: cell styles carry the shared borders
 
     // positioned descendants whose containing block this box is
     std::vector<LayoutBox *> positioned;

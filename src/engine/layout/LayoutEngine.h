@@ -1,14 +1,20 @@
 #pragma once
+#include "engine/layout/BlockFormattingContext.h"
 #include "engine/layout/FloatContext.h"
+#include "engine/layout/InlineFormattingContext.h"
 #include "engine/layout/LayoutBox.h"
+#include "engine/layout/PositionedFormattingContext.h"
+#include "engine/layout/ReplacedFormattingContext.h"
+#include "engine/layout/TableFormattingContext.h"
 
 #include <QSizeF>
 
 namespace mirevo::engine::layout {
 
 // Lays out a box tree: block flow with margin collapsing, floats, inline
-// content through QTextLayout, tables, positioned boxes. Clean subtrees
-// whose available width did not change are kept as they are.
+// content through QTextLayout, tables, positioned boxes, each kind by its
+// formatting context (contextFor). Clean subtrees whose available width
+// did not change are kept as they are.
 //
 // Incremental layout, the rules:
 //  1. A change to the document reaches the box tree through DocumentLayout:
@@ -20,11 +26,12 @@ namespace mirevo::engine::layout {
 //  2. Whatever is built or changed is marked (LayoutBox::markNeedsLayout):
 //     the box needs layout, its ancestors know a child does, and the
 //     intrinsic widths cached for it and on the way up are stale.
-//  3. Used values (geometry, line boxes, the keys below, intrinsic widths)
-//     live in the LayoutState that DocumentLayout keeps from pass to pass,
-//     never on the boxes. A box gets a slot when a pass first writes it,
-//     keeps it while it lives and gives it back when destroyed; a box built
-//     again in place forgets its old lines and table grid.
+//  3. Used values (geometry, line boxes, collapsed borders, the keys below,
+//     intrinsic widths) live in the LayoutState that DocumentLayout keeps
+//     from pass to pass, never on the boxes, and layout never writes into a
+//     box's style. A box gets a slot when a pass first writes it, keeps it
+//     while it lives and gives it back when destroyed; a box built again in
+//     place forgets its old lines and table grid.
 //  4. A pass keeps a box as it is when isClean() says so and the width of
 //     its containing block is the one it was laid out in (lastCbWidth);
 //     a kept box keeps its used values, its parent places it again.
@@ -33,9 +40,9 @@ namespace mirevo::engine::layout {
 //     whenever floats are about (isClean with a float context).
 //  6. After a pass no box is marked, every box of the tree has used values
 //     and every slot in use belongs to a box of the tree (so none is left
-//     to a removed box and none is shared). checkTree() (run by the tests)
-//     finds what breaks that, broken parent links and index entries that
-//     point outside the tree.
+//     to a removed box and none is shared). checkTree() finds what breaks
+//     that, broken parent links and index entries that point outside the
+//     tree; verifying builds run it after every pass.
 class LayoutEngine
 {
 public:
@@ -55,82 +62,53 @@ public:
 
     LayoutState &state() { return m_state; }
     UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
+    QSizeF viewport() const { return m_viewport; }
 
     void layoutViewport(LayoutBox *viewport);
 
-    // Intrinsic widths of a box's border box (cached on the box).
-    qreal minContentWidth(LayoutBox *box);
-    qreal maxContentWidth(LayoutBox *box);
+    // The context that lays out a box's content: the one place that tells
+    // the kinds of box apart.
+    FormattingContext &contextFor(const LayoutBox *box);
+    PositionedFormattingContext &positioned() { return m_positioned; }
 
+    // Sizes a box in a containing block of width cbWidth: its box model,
+    // border box width and horizontal margins. shrinkToFit: floats, inline
+    // blocks, absolute boxes.
+    void resolveWidth(LayoutBox *box, qreal cbWidth, bool shrinkToFit);
+    // Margins, borders and paddings of a box against its containing block.
+    void resolveBoxModel(LayoutBox *box, qreal cbWidth);
+    // Lays out a box whose width is resolved: its content by its context,
+    // then its relative offset, the positioned boxes it contains and its
+    // overflow.
+    void layoutContents(LayoutBox *box, const LayoutInput &in);
     // Lays out a box whose width the caller has already fixed (table cells).
     void layoutWithWidth(LayoutBox *box, qreal borderBoxWidth, qreal cbHeight);
 
-    // Shapes a paragraph if needed: text, formats and per-run metrics.
-    void shape(InlineContent &ic);
-    // Distance from the top of an atomic inline's margin box to the baseline
-    // it lines up by: an inline block's last line box in flow, else (a
-    // picture, a box that clips or holds no line) its bottom margin edge.
-    qreal atomicBaseline(const LayoutBox *a);
-    // Distance from the top of a box's border box to the baseline of its
-    // last line box in flow; -1 when it has none.
-    qreal lastBaseline(const LayoutBox *b);
-    // How far sub and super move an inline box's baseline (down is positive).
-    static qreal baselineShift(const InlineBoxInfo *box, const BoxStyle &root);
-    // How far position: relative moves a box of the style, or an inline box
-    // with the inline boxes around it, in a containing block of that size.
-    static QPointF relativeOffset(const BoxStyle &style, qreal cbWidth, qreal cbHeight);
-    static QPointF relativeOffset(const InlineBoxInfo *box, qreal cbWidth, qreal cbHeight);
-    // Ascent and descent of a style's font in whole pixels: the height of an
-    // inline box's content, whatever the line height.
-    static std::pair<qreal, qreal> contentArea(const BoxStyle &style);
+    // Intrinsic widths of a box's border box (cached in its used values).
+    qreal minContentWidth(LayoutBox *box);
+    qreal maxContentWidth(LayoutBox *box);
 
-    void resolveBoxModel(LayoutBox *box, qreal cbWidth);
-    // Left and right borders and paddings from the style alone.
-    static qreal horizontalExtras(const LayoutBox *box);
-
-    // Long runs of paragraphs are broken into lines on several threads
-    // (QTextLayout and QFont are reentrant); on by default.
-    static void setParallel(bool on);
-
-private:
-    struct Margin
-    {
-        qreal pos = 0, neg = 0;
-        void add(qreal m)
-        {
-            if (m > 0) pos = qMax(pos, m);
-            else neg = qMin(neg, m);
-        }
-        void add(const Margin &o) { pos = qMax(pos, o.pos); neg = qMin(neg, o.neg); }
-        qreal value() const { return pos + neg; }
-    };
-
-    void resolveWidth(LayoutBox *box, qreal cbWidth, bool shrinkToFit);
-    void layoutContents(LayoutBox *box, qreal cbHeight, FloatContext *fc, QPointF origin);
-    // childCbHeight: the box's definite content height, -1 when it has none
-    qreal layoutBlockChildren(LayoutBox *box, FloatContext *fc, QPointF origin, qreal childCbHeight,
-                              qreal &bottomMargin);
-    qreal layoutInline(LayoutBox *box, InlineContent &ic, qreal width, FloatContext *fc, QPointF contentOrigin);
-    void placeFloat(LayoutBox *parent, LayoutBox *f, qreal cbWidth, qreal y, FloatContext *fc, QPointF origin);
-    void layoutPositioned(LayoutBox *cb);
-    void layoutAbsolute(LayoutBox *box, LayoutBox *cb);
-    void applyRelative(LayoutBox *box, qreal cbWidth, qreal cbHeight);
-    // The top margins that collapse into one above a box; quirkyStart: the
-    // chain starts at the top of a quirky container, whose children's tag
-    // margins vanish.
-    Margin topMarginChain(LayoutBox *box, qreal cbWidth, bool quirkyStart) const;
-    bool collapsesWithFirstChild(const LayoutBox *box) const;
-    void computeOverflow(LayoutBox *box);
-    qreal inlineMinMax(InlineContent &ic, bool max);
-    // The box's used values with its intrinsic widths forgotten if marked.
-    UsedValues &intrinsicCache(LayoutBox *box);
-    void layoutParagraphsInParallel(LayoutBox *box, qreal cbWidth, qreal childCbHeight);
+    // A box's border on one side: its style's, or the one its collapsing
+    // table settled.
+    qreal borderWidth(const LayoutBox *box, int side) const;
+    // Left and right borders and paddings, without a containing block (for
+    // measuring; the box's used values stay as they are).
+    qreal horizontalExtras(const LayoutBox *box) const;
 
     static constexpr qreal kHuge = 1e7;  // "no limit" for widths
 
+private:
+    void computeOverflow(LayoutBox *box);
+    // The box's used values with its intrinsic widths forgotten if marked.
+    UsedValues &intrinsicCache(LayoutBox *box);
+
     QSizeF m_viewport;
     LayoutState &m_state;
-    friend class TableLayout;
+    BlockFormattingContext m_block{*this};
+    InlineFormattingContext m_inline{*this};
+    TableFormattingContext m_table{*this};
+    ReplacedFormattingContext m_replaced{*this};
+    PositionedFormattingContext m_positioned{*this};
 };
 
 } // namespace mirevo::engine::layout

@@ -13,6 +13,17 @@ namespace mirevo::engine::layout {
 class LayoutBox;
 class InlineContent;
 
+// The borders a collapsing table settles: each cell's edges once the
+// shared ones are resolved (each drawn once, the wider winning), and on the
+// table itself no border and no padding (its edges went to its cells).
+struct CollapsedBorders
+{
+    BorderEdge edge[4];
+    bool tableItself = false;
+
+    bool operator==(const CollapsedBorders &) const = default;
+};
+
 struct LineBox
 {
     int start = 0, length = 0;
@@ -50,6 +61,7 @@ struct alignas(64) UsedValues
     QSizeF unturnedSize;          // turned boxes (tb-rl, bt-rl): the size before the turn
     qreal minContent = -1, maxContent = -1; // cached intrinsic widths
     std::vector<qreal> columnX, columnWidths; // tables: grid columns, relative to the table
+    std::unique_ptr<CollapsedBorders> collapsed; // tables that collapse borders, and their cells
 
     // the box's paragraph
     std::vector<LineBox> lines;

@@ -1,6 +1,6 @@
 #include "engine/paint/DocumentPainter.h"
 
-#include "engine/layout/LayoutEngine.h"
+#include "engine/layout/PositionedFormattingContext.h"
 #include "engine/layout/PixelRounding.h"
 
 #include <QFontMetricsF>
@@ -403,6 +403,7 @@ void DocumentPainter::paintBackground(QPainter *p, const BoxStyle &s, const QRec
 void DocumentPainter::paintBorders(QPainter *p, const LayoutBox *b, const QRectF &r)
 {
     const BoxStyle &s = b->style;
+    const CollapsedBorders *settled = used(b).collapsed.get();
     const qreal w[4] = {used(b).border[SideTop], used(b).border[SideRight], used(b).border[SideBottom], used(b).border[SideLeft]};
     if (w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0)
         return;
@@ -414,8 +415,10 @@ void DocumentPainter::paintBorders(QPainter *p, const LayoutBox *b, const QRectF
     for (int side = 0; side < 4; ++side) {
         if (w[side] <= 0)
             continue;
-        const BorderStyle bs = s.border[side].style;
-        QColor c = s.usedBorderColor(side);
+        // a collapsing table's cells draw the edges the table settled
+        const BorderEdge &edge = settled ? settled->edge[side] : s.border[side];
+        const BorderStyle bs = edge.style;
+        QColor c = edge.color.isValid() ? edge.color : s.color;
         const int a = side, z = (side + 1) % 4;
         if (bs == BorderStyle::Inset || bs == BorderStyle::Groove)
             c = shade(c, side == SideTop || side == SideLeft);
@@ -527,7 +530,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     qreal reach = 0;
     for (const InlineBoxInfo &bx : ic->boxes)
         if (bx.style.position == Position::Relative)
-            reach = qMax(reach, std::abs(LayoutEngine::relativeOffset(&bx, used(b).contentBoxWidth(), 0).y()));
+            reach = qMax(reach, std::abs(PositionedFormattingContext::relativeOffset(&bx, used(b).contentBoxWidth(), 0).y()));
     const qreal top = ctx.dirty.top() - o.y() - reach, bottom = ctx.dirty.bottom() - o.y() + reach;
     const std::vector<LineBox> &lines = used(b).lines;
     auto it = std::lower_bound(lines.begin(), lines.end(), top,
@@ -548,7 +551,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
             if (x1 > x2)
                 std::swap(x1, x2);
             QFontMetricsF fm(s.shapingFont());
-            const QPointF rel = LayoutEngine::relativeOffset(&bx, used(b).contentBoxWidth(), 0);
+            const QPointF rel = PositionedFormattingContext::relativeOffset(&bx, used(b).contentBoxWidth(), 0);
             const QRectF r(o.x() + rel.x() + x1,
                            o.y() + rel.y() + lb.baseline - fm.ascent() - s.padding[SideTop].resolve(0) - s.usedBorder(SideTop),
                            x2 - x1,
@@ -584,7 +587,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
             const int a = qMax(ls, item.start), z = qMin(le, item.start + item.length);
             const auto runs = line.glyphRuns(a, z - a);
             const QPointF shift = o + QPointF(0, item.baselineShift)
-                + LayoutEngine::relativeOffset(item.box, used(b).contentBoxWidth(), 0);
+                + PositionedFormattingContext::relativeOffset(item.box, used(b).contentBoxWidth(), 0);
             p->setPen(s.color);
             for (const QGlyphRun &gr : runs)
                 p->drawGlyphRun(shift, gr);

@@ -1,14 +1,11 @@
-#include "engine/layout/LayoutEngine.h"
+#include "engine/layout/InlineFormattingContext.h"
 
 #include "engine/layout/BoxStyleResolver.h"
+#include "engine/layout/LayoutEngine.h"
 
 #include <QFontMetricsF>
 
 #include <cmath>
-
-// The inline formatting context: a paragraph's runs shaped and broken into
-// lines by QTextLayout, line boxes from the runs' metrics after
-// line-height, pictures and inline blocks placed on their lines.
 
 namespace mirevo::engine::layout {
 
@@ -108,7 +105,7 @@ void applyLineHeight(const BoxStyle &s, const FontMetricsInfo &m, qreal &a, qrea
 
 } // namespace
 
-qreal LayoutEngine::baselineShift(const InlineBoxInfo *box, const BoxStyle &root)
+qreal InlineFormattingContext::baselineShift(const InlineBoxInfo *box, const BoxStyle &root)
 {
     // shifts are measured from the parent's font
     qreal shift = 0;
@@ -122,13 +119,13 @@ qreal LayoutEngine::baselineShift(const InlineBoxInfo *box, const BoxStyle &root
     return shift;
 }
 
-std::pair<qreal, qreal> LayoutEngine::contentArea(const BoxStyle &s)
+std::pair<qreal, qreal> InlineFormattingContext::contentArea(const BoxStyle &s)
 {
     const FontMetricsInfo m = metricsFor(s, false);
     return {m.ascent, m.descent};
 }
 
-void LayoutEngine::shape(InlineContent &ic)
+void InlineFormattingContext::shape(InlineContent &ic)
 {
     const BoxStyle &root = ic.rootStyle;
     if (!ic.layout)
@@ -192,7 +189,7 @@ void LayoutEngine::shape(InlineContent &ic)
     used(ic.owner).laidWidth = -1;
 }
 
-qreal LayoutEngine::lastBaseline(const LayoutBox *b)
+qreal InlineFormattingContext::lastBaseline(const LayoutBox *b)
 {
     const UsedValues &u = used(b);
     if (b->inlines)
@@ -207,7 +204,7 @@ qreal LayoutEngine::lastBaseline(const LayoutBox *b)
     return -1;
 }
 
-qreal LayoutEngine::atomicBaseline(const LayoutBox *a)
+qreal InlineFormattingContext::atomicBaseline(const LayoutBox *a)
 {
     const UsedValues &u = used(a);
     const qreal h = u.height + u.margin[SideTop] + u.margin[SideBottom];
@@ -217,17 +214,20 @@ qreal LayoutEngine::atomicBaseline(const LayoutBox *a)
     return bl < 0 ? h : u.margin[SideTop] + bl;
 }
 
-qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, FloatContext *fc, QPointF org)
+qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPointF boxOrigin, qreal)
 {
     UsedValues &u = used(b);
+    InlineContent &ic = *b->inlines;
+    const qreal width = u.contentBoxWidth();
+    const QPointF org = boxOrigin + QPointF(u.contentLeft(), u.contentTop());
     const BoxStyle &root = ic.rootStyle;
     // atomics first: their widths are part of the text
     bool atomicsChanged = false;
     for (auto &a : ic.atomics) {
         const qreal before = used(a.get()).width;
-        if (!isClean(a.get()) || used(a.get()).lastCbWidth != width) {
-            resolveWidth(a.get(), width, true);
-            layoutContents(a.get(), -1, nullptr, QPointF());
+        if (!m_engine.isClean(a.get()) || used(a.get()).lastCbWidth != width) {
+            m_engine.resolveWidth(a.get(), width, true);
+            m_engine.layoutContents(a.get(), {});
             used(a.get()).lastCbWidth = width;
         }
         if (used(a.get()).width != before)
@@ -239,7 +239,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
     // floats and positioned boxes met in the runs start at the paragraph's top
     for (auto &o : ic.outOfFlow) {
         if (o->isFloat()) {
-            placeFloat(b, o.get(), width, u.contentTop(), fc, org - QPointF(u.contentLeft(), u.contentTop()));
+            m_engine.positioned().placeFloat(b, o.get(), width, u.contentTop(), fc, org - QPointF(u.contentLeft(), u.contentTop()));
         } else {
             used(o.get()).staticX = u.contentLeft();
             used(o.get()).staticY = u.contentTop();
@@ -387,7 +387,7 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
         else if (a->style.verticalAlign == VerticalAlign::Bottom)
             top = lb.top + lb.height - h;
         // position: relative on the inline elements around it moves it too
-        const QPointF rel = relativeOffset(item.box, width, 0);
+        const QPointF rel = PositionedFormattingContext::relativeOffset(item.box, width, 0);
         used(a).x = u.contentLeft() + qMin(x1, x2) + used(a).margin[SideLeft] + rel.x();
         used(a).y = u.contentTop() + top + used(a).margin[SideTop] + rel.y();
     }
@@ -413,10 +413,11 @@ qreal LayoutEngine::layoutInline(LayoutBox *b, InlineContent &ic, qreal width, F
 }
 
 
-qreal LayoutEngine::inlineMinMax(InlineContent &ic, bool max)
+qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
 {
+    InlineContent &ic = *b->inlines;
     for (auto &a : ic.atomics) {
-        resolveWidth(a.get(), max ? kHuge : 0, true);
+        m_engine.resolveWidth(a.get(), max ? LayoutEngine::kHuge : 0, true);
         a->needsLayout = true;
     }
     shape(ic);
@@ -434,7 +435,7 @@ qreal LayoutEngine::inlineMinMax(InlineContent &ic, bool max)
         QTextLine line = tl.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(max ? kHuge : 0);
+        line.setLineWidth(max ? LayoutEngine::kHuge : 0);
         best = qMax(best, line.naturalTextWidth() + (first ? indent : 0));
         first = false;
     }

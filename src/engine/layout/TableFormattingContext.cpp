@@ -1,4 +1,4 @@
-#include "engine/layout/TableLayout.h"
+#include "engine/layout/TableFormattingContext.h"
 
 #include "engine/layout/LayoutEngine.h"
 
@@ -7,27 +7,17 @@
 
 namespace mirevo::engine::layout {
 
-UsedValues &TableLayout::used(const LayoutBox *box)
-{
-    return m_engine.used(box);
-}
-
-TableLayout::TableLayout(LayoutEngine &engine)
-    : m_engine(engine)
-{
-}
-
-qreal TableLayout::spacingH(const LayoutBox *t) const
+qreal TableFormattingContext::spacingH(const LayoutBox *t) const
 {
     return t->style.borderCollapse ? 0 : t->style.borderSpacingH;
 }
 
-qreal TableLayout::spacingV(const LayoutBox *t) const
+qreal TableFormattingContext::spacingV(const LayoutBox *t) const
 {
     return t->style.borderCollapse ? 0 : t->style.borderSpacingV;
 }
 
-void TableLayout::buildGrid(LayoutBox *t, Grid &g)
+void TableFormattingContext::buildGrid(LayoutBox *t, Grid &g)
 {
     std::vector<std::vector<bool>> occupied;
     // spans never reach past the last row, however large they are written
@@ -76,14 +66,17 @@ void TableLayout::buildGrid(LayoutBox *t, Grid &g)
         cell->rowSpan = qMax(1, qMin(cell->rowSpan, int(g.rows.size()) - cell->row));
 }
 
-void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
+void TableFormattingContext::collapseBorders(LayoutBox *t, Grid &g)
 {
-    if (!t->style.borderCollapse || t->anonymous)
+    if (!t->style.borderCollapse || t->anonymous) {
+        // separate borders: nothing settled (left from an earlier style)
+        if (used(t).collapsed) {
+            used(t).collapsed.reset();
+            for (LayoutBox *c : g.cells)
+                used(c).collapsed.reset();
+        }
         return;
-    // resolved once per box tree: the styles are rewritten in place
-    if (t->bordersCollapsed)
-        return;
-    t->bordersCollapsed = true;
+    }
     const int rows = int(g.rows.size());
     // which cell covers each grid position
     std::map<std::pair<int, int>, LayoutBox *> owner;
@@ -105,14 +98,11 @@ void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
         return Edge{st.usedBorder(side), st.border[side].style, st.usedBorderColor(side)};
     };
     auto wider = [](const Edge &a, const Edge &b) { return b.w > a.w ? b : a; };
-    const BoxStyle ts = t->style;
+    const BoxStyle &ts = t->style;
     // columns run from the start side: the right in a right-to-left table
     const int startSide = ts.isRtl() ? SideRight : SideLeft;
     const int endSide = ts.isRtl() ? SideLeft : SideRight;
-    std::vector<BoxStyle> result;
-    result.reserve(g.cells.size());
     for (LayoutBox *c : g.cells) {
-        BoxStyle s = c->style;
         Edge e[4] = {edge(c->style, SideTop), edge(c->style, SideRight), edge(c->style, SideBottom),
                      edge(c->style, SideLeft)};
         // each shared edge is drawn once: by the cell above, or before
@@ -132,21 +122,25 @@ void TableLayout::collapseBorders(LayoutBox *t, Grid &g)
             e[SideBottom] = wider(e[SideBottom], edge(ts, SideBottom));
         else if (LayoutBox *n = cellAt(c->row + c->rowSpan, c->col))
             e[SideBottom] = wider(e[SideBottom], edge(n->style, SideTop));
-        for (int i = 0; i < 4; ++i) {
-            s.border[i] = {e[i].w, e[i].w > 0 ? e[i].s : BorderStyle::None, e[i].c};
-        }
-        result.push_back(s);
+        CollapsedBorders settled;
+        for (int i = 0; i < 4; ++i)
+            settled.edge[i] = {e[i].w, e[i].w > 0 ? e[i].s : BorderStyle::None, e[i].c};
+        std::unique_ptr<CollapsedBorders> &kept = used(c).collapsed;
+        if (kept && *kept == settled)
+            continue;
+        // a neighbour's border changed this cell's: what it measured is old
+        if (kept)
+            c->intrinsicStale = true;
+        kept = std::make_unique<CollapsedBorders>(settled);
     }
-    for (size_t i = 0; i < g.cells.size(); ++i)
-        g.cells[i]->style = result[i];
-    for (int i = 0; i < 4; ++i) {
-        t->style.border[i].width = 0;
-        t->style.border[i].style = BorderStyle::None;
-        t->style.padding[i] = CssLength::px(0);
+    if (!used(t).collapsed) {
+        // the table's own borders went to its cells, and it has no padding
+        used(t).collapsed = std::make_unique<CollapsedBorders>();
+        used(t).collapsed->tableItself = true;
     }
 }
 
-TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
+TableFormattingContext::Columns TableFormattingContext::measure(LayoutBox *t, Grid &g)
 {
     Columns cols;
     const size_t n = size_t(g.cols);
@@ -160,7 +154,7 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
         const qreal mn = m_engine.minContentWidth(c);
         const qreal mx = m_engine.maxContentWidth(c);
         const size_t i = size_t(c->col);
-        const qreal bp = LayoutEngine::horizontalExtras(c);
+        const qreal bp = m_engine.horizontalExtras(c);
         if (c->colSpan > 1) {
             spanning.push_back(c);
             continue;
@@ -212,7 +206,7 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
                 cols.max[i] += grow[i - a];
         }
         if (c->style.width.type == CssLength::Px) {
-            const qreal bp = LayoutEngine::horizontalExtras(c);
+            const qreal bp = m_engine.horizontalExtras(c);
             const qreal want = c->style.width.value + bp;
             qreal sumFixed = sp * qreal(b - a - 1);
             for (size_t i = a; i < b; ++i)
@@ -239,16 +233,16 @@ TableLayout::Columns TableLayout::measure(LayoutBox *t, Grid &g)
     return cols;
 }
 
-void TableLayout::prepare(LayoutBox *t)
+void TableFormattingContext::prepare(LayoutBox *t)
 {
-    if (!t->style.borderCollapse || t->bordersCollapsed)
+    if ((!t->style.borderCollapse || t->anonymous) && !used(t).collapsed)
         return;
     Grid g;
     buildGrid(t, g);
     collapseBorders(t, g);
 }
 
-qreal TableLayout::intrinsicWidth(LayoutBox *t, bool max)
+qreal TableFormattingContext::intrinsicWidth(LayoutBox *t, bool max)
 {
     Grid g;
     buildGrid(t, g);
@@ -268,18 +262,31 @@ qreal TableLayout::intrinsicWidth(LayoutBox *t, bool max)
     // percent columns need room for the rest at their share
     if (max && pctSum > 0 && pctSum < 100)
         w = qMax(w, nonPct * 100 / (100 - pctSum));
-    w += LayoutEngine::horizontalExtras(t);
+    w += m_engine.horizontalExtras(t);
     return w;
 }
 
-void TableLayout::layout(LayoutBox *t, qreal cbHeight)
+qreal TableFormattingContext::borderBoxWidth(LayoutBox *t, const WidthInput &in)
 {
+    const BoxStyle &s = t->style;
+    if (t->rotated())
+        return FormattingContext::borderBoxWidth(t, in);
+    // never narrower than its cells need, whatever its width says
+    if (!s.width.isAuto() && !(s.width.type == CssLength::Percent && in.cbWidth < 0))
+        return qMax(s.width.resolve(in.cbWidth), m_engine.minContentWidth(t));
+    const qreal avail = qMax<qreal>(0, in.cbWidth - in.marginLeft - in.marginRight);
+    return qMin(qMax(m_engine.minContentWidth(t), avail), m_engine.maxContentWidth(t));
+}
+
+void TableFormattingContext::layout(LayoutBox *t, const LayoutInput &in)
+{
+    const qreal cbHeight = in.cbHeight;
     Grid g;
     buildGrid(t, g);
     collapseBorders(t, g);
     // collapsed borders belong to the cells now
     for (int i = 0; i < 4; ++i) {
-        used(t).border[i] = t->style.usedBorder(i);
+        used(t).border[i] = m_engine.borderWidth(t, i);
         if (t->style.borderCollapse)
             used(t).padding[i] = 0;
     }

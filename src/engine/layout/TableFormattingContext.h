@@ -1,24 +1,26 @@
 #pragma once
-#include "engine/layout/LayoutBox.h"
+#include "engine/layout/FormattingContext.h"
 
 #include <vector>
 
 namespace mirevo::engine::layout {
 
-class LayoutEngine;
-
 // Automatic table layout: a grid from row and column spans, column widths
 // from the cells' content and their px, pt or percent widths, row heights
-// from the cells, separate or collapsed borders.
-class TableLayout
+// from the cells, separate or collapsed borders. Collapsed borders are
+// used values of the cells (UsedValues::collapsed); styles stay as the
+// style model made them.
+class TableFormattingContext : public FormattingContext
 {
 public:
-    explicit TableLayout(LayoutEngine &engine);
+    using FormattingContext::FormattingContext;
 
-    void layout(LayoutBox *table, qreal cbHeight);
     // Settles collapsed borders before the table's own box is measured.
-    void prepare(LayoutBox *table);
-    qreal intrinsicWidth(LayoutBox *table, bool max);
+    void prepare(LayoutBox *table) override;
+    qreal borderBoxWidth(LayoutBox *table, const WidthInput &in) override;
+    bool takesMinMaxWidth() const override { return false; }
+    qreal intrinsicWidth(LayoutBox *table, bool max) override;
+    void layout(LayoutBox *table, const LayoutInput &in) override;
 
 private:
     struct Grid
@@ -36,9 +38,6 @@ private:
     Columns measure(LayoutBox *table, Grid &grid);
     qreal spacingH(const LayoutBox *table) const;
     qreal spacingV(const LayoutBox *table) const;
-    UsedValues &used(const LayoutBox *box);
-
-    LayoutEngine &m_engine;
 };
 
 } // namespace mirevo::engine::layout

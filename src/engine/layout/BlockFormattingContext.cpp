@@ -1,11 +1,9 @@
+#include "engine/layout/BlockFormattingContext.h"
+
 #include "engine/layout/LayoutEngine.h"
 
 #include <atomic>
 #include <thread>
-
-// The block formatting context: blocks stacked in flow, their margins
-// collapsing, clearance, and long runs of plain paragraphs broken into
-// lines on several threads.
 
 namespace mirevo::engine::layout {
 
@@ -15,12 +13,29 @@ bool g_parallel = true;
 
 } // namespace
 
-void LayoutEngine::setParallel(bool on)
+void BlockFormattingContext::setParallel(bool on)
 {
     g_parallel = on;
 }
 
-void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal childCbHeight)
+qreal BlockFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
+{
+    qreal w = 0, floats = 0;
+    for (auto &c : b->children) {
+        if (c->isOutOfFlow())
+            continue;
+        const qreal cw = (max ? m_engine.maxContentWidth(c.get()) : m_engine.minContentWidth(c.get()))
+            + qMax<qreal>(0, c->style.margin[SideLeft].resolve(0)) + qMax<qreal>(0, c->style.margin[SideRight].resolve(0));
+        // floats side by side at the widest
+        if (max && c->isFloat())
+            floats += cw;
+        else
+            w = qMax(w, cw);
+    }
+    return qMax(w, floats);
+}
+
+void BlockFormattingContext::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal childCbHeight)
 {
     if (!g_parallel)
         return;
@@ -34,45 +49,45 @@ void LayoutEngine::layoutParagraphsInParallel(LayoutBox *b, qreal cw, qreal chil
         if (c->type != LayoutBox::Type::Block || !c->inlines || c->isOutOfFlow() || c->isFloat()
             || c->createsBfc() || c->style.isPositioned() || !c->inlines->outOfFlow.empty())
             continue;
-        if (isClean(c) && used(c).lastCbWidth == cw)
+        if (m_engine.isClean(c) && used(c).lastCbWidth == cw)
             continue;
         todo.push_back(c);
     }
     if (todo.size() < 64)
         return;
+    LayoutState &state = m_engine.state();
     for (LayoutBox *c : todo) {
         // the workers must find every slot given out: they cannot give one
-        m_state.reserve(c);
-        resolveWidth(c, cw, false);
+        state.reserve(c);
+        m_engine.resolveWidth(c, cw, false);
         used(c).lastCbWidth = cw;
         used(c).besideFloats = false;
     }
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next.fetch_add(1); i < todo.size(); i = next.fetch_add(1))
-            layoutContents(todo[i], childCbHeight, nullptr, QPointF());
+            m_engine.layoutContents(todo[i], {childCbHeight});
     };
     const unsigned helpers = qMin(3u, cores - 1);
     std::vector<std::thread> threads;
     threads.reserve(helpers);
-    m_state.setFrozen(true);
+    state.setFrozen(true);
     for (unsigned i = 0; i < helpers; ++i)
         threads.emplace_back(work);
     work();
     for (auto &t : threads)
         t.join();
-    m_state.setFrozen(false);
+    state.setFrozen(false);
 }
 
-
-bool LayoutEngine::collapsesWithFirstChild(const LayoutBox *b) const
+bool BlockFormattingContext::collapsesWithFirstChild(const LayoutBox *b) const
 {
     return b->type == LayoutBox::Type::Block && !b->createsBfc() && b->parent
         && b->parent->type != LayoutBox::Type::Viewport && b->style.usedBorder(SideTop) == 0
         && b->style.padding[SideTop].resolve(0) == 0 && !b->inlines && !b->children.empty();
 }
 
-LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth, bool quirkyStart) const
+BlockFormattingContext::Margin BlockFormattingContext::topMarginChain(LayoutBox *b, qreal cbWidth, bool quirkyStart) const
 {
     Margin m;
     if (!(quirkyStart && b->style.quirkyMarginTop))
@@ -90,8 +105,7 @@ LayoutEngine::Margin LayoutEngine::topMarginChain(LayoutBox *b, qreal cbWidth, b
 }
 
 
-qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF origin, qreal childCbHeight,
-                                        qreal &bottomMarginOut)
+qreal BlockFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPointF origin, qreal childCbHeight)
 {
     UsedValues &bu = used(b);
     const qreal contentTop = bu.contentTop();
@@ -111,22 +125,22 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             continue;
         }
         if (c->isFloat()) {
-            placeFloat(b, c, cw, cursor + (atTop && collapseTop ? 0 : pending.value()), fc, origin);
+            m_engine.positioned().placeFloat(b, c, cw, cursor + (atTop && collapseTop ? 0 : pending.value()), fc, origin);
             continue;
         }
-        const bool clean = isClean(c, fc);
+        const bool clean = m_engine.isClean(c, fc);
         const qreal oldWidth = cu.width;
         if (!clean) {
-            resolveWidth(c, cw, false);
+            m_engine.resolveWidth(c, cw, false);
         } else if (cu.lastCbWidth != cw && c->rotated()) {
             // a turned box's width is its laid-out height: it cannot be checked
-            resolveWidth(c, cw, false);
+            m_engine.resolveWidth(c, cw, false);
             c->needsLayout = true;
         } else if (cu.lastCbWidth != cw) {
             // the same width must come out, else lay it out again
             const qreal h = cu.height;
             const qreal ml = cu.margin[SideLeft];
-            resolveWidth(c, cw, false);
+            m_engine.resolveWidth(c, cw, false);
             if (cu.width != oldWidth || cu.margin[SideLeft] != ml)
                 c->needsLayout = true;
             cu.height = h;
@@ -152,7 +166,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
             const auto [l, r] = fc->available(origin.y() + y, 1, left, left + cw);
             if (l > left || r < left + cw) {
                 if (c->style.width.isAuto() && c->type != LayoutBox::Type::Table) {
-                    resolveWidth(c, r - l, false);
+                    m_engine.resolveWidth(c, r - l, false);
                 } else {
                     // a centred or right-pushed box of its own width is placed in
                     // the room beside the floats, not in the whole line
@@ -174,7 +188,7 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
         if (!clean || c->needsLayout) {
             // lines and widths shaped around floats go stale once those floats go
             cu.besideFloats = !fc->isEmpty();
-            layoutContents(c, childCbHeight, fc, origin + QPointF(cu.x, cu.y));
+            m_engine.layoutContents(c, {childCbHeight, fc, origin + QPointF(cu.x, cu.y)});
         }
         if (cu.collapsedThrough && !cleared) {
             pending = combined;
@@ -212,7 +226,6 @@ qreal LayoutEngine::layoutBlockChildren(LayoutBox *b, FloatContext *fc, QPointF 
     } else {
         end = cursor + pending.value();
     }
-    bottomMarginOut = pending.value();
     return qMax<qreal>(0, end - contentTop);
 }
 
