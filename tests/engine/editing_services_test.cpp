@@ -171,3 +171,15 @@ TEST(EditingServices, SelectAllAndCommands)
     doc->load(QStringLiteral("<p>fresh</p>"));
     EXPECT_FALSE(ms.queryCommandEnabled(u"undo"));
 }
+
+TEST(EditingServicesDeathTest, BrokenRuleStopsWithItsName)
+{
+    // the suite runs with the rule checks on: an undo unit ended twice is
+    // a caller's fault, named where it happens
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto doc = Document::fromHtml(QStringLiteral("<p>text</p>"));
+    MarkupServices &ms = doc->markupServices();
+    ms.beginUndoUnit();
+    ms.endUndoUnit();
+    EXPECT_DEATH(ms.endUndoUnit(), "verify failed: B1: a change batch is closed only while one is open: close\\(\\) at depth 0");
+}

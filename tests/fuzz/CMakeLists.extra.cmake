@@ -23,7 +23,7 @@ if(MIREVO_HAVE_ASAN)
   target_link_options(zip_fuzz_replay PRIVATE -fsanitize=address,undefined)
 endif()
 add_test(NAME zip_fuzz_replay COMMAND zip_fuzz_replay ${_mirevo_fuzz_dir}/corpus)
-set_tests_properties(zip_fuzz_replay PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+set_tests_properties(zip_fuzz_replay PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;${MIREVO_TEST_ENV}")
 
 if(MIREVO_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -21,7 +21,7 @@ endif()
 add_dependencies(docload_fuzz_replay mirevo_data)
 add_test(NAME docload_fuzz_replay COMMAND docload_fuzz_replay --mutations=200 ${_mirevo_docload_dir}/docload_corpus)
 set_tests_properties(docload_fuzz_replay PROPERTIES ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;MIREVO_SHARE_DIR=${MIREVO_SHARE_BUILD_DIR};QT_QPA_PLATFORM=offscreen")
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;MIREVO_SHARE_DIR=${MIREVO_SHARE_BUILD_DIR};QT_QPA_PLATFORM=offscreen;${MIREVO_TEST_ENV}")
 
 if(MIREVO_BUILD_FUZZ)
   add_executable(docload_fuzz ${_mirevo_docload_dir}/docload_fuzz.cpp ${_mirevo_docload_units})

@@ -8,7 +8,8 @@
 file(GLOB _mirevo_engine_fuzz_units CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/engine/dom/*.cpp ${CMAKE_SOURCE_DIR}/src/engine/css/*.cpp
      ${CMAKE_SOURCE_DIR}/src/engine/editing/Change*.cpp ${CMAKE_SOURCE_DIR}/src/engine/editing/Markup*.cpp
-     ${CMAKE_SOURCE_DIR}/src/engine/editing/DomPosition.cpp ${CMAKE_SOURCE_DIR}/src/engine/editing/HtmlSanitizer.cpp)
+     ${CMAKE_SOURCE_DIR}/src/engine/editing/DomPosition.cpp ${CMAKE_SOURCE_DIR}/src/engine/editing/HtmlSanitizer.cpp
+     ${CMAKE_SOURCE_DIR}/src/engine/Verify.cpp)
 set(_mirevo_engine_fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 
 foreach(_h html css)
@@ -22,7 +23,7 @@ foreach(_h html css)
     target_link_options(${_h}_fuzz_replay PRIVATE -fsanitize=address,undefined)
   endif()
   add_test(NAME ${_h}_fuzz_replay COMMAND ${_h}_fuzz_replay --mutations=300 ${_mirevo_engine_fuzz_dir}/${_h}_corpus)
-  set_tests_properties(${_h}_fuzz_replay PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+  set_tests_properties(${_h}_fuzz_replay PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;${MIREVO_TEST_ENV}")
 
   if(MIREVO_BUILD_FUZZ)
     add_executable(${_h}_fuzz ${_mirevo_engine_fuzz_dir}/${_h}_fuzz.cpp ${_mirevo_engine_fuzz_units})

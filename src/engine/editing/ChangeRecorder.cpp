@@ -1,5 +1,6 @@
 #include "engine/editing/ChangeRecorder.h"
 
+#include "engine/Verify.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/ChangeRecord.h"
@@ -19,8 +20,10 @@ void ChangeRecorder::open(ChangeOrigin origin)
 
 void ChangeRecorder::close()
 {
+    MIREVO_VERIFY(m_depth > 0, "B1: a change batch is closed only while one is open",
+                  QStringLiteral("close() at depth %1").arg(m_depth));
     if (m_depth == 0)
-        return; // an end without its begin (observer attached mid-change)
+        return;
     if (m_depth == 1)
         settleRemoval();
     if (--m_depth > 0)

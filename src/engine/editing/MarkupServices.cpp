@@ -1,5 +1,6 @@
 #include "engine/editing/MarkupServices.h"
 
+#include "engine/Verify.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/HtmlSerializer.h"
 #include "engine/dom/HtmlTags.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 namespace mirevo::engine {
 
@@ -409,9 +411,17 @@ void MarkupServices::documentReloaded()
     m_recorder->reloaded();
 }
 
-void MarkupServices::compoundChangeBegin() { m_recorder->open(ChangeOrigin::ProgramWrite); }
+void MarkupServices::compoundChangeBegin()
+{
+    m_compoundOpen = true;
+    m_recorder->open(ChangeOrigin::ProgramWrite);
+}
 
-void MarkupServices::compoundChangeEnd() { m_recorder->close(); }
+void MarkupServices::compoundChangeEnd()
+{
+    if (std::exchange(m_compoundOpen, false))
+        m_recorder->close();
+}
 
 // ---- tree surgery that keeps pointers with their content ------------------
 
@@ -1233,7 +1243,14 @@ bool MarkupServices::queryCommandEnabled(QStringView command) const
 
 void MarkupServices::beginUndoUnit(ChangeOrigin origin) { m_recorder->open(origin); }
 
-void MarkupServices::endUndoUnit() { m_recorder->close(); }
+void MarkupServices::endUndoUnit()
+{
+    m_recorder->close();
+    if (MIREVO_VERIFYING()) {
+        QString why;
+        MIREVO_VERIFY(checkInvariants(&why), "the editing rules hold at the end of an undo unit (checkInvariants)", why);
+    }
+}
 
 int MarkupServices::undoUnitDepth() const { return m_recorder->depth(); }
 

@@ -241,6 +241,9 @@ private:
     Document *m_document;
     std::vector<MarkupPointer *> m_pointers;
     std::unique_ptr<ChangeRecorder> m_recorder;
+    // a compound change whose beginning this object saw (one made before
+    // it was there ends without one)
+    bool m_compoundOpen = false;
     std::vector<std::unique_ptr<HighlightSegment>> m_segments;
     std::unique_ptr<MarkupPointer> m_caret;
     std::unique_ptr<MarkupPointer> m_anchor;

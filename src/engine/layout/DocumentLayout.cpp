@@ -1,5 +1,6 @@
 #include "engine/layout/DocumentLayout.h"
 
+#include "engine/Verify.h"
 #include "engine/layout/LayoutEngine.h"
 #include "engine/layout/PixelRounding.h"
 
@@ -549,11 +550,10 @@ void DocumentLayout::ensureLayout()
     LayoutEngine engine(m_viewport, m_state);
     engine.layoutViewport(m_root.get());
     m_dirty = false;
-    static const bool verify = qEnvironmentVariableIsSet("MIREVO_VERIFY_LAYOUT");
-    if (verify) {
+    if (MIREVO_VERIFYING()) {
         const QStringList problems = checkTree();
-        if (!problems.isEmpty())
-            qFatal("layout tree: %s", qPrintable(problems.join(u"; ")));
+        MIREVO_VERIFY(problems.isEmpty(), "the box tree holds together after a layout pass (checkTree)",
+                      problems.join(u"; "));
     }
     // keep the scroll position inside the document
     scrollTo(m_scroll);

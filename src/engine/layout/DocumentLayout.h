@@ -55,8 +55,8 @@ public:
     // Lays out and checks the box tree against itself: parent links, no box
     // left marked, index entries and positioned lists that point into the
     // tree, used values for every box and for no box outside the tree,
-    // finite geometry. Empty when all holds. Run by the tests, and
-    // after every pass when MIREVO_VERIFY_LAYOUT is set.
+    // finite geometry. Empty when all holds. Run after every pass where
+    // the rule checks are on (engine/Verify.h).
     QStringList checkTree();
     // Called after the document scrolled, and after a layout pass.
     std::function<void()> onScroll;
