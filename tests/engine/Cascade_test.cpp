@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mirevo::engine;
 
 TEST(Selectors, MatchAndSpecificity)
@@ -182,6 +184,50 @@ TEST(Cascade, UsedValuesInPixels)
     Element *p = hostile->getElementById(u"p");
     EXPECT_EQ(p->currentStyle()[u"backgroundImage"], u"url('javascript:alert(1)')");
     EXPECT_TRUE(p->computedStyle().backgroundImage.isEmpty());
+}
+
+// Whether a property inherits comes from the property table: a child with
+// no rule of its own takes each inherited value from its parent, and a
+// property that does not inherit stays at its initial value.
+TEST(Cascade, InheritedPropertiesFollowThePropertyTable)
+{
+    struct Case {
+        const char *declaration;
+        std::function<bool(const ComputedStyle &)> taken;
+    };
+    const Case cases[] = {
+        {"color: #102030", [](const ComputedStyle &c) { return c.color == QColor(0x10, 0x20, 0x30); }},
+        {"font-family: Arial", [](const ComputedStyle &c) { return c.fontFamilies.value(0) == u"Arial"; }},
+        {"font-size: 30px", [](const ComputedStyle &c) { return c.fontSize == 30; }},
+        {"font-style: italic", [](const ComputedStyle &c) { return c.italic; }},
+        {"font-variant: small-caps", [](const ComputedStyle &c) { return c.smallCaps; }},
+        {"font-weight: bold", [](const ComputedStyle &c) { return c.fontWeight == 700; }},
+        {"line-height: 40px", [](const ComputedStyle &c) { return c.lineHeight == CssLength::px(40); }},
+        {"letter-spacing: 3px", [](const ComputedStyle &c) { return c.letterSpacing == 3; }},
+        {"word-spacing: 4px", [](const ComputedStyle &c) { return c.wordSpacing == 4; }},
+        {"text-align: center", [](const ComputedStyle &c) { return c.effectiveTextAlign() == TextAlign::Center; }},
+        {"text-indent: 7px", [](const ComputedStyle &c) { return c.textIndent == CssLength::px(7); }},
+        {"text-decoration: underline", [](const ComputedStyle &c) { return c.textDecoration & DecorationUnderline; }},
+        {"white-space: pre", [](const ComputedStyle &c) { return c.whiteSpace == WhiteSpace::Pre; }},
+        {"direction: rtl", [](const ComputedStyle &c) { return c.direction == Direction::Rtl; }},
+        {"writing-mode: tb-rl", [](const ComputedStyle &c) { return c.writingMode == WritingMode::TbRl; }},
+        {"visibility: hidden", [](const ComputedStyle &c) { return !c.isVisible(); }},
+        {"list-style-type: square", [](const ComputedStyle &c) { return c.listStyleType == ListStyleType::Square; }},
+        {"list-style-position: inside", [](const ComputedStyle &c) { return c.listStyleInside; }},
+        {"list-style-image: url(dot.png)", [](const ComputedStyle &c) { return c.listStyleImage.endsWith(u"dot.png"); }},
+        {"border-collapse: collapse", [](const ComputedStyle &c) { return c.borderCollapse; }},
+        {"border-spacing: 5px 6px",
+         [](const ComputedStyle &c) { return c.borderSpacingH == 5 && c.borderSpacingV == 6; }},
+        // not inherited
+        {"margin-left: 9px", [](const ComputedStyle &c) { return c.margin[EdgeLeft] != CssLength::px(9); }},
+        {"background-color: red", [](const ComputedStyle &c) { return !c.hasBackgroundColor(); }},
+        {"vertical-align: super", [](const ComputedStyle &c) { return c.verticalAlign != VerticalAlign::Super; }},
+    };
+    for (const Case &c : cases) {
+        auto doc = Document::fromHtml(QStringLiteral("<div style='%1'><span id=child>x</span></div>")
+                                          .arg(QString::fromLatin1(c.declaration)));
+        EXPECT_TRUE(c.taken(doc->getElementById(u"child")->computedStyle())) << c.declaration;
+    }
 }
 
 // Values the layout takes from the computed style as they are: both

@@ -633,6 +633,42 @@ FilterParams parseFilter(const QString &text)
     return f;
 }
 
+// Takes a property's value from the parent's style; properties the style
+// model keeps no value of have nothing to take.
+void inheritValue(int property, ComputedStyle &s, const ComputedStyle &par)
+{
+    switch (property) {
+    case P::Color: s.color = par.color; break;
+    case P::FontFamily: s.fontFamilies = par.fontFamilies; break;
+    case P::FontSize: s.fontSize = par.fontSize; break;
+    case P::FontStyle: s.italic = par.italic; break;
+    case P::FontVariant: s.smallCaps = par.smallCaps; break;
+    case P::FontWeight: s.fontWeight = par.fontWeight; break;
+    case P::LineHeight: s.lineHeight = par.lineHeight; break;
+    case P::LetterSpacing: s.letterSpacing = par.letterSpacing; break;
+    case P::WordSpacing: s.wordSpacing = par.wordSpacing; break;
+    case P::TextAlign:
+        s.textAlign = par.textAlign;
+        s.textAlignSet = par.textAlignSet;
+        break;
+    case P::TextIndent: s.textIndent = par.textIndent; break;
+    case P::TextDecoration: s.textDecoration = par.textDecoration; break;
+    case P::WhiteSpace: s.whiteSpace = par.whiteSpace; break;
+    case P::Direction: s.direction = par.direction; break;
+    case P::WritingMode: s.writingMode = par.writingMode; break;
+    case P::Visibility: s.visibility = par.visibility; break;
+    case P::ListStyleType: s.listStyleType = par.listStyleType; break;
+    case P::ListStylePosition: s.listStyleInside = par.listStyleInside; break;
+    case P::ListStyleImage: s.listStyleImage = par.listStyleImage; break;
+    case P::BorderCollapse: s.borderCollapse = par.borderCollapse; break;
+    case P::BorderSpacing:
+        s.borderSpacingH = par.borderSpacingH;
+        s.borderSpacingV = par.borderSpacingV;
+        break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, const ComputedStyle *parent,
@@ -647,30 +683,16 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     }();
     const ComputedStyle &par = parent ? *parent : rootDefaults;
 
-    // Inherited properties start from the parent.
-    s.color = par.color;
-    s.fontFamilies = par.fontFamilies;
-    s.fontSize = par.fontSize;
-    s.fontWeight = par.fontWeight;
-    s.italic = par.italic;
-    s.smallCaps = par.smallCaps;
-    s.lineHeight = par.lineHeight;
-    s.letterSpacing = par.letterSpacing;
-    s.wordSpacing = par.wordSpacing;
-    s.textIndent = par.textIndent;
-    s.textAlign = par.textAlign;
-    s.textAlignSet = par.textAlignSet;
-    s.textDecoration = par.textDecoration;
-    s.direction = par.direction;
-    s.whiteSpace = par.whiteSpace;
-    s.visibility = par.visibility;
-    s.listStyleType = par.listStyleType;
-    s.listStyleInside = par.listStyleInside;
-    s.listStyleImage = par.listStyleImage;
-    s.borderCollapse = par.borderCollapse;
-    s.borderSpacingH = par.borderSpacingH;
-    s.borderSpacingV = par.borderSpacingV;
-    s.writingMode = par.writingMode;
+    // Inherited properties (as the property table says) start from the parent.
+    static const std::vector<int> inherited = [] {
+        std::vector<int> ids;
+        for (int id = 0; id < P::LonghandCount; ++id)
+            if (P::isInherited(id))
+                ids.push_back(id);
+        return ids;
+    }();
+    for (int id : inherited)
+        inheritValue(id, s, par);
 
     // Values that say "inherit" take the parent's used value.
     auto inherits = [&](int p) { return is(specified.get(p), u"inherit"); };
