@@ -4,10 +4,12 @@
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentPictures.h"
 #include "docframe/docdb/DocumentSaver.h"
+#include "engine/css/ComputedStyle.h"
+#include "engine/css/CssValues.h"
 #include "engine/css/StyleRule.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
-#include "services/CssUrlValue.h"
+#include "services/LocalPictureRegistry.h"
 #include "services/TempFileWithExt.h"
 
 #include "common/TestSupport.h"
@@ -107,7 +109,7 @@ TEST(EditorPictures, TwoPicturesAndABackgroundAreNumberedAsTheFormatSays)
     const QStringList expected{"http://mirevo.invalid/resources/1.jpg", "http://mirevo.invalid/resources/2.jpg"};
     EXPECT_EQ(ed.imageSources(ed.layout.get()), expected);
     EXPECT_EQ(ed.imageSources(ed.compose.get()), expected);
-    EXPECT_EQ(CssUrlValue(ed.ruleBackground(0)), QStringLiteral("http://mirevo.invalid/resources/2003.jpg"));
+    EXPECT_EQ(engine::CssValues::urlOf(ed.ruleBackground(0)), QStringLiteral("http://mirevo.invalid/resources/2003.jpg"));
     EXPECT_TRUE(ed.layout->getElementById(u"masterlayoutsheet")->sheet()->rule(0)->cssText().contains(QLatin1String("red")));
     // Only the addresses changed: the compose document is the same tree.
     EXPECT_EQ(ed.compose->getElementById(u"first"), firstParagraph);
@@ -127,7 +129,7 @@ TEST(EditorPictures, TwoPicturesAndABackgroundAreNumberedAsTheFormatSays)
     EXPECT_TRUE(stored.editorHtml[0].startsWith(QLatin1String("<HTML><head>")));
     ASSERT_TRUE(ed.save(doc, doc).ok);
     EXPECT_EQ(ed.imageSources(ed.compose.get()), expected);
-    EXPECT_EQ(CssUrlValue(ed.ruleBackground(0)), QStringLiteral("http://mirevo.invalid/resources/2003.jpg"));
+    EXPECT_EQ(engine::CssValues::urlOf(ed.ruleBackground(0)), QStringLiteral("http://mirevo.invalid/resources/2003.jpg"));
     EXPECT_EQ(ReadDocResource(doc, QStringLiteral("http://mirevo.invalid/resources/2003.jpg")), pictureBytes("jpeg", 3));
 }
 
@@ -147,7 +149,38 @@ TEST(EditorPictures, MarginPicturesAndStyleAttributesAreKeptToo)
     const QString style = div->getAttribute(u"style");
     EXPECT_TRUE(style.contains(QLatin1String("url('http://mirevo.invalid/resources/2002.png')"))) << style.toStdString();
     EXPECT_TRUE(style.contains(QLatin1String("no-repeat")));
-    EXPECT_EQ(ReadDocResource(doc, CssUrlValue(style)), pictureBytes("png", 5));
+    EXPECT_EQ(ReadDocResource(doc, engine::CssValues::urlOf(style)), pictureBytes("png", 5));
+}
+
+TEST(EditorPictures, AwkwardBackgroundAddressesArePaintedAndSavedFromTheSameBytes)
+{
+    // the cascade paints from the address the save embeds, before the save
+    // and after the document is opened again
+    ScratchDir dir;
+    const QString quoted = dir.file(QStringLiteral("it's.png")), blank = dir.file(QStringLiteral("a b.png"));
+    writeFile(quoted, pictureBytes("png", 8));
+    writeFile(blank, pictureBytes("png", 9));
+    RegisterLocalPicture(quoted);
+    RegisterLocalPicture(blank);
+    const QString escaped = QUrl::fromLocalFile(quoted).toString().replace(u'\'', QStringLiteral("\\'"));
+    Editors ed(QStringLiteral("<p id=q style=\"background-image: url('%1')\">q</p>"
+                              "<p id=b style=\"background-image: url( 'file://%2' )\">b</p>")
+                   .arg(escaped, blank),
+               QString());
+    auto painted = [](Document *doc, const char *id) {
+        return doc->getElementById(QString::fromLatin1(id))->computedStyle().backgroundImage;
+    };
+    EXPECT_EQ(QUrl(painted(ed.compose.get(), "q")).toLocalFile(), quoted);
+    EXPECT_EQ(QUrl(painted(ed.compose.get(), "b")).toLocalFile(), blank);
+
+    const QString doc = dir.file(QStringLiteral("doc.QWDoc"));
+    const SaveDocumentResult r = ed.save(doc, QString());
+    ASSERT_TRUE(r.ok) << r.detail.toStdString();
+    auto reopened = Document::fromHtml(ReadDocumentFile(doc).content.editorHtml[0]);
+    for (const auto &[id, seed] : {std::pair{"q", 8}, std::pair{"b", 9}}) {
+        EXPECT_EQ(ReadDocResource(doc, painted(ed.compose.get(), id)), pictureBytes("png", seed)) << id;
+        EXPECT_EQ(ReadDocResource(doc, painted(reopened.get(), id)), pictureBytes("png", seed)) << id;
+    }
 }
 
 TEST(EditorPictures, ReceivedDocumentsDoNotPullInLocalFiles)
@@ -158,7 +191,7 @@ TEST(EditorPictures, ReceivedDocumentsDoNotPullInLocalFiles)
     const QString doc = dir.file(QStringLiteral("doc.QWDoc"));
     ASSERT_TRUE(ed.save(doc, QString()).ok);
     EXPECT_EQ(ed.imageSources(ed.compose.get()), (QStringList{"file:///etc/hostname", "/etc/passwd"}));
-    EXPECT_EQ(CssUrlValue(ed.ruleBackground(0)), QStringLiteral("file:///etc/hostname"));
+    EXPECT_EQ(engine::CssValues::urlOf(ed.ruleBackground(0)), QStringLiteral("file:///etc/hostname"));
     SqliteDatabase db(doc, SqliteDatabase::ReadOnly);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from resources")).toInt(), 0);
 }
@@ -178,6 +211,6 @@ TEST(EditorPictures, AFailedSaveLeavesTheEditorsAsTheyWere)
     });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(ed.compose->toHtml(), composeBefore);
-    EXPECT_EQ(CssUrlValue(ed.ruleBackground(0)), CssUrlValue(QStringLiteral("url('%1')").arg(bg)));
+    EXPECT_EQ(engine::CssValues::urlOf(ed.ruleBackground(0)), engine::CssValues::urlOf(QStringLiteral("url('%1')").arg(bg)));
     EXPECT_EQ(ed.imageSources(ed.layout.get()), QStringList{a});
 }

@@ -68,3 +68,34 @@ TEST(CssValues, NumbersAndColoursWhateverTheLocale)
               u"http://mirevo.invalid/resources/2001.png");
     EXPECT_EQ(CssValues::urlOf(u"none"), QString());
 }
+
+TEST(CssValues, UrlReaderTakesTheAddressOutOfEveryNotation)
+{
+    const struct {
+        const char16_t *in;
+        const char16_t *out;
+    } cases[] = {
+        {u"url('pics/a b.png')", u"pics/a b.png"},
+        {u"url(\"pics/a b.png\")", u"pics/a b.png"},
+        {u"url(pics/a.png)", u"pics/a.png"},
+        {u"  URL( 'x.png' )  ", u"x.png"},
+        {u"url('it\\'s.png')", u"it's.png"},
+        {u"url(\"a\\\"b.png\")", u"a\"b.png"},
+        {u"url(x\\29 y.png)", u"x)y.png"},
+        {u"url('http://mirevo.invalid/resources/2003.jpg')", u"http://mirevo.invalid/resources/2003.jpg"},
+        {u"#fff url('bg.png') no-repeat", u"bg.png"},
+        {u"none", u""},
+        {u"", u""},
+        {u"url(", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CssValues::urlOf(QString::fromUtf16(c.in)), QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
+}
+
+TEST(CssValues, UrlNotationRoundTripsAwkwardAddresses)
+{
+    for (const QString &a : {QStringLiteral("/tmp/it's here\\x.png"), QStringLiteral("a\nb"),
+                             QStringLiteral("http://mirevo.invalid/resources/2001.png")}) {
+        EXPECT_EQ(CssValues::urlOf(CssValues::urlNotation(a)), a);
+    }
+}

@@ -1,4 +1,3 @@
-#include "services/CssUrlValue.h"
 #include "services/FileUrlToPath.h"
 #include "services/InternalHost.h"
 #include "services/ListFolderFiles.h"
@@ -17,37 +16,6 @@
 #include <sys/stat.h>
 
 using namespace mirevo;
-
-TEST(CssUrlValue, TakesTheAddressOutOfEveryNotation)
-{
-    const struct {
-        const char16_t *in;
-        const char16_t *out;
-    } cases[] = {
-        {u"url('pics/a b.png')", u"pics/a b.png"},
-        {u"url(\"pics/a b.png\")", u"pics/a b.png"},
-        {u"url(pics/a.png)", u"pics/a.png"},
-        {u"  URL( 'x.png' )  ", u"x.png"},
-        {u"url('it\\'s.png')", u"it's.png"},
-        {u"url(\"a\\\"b.png\")", u"a\"b.png"},
-        {u"url(x\\29 y.png)", u"x)y.png"},
-        {u"url('http://mirevo.invalid/resources/2003.jpg')", u"http://mirevo.invalid/resources/2003.jpg"},
-        {u"#fff url('bg.png') no-repeat", u"bg.png"},
-        {u"none", u""},
-        {u"", u""},
-        {u"url(", u""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CssUrlValue(QString::fromUtf16(c.in)), QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
-}
-
-TEST(CssUrlValue, NotationRoundTripsAwkwardAddresses)
-{
-    for (const QString &a : {QStringLiteral("/tmp/it's here\\x.png"), QStringLiteral("a\nb"),
-                             QStringLiteral("http://mirevo.invalid/resources/2001.png")}) {
-        EXPECT_EQ(CssUrlValue(CssUrlNotation(a)), a);
-    }
-}
 
 TEST(FileUrlToPath, DecodesAndKeepsCase)
 {

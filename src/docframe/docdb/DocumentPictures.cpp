@@ -1,12 +1,12 @@
 #include "docframe/docdb/DocumentPictures.h"
 
 #include "engine/css/CssStyleDeclaration.h"
+#include "engine/css/CssValues.h"
 #include "engine/css/StyleRule.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/HtmlSerializer.h"
-#include "services/CssUrlValue.h"
 
 #include <QSet>
 
@@ -45,13 +45,13 @@ void addBackgrounds(CssStyleDeclaration *style, QList<PictureRef> &out)
     for (const auto &decl : style->declarations()) {
         if (!isBackgroundProperty(decl.name) || !decl.value.contains(QLatin1String("url("), Qt::CaseInsensitive))
             continue;
-        const QString address = CssUrlValue(decl.value);
+        const QString address = engine::CssValues::urlOf(decl.value);
         if (address.isEmpty())
             continue;
         const QString name = decl.name;
         const bool important = decl.important();
         out.append(PictureRef{PictureRef::Background, address, [style, name, important](const QString &a) {
-                                  style->setProperty(name, ReplaceCssUrl(style->getPropertyValue(name), a), important);
+                                  style->setProperty(name, engine::CssValues::replaceUrl(style->getPropertyValue(name), a), important);
                               }});
     }
 }

@@ -32,7 +32,16 @@ QColor parseLegacyColor(QStringView text);
 // no exponent, no trailing zeros ("12", "0.75", "1.5").
 QString formatNumber(double value, int maxDecimals = 4);
 
-// Text of a CSS url(): url('a b.png') -> a b.png; empty when not a url().
+// The one reader of CSS url() notations (cascade, painting, the view's
+// cursor, saving): the address inside the first url() of a value, quoted
+// or not, blanks around it dropped, escapes resolved: url('it\'s a.png')
+// -> it's a.png. Empty when the value holds none ("none").
 QString urlOf(QStringView text);
+// value with its first url() replaced by urlNotation(address), the rest
+// kept; unchanged when it holds none.
+QString replaceUrl(const QString &value, const QString &address);
+// url('address') with quotes, backslashes and line breaks escaped, so that
+// urlOf gives the address back.
+QString urlNotation(const QString &address);
 
 } // namespace mirevo::engine::CssValues

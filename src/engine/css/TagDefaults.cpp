@@ -294,7 +294,7 @@ void presentationalHints(const Element *e, std::vector<std::pair<int, QString>> 
             if (c.isValid())
                 out.emplace_back(BackgroundColor, c.name());
         } else if (name == u"background" && !v.isEmpty()) {
-            out.emplace_back(BackgroundImage, QStringLiteral("url(") + v + u')');
+            out.emplace_back(BackgroundImage, CssValues::urlNotation(v));
         } else if (name == u"text" && tag == u"body") {
             const QColor c = CssValues::parseLegacyColor(v);
             if (c.isValid())

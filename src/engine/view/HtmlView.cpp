@@ -1,5 +1,6 @@
 #include "engine/view/HtmlView.h"
 
+#include "engine/css/CssValues.h"
 #include "engine/css/CurrentStyle.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
@@ -290,8 +291,9 @@ void HtmlView::scrollRectIntoView(const QRectF &r, bool alignToTop)
 void HtmlView::updateCursor(Element *element)
 {
     QString css;
-    for (Element *e = element; e && (css.isEmpty() || css == u"auto"); e = e->parentElement())
-        css = e->currentStyle()[u"cursor"].trimmed().toLower();
+    for (Element *e = element; e && (css.isEmpty() || css.compare(u"auto", Qt::CaseInsensitive) == 0);
+         e = e->parentElement())
+        css = e->currentStyle()[u"cursor"].trimmed();
     static const QHash<QString, Qt::CursorShape> shapes = {
         {QStringLiteral("col-resize"), Qt::SplitHCursor}, {QStringLiteral("row-resize"), Qt::SplitVCursor},
         {QStringLiteral("pointer"), Qt::PointingHandCursor}, {QStringLiteral("hand"), Qt::PointingHandCursor},
@@ -303,17 +305,13 @@ void HtmlView::updateCursor(Element *element)
         {QStringLiteral("sw-resize"), Qt::SizeBDiagCursor}, {QStringLiteral("nw-resize"), Qt::SizeFDiagCursor},
         {QStringLiteral("se-resize"), Qt::SizeFDiagCursor}, {QStringLiteral("not-allowed"), Qt::ForbiddenCursor},
     };
-    if (auto it = shapes.find(css); it != shapes.end()) {
+    // keywords in any case; a picture's address as written
+    if (auto it = shapes.find(css.toLower()); it != shapes.end()) {
         viewport()->setCursor(*it);
         return;
     }
-    if (css.startsWith(u"url(")) {
+    if (const QString u = CssValues::urlOf(css); !u.isEmpty()) {
         // a cursor picture the provider serves ("res://" cursors of the program)
-        QString u = css.mid(4);
-        const int close = u.indexOf(u')');
-        if (close >= 0)
-            u.truncate(close);
-        u = u.trimmed().remove(u'"').remove(u'\'');
         const QImage img = m_document ? loadImage(m_document->resolveUrl(u)) : QImage();
         if (!img.isNull()) {
             viewport()->setCursor(QCursor(QPixmap::fromImage(img)));
