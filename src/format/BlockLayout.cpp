@@ -3,11 +3,11 @@
 
 #include "format/LayoutFormatter.h"
 
+#include "engine/css/CssValues.h"
 #include "engine/css/StyleRule.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "format/CssValueText.h"
-#include "services/CssUrlValue.h"
 #include "services/LocalPictureRegistry.h"
 
 #include <QDir>
@@ -71,7 +71,7 @@ QString LayoutFormatter::pictureUrl()
 {
     QString address = CurrentFormat.BackPicture.trimmed();
     if (address.startsWith(u"url(", Qt::CaseInsensitive))
-        address = CssUrlValue(address);
+        address = engine::CssValues::urlOf(address);
     QString localPath;
     if (address.startsWith(u"file:", Qt::CaseInsensitive))
         localPath = QUrl(address).toLocalFile();
@@ -83,7 +83,7 @@ QString LayoutFormatter::pictureUrl()
         // and reads back as the same file.
         address = QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded).replace(u'\'', QLatin1String("%27"));
     }
-    return CssUrlNotation(address);
+    return engine::CssValues::urlNotation(address);
 }
 
 void LayoutFormatter::applyBackground(StyleRule *rule, StyleRule *layer)
