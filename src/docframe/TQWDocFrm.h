@@ -14,8 +14,9 @@
 //   frame.Selection()     SelectionTargets  picture, list, table/row/cell,
 //                                           caret element, list cover; owner:
 //                                           the frame's selection handling
-//   frame.LayoutState()    PageLayoutState   page template, pages, layout
+//   frame.LayoutState()   PageLayoutState   page template, pages, layout
 //                                           built/current; owner DocumentLifecycle
+//                                           (page set-up: its SetPageTemplate)
 //   frame.ComposeDocument(), ComposeBody(), ComposeRoot()
 //                                           looked up from com_le on use
 //

@@ -150,6 +150,6 @@ TEST(FrameRandomEdit, HandlesNeverOutliveTheirNodes)
         while (ed->CanUndoCompose())
             ed->UndoCompose();
         ASSERT_TRUE(brokenHandle(f).isEmpty()) << "seed " << seed;
-        EXPECT_GT(freed + f.ComposeDocument()->allocatedNodeCount(), 0);
+        EXPECT_GT(freed, 0) << "seed " << seed << ": removed nodes were freed along the way";
     }
 }
