@@ -88,24 +88,33 @@ bool TgMouseGesture::eventFilter(QObject *watched, QEvent *event)
 bool TgMouseGesture::mousePress(QMouseEvent *e)
 {
     const Qt::MouseButtons held = e->buttons();
-    switch (e->button()) {
+    // A button whose release never came (the pointer left with it held)
+    // starts afresh.
+    m_chordButtons &= held;
+    m_swallowedButtons &= held;
+    const Qt::MouseButton button = e->button();
+    switch (button) {
     case Qt::MiddleButton:
         m_sequence.clear();
         m_last = e->globalPosition();
         return false;
     case Qt::LeftButton:
     case Qt::RightButton:
-        if (held == (e->button() | Qt::MiddleButton) && plain(e)) {
-            m_chord = true;
+        if (held == (button | Qt::MiddleButton) && plain(e)) {
+            m_chordButtons |= button;
+            m_swallowedButtons |= button;
             return true;
         }
         return false;
     case Qt::BackButton:
     case Qt::ForwardButton:
-        m_chord = true;
-        // Swallowed only as part of a chord; its release goes the same way.
-        m_swallowRelease = held & Qt::MiddleButton;
-        return m_swallowRelease;
+        m_chordButtons |= button;
+        // Swallowed only as part of a chord.
+        if (held & Qt::MiddleButton) {
+            m_swallowedButtons |= button;
+            return true;
+        }
+        return false;
     default:
         return false;
     }
@@ -113,39 +122,40 @@ bool TgMouseGesture::mousePress(QMouseEvent *e)
 
 bool TgMouseGesture::mouseRelease(QMouseEvent *e)
 {
-    switch (e->button()) {
-    case Qt::MiddleButton: {
-        bool fired = false;
+    const Qt::MouseButton button = e->button();
+    // Whatever was released first, a press the window never saw is
+    // followed by no release either, and a chord fires once its button
+    // comes up.
+    const bool swallow = m_swallowedButtons & button;
+    const bool chord = m_chordButtons & button;
+    m_swallowedButtons &= ~button;
+    m_chordButtons &= ~button;
+    switch (button) {
+    case Qt::MiddleButton:
         if (!m_sequence.isEmpty() && e->buttons() == Qt::NoButton && plain(e)) {
             const TMouseGestureArray done = m_sequence;
             emit mouseGestureExecute(done);
-            fired = true;
+            return true;
         }
-        m_chord = false;
-        return fired;
-    }
+        return false;
     case Qt::LeftButton:
     case Qt::RightButton:
-        if (!m_chord)
-            return false;
-        m_chord = false;
-        fire(e->button() == Qt::LeftButton ? mgLeftClick : mgWheelClick);
-        return true;
+        if (chord)
+            fire(button == Qt::LeftButton ? mgLeftClick : mgWheelClick);
+        return swallow;
     case Qt::BackButton:
-    case Qt::ForwardButton: {
-        if (!m_chord)
-            return false;
-        m_chord = false;
-        const int side = sideNumber(e->button());
-        if (e->buttons() & Qt::MiddleButton)
-            fire(side == 1 ? mgSide1R : mgSide2R);
-        else
-            fire(side == 1 ? mgSide1 : mgSide2);
+    case Qt::ForwardButton:
+        if (chord) {
+            const int side = sideNumber(button);
+            if (e->buttons() & Qt::MiddleButton)
+                fire(side == 1 ? mgSide1R : mgSide2R);
+            else
+                fire(side == 1 ? mgSide1 : mgSide2);
+        }
         // Back and forward keep working in the window under the pointer.
-        return std::exchange(m_swallowRelease, false);
-    }
+        return swallow;
     default:
-        return false;
+        return swallow;
     }
 }
 

@@ -63,8 +63,10 @@ private:
 
     QPointF m_last;
     TMouseGestureArray m_sequence;
-    bool m_chord = false;
-    bool m_swallowRelease = false;
+    // Buttons pressed as part of a chord: their release fires it.
+    Qt::MouseButtons m_chordButtons;
+    // Buttons whose press was kept from the window: so is their release.
+    Qt::MouseButtons m_swallowedButtons;
 };
 
 } // namespace mirevo

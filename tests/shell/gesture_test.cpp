@@ -162,6 +162,38 @@ TEST(MouseGesture, ChordsWheelAndSideButtons)
     EXPECT_TRUE(rig.fired.isEmpty());
 }
 
+TEST(MouseGesture, AChordButtonReleasedAfterTheMiddleOneStillFiresAndNeverReachesTheWindow)
+{
+    const struct {
+        Qt::MouseButton button;
+        const char *fired;
+    } rows[] = {
+        {Qt::LeftButton, "lc"},
+        {Qt::RightButton, "wc"},
+        {Qt::BackButton, "s1"},
+        {Qt::ForwardButton, "s2"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.fired);
+        Rig rig;
+        rig.press(Qt::MiddleButton);
+        rig.press(r.button);
+        rig.release(Qt::MiddleButton);
+        rig.release(r.button);
+        EXPECT_EQ(rig.fired, QStringList{QString::fromLatin1(r.fired)});
+        // Only the middle button's press and release: never a release of a
+        // button the window did not see pressed.
+        EXPECT_EQ(rig.target.seen, (QStringList{QStringLiteral("press 4"), QStringLiteral("release 4")}));
+
+        // The next plain click of that button reaches the window whole.
+        rig.target.seen.clear();
+        rig.press(r.button);
+        rig.release(r.button);
+        EXPECT_EQ(rig.target.seen, (QStringList{QStringLiteral("press %1").arg(int(r.button)),
+                                                QStringLiteral("release %1").arg(int(r.button))}));
+    }
+}
+
 TEST(MouseGesture, DisabledRecogniserLetsEverythingThrough)
 {
     Rig rig;
