@@ -2,7 +2,6 @@
 
 #include "shell/TQWHost.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,15 +19,14 @@ const char Usage[] = "Usage: mirevo [options] [file ...]";
 
 QString helpText()
 {
-    return QString::fromLatin1(Usage)
-           + QStringLiteral("\n%1, a writing environment for Dhivehi and English.\n\n"
-                            "Opens each document (.QWDoc) and template (.QWPlate) named; when Mirevo is\n"
-                            "already running, they open in its window.\n\n"
-                            "Options:\n"
-                            "  -h, --help     Show this help and end.\n"
-                            "  -v, --version  Show the version and end.\n"
-                            "  --             Every argument after this one is a file.\n")
-                 .arg(QString::fromLatin1(HostCaption));
+    return QStringLiteral("%1, a writing environment for Dhivehi and English.\n\n"
+                          "Opens each document (.QWDoc) and template (.QWPlate) named; when Mirevo is\n"
+                          "already running, they open in its window.\n\n"
+                          "Options:\n"
+                          "  -h, --help     Show this help and end.\n"
+                          "  -v, --version  Show the version and end.\n"
+                          "  --             Every argument after this one is a file.\n")
+        .arg(QString::fromLatin1(HostCaption));
 }
 
 bool screenless()
@@ -49,31 +47,13 @@ void printLine(FILE *stream, const QString &text)
 
 ProgramCommandLine ParseProgramCommandLine(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOption(help);
-    parser.addOption(version);
-
-    ProgramCommandLine result;
-    if (!parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("mirevo")} : arguments)) {
-        result.run = false;
-        result.exitCode = 2;
-        result.error = QStringLiteral("mirevo: ") + parser.errorText() + u'\n' + QString::fromLatin1(Usage)
-                       + QStringLiteral("\nTry 'mirevo --help' for more.\n");
-        return result;
-    }
-    if (parser.isSet(help)) {
-        result.run = false;
-        result.output = helpText();
-    } else if (parser.isSet(version)) {
-        result.run = false;
-        result.output = QStringLiteral("%1 (mirevo %2)\n").arg(QString::fromLatin1(HostCaption),
-                                                                 QStringLiteral(MIREVO_VERSION));
-    }
-    result.files = parser.positionalArguments();
-    return result;
+    CommandLineUsage usage;
+    usage.program = QStringLiteral("mirevo");
+    usage.usage = QString::fromLatin1(Usage);
+    usage.description = helpText();
+    usage.version = QStringLiteral("%1 (mirevo %2)").arg(QString::fromLatin1(HostCaption), QStringLiteral(MIREVO_VERSION));
+    usage.takesFiles = true;
+    return ParseCommandLine(arguments, usage);
 }
 
 QStringList MissingSharedData(const QString &folder)

@@ -1,4 +1,6 @@
 #pragma once
+#include "services/CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -6,13 +8,7 @@ namespace mirevo {
 
 // What the command line asks for: run with these files, or answer on the
 // terminal and end with exitCode.
-struct ProgramCommandLine {
-    bool run = true;
-    int exitCode = 0;
-    QString output; // for stdout
-    QString error;  // for stderr
-    QStringList files;
-};
+using ProgramCommandLine = CommandLineAnswer;
 
 // Reads the arguments (the first is the program): -h/--help and -v/--version
 // are answered; any other argument starting with '-' is refused with a usage

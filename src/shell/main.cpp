@@ -1,3 +1,4 @@
+#include "services/LatinShortcutKeys.h"
 #include "services/ShareDir.h"
 #include "services/Tqwresoshare.h"
 #include "shell/ProgramStart.h"
@@ -18,11 +19,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const mirevo::ProgramCommandLine commandLine = mirevo::ParseProgramCommandLine(arguments);
-    if (!commandLine.run) {
-        std::fputs(commandLine.output.toLocal8Bit().constData(), stdout);
-        std::fputs(commandLine.error.toLocal8Bit().constData(), stderr);
-        return commandLine.exitCode;
-    }
+    if (!commandLine.run)
+        return mirevo::AnswerOnTerminal(commandLine);
     if (const QString noDisplay = mirevo::NoDisplayMessage(); !noDisplay.isEmpty()) {
         std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
         return 1;
@@ -31,6 +29,7 @@ int main(int argc, char **argv)
     mirevo::InstallProgramMessageFilter();
     QApplication app(argc, argv);
     mirevo::ProgramApplicationCreated();
+    mirevo::InstallLatinShortcutKeys(app);
     QApplication::setApplicationName(QStringLiteral("Mirevo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvol"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(mirevo::HostCaption));

@@ -29,10 +29,10 @@ struct ProgramRun {
     QString out, err;
 };
 
-// Runs the real program in the fixture's folders. A program that is still
-// running after waitMs is ended and reported as not finished.
-ProgramRun runMirevo(const FoundationFolders &f, const QStringList &args, int waitMs = 20000,
-              const std::function<void(QProcessEnvironment &)> &adjust = {})
+// Runs a real program of the build in the fixture's folders. A program
+// that is still running after waitMs is ended and reported as not finished.
+ProgramRun runProgram(const QString &program, const FoundationFolders &f, const QStringList &args, int waitMs = 20000,
+                      const std::function<void(QProcessEnvironment &)> &adjust = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -43,7 +43,7 @@ ProgramRun runMirevo(const FoundationFolders &f, const QStringList &args, int wa
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(f.home);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mirevo"), args);
+    p.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
     ProgramRun r;
     if (!p.waitForStarted())
         return r;
@@ -59,6 +59,12 @@ ProgramRun runMirevo(const FoundationFolders &f, const QStringList &args, int wa
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+ProgramRun runMirevo(const FoundationFolders &f, const QStringList &args, int waitMs = 20000,
+                     const std::function<void(QProcessEnvironment &)> &adjust = {})
+{
+    return runProgram(QStringLiteral("mirevo"), f, args, waitMs, adjust);
 }
 
 QStringList damagedCopies(const FoundationFolders &f)
@@ -154,6 +160,44 @@ TEST(ProgramCommandLine, TheRealProgramAnswersOnTheTerminalEvenWhileAnotherRuns)
             EXPECT_EQ(readFile(log), firstLine + (f.home + QStringLiteral("/Report.QWDoc\n")).toUtf8());
             first.terminate();
             first.waitForFinished(10000);
+        }
+    }
+}
+
+// The two small programs answer like the main one, without a window.
+TEST(ProgramCommandLine, TheUpdateCheckerAndTheWelcomeCentreAnswerOnTheTerminal)
+{
+    FoundationFolders f;
+    const struct {
+        QString program, version;
+    } programs[] = {
+        {QStringLiteral("tmwu"), QStringLiteral("Tarvol Mirevo 2011 Web Check (tmwu 4.1.11.29)\n")},
+        {QStringLiteral("mirevowelcome"),
+         QStringLiteral("Tarvol Mirevo 2011 Welcome Center (mirevowelcome 4.1.11.29)\n")},
+    };
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.program.toStdString());
+        const QString usage = QStringLiteral("Usage: %1 [options]").arg(p.program);
+        const ProgramRun help = runProgram(p.program, f, {QStringLiteral("--help")});
+        EXPECT_TRUE(help.finished) << "it started its window";
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.startsWith(usage + u'\n')) << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("--version"))) << help.out.toStdString();
+        const ProgramRun version = runProgram(p.program, f, {QStringLiteral("-v")});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, p.version);
+        const struct {
+            QString arg, error;
+        } wrong[] = {
+            {QStringLiteral("-x"), QStringLiteral("Unknown option 'x'.")},
+            {QStringLiteral("notes.txt"), QStringLiteral("Unexpected argument 'notes.txt'.")},
+        };
+        for (const auto &w : wrong) {
+            const ProgramRun r = runProgram(p.program, f, {w.arg});
+            EXPECT_TRUE(r.finished) << w.arg.toStdString();
+            EXPECT_EQ(r.exitCode, 2) << w.arg.toStdString();
+            EXPECT_TRUE(r.err.startsWith(p.program + QStringLiteral(": ") + w.error + u'\n' + usage)) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
         }
     }
 }
