@@ -2,7 +2,9 @@
 
 #include "shell/FrameParts.h"
 #include "docframe/TQWDocFrm.h"
+#include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "shell/HelpPages.h"
 #include "shell/TQWHost.h"
 
 #include <QFileInfo>
@@ -36,6 +38,9 @@ DocFrameTab::DocFrameTab(TQWDocFrm *frame) : QObject(frame), m_frame(frame)
 DocumentTab *DocFrameTab::Make()
 {
     TQWDocFrm *frame = BuildDocFrame();
+    // F1 in the text: the help's contents.
+    if (auto *editor = frame->Part<ComposeEditor>())
+        editor->hooks.ShowHelpContents = [frame] { ShowHelpContentsHere(frame); };
     frame->setVisible(false);
     frame->ShowPage(TQWDocFrm::PageCompose);
     return new DocFrameTab(frame);
@@ -48,6 +53,13 @@ bool DocFrameTab::OpenDocument(const QString &path, char kind, bool recovered)
     if (!m_frame)
         return false;
     return mirevo::OpenDocument(*m_frame, path, kind, recovered);
+}
+
+bool DocFrameTab::openedBlankInstead() const
+{
+    // A document the frame could not read opens as a new blank one.
+    return m_frame && m_frame->File().OpenKind() == TQWHost::OpenDocumentKind
+           && m_frame->File().DocumentPath().isEmpty();
 }
 
 void DocFrameTab::ImportFile(const QString &path)

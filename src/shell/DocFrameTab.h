@@ -17,6 +17,7 @@ public:
 
     QWidget *widget() const override;
     bool OpenDocument(const QString &path, char kind, bool recovered) override;
+    bool openedBlankInstead() const override;
     void ImportFile(const QString &path) override;
     QString DocumentPath() const override;
     QStringList documentFiles() const override;

@@ -5,6 +5,7 @@
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/lifecycle/RecoveryList.h"
 #include "services/AppFolders.h"
+#include "services/ReadOnlyDocument.h"
 #include "services/SqliteDb.h"
 #include "services/TaskDialog.h"
 #include "services/TextCipher.h"
@@ -13,6 +14,7 @@
 #include "shell/TQWHost.h"
 #include "shell/Ttmpasswordfrm.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSet>
@@ -21,14 +23,70 @@
 #include <exception>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace mirevo {
 
 namespace {
 
 const char ErrorCreatingDocument[] = "Error creating Document";
 
-// The file is no readable document database, or its stored password is.
+// The frame did not take the file.
 struct OpenFailed : std::exception {};
+// The stored password of the file can't be deciphered.
+struct PasswordUnreadable : std::exception {};
+
+// Why path is no file a tab can be made from; empty for a regular file.
+QString notARegularFile(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder, not a document");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("it is a named pipe (FIFO), not a document file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("it is a socket, not a document file");
+    return QStringLiteral("it is a device, not a document file");
+}
+
+// Why a file could not become a document: looks at the file itself, so
+// that the user learns whether it is unreadable, no document at all or a
+// damaged one.
+QString openFailureCause(const QString &path, const std::exception &e)
+{
+    if (const auto *file = dynamic_cast<const DocFileError *>(&e);
+        file && file->message() != QLatin1String(CorruptFileMessage))
+        return file->message();
+    if (dynamic_cast<const PasswordUnreadable *>(&e))
+        return QStringLiteral("its stored password is damaged");
+    if (const QString special = notARegularFile(path); !special.isEmpty())
+        return special;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file can't be read (%1)").arg(f.errorString());
+    if (f.size() == 0)
+        return QStringLiteral("the file is empty");
+    if (f.read(16) != QByteArray("SQLite format 3", 16))
+        return QStringLiteral("the file is not a Mirevo document");
+    f.close();
+    try {
+        ReadOnlyDocument doc(path);
+        SqliteStatement st(doc.db(),
+                           QStringLiteral("select count(*) from sqlite_master where type='table' and name='docstreams';"));
+        if (!st.step() || st.int64(0) == 0)
+            return QStringLiteral("the file is not a Mirevo document (it is a database of another kind)");
+        doc.requireDocumentTables();
+    } catch (const SqliteError &error) {
+        return QStringLiteral("the file is damaged (%1)").arg(error.message());
+    }
+    if (const auto *file = dynamic_cast<const DocFileError *>(&e); file && !file->detail().isEmpty())
+        return QStringLiteral("the file is damaged (%1)").arg(file->detail());
+    if (dynamic_cast<const OpenFailed *>(&e))
+        return QStringLiteral("it could not be loaded");
+    return QString::fromLocal8Bit(e.what());
+}
 
 bool isTemplatePath(const QString &path)
 {
@@ -81,7 +139,7 @@ QString DocumentTabs::storedPassword(const QString &path)
         return {};
     const std::optional<QString> plain = DecryptText(stored);
     if (!plain)
-        throw OpenFailed();
+        throw PasswordUnreadable();
     return *plain;
 }
 
@@ -104,8 +162,20 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
     QPointer<QWidget> page;
     try {
         const QFileInfo fi(path);
-        if (!fi.isFile()) {
+        if (!fi.exists()) {
             reportOpenFailure(QStringLiteral("File not found"));
+            return;
+        }
+        if (const QString special = notARegularFile(path); !special.isEmpty()) {
+            reportOpenFailure(QStringLiteral("%1 from %2: %3").arg(QString::fromLatin1(ErrorCreatingDocument), path, special));
+            return;
+        }
+        if (kind == TQWHost::OpenImportKind) {
+            // Until importing is built, no tab: an empty one would look as
+            // if the file's content were lost.
+            reportOpenFailure(QStringLiteral("%1 can't be opened: importing documents of other kinds is not "
+                                             "available yet")
+                                  .arg(path));
             return;
         }
         if (kind == TQWHost::OpenDocumentKind || recovered) {
@@ -145,13 +215,11 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
                 tabs->setTabText(index, title);
         });
 
-        if (kind == TQWHost::OpenImportKind) {
-            tab->ImportFile(path);
-            return;
-        }
         if (!tab->OpenDocument(path, kind, recovered))
             throw OpenFailed();
-        if (!isTemplatePath(path) && !recovered) {
+        // A file the frame could not read leaves a new blank document in
+        // its place: that is no recent document.
+        if (!isTemplatePath(path) && !recovered && !tab->openedBlankInstead()) {
             try {
                 RecentFilesStore(SettingsFile).AddRecentFile(tab->documentTitle(), fi.fileName(), path);
             } catch (const SqliteError &e) {
@@ -162,11 +230,8 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
         // No half-made tab stays behind.
         if (page)
             removeTab(page);
-        reportOpenFailure(QString::fromLatin1(ErrorCreatingDocument));
-        // Said when it is more than a damaged file.
-        if (const auto *file = dynamic_cast<const DocFileError *>(&e);
-            file && file->message() != QLatin1String(CorruptFileMessage))
-            m_host.HostMessage(file->message());
+        reportOpenFailure(QStringLiteral("%1 from %2: %3")
+                              .arg(QString::fromLatin1(ErrorCreatingDocument), path, openFailureCause(path, e)));
     }
 }
 

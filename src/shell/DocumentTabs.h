@@ -23,6 +23,9 @@ public:
     virtual QWidget *widget() const = 0;
     // Loads the file into the frame; false when it could not.
     virtual bool OpenDocument(const QString &path, char kind, bool recovered) = 0;
+    // After OpenDocument: the file could not be read and the tab holds a
+    // new blank document in its place.
+    virtual bool openedBlankInstead() const { return false; }
     virtual void ImportFile(const QString &path) = 0;
     virtual QString DocumentPath() const = 0;
     // Every file the tab writes or stands for: its document, its recovery

@@ -46,7 +46,8 @@ public:
 
     // Opens a document (.QWDoc) or a new document from a template (.QWPlate)
     // named on the command line or by a second instance. Anything else, or a
-    // file that does not exist, is ignored. Waits for the loader.
+    // name that does not exist, is ignored; a folder or pipe with such a name
+    // is refused with a message. Waits for the loader.
     void OpenFromCommandLine(const QString &path);
     // The lines a second instance sent: one absolute path per line.
     void QWAppInstanceCmdLineReceived(const QStringList &lines);

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -177,7 +179,7 @@ TEST(DocumentTabs, CaptionsCountEveryTabAndOnlyOpenedDocumentsBecomeRecent)
     EXPECT_TRUE(t.errorsSinceLoad().isEmpty()) << t.errorsSinceLoad().join(u'\n').toStdString();
 }
 
-TEST(DocumentTabs, WhatIsNoDocumentLeavesNoTabButAMessage)
+TEST(DocumentTabs, WhatIsNoDocumentLeavesNoTabButAMessageNamingTheFileAndWhy)
 {
     TabsFixture t;
     const QString junk = t.f.scratch.file(QStringLiteral("junk.QWDoc"));
@@ -186,31 +188,88 @@ TEST(DocumentTabs, WhatIsNoDocumentLeavesNoTabButAMessage)
     writeFile(empty, "");
     const QString badPassword = makeDocument(t.f.scratch.file(QStringLiteral("bad.QWDoc")), QStringLiteral("%%%"));
     const QString refused = makeDocument(t.f.scratch.file(QStringLiteral("refused.QWDoc")));
+    const QString other = t.f.scratch.file(QStringLiteral("other.QWDoc"));
+    {
+        SqliteDatabase db(other, SqliteDatabase::ReadWriteCreate);
+        db.exec(QStringLiteral("create table photos (name text);"));
+    }
+    // A document whose table of tables is overwritten with garbage.
+    const QString damaged = makeDocument(t.f.scratch.file(QStringLiteral("damaged.QWDoc")));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray(2000, '\xA5'));
+    }
 
     struct Case {
         QString path;
         bool frameRefuses;
-        QString message;
+        QString message; // the start of the message
     } cases[] = {
         {t.f.scratch.file(QStringLiteral("missing.QWDoc")), false, QStringLiteral("File not found")},
-        {junk, false, QStringLiteral("Error creating Document")},
-        {empty, false, QStringLiteral("Error creating Document")},
-        {badPassword, false, QStringLiteral("Error creating Document")},
-        {refused, true, QStringLiteral("Error creating Document")},
+        {junk, false, QStringLiteral(": the file is not a Mirevo document")},
+        {empty, false, QStringLiteral(": the file is empty")},
+        {other, false, QStringLiteral(": the file is not a Mirevo document (it is a database of another kind)")},
+        {damaged, false, QStringLiteral(": the file is damaged (")},
+        {badPassword, false, QStringLiteral(": its stored password is damaged")},
+        {refused, true, QStringLiteral(": it could not be loaded")},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         const QByteArray before = readFile(c.path);
         t.nextOpenResult = !c.frameRefuses;
         const int messages = t.host->hostMessages().size();
         t.tabs->OpenDocumentTab(c.path, 'e', false);
-        EXPECT_EQ(t.ui()->count(), 1) << c.path.toStdString();
-        EXPECT_EQ(t.host->hostMessages().mid(messages), QStringList{Bullet + c.message}) << c.path.toStdString();
+        EXPECT_EQ(t.ui()->count(), 1);
+        const QStringList said = t.host->hostMessages().mid(messages);
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        const QString expected = c.message.startsWith(u':')
+                                     ? Bullet + QStringLiteral("Error creating Document from ") + c.path + c.message
+                                     : Bullet + c.message;
+        EXPECT_TRUE(said[0].startsWith(expected)) << said[0].toStdString();
         EXPECT_EQ(readFile(c.path), before) << "the check changed the file";
     }
     EXPECT_TRUE(t.recentRows().isEmpty());
     // The frame that was made for the refused file is gone with its tab.
     ASSERT_EQ(t.made.size(), 1);
     EXPECT_TRUE(t.made.at(0).isNull());
+}
+
+TEST(DocumentTabs, AFolderOrPipeWithADocumentsNameIsRefusedWithItsName)
+{
+    TabsFixture t;
+    const QString folder = t.f.scratch.file(QStringLiteral("Folder.QWDoc"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pipe = t.f.scratch.file(QStringLiteral("Pipe.QWPlate"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString missing = t.f.scratch.file(QStringLiteral("Missing.QWDoc"));
+
+    // Named on the command line (or by a second start): each is told with
+    // its reason; a name that is no file at all is passed over.
+    const int messages = t.host->hostMessages().size();
+    t.host->QWAppInstanceCmdLineReceived({folder, pipe, missing});
+    EXPECT_EQ(t.ui()->count(), 1);
+    EXPECT_TRUE(t.made.isEmpty());
+    EXPECT_EQ(t.host->hostMessages().mid(messages),
+              (QStringList{Bullet + QStringLiteral("Error creating Document from %1: it is a folder, not a document").arg(folder),
+                           Bullet + QStringLiteral("Error creating Document from %1: it is a named pipe (FIFO), not a "
+                                                   "document file")
+                                        .arg(pipe)}));
+}
+
+TEST(DocumentTabs, ImportingIsRefusedWithoutATab)
+{
+    TabsFixture t;
+    const QString docx = t.f.scratch.file(QStringLiteral("Letter.docx"));
+    writeFile(docx, "PK");
+    t.tabs->OpenDocumentTab(docx, TQWHost::OpenImportKind, false);
+    EXPECT_EQ(t.ui()->count(), 1);
+    EXPECT_TRUE(t.made.isEmpty());
+    ASSERT_FALSE(t.errorsSinceLoad().isEmpty());
+    EXPECT_EQ(t.errorsSinceLoad().last(),
+              Bullet + docx + QStringLiteral(" can't be opened: importing documents of other kinds is not available yet"));
+    EXPECT_TRUE(t.recentRows().isEmpty());
 }
 
 TEST(DocumentTabs, AFailedOpenBringsTheStartPageWithItsMessageToTheFront)
@@ -652,4 +711,23 @@ TEST(DocumentTabsWithRealFrames, AnOpenCrashCopyKeepsItsDocumentFromASecondTab)
         EXPECT_EQ(t.ui()->count(), 2) << path.toStdString();
         EXPECT_EQ(t.ui()->currentIndex(), 1) << path.toStdString();
     }
+}
+
+TEST(DocumentTabsWithRealFrames, ADocumentThatOpensAsFileCorruptIsNoRecentDocument)
+{
+    TabsFixture t(RealFrames);
+    // A database with a stream table but no properties: the frame says
+    // "File corrupt" and shows a new blank document instead.
+    const QString broken = t.f.home + QStringLiteral("/Broken.QWDoc");
+    {
+        SqliteDatabase db(broken, SqliteDatabase::ReadWriteCreate);
+        db.exec(QStringLiteral("create table docstreams (rectype integer, content);"));
+    }
+    const QString good = writeRealDocument(t.f.home + QStringLiteral("/Good.QWDoc"), QStringLiteral("Good one"),
+                                           QStringLiteral("text"));
+    t.tabs->OpenDocumentTab(broken, 'e', false);
+    t.tabs->OpenDocumentTab(good, 'e', false);
+    ASSERT_EQ(t.frames.size(), 2);
+    EXPECT_TRUE(t.frames[0]->File().DocumentPath().isEmpty());
+    EXPECT_EQ(t.recentRows(), QStringList{QStringLiteral("Good one|Good.QWDoc|") + good});
 }
