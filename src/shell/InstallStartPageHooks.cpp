@@ -86,6 +86,14 @@ StartPageActions hostActions()
                                      QStringLiteral("Move the %1 unsaved file(s) to the trash?").arg(count))
             == QMessageBox::Yes;
     };
+    a.confirmDeleteForGood = [](int count, const QString &reason) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Unsaved Files"),
+                        QStringLiteral("%1 unsaved file(s) can't be moved to the trash: %2.").arg(count).arg(reason),
+                        QMessageBox::Yes | QMessageBox::No, QWHost);
+        box.setInformativeText(QStringLiteral("Delete them for good? They can't be brought back."));
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
     a.unsavedFilesGone = [] {
         if (!QWHost || !QWHost->unsavedFilesItem)
             return;

@@ -4,6 +4,7 @@
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
+#include "shell/HelpPages.h"
 #include "shell/InstallSettingsHooks.h"
 #include "shell/InstallStartPageHooks.h"
 #include "shell/StartupHooks.h"
@@ -24,6 +25,7 @@ void InstallStartupHooks(StartupHooks &hooks)
     // Saves of recovery copies that a crash cut short left their temporaries.
     hooks.createStartupObjects.push_back([] { RemoveStaleSaveTemporariesIn(RecoveredDocsFolder); });
     InstallGestureHooks(hooks);
+    InstallHelpHooks(hooks);
 }
 
 } // namespace mirevo

@@ -2,9 +2,11 @@
 
 #include "services/FileTextHelpers.h"
 #include "services/ShareDir.h"
+#include "services/UserTrash.h"
 #include "services/Vocabulary.h"
 #include "services/settings/OndrelSettings.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -287,17 +290,48 @@ void Tqwhost_adrtype::deleteAll()
 {
     const QStringList open = m_actions.openRecoveryFiles ? m_actions.openRecoveryFiles() : QStringList{};
     QStringList doomed;
+    int spared = 0;
     for (const QFileInfo &fi : QDir(m_folder).entryInfoList(QDir::Files)) {
         const QString ext = fi.suffix().toLower();
-        if ((ext == QStringLiteral("qwdoc") || ext == QStringLiteral("qwplate"))
-            && !open.contains(fi.absoluteFilePath()))
+        if (ext != QStringLiteral("qwdoc") && ext != QStringLiteral("qwplate"))
+            continue;
+        if (open.contains(fi.absoluteFilePath()))
+            ++spared;
+        else
             doomed << fi.absoluteFilePath();
     }
-    if (doomed.isEmpty() || (m_actions.confirmDeleteAll && !m_actions.confirmDeleteAll(int(doomed.size()))))
+    if (doomed.isEmpty()) {
+        if (spared && m_actions.message)
+            m_actions.message(tr("Nothing was deleted: every unsaved file belongs to a document that is open now"));
         return;
-    for (const QString &path : std::as_const(doomed))
-        if (!QFile::moveToTrash(path))
-            QFile::remove(path);
+    }
+    if (m_actions.confirmDeleteAll && !m_actions.confirmDeleteAll(int(doomed.size())))
+        return;
+    // Into the user's trash, from where they can come back; nowhere else.
+    QStringList stuck;
+    QString reason;
+    for (const QString &path : std::as_const(doomed)) {
+        QString why;
+        if (!MoveToUserTrash(path, &why)) {
+            stuck << path;
+            if (reason.isEmpty())
+                reason = why;
+        }
+    }
+    if (!stuck.isEmpty()) {
+        const bool forGood = m_actions.confirmDeleteForGood && m_actions.confirmDeleteForGood(int(stuck.size()), reason);
+        if (forGood) {
+            for (const QString &path : std::as_const(stuck)) {
+                QFile file(path);
+                if (!file.remove() && m_actions.message)
+                    m_actions.message(tr("%1 could not be deleted: %2").arg(path, file.errorString()));
+            }
+        } else if (m_actions.message) {
+            m_actions.message(tr("%n unsaved file(s) were kept: they could not be moved to the trash (%1)", nullptr,
+                                 int(stuck.size()))
+                                  .arg(reason));
+        }
+    }
     Refresh();
 }
 
@@ -399,6 +433,9 @@ Tqwhost_disktype::Tqwhost_disktype(QString documentsFolder, StartPageActions act
     completer->setModel(completionModel);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     filenametxt->setCompleter(completer);
+    // While the suggestions show, their popup takes the keys and the next
+    // click; Enter and a click on Open still act at once.
+    completer->popup()->installEventFilter(this);
 
     connect(filetree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { filetreeChange(folderModel->filePath(current)); });
@@ -566,6 +603,32 @@ void Tqwhost_disktype::filenameEnter()
 
 bool Tqwhost_disktype::eventFilter(QObject *watched, QEvent *event)
 {
+    QAbstractItemView *popup = filenametxt->completer() ? filenametxt->completer()->popup() : nullptr;
+    if (popup && watched == popup && event->type() == QEvent::Show) {
+        // Ahead of the completer's own filter, which the completer puts
+        // back first whenever its model changes.
+        popup->removeEventFilter(this);
+        popup->installEventFilter(this);
+    }
+    if (popup && watched == popup && popup->isVisible()) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The field already shows the suggestion picked, if any.
+                popup->hide();
+                filenameEnter();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            if (!popup->rect().contains(popup->mapFromGlobal(at))
+                && fileopenbtn->rect().contains(fileopenbtn->mapFromGlobal(at))) {
+                popup->hide();
+                fileopenbtn->click();
+                return true;
+            }
+        }
+    }
     if (watched == filenametxt && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

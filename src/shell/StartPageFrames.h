@@ -42,6 +42,9 @@ struct StartPageActions {
     std::function<QStringList()> openRecoveryFiles;
     // Asked before "Delete All"; true to go on.
     std::function<bool(int count)> confirmDeleteAll;
+    // Asked when count files can't go to the trash (for reason): true to
+    // delete them for good. Without it they are kept.
+    std::function<bool(int count, const QString &reason)> confirmDeleteForGood;
     // The Unsaved Files frame listed nothing.
     std::function<void()> unsavedFilesGone;
 };

@@ -9,6 +9,7 @@
 #include "services/TaskDialog.h"
 #include "services/settings/SettingsDatabase.h"
 #include "services/Tqwresoshare.h"
+#include "shell/HelpPages.h"
 #include "shell/ProgramStart.h"
 #include "shell/StartupHooks.h"
 
@@ -93,7 +94,11 @@ TQWHost::TQWHost(StartupHooks &hooks, QWidget *parent) : QMainWindow(parent), m_
     col->addLayout(m_propertiesArea, 1);
     m_msgs = new QListWidget;
     m_msgs->setObjectName(QStringLiteral("QWHostMsgs"));
-    m_msgs->setUniformItemSizes(true);
+    // A long message wraps onto further lines instead of being cut short.
+    m_msgs->setWordWrap(true);
+    m_msgs->setResizeMode(QListView::Adjust);
+    m_msgs->setTextElideMode(Qt::ElideNone);
+    m_msgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_msgs->setSelectionMode(QAbstractItemView::NoSelection);
     m_msgs->setFocusPolicy(Qt::NoFocus);
     col->addWidget(m_msgs);
@@ -134,7 +139,9 @@ TQWHost::~TQWHost()
 void TQWHost::HostMessage(const QString &text)
 {
     m_msgs->setUpdatesEnabled(false);
-    m_msgs->addItem(QString(QChar(0x25CF)) + u' ' + text);
+    auto *item = new QListWidgetItem(QString(QChar(0x25CF)) + u' ' + text);
+    item->setToolTip(text);
+    m_msgs->addItem(item);
     m_msgs->setUpdatesEnabled(true);
     m_msgs->scrollToItem(m_msgs->item(m_msgs->count() - 1), QAbstractItemView::PositionAtTop);
 }
@@ -242,7 +249,7 @@ void TQWHost::RunLoader()
 
 void TQWHost::finishLoader()
 {
-    helpFile = CommonDataFolder + QStringLiteral("help/Mirevo Help.chm");
+    helpFile = HelpContentsPage();
 
     const QStringList packs = InstallLanguagePacks();
     if (!packs.isEmpty() && m_hooks.showSettingsPage) {
@@ -327,8 +334,10 @@ void TQWHost::openNow(const QString &path)
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
             f.write(path.toUtf8() + '\n');
     }
+    // A name that is no file at all is passed over; a folder or a pipe
+    // with a document's name is handed on, to be refused with a reason.
     const QFileInfo fi(path);
-    if (!fi.isFile() || !m_hooks.openDocumentTab)
+    if (!fi.exists() || !m_hooks.openDocumentTab)
         return;
     const QString ext = fi.suffix().toUpper();
     if (ext == QStringLiteral("QWDOC"))

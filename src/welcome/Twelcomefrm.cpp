@@ -37,7 +37,7 @@ Twelcomefrm::Environment Twelcomefrm::defaultEnvironment()
     Environment env;
     env.helpFolder = sharedDataFolder() + QStringLiteral("help/");
     env.userDataFolder = UserDataFolderPath();
-    env.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    env.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     env.inform = [](const QString &text) {
         QMessageBox::information(nullptr, QStringLiteral("Welcome to Mirevo"), text);
     };
@@ -80,7 +80,7 @@ Twelcomefrm::Twelcomefrm(Environment env, QWidget *parent)
     columns->addWidget(left, 0, 0);
     columns->addWidget(right, 0, 1);
 
-    auto video = [this](int n) { return [this, n] { m_env.openUrl(TutorialVideoUrl(n)); }; };
+    auto video = [this](int n) { return [this, n] { open(TutorialVideoUrl(n)); }; };
     auto topic = [this](const QString &name) { return [this, name] { ShowHelpTopic(name); }; };
     struct Entry {
         QString title, sub;
@@ -110,7 +110,7 @@ Twelcomefrm::Twelcomefrm(Environment env, QWidget *parent)
         {QStringLiteral("• Mirevo Documents"), {}, video(2)},
         {QStringLiteral("• Introducing the Desk View"), {}, video(3)},
         {QStringLiteral("• Introducing the Composer"), {}, video(4)},
-        {QStringLiteral("• More video tutorials"), {}, [this] { m_env.openUrl(SupportPageUrl()); }},
+        {QStringLiteral("• More video tutorials"), {}, [this] { open(SupportPageUrl()); }},
     };
     for (const Entry &e : videos)
         rightCol->addWidget(link(e.title, e.action, false));
@@ -162,7 +162,16 @@ void Twelcomefrm::InitPaths()
 
 void Twelcomefrm::ShowHelpTopic(const QString &name)
 {
-    m_env.openUrl(QUrl::fromLocalFile(HelpFilePath + name + QStringLiteral(".htm")));
+    open(QUrl::fromLocalFile(HelpFilePath + name + QStringLiteral(".htm")));
+}
+
+void Twelcomefrm::open(const QUrl &url)
+{
+    if (m_env.openUrl && m_env.openUrl(url))
+        return;
+    if (m_env.warn)
+        m_env.warn(QStringLiteral("%1 could not be opened: no web browser or help viewer is installed to show it.")
+                       .arg(url.isLocalFile() ? url.toLocalFile() : url.toString()));
 }
 
 void Twelcomefrm::sCheckBox1Click(bool checked)

@@ -20,7 +20,7 @@ public:
     struct Environment {
         QString helpFolder;      // the shipped help pages ("…/help/")
         QString userDataFolder;  // empty or missing: the switch can't be kept
-        std::function<void(const QUrl &)> openUrl;
+        std::function<bool(const QUrl &)> openUrl; // false: nothing could open it
         std::function<void(const QString &text)> inform;  // information box
         std::function<void(const QString &text)> warn;    // failure box
     };
@@ -40,6 +40,8 @@ signals:
 
 private:
     void InitPaths();
+    // Opens the address; says so when nothing on the computer can.
+    void open(const QUrl &url);
     void sCheckBox1Click(bool checked);
     QLabel *link(const QString &text, const std::function<void()> &action, bool title);
 

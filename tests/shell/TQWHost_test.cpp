@@ -2,6 +2,7 @@
 
 #include "services/ConnectivityProbe.h"
 #include "services/TextCipher.h"
+#include "shell/HelpPages.h"
 #include "shell/StartupHooks.h"
 #include "shell/SkinManager.h"
 #include "shell/TQWHost.h"
@@ -10,6 +11,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -301,3 +305,81 @@ TEST(TQWHostTabs, TheSkinReachesEveryPageOfTheHost)
     EXPECT_GE(host.documentTabs()->tabBar()->tabRect(0).width(), 190);
     skinManager().setSkin(QStringLiteral("web (internal)"), 0, 0);
 }
+
+namespace {
+
+// Takes the file addresses QDesktopServices is asked to open.
+class FileOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+TEST(TQWHostHelp, F1OpensTheHelpContentsOrSaysWhyNot)
+{
+    const QString realShare = shareDir(); // before f points the environment elsewhere
+    FoundationFolders f;
+    QFile::link(realShare + QStringLiteral("help"), f.share + QStringLiteral("help"));
+    StartupHooks hooks;
+    InstallHelpHooks(hooks);
+    TQWHost host(hooks);
+    host.RunLoader();
+    host.show();
+    EXPECT_EQ(host.helpFile, f.share + QStringLiteral("help/index.htm"));
+
+    {
+        FileOpener opener;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+        QTest::keyClick(&host, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ASSERT_EQ(opener.opened.size(), 1) << host.hostMessages().join(u'\n').toStdString();
+        EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(host.helpFile));
+        EXPECT_TRUE(QFileInfo(opener.opened[0].toLocalFile()).isFile());
+    }
+    // Nothing on this machine to show it (no launcher on the path): said so.
+    EnvScope env;
+    env.set("PATH", f.scratch.path());
+    for (const char *name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID"})
+        env.set(name, QString());
+    QTest::keyClick(&host, Qt::Key_F1);
+    EXPECT_EQ(host.hostMessages().last(),
+              Bullet + QStringLiteral("No web browser or help viewer is installed to show the help (%1)").arg(host.helpFile));
+    // A help page that is not there.
+    host.helpFile = f.share + QStringLiteral("help/none.htm");
+    QTest::keyClick(&host, Qt::Key_F1);
+    EXPECT_TRUE(host.hostMessages().last().startsWith(Bullet + QStringLiteral("The help is missing (%1 was not found)")
+                                                                   .arg(host.helpFile)))
+        << host.hostMessages().last().toStdString();
+}
+
+TEST(TQWHostMessages, ALongMessageIsShownWholeNotCutShort)
+{
+    FoundationFolders f;
+    StartupHooks hooks;
+    TQWHost host(hooks);
+    host.resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto *list = host.findChild<QListWidget *>(QStringLiteral("QWHostMsgs"));
+    ASSERT_TRUE(list);
+    const QString longText = QStringLiteral("Error creating Document from /home/someone/Documents/a folder with a long "
+                                            "name/and another one inside it/Report of the year.QWDoc: the file is "
+                                            "damaged (database disk image is malformed)");
+    host.HostMessage(QStringLiteral("Ready!"));
+    host.HostMessage(longText);
+    QListWidgetItem *item = list->item(list->count() - 1);
+    EXPECT_EQ(item->text(), Bullet + longText);
+    EXPECT_EQ(item->toolTip(), longText);
+    // It takes more than one line's height, and no more than the list's width.
+    const QRect shortRect = list->visualItemRect(list->item(list->count() - 2));
+    const QRect longRect = list->visualItemRect(item);
+    EXPECT_GT(longRect.height(), shortRect.height() * 3 / 2);
+    EXPECT_LE(longRect.width(), list->viewport()->width());
+}
+
+#include "TQWHost_test.moc"

@@ -10,7 +10,9 @@
 #include "shell/TQWHost.h"
 
 #include <QBuffer>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,8 +21,11 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,8 @@ struct Seen {
     QList<TDocproperties> shown;
     int confirmations = 0;
     bool gone = false;
+    QStringList forGoodAsked; // "count: reason"
+    bool forGoodAnswer = false;
 };
 
 StartPageActions actionsFor(Seen &seen, QStringList openRecovery = {})
@@ -77,6 +84,10 @@ StartPageActions actionsFor(Seen &seen, QStringList openRecovery = {})
     a.confirmDeleteAll = [&seen](int) {
         ++seen.confirmations;
         return true;
+    };
+    a.confirmDeleteForGood = [&seen](int count, const QString &reason) {
+        seen.forGoodAsked << QStringLiteral("%1: %2").arg(count).arg(reason);
+        return seen.forGoodAnswer;
     };
     a.unsavedFilesGone = [&seen] { seen.gone = true; };
     return a;
@@ -264,6 +275,48 @@ TEST(StartPage, DiskBrowserOpensWhatItCanAndSaysWhyNot)
               QStringList{QStringLiteral("bad.QWDoc")});
 }
 
+TEST(StartPage, DiskBrowserActsOnTheFirstEnterOrOpenWhileSuggestionsShow)
+{
+    ScratchDir dir;
+    const QString doc = dir.file("doc.QWDoc");
+    writeDocument(doc, QStringLiteral("doc"), {});
+    Seen seen;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *disk = new Tqwhost_disktype(dir.path(), actionsFor(seen));
+    layout->addWidget(disk);
+    window.resize(900, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCompleter *completer = disk->filenametxt->completer();
+    ASSERT_TRUE(completer);
+    disk->filenametxt->setFocus();
+
+    // Suggestions at once (the file system's are read in the background).
+    completer->setModel(new QStringListModel({doc, dir.file("doc-other.QWDoc")}, completer));
+    auto typeWithSuggestions = [&] {
+        seen.opened.clear();
+        disk->filenametxt->setText(doc.left(doc.size() - 6));
+        completer->setCompletionPrefix(disk->filenametxt->text());
+        completer->complete();
+        ASSERT_TRUE(completer->popup()->isVisible());
+        disk->filenametxt->setText(doc);
+    };
+    // Enter, as the keyboard sends it to the window: the popup has it.
+    typeWithSuggestions();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(seen.opened, QStringList{QStringLiteral("e ") + doc});
+
+    // A click on Open, as the mouse sends it to the window.
+    typeWithSuggestions();
+    const QPoint open = disk->fileopenbtn->mapTo(&window, disk->fileopenbtn->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, open);
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(seen.opened, QStringList{QStringLiteral("e ") + doc});
+}
+
 TEST(StartPage, FavouriteFoldersAreKeptNewestFirst)
 {
     ScratchDir docs, a, b;
@@ -286,11 +339,15 @@ TEST(StartPage, FavouriteFoldersAreKeptNewestFirst)
     EXPECT_EQ(readAll(docs.file("favfolders.txt")), (b.path() + u'\n').toUtf8());
 }
 
-TEST(StartPage, UnsavedFilesDeleteAllSparesOpenDocuments)
+TEST(StartPage, UnsavedFilesDeleteAllMovesToTheUsersTrashAndSparesOpenDocuments)
 {
-    ScratchDir rec;
+    ScratchDir rec, data;
+    mirevo::test::EnvScope env;
+    env.set("XDG_DATA_HOME", data.path());
+    const QString unsaved = rec.file("Unsaved file 1 from 1 Dec 2026.QWDoc");
     writeDocument(rec.file("Report-1a2b.QWDoc"), QStringLiteral("open one"), jpeg(QSize(60, 80)));
-    writeDocument(rec.file("Unsaved file 1 from 1 Dec 2026.QWDoc"), QStringLiteral("other"), jpeg(QSize(60, 80)));
+    writeDocument(unsaved, QStringLiteral("other"), jpeg(QSize(60, 80)));
+    const QByteArray unsavedBytes = readAll(unsaved);
     {
         QFile list(rec.file("ADRList.tmd"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -306,11 +363,68 @@ TEST(StartPage, UnsavedFilesDeleteAllSparesOpenDocuments)
     EXPECT_TRUE(seen.opened[0].startsWith(QStringLiteral("fr ")));
     frame.deleteallbtn->click();
     EXPECT_EQ(seen.confirmations, 1);
+    EXPECT_TRUE(seen.forGoodAsked.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(rec.file("Report-1a2b.QWDoc")));
-    EXPECT_FALSE(QFileInfo::exists(rec.file("Unsaved file 1 from 1 Dec 2026.QWDoc")));
+    EXPECT_FALSE(QFileInfo::exists(unsaved));
     EXPECT_TRUE(QFileInfo::exists(rec.file("ADRList.tmd")));
     EXPECT_EQ(frame.buttonCount(), 1);
     EXPECT_FALSE(seen.gone);
+    // In the user's trash, with the record that lets the desktop restore it.
+    const QString trash = data.path() + QStringLiteral("/Trash/");
+    const QString name = QFileInfo(unsaved).fileName();
+    EXPECT_EQ(readAll(trash + QStringLiteral("files/") + name), unsavedBytes);
+    const QByteArray info = readAll(trash + QStringLiteral("info/") + name + QStringLiteral(".trashinfo"));
+    EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(unsaved, "/") + "\nDeletionDate="))
+        << info.toStdString();
+    EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join(u'\n').toStdString();
+
+    // Only open documents left: nothing is deleted, and the user is told why.
+    frame.deleteallbtn->click();
+    EXPECT_EQ(seen.confirmations, 1);
+    EXPECT_TRUE(QFileInfo::exists(rec.file("Report-1a2b.QWDoc")));
+    EXPECT_EQ(seen.messages, QStringList{QStringLiteral(
+                                 "Nothing was deleted: every unsaved file belongs to a document that is open now")});
+}
+
+TEST(StartPage, UnsavedFilesThatCantGoToTheTrashAreDeletedOnlyWhenTheUserSaysSo)
+{
+    ScratchDir rec, data;
+    // The trash would have to be made inside a plain file: impossible, even for root.
+    const QString plainFile = data.path() + QStringLiteral("/data-home");
+    {
+        QFile f(plainFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    mirevo::test::EnvScope env;
+    env.set("XDG_DATA_HOME", plainFile + QStringLiteral("/share"));
+    const QString one = rec.file("Unsaved file 1.QWDoc");
+    const QString two = rec.file("Unsaved file 2.QWDoc");
+    writeDocument(one, QStringLiteral("one"), jpeg(QSize(60, 80)));
+    writeDocument(two, QStringLiteral("two"), jpeg(QSize(60, 80)));
+    const QStringList before = QDir(rec.path()).entryList(QDir::Files);
+
+    Seen seen;
+    Tqwhost_adrtype frame(rec.path(), actionsFor(seen));
+    frame.Refresh();
+    // "No": both stay, listed, and nothing was put anywhere else.
+    frame.deleteallbtn->click();
+    ASSERT_EQ(seen.forGoodAsked.size(), 1);
+    EXPECT_TRUE(seen.forGoodAsked[0].startsWith(QStringLiteral("2: the trash folder %1/share/Trash can't be made")
+                                                    .arg(plainFile)))
+        << seen.forGoodAsked[0].toStdString();
+    EXPECT_EQ(QDir(rec.path()).entryList(QDir::Files), before);
+    EXPECT_EQ(frame.buttonCount(), 2);
+    EXPECT_FALSE(seen.gone);
+    ASSERT_EQ(seen.messages.size(), 1);
+    EXPECT_TRUE(seen.messages[0].startsWith(QStringLiteral("2 unsaved file(s) were kept"))) << seen.messages[0].toStdString();
+
+    // "Yes": deleted for good.
+    seen.forGoodAnswer = true;
+    frame.deleteallbtn->click();
+    EXPECT_EQ(seen.forGoodAsked.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(one));
+    EXPECT_FALSE(QFileInfo::exists(two));
+    EXPECT_TRUE(seen.gone);
 }
 
 TEST(StartPage, StrayFilesDontMakeAnUnsavedFilesItem)

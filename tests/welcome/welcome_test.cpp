@@ -26,6 +26,7 @@ QByteArray readAll(const QString &path)
 struct Opened {
     QList<QUrl> urls;
     QStringList informed, warned;
+    bool browser = true; // something can open addresses
 };
 
 Twelcomefrm::Environment envFor(const QString &userFolder, Opened &seen)
@@ -33,7 +34,10 @@ Twelcomefrm::Environment envFor(const QString &userFolder, Opened &seen)
     Twelcomefrm::Environment env;
     env.helpFolder = mirevo::test::shareDir() + QStringLiteral("help/");
     env.userDataFolder = userFolder;
-    env.openUrl = [&seen](const QUrl &u) { seen.urls << u; };
+    env.openUrl = [&seen](const QUrl &u) {
+        seen.urls << u;
+        return seen.browser;
+    };
     env.inform = [&seen](const QString &t) { seen.informed << t; };
     env.warn = [&seen](const QString &t) { seen.warned << t; };
     return env;
@@ -123,6 +127,24 @@ TEST(WelcomeCentre, LinksOpenHelpTopicsAndTutorials)
     EXPECT_EQ(links, 13);
     EXPECT_TRUE(seen.urls.contains(SupportPageUrl()));
     EXPECT_EQ(SupportPageUrl().path(), QStringLiteral("/support"));
+    EXPECT_TRUE(seen.warned.isEmpty());
+}
+
+TEST(WelcomeCentre, ALinkNothingCanOpenSaysSo)
+{
+    ScratchDir dir;
+    Opened seen;
+    seen.browser = false;
+    Twelcomefrm form(envFor(dir.path() + u'/', seen));
+    form.ShowHelpTopic(QStringLiteral("Model"));
+    ASSERT_EQ(seen.warned.size(), 1);
+    EXPECT_TRUE(seen.warned[0].contains(form.HelpFilePath + QStringLiteral("Model.htm"))) << qPrintable(seen.warned[0]);
+    EXPECT_TRUE(seen.warned[0].contains(QStringLiteral("no web browser or help viewer"))) << qPrintable(seen.warned[0]);
+    for (QLabel *l : form.findChildren<QLabel *>())
+        if (l->text().contains(QStringLiteral("More video tutorials")))
+            emit l->linkActivated(QStringLiteral("#"));
+    ASSERT_EQ(seen.warned.size(), 2);
+    EXPECT_TRUE(seen.warned[1].contains(SupportPageUrl().toString())) << qPrintable(seen.warned[1]);
 }
 
 TEST(WelcomeCentre, MissingHelpIsReportedOnce)
