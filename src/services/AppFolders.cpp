@@ -1,6 +1,6 @@
 #include "services/AppFolders.h"
-#include "services/SyncToDisk.h"
 
+#include "services/FileReplacement.h"
 #include "services/ShareDir.h"
 #include "services/SqliteDb.h"
 
@@ -8,12 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <filesystem>
 #include <memory>
 
 namespace mirevo {
@@ -53,36 +51,26 @@ static QString readTrimmed(const QString &path)
 // Writes the file whole or not at all.
 static bool writeText(const QString &path, const QString &text)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    return ReplaceFileContents(path, text.toUtf8());
 }
 
 bool CopyFileWhole(const QString &source, const QString &target, QFileDevice::Permissions permissions)
 {
-    if (!QFileInfo(source).isFile() || !QDir().mkpath(QFileInfo(target).absolutePath()))
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !QDir().mkpath(QFileInfo(target).absolutePath()) || !in.open(QIODevice::ReadOnly))
         return false;
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part)) {
-        QFile::remove(part);
+    FileReplacement out(target);
+    // QFileDevice's permission bits: owner 0x4000.. (rwx), group 0x0040.., others 0x0004..
+    const uint bits = uint(permissions);
+    out.setNewFileMode(mode_t(((bits >> 12) & 07) << 6 | ((bits >> 4) & 07) << 3 | (bits & 07)));
+    if (!out.create())
         return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || !out.write(chunk))
+            return false;
     }
-    QFile(part).setPermissions(permissions);
-    if (!SyncToDisk(part)) {
-        QFile::remove(part);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(part.toStdString(), target.toStdString(), ec); // replaces in one step
-    if (ec) {
-        QFile::remove(part);
-        return false;
-    }
-    SyncToDisk(QFileInfo(target).absolutePath(), true);
-    return true;
+    return out.commit();
 }
 
 // The user's own copy of a shipped file.

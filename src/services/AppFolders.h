@@ -46,9 +46,9 @@ bool SetUpAppFolders();
 // the user already has. True only when every copy succeeded.
 bool ProvisionUserFolder();
 
-// Copies source over target through a temporary file beside it, so that a
-// failed copy never leaves a partial target; the copy gets permissions.
-// False when anything failed.
+// Copies source over target crash-safe (FileReplacement), so that a failed
+// copy never leaves a partial target; a new target gets permissions (less
+// the umask), one there already keeps its own. False when anything failed.
 bool CopyFileWhole(const QString &source, const QString &target, QFileDevice::Permissions permissions);
 
 // Copies the tree source into target, keeping files that already exist

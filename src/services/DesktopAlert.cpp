@@ -1,6 +1,7 @@
 #include "services/DesktopAlert.h"
 
 #include "services/AppFolders.h"
+#include "services/FileReplacement.h"
 
 #include <QDesktopServices>
 #include <QFontMetricsF>
@@ -8,7 +9,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -116,11 +116,7 @@ DesktopAlert *ShowDesktopAlert(int left, int top, int width, int height, const Q
     AlertTarget = target;
     alert->showAt(QRect(left, top, width, height));
     if (!marker.isEmpty() && !marker.contains(u'/') && !UserDataFolder.isEmpty()) {
-        QSaveFile f(UserDataFolder + marker);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(marker.toUtf8() + '\n');
-            f.commit();
-        }
+        ReplaceFileContents(UserDataFolder + marker, marker.toUtf8() + '\n');
     }
     return alert;
 }

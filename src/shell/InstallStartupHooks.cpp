@@ -1,6 +1,6 @@
 #include "docframe/DocNamespaceProvider.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 #include "services/AppFolders.h"
+#include "services/FileReplacement.h"
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
@@ -23,7 +23,7 @@ void InstallStartupHooks(StartupHooks &hooks)
     InstallDictionaryHooks(hooks);
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
     // Saves of recovery copies that a crash cut short left their temporaries.
-    hooks.createStartupObjects.push_back([] { RemoveStaleSaveTemporariesIn(RecoveredDocsFolder); });
+    hooks.createStartupObjects.push_back([] { RemoveStaleReplacementsIn(RecoveredDocsFolder); });
     InstallGestureHooks(hooks);
     InstallHelpHooks(hooks);
 }

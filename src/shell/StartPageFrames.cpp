@@ -1,5 +1,6 @@
 #include "shell/StartPageFrames.h"
 
+#include "services/FileReplacement.h"
 #include "services/FileTextHelpers.h"
 #include "services/ShareDir.h"
 #include "services/UserTrash.h"
@@ -23,7 +24,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTextStream>
 #include <QToolBar>
@@ -680,18 +680,13 @@ void Tqwhost_disktype::loadFavourites()
 
 void Tqwhost_disktype::saveFavourites()
 {
-    QSaveFile f(QDir(m_documents).filePath(QStringLiteral("favfolders.txt")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (m_actions.message)
-            m_actions.message(tr("The favourites could not be saved: %1").arg(f.errorString()));
-        return;
-    }
-    QTextStream out(&f);
+    QString text;
     for (const QString &fav : favourites())
-        out << fav << '\n';
-    out.flush();
-    if (!f.commit() && m_actions.message)
-        m_actions.message(tr("The favourites could not be saved: %1").arg(f.errorString()));
+        text += fav + u'\n';
+    QString why;
+    if (!ReplaceFileContents(QDir(m_documents).filePath(QStringLiteral("favfolders.txt")), text.toUtf8(), &why)
+        && m_actions.message)
+        m_actions.message(tr("The favourites could not be saved: %1").arg(why));
 }
 
 } // namespace mirevo

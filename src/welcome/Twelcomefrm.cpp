@@ -1,6 +1,7 @@
 #include "welcome/Twelcomefrm.h"
 
 #include "services/AppFolders.h"
+#include "services/FileReplacement.h"
 #include "services/ShareDir.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -177,12 +177,10 @@ void Twelcomefrm::open(const QUrl &url)
 void Twelcomefrm::sCheckBox1Click(bool checked)
 {
     const QString path = m_env.userDataFolder + QString::fromLatin1(WelcomeSwitchFileName);
-    QSaveFile f(path);
     const QByteArray line = checked ? QByteArrayLiteral("WC on\r\n") : QByteArrayLiteral("WC off\r\n");
-    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit()) {
-        if (m_env.warn)
-            m_env.warn(QStringLiteral("The welcome switch could not be saved in %1: %2").arg(path, f.errorString()));
-    }
+    QString why;
+    if (!ReplaceFileContents(path, line, &why) && m_env.warn)
+        m_env.warn(QStringLiteral("The welcome switch could not be saved in %1: %2").arg(path, why));
 }
 
 } // namespace mirevo::welcome

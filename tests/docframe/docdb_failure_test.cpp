@@ -3,7 +3,9 @@
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentFileWriter.h"
+#include "docframe/lifecycle/RecoveryList.h"
 
+#include "common/KillPoints.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +73,61 @@ struct SavedDoc {
     }
 };
 
+const char WriterChild[] = "MIREVO_DOCFILE_CHILD";
+
+// The writers killed in a child: a document saved, a recovery list written.
+int writeAgain(const QString &writer, const QString &target)
+{
+    try {
+        if (writer == u"document") {
+            DocumentWriteData data;
+            data.content = BlankDocumentContent(false);
+            data.content.rightMarginNote = QStringLiteral("new");
+            WriteDocumentDatabase(target, data);
+            return 0;
+        }
+        if (writer == u"recovery list") {
+            RecoveryList list;
+            list.add(QStringLiteral("/new.QWDoc"), QStringLiteral("/recovered/new.QWDoc"));
+            return list.save(target) ? 0 : 1;
+        }
+    } catch (const DocFileError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.detail()));
+        return 3;
+    }
+    return 2;
+}
+
+const bool writerChild = killPointChild(WriterChild, writeAgain);
+
 } // namespace
+
+TEST(DocumentFileWriter, AWriterKilledAtAnyStageLeavesAWholeFile)
+{
+    for (const char *writer : {"document", "recovery list"}) {
+        for (const char *stage : KillStages) {
+            SCOPED_TRACE(std::string(writer) + " killed when " + stage);
+            SavedDoc doc;
+            RecoveryList oldList;
+            oldList.add(QStringLiteral("/old.QWDoc"), QStringLiteral("/recovered/old.QWDoc"));
+            const bool isDocument = qstrcmp(writer, "document") == 0;
+            if (!isDocument)
+                ASSERT_TRUE(oldList.save(doc.path));
+            const QStringList before = entries(doc.dir.path());
+            const auto child = runKilledWriter(WriterChild, QString::fromLatin1(writer), doc.path, stage);
+            ASSERT_TRUE(child.killed) << "the writer never reached the stage: " << child.output.toStdString();
+            const bool renamed = qstrcmp(stage, "renamed") == 0;
+            if (isDocument)
+                EXPECT_EQ(ReadDocumentFile(doc.path).content.rightMarginNote, renamed ? u"new" : u"right note");
+            else
+                EXPECT_EQ(RecoveryList::load(doc.path).entries().value(0).documentPath,
+                          renamed ? u"/new.QWDoc" : u"/old.QWDoc");
+            // the next write takes what the killed one left beside the file
+            ASSERT_EQ(writeAgain(QString::fromLatin1(writer), doc.path), 0);
+            EXPECT_EQ(entries(doc.dir.path()), before);
+        }
+    }
+}
 
 TEST(DocumentFileReader, CorruptFilesRaiseCorruptFileAndStayAsTheyAre)
 {

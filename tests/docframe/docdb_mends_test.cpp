@@ -8,6 +8,7 @@
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/docdb/PicturePlan.h"
+#include "services/FileReplacement.h"
 #include "services/ReadOnlyDocument.h"
 
 #include <gtest/gtest.h>
@@ -385,7 +386,7 @@ TEST(DocumentMends, StartUpSweepsOnlyTemporariesNobodyWrites)
     const int lock = ::open(QFile::encodeName(live).constData(), O_RDONLY);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0); // a save at work in another process
-    RemoveStaleSaveTemporariesIn(dir.path());
+    RemoveStaleReplacementsIn(dir.path());
     ::close(lock);
     EXPECT_EQ(folderListing(dir.path()),
               (QStringList{QStringLiteral(".Other.QWDoc.~save-99"), QStringLiteral(".notes.~save-draft")}));

@@ -3,28 +3,22 @@
 #include "docframe/docdb/BookmarkCodec.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
+#include "services/FileReplacement.h"
 #include "services/ReadOnlyDocument.h"
 #include "services/ReadWholeFile.h"
 #include "services/SqliteDb.h"
-#include "services/SyncToDisk.h"
 #include "services/TextCipher.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace mirevo {
 
@@ -34,83 +28,6 @@ const QString CreationError = QStringLiteral("File creation error");
 // Picture bytes from which a new file gets 64 KB pages.
 constexpr qint64 LargePagesFrom = qint64(4) << 20;
 const QString SaveFailed = QStringLiteral("Save failed");
-
-QString osError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-// The file a save really replaces: a symbolic link is followed, so the
-// link stays and the file it names gets the new content.
-QString resolveTarget(const QString &target)
-{
-    const QFileInfo fi(target);
-    if (fi.isSymLink()) {
-        const QString canonical = fi.canonicalFilePath();
-        return canonical.isEmpty() ? fi.symLinkTarget() : canonical;
-    }
-    return fi.absoluteFilePath();
-}
-
-QString saveTemporaryPrefix(const QFileInfo &target)
-{
-    return QStringLiteral(".") + target.fileName() + QStringLiteral(".~save-");
-}
-
-// A new file beside the target, holding bytes, locked (flock) for as long
-// as this object lives: a lock nobody holds marks a temporary whose writer
-// is gone.
-class FreshFile {
-public:
-    FreshFile(const QString &finalTarget, const QByteArray &bytes);
-    ~FreshFile()
-    {
-        if (m_lock >= 0)
-            ::close(m_lock);
-    }
-    FreshFile(const FreshFile &) = delete;
-    FreshFile &operator=(const FreshFile &) = delete;
-    const QString &path() const { return m_path; }
-
-private:
-    QString m_path;
-    int m_lock = -1;
-};
-
-FreshFile::FreshFile(const QString &finalTarget, const QByteArray &bytes)
-{
-    const QFileInfo fi(finalTarget);
-    const QString dir = fi.absolutePath();
-
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const QString name = dir + u'/' + saveTemporaryPrefix(fi)
-                             + QString::number(QRandomGenerator::global()->generate(), 16);
-        // 0666 less the umask, as any new document would get.
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            throw DocFileError(CreationError,
-                               QStringLiteral("A new file can't be made in %1: %2").arg(dir, osError(errno)));
-        }
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const int err = errno;
-                ::close(fd);
-                ::unlink(QFile::encodeName(name).constData());
-                // the temporary file is gone: the writer hears about their document
-                throw DocFileError(CreationError, QStringLiteral("Writing the document failed: %1").arg(osError(err)));
-            }
-            done += n;
-        }
-        m_path = name;
-        m_lock = fd;
-        return;
-    }
-    throw DocFileError(CreationError, QStringLiteral("No free file name in %1").arg(dir));
-}
 
 void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stamp,
           const std::function<void(const QString &)> &hook)
@@ -213,26 +130,13 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
     tx.commit();
 }
 
-std::unique_ptr<FreshFile> createFromPlate(const QString &finalTarget, const QString &platePath)
+QByteArray readPlate(const QString &platePath)
 {
     QFile plate(platePath);
     if (!plate.open(QIODevice::ReadOnly))
         throw DocFileError(CreationError, QStringLiteral("The empty document database %1 can't be read: %2")
                                               .arg(platePath, plate.errorString()));
-    return std::make_unique<FreshFile>(finalTarget, plate.readAll());
-}
-
-// Puts fresh in the place of finalTarget: permissions kept, an old journal
-// of the target removed first (it belongs to the old content and must not
-// be rolled into the new file once that has the name), then the rename.
-void replaceTarget(const QString &fresh, const QString &finalTarget, bool targetExists, mode_t mode)
-{
-    if (targetExists)
-        ::chmod(QFile::encodeName(fresh).constData(), mode & 07777);
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(finalTarget + QLatin1String(suffix));
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(finalTarget).constData()) != 0)
-        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be replaced: %2").arg(finalTarget, osError(errno)));
+    return plate.readAll();
 }
 
 void check(const QString &path, const DocumentWriteData &data)
@@ -286,77 +190,28 @@ void check(const QString &path, const DocumentWriteData &data)
 
 } // namespace
 
-namespace {
-
-// Removes the temporaries in folder whose name passes `ours` and whose
-// writer is gone (a writer at work holds the lock).
-template <typename Pred>
-void removeStaleTemporaries(const QString &folder, Pred ours)
-{
-    const QDir dir(folder);
-    // Listed whole: a document's name may hold wildcard characters.
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        if (!ours(name) || name.endsWith(u"-journal") || name.endsWith(u"-wal") || name.endsWith(u"-shm"))
-            continue;
-        const QString path = dir.filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            for (const char *suffix : {"-journal", "-wal", "-shm", ""})
-                QFile::remove(path + QLatin1String(suffix));
-        }
-        ::close(fd);
-    }
-}
-
-} // namespace
-
-void RemoveStaleSaveTemporaries(const QString &target)
-{
-    const QFileInfo fi(target);
-    const QString prefix = saveTemporaryPrefix(fi);
-    removeStaleTemporaries(fi.absolutePath(), [&](const QString &name) { return name.startsWith(prefix); });
-}
-
-void RemoveStaleSaveTemporariesIn(const QString &folder)
-{
-    if (folder.isEmpty())
-        return;
-    static const QRegularExpression temporary(QStringLiteral("^\\..+\\.~save-[0-9a-f]{1,8}$"));
-    removeStaleTemporaries(folder, [](const QString &name) { return temporary.match(name).hasMatch(); });
-}
-
 void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data, const DocumentWriteOptions &options)
 {
     if (target.isEmpty())
         throw DocFileError(CreationError, QStringLiteral("No file name"));
-    const QString finalTarget = resolveTarget(target);
     const QString platePath = options.platePath.isEmpty() ? PlateDatPath() : options.platePath;
     const QString stamp = DocTimeStamp(options.stamp.isValid() ? options.stamp : QDateTime::currentDateTime());
     const auto &hook = options.stageHook;
 
-    struct stat targetStat {};
-    const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
-    // A file the user may not write stays as it is, as copying over it would.
-    if (targetExists && !QFileInfo(finalTarget).isWritable())
-        throw DocFileError(CreationError, QStringLiteral("%1 is read-only").arg(finalTarget));
-
-    RemoveStaleSaveTemporaries(finalTarget);
-    const auto freshFile = createFromPlate(finalTarget, platePath);
-    const QString &fresh = freshFile->path();
-    auto discard = [&fresh] {
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(fresh + QLatin1String(suffix));
-    };
+    FileReplacement file(target);
+    file.setReplacesDatabase(true);
+    const QByteArray plate = readPlate(platePath);
+    QString why;
+    if (!file.create(&why) || !file.write(plate, &why))
+        throw DocFileError(CreationError, why);
+    const QString &fresh = file.path();
     try {
         if (hook)
             hook(QStringLiteral("created"));
         {
             SqliteDatabase db(fresh, SqliteDatabase::ReadWrite);
             // The file is new and thrown away on failure, so the journal can
-            // stay in memory; durability comes from the fsync below.
+            // stay in memory; durability comes from the sync below.
             db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"));
             // Pictures of many megabytes are stored in far fewer, larger
             // pages; a small document keeps the plate's page size.
@@ -376,46 +231,36 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
             if (hook)
                 hook(QStringLiteral("committed"));
         }
-        if (!SyncToDisk(fresh))
-            throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));
+        if (!file.sync(&why))
+            throw DocFileError(SaveFailed, why);
         if (hook)
             hook(QStringLiteral("synced"));
         check(fresh, data);
         if (hook)
             hook(QStringLiteral("checked"));
-
-        replaceTarget(fresh, finalTarget, targetExists, targetStat.st_mode);
     } catch (const DocFileError &) {
-        discard();
         throw;
     } catch (const SqliteError &e) {
-        discard();
         throw DocFileError(SaveFailed, e.message());
     } catch (const std::exception &e) {
-        discard();
         throw DocFileError(SaveFailed, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        discard();
-        throw;
     }
-    SyncToDisk(QFileInfo(finalTarget).absolutePath(), true);
+    if (!file.commit(&why))
+        throw DocFileError(SaveFailed, why);
 }
 
 bool LinkDocumentFile(const QString &source, const QString &target)
 {
     if (source.isEmpty() || target.isEmpty())
         return false;
-    const QString finalTarget = resolveTarget(target);
-    const QFileInfo fi(finalTarget);
-    RemoveStaleSaveTemporaries(finalTarget);
+    const QString finalTarget = FileReplacement::resolvedTarget(target);
+    RemoveStaleReplacements(finalTarget);
     // The file itself: a link to a symbolic link would be one too.
-    const QByteArray from = QFile::encodeName(resolveTarget(source));
+    const QByteArray from = QFile::encodeName(FileReplacement::resolvedTarget(source));
     for (int attempt = 0; attempt < 50; ++attempt) {
-        // Named as a save's temporary, so a crash before the rename leaves
+        // Named as a save's new file, so a crash before the rename leaves
         // nothing the next save or start-up sweep would not remove.
-        const QString name = fi.absolutePath() + u'/' + saveTemporaryPrefix(fi)
-                             + QString::number(QRandomGenerator::global()->generate(), 16);
-        const QByteArray link = QFile::encodeName(name);
+        const QByteArray link = QFile::encodeName(FileReplacement::newNameBeside(finalTarget));
         if (::link(from.constData(), link.constData()) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -434,8 +279,8 @@ bool LinkDocumentFile(const QString &source, const QString &target)
 
 namespace {
 
-// Writes the bytes of source into a new file beside finalTarget, synced,
-// checked for size and renamed over it; the folder is synced.
+// Writes the bytes of source over finalTarget, crash-safe, checked for
+// size before the rename.
 void copyOver(const QString &source, const QString &finalTarget)
 {
     QString why;
@@ -443,25 +288,16 @@ void copyOver(const QString &source, const QString &finalTarget)
     if (!read)
         throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, why));
     const QByteArray &bytes = *read;
-    struct stat targetStat {};
-    const bool targetExists = ::stat(QFile::encodeName(finalTarget).constData(), &targetStat) == 0;
-    if (targetExists && !QFileInfo(finalTarget).isWritable())
-        throw DocFileError(CreationError, QStringLiteral("%1 is read-only").arg(finalTarget));
-
-    RemoveStaleSaveTemporaries(finalTarget);
-    const FreshFile freshFile(finalTarget, bytes);
-    const QString &fresh = freshFile.path();
-    try {
-        if (!SyncToDisk(fresh))
-            throw DocFileError(SaveFailed, QStringLiteral("Writing to disk failed: %1").arg(osError(errno)));
-        if (QFileInfo(fresh).size() != bytes.size())
-            throw DocFileError(SaveFailed, QStringLiteral("The copy of %1 is incomplete").arg(source));
-        replaceTarget(fresh, finalTarget, targetExists, targetStat.st_mode);
-    } catch (...) {
-        QFile::remove(fresh);
-        throw;
-    }
-    SyncToDisk(QFileInfo(finalTarget).absolutePath(), true);
+    FileReplacement file(finalTarget);
+    file.setReplacesDatabase(true);
+    if (!file.create(&why) || !file.write(bytes, &why))
+        throw DocFileError(CreationError, why);
+    if (!file.sync(&why))
+        throw DocFileError(SaveFailed, why);
+    if (QFileInfo(file.path()).size() != bytes.size())
+        throw DocFileError(SaveFailed, QStringLiteral("The copy of %1 is incomplete").arg(source));
+    if (!file.commit(&why))
+        throw DocFileError(SaveFailed, why);
 }
 
 void rollBack(const QString &path)
@@ -482,7 +318,7 @@ void CopyDocumentFile(const QString &source, const QString &target)
     if (target.isEmpty())
         throw DocFileError(CreationError, QStringLiteral("No file name"));
     rollBack(source);
-    const QString finalTarget = resolveTarget(target);
+    const QString finalTarget = FileReplacement::resolvedTarget(target);
     if (QFileInfo::exists(source) && QFileInfo(source).canonicalFilePath() == QFileInfo(finalTarget).canonicalFilePath())
         return;
     copyOver(source, finalTarget);
@@ -490,7 +326,7 @@ void CopyDocumentFile(const QString &source, const QString &target)
 
 void SeparateDocumentFile(const QString &path)
 {
-    const QString finalTarget = resolveTarget(path);
+    const QString finalTarget = FileReplacement::resolvedTarget(path);
     struct stat st {};
     if (::stat(QFile::encodeName(finalTarget).constData(), &st) != 0 || st.st_nlink < 2)
         return;

@@ -80,12 +80,4 @@ bool LinkDocumentFile(const QString &source, const QString &target);
 // DocFileError and leaves the file as it was on failure.
 void SeparateDocumentFile(const QString &path);
 
-// Removes the temporary files that earlier saves of target left beside it
-// (".NAME.~save-XXXXXXXX", a crash before the rename) whose writer is gone;
-// a save at work elsewhere keeps its file. Each save of target does this
-// first.
-void RemoveStaleSaveTemporaries(const QString &target);
-// The same for every document of folder (the recovery folder at start-up).
-void RemoveStaleSaveTemporariesIn(const QString &folder);
-
 } // namespace mirevo

@@ -1,16 +1,13 @@
 #include "docframe/lifecycle/RecoveryList.h"
 
-#include "services/SyncToDisk.h"
-
 #include "services/AppFolders.h"
+#include "services/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mirevo {
 
@@ -56,32 +53,9 @@ QByteArray RecoveryList::bytes() const
     return out;
 }
 
-bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (why)
-            *why = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
-        if (why)
-            *why = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (why)
-            *why = f.errorString();
-        return false;
-    }
-    SyncToDisk(QFileInfo(path).absolutePath(), true);
-    return true;
-}
-
 bool RecoveryList::save(const QString &listFile, QString *why) const
 {
-    return WriteFileWhole(listFile, bytes(), why);
+    return ReplaceFileContents(listFile, bytes(), why);
 }
 
 int RecoveryList::find(const QString &documentPath) const

@@ -71,8 +71,4 @@ bool AddToRecoveryList(const QString &recoveredDocsFolder, const QString &docume
 bool RemoveFromRecoveryList(const QString &recoveredDocsFolder, const QString &documentPath,
                             const QString &recoveryPath, QString *why = nullptr);
 
-// Writes bytes to path through a new file beside it: synced, renamed over
-// path, the folder synced. False (why tells) with path left as it was.
-bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *why = nullptr);
-
 } // namespace mirevo

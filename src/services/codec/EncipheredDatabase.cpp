@@ -1,20 +1,14 @@
 #include "services/codec/EncipheredDatabase.h"
 
-#include "services/SyncToDisk.h"
+#include "services/FileReplacement.h"
 #include "services/Windows1252.h"
 #include "services/codec/CodecVfs.h"
 #include "services/codec/PageCipher.h"
 
 #include <sqlite3.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace mirevo {
@@ -22,12 +16,6 @@ namespace mirevo {
 namespace {
 
 [[noreturn]] void fail(int code, const QString &text) { throw SqliteError(code, text); }
-
-void syncFile(const QString &path)
-{
-    if (!SyncToDisk(path))
-        fail(SQLITE_IOERR, QStringLiteral("Cannot write file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-}
 
 // Pages are enciphered at the page size of the file, so the page size of an
 // enciphered database is fixed once it holds data: a later "PRAGMA
@@ -44,12 +32,6 @@ int keepPageSize(void *connection, int action, const char *pragma, const char *v
     if (file && ::stat(file, &info) == 0 && info.st_size == 0)
         return SQLITE_OK; // a new database takes its page size
     return SQLITE_IGNORE;
-}
-
-void removeCopy(const QString &path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
 }
 
 } // namespace
@@ -86,53 +68,39 @@ void copyDatabaseFile(const QString &source, const QByteArray &sourcePassword, c
     // Reading the schema proves the password before anything is written.
     from.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 
-    const QFileInfo targetInfo(target);
-    QString copyPath;
+    // the copy keeps the permissions of the file it replaces
+    FileReplacement file(target);
+    file.setReplacesDatabase(true);
+    file.setNewFileMode(0644);
+    QString why;
+    if (!file.create(&why))
+        fail(SQLITE_CANTOPEN, why);
+    const QString copyPath = file.path();
     {
-        QTemporaryFile reserve(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
-                               + QStringLiteral(".XXXXXX"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
-            fail(SQLITE_CANTOPEN, QStringLiteral("Cannot create file %1 in %2: %3")
-                                      .arg(targetInfo.fileName(), targetInfo.absolutePath(), reserve.errorString()));
-        copyPath = reserve.fileName();
-    }
-    try {
-        {
-            SqliteDatabase to = openEnciphered(copyPath, targetPassword, SqliteDatabase::ReadWriteCreate);
-            sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-            if (!backup) {
-                to.check(sqlite3_errcode(to.handle()));
-                fail(SQLITE_ERROR, QStringLiteral("Cannot copy %1").arg(source));
-            }
-            int rc;
-            do {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                    sqlite3_sleep(10);
-            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-            sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                throw SqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-            const QString check = to.scalar(QStringLiteral("PRAGMA quick_check")).toString();
-            if (check != QLatin1String("ok"))
-                fail(SQLITE_CORRUPT, QStringLiteral("The copy of %1 failed its check: %2").arg(source, check));
+        SqliteDatabase to = openEnciphered(copyPath, targetPassword, SqliteDatabase::ReadWriteCreate);
+        sqlite3_backup *backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!backup) {
+            to.check(sqlite3_errcode(to.handle()));
+            fail(SQLITE_ERROR, QStringLiteral("Cannot copy %1").arg(source));
         }
-        // The copy keeps the permissions of the file it replaces.
-        const QFileDevice::Permissions permissions = targetInfo.exists()
-            ? QFile::permissions(target)
-            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        QFile::setPermissions(copyPath, permissions);
-        syncFile(copyPath);
-        from.close();
-        if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(target).constData()) != 0)
-            fail(SQLITE_IOERR, QStringLiteral("Cannot replace file %1: %2")
-                                   .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-        SyncToDisk(targetInfo.absolutePath(), true);
-    } catch (...) {
-        removeCopy(copyPath);
-        throw;
+        int rc;
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(10);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw SqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        const QString check = to.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            fail(SQLITE_CORRUPT, QStringLiteral("The copy of %1 failed its check: %2").arg(source, check));
     }
+    if (!file.sync(&why))
+        fail(SQLITE_IOERR, why);
+    from.close();
+    if (!file.commit(&why))
+        fail(SQLITE_IOERR, why);
 }
 
 void changeDatabasePassword(const QString &path, const QByteArray &oldPassword, const QByteArray &newPassword)

@@ -1,5 +1,6 @@
 #include "services/settings/SettingsDatabase.h"
 
+#include "services/FileReplacement.h"
 #include "services/ShareDir.h"
 #include "services/settings/OndrelSettings.h"
 
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -70,8 +70,7 @@ static void restoreFromShippedCopy(const QString &settingsFile, const QString &s
         damaged = settingsFile + QStringLiteral(".damaged.%1").arg(n);
     if (!QFile::copy(settingsFile, damaged))
         throw why;
-    QSaveFile out(settingsFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!ReplaceFileContents(settingsFile, bytes))
         throw why;
     restoredCopies().append(damaged);
 }
@@ -95,10 +94,14 @@ SqliteDatabase openSettingsDatabase(const QString &settingsFile, const QString &
 
 void writeDefaultSettingsDatabase(const QString &path)
 {
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
+    // the old settings stay whole until the new ones take their name
+    FileReplacement file(path);
+    file.setReplacesDatabase(true);
+    QString why;
+    if (!file.create(&why))
+        throw SqliteError(SQLITE_CANTOPEN, why);
     {
-        SqliteDatabase db(temp, SqliteDatabase::ReadWriteCreate);
+        SqliteDatabase db(file.path(), SqliteDatabase::ReadWrite);
         createSettingsTables(db);
         SqliteTransaction tx(db);
         SqliteStatement insert(db, QStringLiteral("insert into settings (name,value) values (?,?);"));
@@ -109,9 +112,8 @@ void writeDefaultSettingsDatabase(const QString &path)
         }
         tx.commit();
     }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path))
-        throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("cannot write ") + path);
+    if (!file.commit(&why))
+        throw SqliteError(SQLITE_CANTOPEN, why);
 }
 
 } // namespace mirevo

@@ -1,0 +1,81 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace mirevo {
+
+// Replaces a file the user cares about so that a crash at any moment leaves
+// either the old file or the new one, whole: a new file is made beside the
+// target, written (with bytes, or by the caller's own means through path(),
+// such as SQLite), flushed and synced to disk, renamed over the target, and
+// the folder is synced. Until the rename the target is untouched; on any
+// failure, and when the object goes without commit(), the new file is
+// removed. A symbolic link is followed: the link stays and the file it
+// names gets the new content. The new file keeps the target's permissions.
+//
+// The new file is named ".NAME.~save-HEX" and locked while its writer
+// lives, so that one left by a killed writer is known and removed by the
+// next writer of that target (or RemoveStaleReplacementsIn).
+//
+// Tests stop a writer at a stage with MIREVO_TEST_KILL_AT: "created" (an
+// empty new file), "written" (all written, nothing synced), "synced" (just
+// before the rename), "renamed" (before the folder is synced); the process
+// kills itself there.
+class FileReplacement
+{
+public:
+    explicit FileReplacement(const QString &target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    // The target is an SQLite database: its journal files belong to the old
+    // content and go just before the rename, else they would be rolled into
+    // the new file.
+    void setReplacesDatabase(bool on) { m_database = on; }
+    // Permissions of the new file when there is no target yet (less the
+    // umask); default 0666.
+    void setNewFileMode(mode_t mode) { m_newMode = mode; }
+
+    // Makes the new file. False, with why, when the target is read-only or
+    // the folder takes no new file.
+    bool create(QString *why = nullptr);
+    const QString &path() const { return m_path; }
+    const QString &target() const { return m_target; }
+    bool write(const QByteArray &bytes, QString *why = nullptr);
+    // Flushes the new file to disk; writers that check what they wrote do
+    // so after this and before commit().
+    bool sync(QString *why = nullptr);
+    // Syncs (unless done), renames the new file over the target and syncs
+    // the folder. On failure the new file is removed.
+    bool commit(QString *why = nullptr);
+    // Removes the new file (and what SQLite left beside it).
+    void discard();
+
+    // The file a write of target replaces: a symbolic link followed, the
+    // path made absolute.
+    static QString resolvedTarget(const QString &target);
+    // A name for a new file beside target (not made; another writer may
+    // take it first) that the sweeps know as a writer's.
+    static QString newNameBeside(const QString &target);
+
+private:
+    QString m_target;
+    QString m_path;
+    int m_fd = -1;
+    bool m_synced = false;
+    bool m_database = false;
+    mode_t m_newMode = 0666;
+};
+
+// The whole routine for a file whose content is bytes.
+bool ReplaceFileContents(const QString &target, const QByteArray &bytes, QString *why = nullptr);
+
+// Removes the new files beside target (or in folder) whose writer was
+// killed before its rename; a writer at work keeps its own.
+void RemoveStaleReplacements(const QString &target);
+void RemoveStaleReplacementsIn(const QString &folder);
+
+} // namespace mirevo
