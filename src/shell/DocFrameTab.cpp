@@ -2,9 +2,7 @@
 
 #include "shell/FrameParts.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
-#include "shell/HelpPages.h"
 #include "shell/TQWHost.h"
 
 #include <QFileInfo>
@@ -38,9 +36,6 @@ DocFrameTab::DocFrameTab(TQWDocFrm *frame) : QObject(frame), m_frame(frame)
 DocumentTab *DocFrameTab::Make()
 {
     TQWDocFrm *frame = BuildDocFrame();
-    // F1 in the text: the help's contents.
-    if (auto *editor = frame->Part<ComposeEditor>())
-        editor->hooks.ShowHelpContents = [frame] { ShowHelpContentsHere(frame); };
     frame->setVisible(false);
     frame->ShowPage(TQWDocFrm::PageCompose);
     return new DocFrameTab(frame);

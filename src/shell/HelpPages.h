@@ -18,7 +18,8 @@ bool OpenHelpPage(const QString &page, QString *message);
 // in or around where (or on the start page).
 void ShowHelpContentsHere(QWidget *where);
 
-// F1 in the main window: the help's contents.
+// F1 anywhere in the main window (the text passes it on): the help's
+// contents.
 void InstallHelpHooks(StartupHooks &hooks);
 
 } // namespace mirevo

@@ -8,11 +8,13 @@
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "docframe/lifecycle/RecoveryList.h"
 #include "engine/dom/Element.h"
+#include "engine/view/HtmlView.h"
 #include "services/TextCipher.h"
 #include "services/recent/RecentFiles.h"
 #include "services/settings/SettingsDatabase.h"
 #include "shell/DocFrameTab.h"
 #include "shell/DocumentTabs.h"
+#include "shell/HelpPages.h"
 #include "shell/StartupHooks.h"
 #include "shell/TQWHost.h"
 #include "shell/Ttmpasswordfrm.h"
@@ -23,11 +25,14 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 
 using namespace mirevo;
@@ -730,4 +735,26 @@ TEST(DocumentTabsWithRealFrames, ADocumentThatOpensAsFileCorruptIsNoRecentDocume
     ASSERT_EQ(t.frames.size(), 2);
     EXPECT_TRUE(t.frames[0]->File().DocumentPath().isEmpty());
     EXPECT_EQ(t.recentRows(), QStringList{QStringLiteral("Good one|Good.QWDoc|") + good});
+}
+
+TEST(DocumentTabsWithRealFrames, F1InTheTextSaysOnceInTheDocumentWhenNothingCanShowTheHelp)
+{
+    TabsFixture t(RealFrames);
+    InstallHelpHooks(t.hooks);
+    const QString doc = writeRealDocument(t.f.home + QStringLiteral("/Doc.QWDoc"), {}, QStringLiteral("text"));
+    t.tabs->OpenDocumentTab(doc, 'e', false);
+    ASSERT_EQ(t.frames.size(), 1);
+    TQWDocFrm *frame = t.frames[0];
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+    t.host->helpFile = t.f.scratch.file(QStringLiteral("no-help.htm"));
+    const int hostLines = t.host->hostMessages().size();
+    const int frameLines = frame->QWDocMsgs->count();
+    // The key as it arrives in the text: passed on from the view upwards.
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&f1);
+    qApp->notify(frame->com_le, &f1);
+    ASSERT_EQ(frame->QWDocMsgs->count(), frameLines + 1);
+    EXPECT_TRUE(frame->QWDocMsgs->item(frameLines)->text().contains(QStringLiteral("The help is missing")))
+        << frame->QWDocMsgs->item(frameLines)->text().toStdString();
+    EXPECT_EQ(t.host->hostMessages().size(), hostLines);
 }
