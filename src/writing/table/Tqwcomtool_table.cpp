@@ -68,6 +68,8 @@ Tqwcomtool_table::Tqwcomtool_table(TQWDocFrm *docFrame, std::unique_ptr<TablePan
 
     spreadgrid = new SpreadGrid(m_grid, this);
     spreadgrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Room for the ten rows of a new grid.
+    spreadgrid->setMinimumHeight(11 * TableGrid::DefaultRowHeight + 20);
     column->addWidget(spreadgrid, 1);
     buildContextMenu();
 
