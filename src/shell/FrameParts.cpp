@@ -3,6 +3,7 @@
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "writing/table/TablePaneFactory.h"
 
 namespace mirevo {
 
@@ -15,6 +16,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
     frame.AddPart<DocumentLifecycle>();
     frame.AddPart<ComposeEditor>();
+    frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

@@ -98,6 +98,9 @@ public:
     void Com_UndoTrackTimer();
     QTimer *Com_UndoTrack() const { return m_undoTrack; }
     void CloseUndoStep();
+    // Closes the pending step under a caption of its own (a pane's command:
+    // "Insert Table", "Update Table").
+    void CloseUndoStep(const QString &caption) { closeCommandStep(caption); }
     void UndoCompose();
     void RedoCompose();
     bool CanUndoCompose() const { return m_history.CanUndoCompose(); }

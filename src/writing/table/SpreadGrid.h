@@ -1,5 +1,6 @@
 #pragma once
 #include "writing/table/CellAddress.h"
+#include "writing/table/TableGrid.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 namespace mirevo {
 
-class TableGrid;
 
 // Qt's view of a TableGrid: what cells show (display), what was typed
 // (edit), the alignment rule, column letters and row numbers. Edits made
