@@ -57,15 +57,6 @@ Node *childHolding(const Node *parent, Node *node)
     return nullptr;
 }
 
-std::pair<Element *, int> asElementPlace(Node *c, int o)
-{
-    if (c->isText()) {
-        const int index = c->indexInParent();
-        return {c->parentElement(), o <= 0 ? index : index + 1};
-    }
-    return {c->asElement(), o};
-}
-
 // ---- what the word processor's edits look at
 
 bool isTag(const Node *n, const char *tag)
@@ -732,20 +723,9 @@ void MarkupServices::wrapRun(Element *element, const MarkupPointer &start, const
     MarkupPointer s(start), e(end);
     s.setGravity(PointerGravity::Right);
     e.setGravity(PointerGravity::Left);
-    splitTextAt(e);
-    splitTextAt(s);
-    auto [sc, so] = asElementPlace(s.m_container, s.m_offset);
-    Element *ec = asElementPlace(e.m_container, e.m_offset).first;
-    Element *common = commonAncestor(sc, ec);
-    while (sc != common) {
-        so = splitElement(sc, so);
-        sc = sc->parentElement();
-    }
-    auto [ec2, eo] = asElementPlace(e.m_container, e.m_offset);
-    while (ec2 != common) {
-        eo = splitElement(ec2, eo);
-        ec2 = ec2->parentElement();
-    }
+    Element *common = commonAncestor(s.currentScope(), e.currentScope());
+    const int so = splitDownTo({s.m_container, s.m_offset}, common);
+    const int eo = splitDownTo({e.m_container, e.m_offset}, common);
     common->insertBefore(element, childAt(common, so));
     for (int i = so; i < eo; ++i)
         carryNode(element->nextSibling(), element, nullptr);
