@@ -272,7 +272,7 @@ void TQWHost::finishLoader()
         const QString welcome = WelcomeProgramPath();
         if (!welcome.isEmpty()) {
             QCoreApplication::processEvents();
-            RunHidden(welcome, {});
+            startProgram(welcome, {});
         }
     }
 

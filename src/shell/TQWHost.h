@@ -1,4 +1,6 @@
 #pragma once
+#include "services/Launchers.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -77,6 +79,8 @@ public:
     QString helpFile;
     // The files named on the command line; they open once the window shows.
     QStringList commandLineFiles;
+    // Starts a program without waiting for it (the welcome centre).
+    std::function<int(const QString &program, const QStringList &arguments)> startProgram = RunHidden;
 
 signals:
     // Start-up found the installation unusable and told the user; the

@@ -37,15 +37,16 @@ static QPixmap splashPicture()
     return pm;
 }
 
-Tqwsplashfrm::Tqwsplashfrm(QWidget *parent)
+Tqwsplashfrm::Tqwsplashfrm(QWidget *parent, SplashTiming timing)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_wait(timing.wait ? std::move(timing.wait) : [](int ms) { QThread::msleep(ulong(ms)); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     m_picture = splashPicture();
     setFixedSize(m_picture.size());
-    // Counts from creation; fires at the first dispatch after 2 seconds.
-    QTimer::singleShot(2000, this, &QWidget::close);
+    // Counts from creation; fires at the first dispatch after that time.
+    QTimer::singleShot(timing.closeAfterMs, this, &QWidget::close);
 }
 
 QList<int> Tqwsplashfrm::fadeOpacities()
@@ -81,7 +82,7 @@ void Tqwsplashfrm::FadeIn()
     const QPointer<Tqwsplashfrm> alive(this);
     // A fixed step time, so the fade takes as long on every machine.
     for (const int opacity : fadeOpacities()) {
-        QThread::msleep(FadeStepMs);
+        m_wait(FadeStepMs);
         if (hasOpacity)
             setWindowOpacity(opacity / 255.0);
         m_appliedOpacities << opacity;

@@ -3,15 +3,23 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 namespace mirevo {
 
 // The start-up splash: a borderless, stay-on-top picture at the bottom right
 // of the screen. FadeIn blocks until it is opaque; it closes itself at the
 // first idle moment 2 seconds or more after it was created.
+// How long the splash lives and how a fade step waits (tests give their own).
+struct SplashTiming {
+    int closeAfterMs = 2000;
+    std::function<void(int ms)> wait; // empty: the thread sleeps
+};
+
 class Tqwsplashfrm : public QWidget {
     Q_OBJECT
 public:
-    explicit Tqwsplashfrm(QWidget *parent = nullptr);
+    explicit Tqwsplashfrm(QWidget *parent = nullptr, SplashTiming timing = {});
     void FadeIn();
 
     // The opacities (0-255) the fade steps through, one every FadeStepMs.
@@ -28,6 +36,7 @@ protected:
 private:
     QPixmap m_picture;
     QList<int> m_appliedOpacities;
+    std::function<void(int)> m_wait;
 };
 
 } // namespace mirevo

@@ -491,10 +491,12 @@ TEST(DocumentLifecycle, AutosaveWritesOnlyTheRecoveryFileOnItsClock)
     const QByteArray docBytes = fileBytes(path);
     const QString namedSource = named.life.Provider()->documentFile();
 
-    // Nothing changed: no autosave however long it has been.
-    for (Frame *fr : {&untitled1, &untitled2, &named})
+    // Nothing changed: no autosave however long it has been (what each
+    // tick of the clock asks).
+    for (Frame *fr : {&untitled1, &untitled2, &named}) {
         FrameStateTestAccess::setOpenTime(fr->frame, QDateTime::currentDateTime().addSecs(-60));
-    QTest::qWait(1500);
+        EXPECT_FALSE(fr->life.Autosave(false));
+    }
     EXPECT_TRUE(folders.recoveryFiles().isEmpty());
 
     for (Frame *fr : {&untitled1, &untitled2, &named}) {

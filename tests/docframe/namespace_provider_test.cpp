@@ -241,8 +241,10 @@ TEST(NamespaceProviderFrames, OtherAddressesAreNeverFetched)
     view.setHtml(QStringLiteral("<html><body><img src='%1' width=20 height=20></body></html>").arg(other));
     renderView(view);
     EXPECT_FALSE(view.navigate(QUrl(other)));
-    QTest::qWait(100);
-    EXPECT_FALSE(listener.hasPendingConnections());
+    // anything the view had asked for would be knocking by now; a
+    // connection ends the wait at once
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.waitForNewConnection(200));
 }
 
 TEST(NamespaceProviderFrames, LocalPicturesOnlyFromThePrivateTemporaryFolder)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -64,12 +65,28 @@ TEST(Launchers, ProgramOutlivingTheTimeLimitIsStoppedWithItsChildren)
     RunOptions options;
     options.timeLimitMs = 300;
     RunStatus status{};
-    // The shell's child would write the file after the limit.
+    const QString pidFile = dir.file(QStringLiteral("pid"));
+    // The shell's child would write the file after the limit; it says who it is.
     const int rc = RunAndWait(QStringLiteral("/bin/sh"),
-                              {QStringLiteral("-c"), QStringLiteral("sleep 1; touch \"$0\""), late}, options, &status);
+                              {QStringLiteral("-c"), QStringLiteral("(sleep 5; touch \"$0\") & echo $! > \"$1\"; wait"),
+                               late, pidFile},
+                              options, &status);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(status, RunStatus::TimedOut);
-    QThread::msleep(1500);
+    bool ok = false;
+    const int child = readFile(pidFile).trimmed().toInt(&ok);
+    ASSERT_TRUE(ok && child > 0);
+    // gone (or only waiting to be reaped), so it writes nothing
+    auto running = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : 'X';
+        return state != 'Z' && state != 'X';
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!running(), 10000);
     EXPECT_FALSE(QFileInfo::exists(late));
 }
 

@@ -335,9 +335,8 @@ TEST(DocumentTabs, PasswordPromptDecidesWhetherATabIsMade)
         });
         const int tabsBefore = t.ui()->count();
         const int messages = t.host->hostMessages().size();
+        // the prompt is modal inside the call: once it returns, one came or none will
         t.tabs->OpenDocumentTab(path, 'e', false);
-        if (!c.prompted) // let a prompt that should not have come show itself
-            QTest::qWait(50);
         EXPECT_EQ(prompted, c.prompted) << c.name;
         EXPECT_EQ(t.ui()->count() - tabsBefore, c.opens ? 1 : 0) << c.name;
         EXPECT_EQ(t.host->hostMessages().mid(messages),

@@ -106,7 +106,7 @@ TEST(TQWHostStartup, LoaderRunsItsStepsInOrderAndEndsReady)
 
     // It runs once.
     host.RunLoader();
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls.size(), 5);
     EXPECT_EQ(host.hostMessages().size(), 2);
 }
@@ -218,14 +218,19 @@ TEST(TQWHostStartup, WelcomeCentreStartsOnlyWhenItsSwitchSaysSo)
         writeFile(f.user() + QStringLiteral("wc.txt"), text);
         StartupHooks hooks;
         TQWHost host(hooks);
+        // the real program where it starts; where it must not, the start
+        // itself is watched (it would make its mark only later)
+        QStringList started;
+        if (!starts)
+            host.startProgram = [&](const QString &program, const QStringList &) {
+                started << program;
+                return 0;
+            };
         host.RunLoader();
-        const QString marker = f.home + QStringLiteral("/welcomed");
         if (starts)
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 5000);
-        else {
-            QTest::qWait(300); // a started program would have made its mark by now
-            EXPECT_FALSE(QFileInfo::exists(marker)) << text.toStdString();
-        }
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.home + QStringLiteral("/welcomed")), 5000);
+        else
+            EXPECT_EQ(started, QStringList()) << text.toStdString();
     }
 }
 
@@ -283,7 +288,10 @@ TEST(TQWHostDeferred, EveryRequestRunsOnceWithItsOwnTarget)
     EXPECT_TRUE(b.isNull());
     EXPECT_EQ(host.documentTabs()->widget(1), c.data());
     EXPECT_EQ(refreshed, 2);
-    QTest::qWait(300);
+    // a request made now runs after any repeat of the earlier ones would
+    bool later = false;
+    host.DeferAction([&] { later = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(later, 2000);
     EXPECT_EQ(ran, 2);
 }
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace mirevo;
 
-TEST(Tqwsplashfrm, FadesInEightyFiveStepsAtTheBottomRightAndClosesItselfAfterTwoSeconds)
+TEST(Tqwsplashfrm, FadesInEightyFiveStepsAtTheBottomRightAndClosesItselfWhenItsTimeIsUp)
 {
     const QList<int> steps = Tqwsplashfrm::fadeOpacities();
     ASSERT_EQ(steps.size(), 85);
@@ -20,33 +21,32 @@ TEST(Tqwsplashfrm, FadesInEightyFiveStepsAtTheBottomRightAndClosesItselfAfterTwo
     EXPECT_EQ(Tqwsplashfrm::placement(QRect(0, 0, 1600, 1000), QSize(450, 250)), QPoint(1050, 650));
     EXPECT_EQ(Tqwsplashfrm::placement(QRect(200, 30, 800, 600), QSize(450, 250)), QPoint(450, 280));
 
-    QPointer<Tqwsplashfrm> splash = new Tqwsplashfrm;
+    // the fade's steps counted, not waited for: nothing closes it meanwhile
+    int waited = 0;
+    QPointer<Tqwsplashfrm> splash = new Tqwsplashfrm(nullptr, {60000, [&waited](int ms) { waited += ms; }});
     EXPECT_TRUE(splash->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
-    QElapsedTimer fade;
-    fade.start();
     splash->FadeIn();
-    // A loaded machine may take longer than the splash lives; what the fade
-    // did and where it stood is only checked when it finished in time.
-    if (fade.elapsed() < 1500) {
-        EXPECT_EQ(splash->appliedOpacities(), steps);
-        EXPECT_TRUE(splash->isVisible());
-        const QRect area = splash->screen()->availableGeometry();
-        EXPECT_EQ(splash->geometry().bottomRight(), area.bottomRight() - QPoint(100, 100));
-        QTest::qWait(100);
-        EXPECT_FALSE(splash.isNull()); // still there just after the fade
-    }
-    // Gone once two seconds have passed.
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    EXPECT_EQ(splash->appliedOpacities(), steps);
+    EXPECT_EQ(waited, steps.size() * Tqwsplashfrm::FadeStepMs);
+    EXPECT_TRUE(splash->isVisible());
+    const QRect area = splash->screen()->availableGeometry();
+    EXPECT_EQ(splash->geometry().bottomRight(), area.bottomRight() - QPoint(100, 100));
     delete splash.data();
+
+    // the splash closes (and goes) by itself once its time is up
+    splash = new Tqwsplashfrm(nullptr, {50, [](int) {}});
+    QSignalSpy gone(splash.data(), &QObject::destroyed);
+    EXPECT_TRUE(gone.wait(30000));
 }
 
 TEST(Tqwsplashfrm, AFadeThatOutlastsTheSplashEndsWithIt)
 {
-    // The close timer fires during the fade; the fade stops instead of
-    // touching a closed (and deleted) splash.
-    QPointer<Tqwsplashfrm> splash = new Tqwsplashfrm;
-    QTest::qSleep(1900);
+    // The close timer is due before the fade begins: it fires during the
+    // fade, which stops instead of touching a closed (and deleted) splash.
+    QPointer<Tqwsplashfrm> splash = new Tqwsplashfrm(nullptr, {0, [](int) {}});
     splash->FadeIn();
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    EXPECT_TRUE(splash.isNull() || !splash->isVisible());
+    EXPECT_LT(splash.isNull() ? 0 : splash->appliedOpacities().size(), Tqwsplashfrm::fadeOpacities().size());
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 30000);
 }

@@ -202,8 +202,7 @@ TEST(StartPage, RecentDocumentsSkipFilesThatAreGoneAndReflow)
     EXPECT_EQ(frame.buttons()[1]->y(), row0);
     EXPECT_GT(frame.buttons()[2]->y(), row0);
     frame.resize(500, 400);
-    QTest::qWait(10);
-    EXPECT_EQ(frame.buttons()[2]->y(), row0);
+    QTRY_COMPARE(frame.buttons()[2]->y(), row0);
     frame.buttons()[1]->click();
     EXPECT_EQ(seen.opened, QStringList{QStringLiteral("e ") + dir.file("two.QWDoc")});
 }

@@ -226,9 +226,13 @@ TEST(UpdateChecker, CancelEndsWithoutMessageOrPackage)
     QSignalSpy done(&form, &Ttmwuf::finished);
     form.CheckForUpdates();
     QTRY_VERIFY(!server.requests.isEmpty());
+    const QPointer<QNetworkReply> reply = form.findChild<QNetworkReply *>();
+    ASSERT_TRUE(reply);
     form.CancelBtnClick();
     EXPECT_EQ(done.count(), 1);
-    QTest::qWait(100);
+    // the cancelled request has ended, and what its end posted is delivered
+    QTRY_VERIFY(!reply || reply->isFinished());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(form.statuslbl->text(), QStringLiteral("Closing"));
 }
