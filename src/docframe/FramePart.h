@@ -30,6 +30,12 @@ public:
     // Called last in the page-change sequence, after the frame's own steps
     // (entering the layout, copying the layout back to compose, ...).
     virtual void PageEntered(int /*page*/, int /*leftPage*/) {}
+    // What takes the document out of the editors.
+    enum class Output { Save, Autosave, Print, Export };
+    // The document is about to be saved, autosaved, printed or exported
+    // (TQWDocFrm::PrepareOutput): bring what the part shows into the
+    // documents first.
+    virtual void BeforeOutput(Output /*what*/) {}
     // The frame is going: stop workers, close what holds the frame. The
     // compose view is still at home and every widget still exists.
     virtual void BeforeDestruction() {}

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -361,12 +362,39 @@ void TQWDocFrm::buildComposePage()
 void TQWDocFrm::buildLayoutPage()
 {
     auto *col = columnOf(LayoutP);
-    pageview = new QWidget(LayoutP);
+    layouttools = new QToolBar(LayoutP);
+    layouttools->setObjectName(QStringLiteral("layouttools"));
+    ltzoom = toolButton(layouttools, QStringLiteral("ltzoom"), tr("Lens"), true);
+    ltruler = toolButton(layouttools, QStringLiteral("ltruler"), tr("Ruler"), true);
+    ltstylepage = toolButton(layouttools, QStringLiteral("ltstylepage"), tr("Style Page"), true);
+    // Shown by the part that gives it its action.
+    for (QAction *a : layouttools->actions())
+        if (layouttools->widgetForAction(a) == ltstylepage)
+            a->setVisible(false);
+    col->addWidget(layouttools);
+
+    layoutrow = new QWidget(LayoutP);
+    layoutrow->setObjectName(QStringLiteral("layoutrow"));
+    auto *row = new QHBoxLayout(layoutrow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pageview = new QScrollArea(layoutrow);
     pageview->setObjectName(QStringLiteral("pageview"));
-    auto *desk = columnOf(pageview);
-    lay_le = makeEditor(QStringLiteral("lay_le"), pageview);
-    desk->addWidget(lay_le, 1);
-    col->addWidget(pageview, 1);
+    pageview->setFrameShape(QFrame::NoFrame);
+    pageview->setWidgetResizable(false);
+    pageview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette desk = pageview->palette();
+    desk.setColor(QPalette::Window, QColor(0xDD, 0xE2, 0xE8));
+    pageview->setPalette(desk);
+    pageview->viewport()->setPalette(desk);
+    pageview->viewport()->setAutoFillBackground(true);
+    row->addWidget(pageview, 1);
+    col->addWidget(layoutrow, 1);
+    // One page of content, placed on the desk by the layout part.
+    lay_le = makeEditor(QStringLiteral("lay_le"), LayoutP);
+    lay_le->setScrollBarsShown(false);
+    lay_le->setFrameShape(QFrame::NoFrame);
+    lay_le->hide();
     qwdoclaymsgs = messageList(QStringLiteral("qwdoclaymsgs"), LayoutP);
     qwdoclaymsgs->setMaximumHeight(110);
     col->addWidget(qwdoclaymsgs);
@@ -458,6 +486,12 @@ void TQWDocFrm::QWDocUIChange()
         pageview->setUpdatesEnabled(true);
         pageviewTag = 1;
     }
+}
+
+void TQWDocFrm::PrepareOutput(FramePart::Output what)
+{
+    for (auto &p : m_parts)
+        p->BeforeOutput(what);
 }
 
 void TQWDocFrm::enterViewPage(PageIndex page)

@@ -93,6 +93,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QListWidget;
 class QSplitter;
 class QTabWidget;
@@ -170,6 +171,11 @@ public:
     // Leaving and entering a page (QWDocUI's change events).
     void QWDocUIChanging(int leaving);
     void QWDocUIChange();
+
+    // ---- output ----
+    // Every part's BeforeOutput(what), in installation order: the callers
+    // of a save, an autosave, printing and export call it first.
+    void PrepareOutput(FramePart::Output what);
 
     // ---- messages ----
     // Adds "● text" to the message list of the page on view and scrolls it
@@ -283,7 +289,11 @@ public:
     QWidget *helpbox = nullptr;
 
     // Layout page
-    QWidget *pageview = nullptr; // the layout desk
+    // Its tool bar: parts add their buttons (ltundo, ltredo, ltprint, ...).
+    QToolBar *layouttools = nullptr;
+    QToolButton *ltzoom = nullptr, *ltruler = nullptr, *ltstylepage = nullptr;
+    QWidget *layoutrow = nullptr;  // the desk and what stands beside it
+    QScrollArea *pageview = nullptr; // the scrolling desk area
     int pageviewTag = 0;         // 1 once the Layout page was entered (the desk paints from then on)
     engine::HtmlView *lay_le = nullptr;
     QListWidget *qwdoclaymsgs = nullptr;

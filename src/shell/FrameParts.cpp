@@ -3,6 +3,7 @@
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "layoutpage/LayoutView.h"
 #include "writing/table/TablePaneFactory.h"
 
 namespace mirevo {
@@ -16,6 +17,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
     frame.AddPart<DocumentLifecycle>();
     frame.AddPart<ComposeEditor>();
+    frame.AddPart<LayoutView>();
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
 }
 

@@ -302,7 +302,7 @@ TEST(DocumentLifecycle, FilesAttachedBetweenSavesGoWithTheDocumentToItsNewName)
 // Off the Layout page a save stores the compose content as the layout
 // without rebuilding the hidden layout editor (a long document would block
 // the window for nothing); the editor gets it when the page is shown.
-TEST(DocumentLifecycle, ASaveStoresTheComposeContentAsTheLayoutAndTheLayoutEditorFollowsWhenShown)
+TEST(DocumentLifecycle, ASaveOffTheLayoutPageStoresTheComposeContentAsTheLayout)
 {
     Folders folders;
     const QString path = writeDocument(folders.doc(QStringLiteral("Report.QWDoc")));
@@ -321,12 +321,11 @@ TEST(DocumentLifecycle, ASaveStoresTheComposeContentAsTheLayoutAndTheLayoutEdito
     EXPECT_TRUE(stored.contains(QStringLiteral("typed after the load")));
     EXPECT_TRUE(stored.contains(QStringLiteral("resources/1.png")));
 
-    // Shown, the layout editor holds what was stored, as copying the compose
-    // content into it has always given.
+    // (Entering the Layout page copies the compose content into the layout
+    // editor: the layout view's part does it.) On the Layout page a save
+    // stores the layout editor as it is.
     f.QWDocUI->SetPageVisible(TQWDocFrm::PageLayout, true);
     ASSERT_TRUE(f.ShowPage(TQWDocFrm::PageLayout));
-    EXPECT_EQ(EditorStreamHtml(f.lay_le->document()), stored);
-    // On the Layout page a save stores the layout editor as it is.
     engine::ElementList bodies = f.lay_le->document()->getElementsByTagName(u"body");
     ASSERT_FALSE(bodies.empty());
     bodies.front()->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<P>only in the layout</P>"));

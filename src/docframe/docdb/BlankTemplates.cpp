@@ -22,9 +22,11 @@ QString composeHtml(const QString &dir, const QString &paragraphs = {})
              paragraphs.isEmpty() ? QStringLiteral("<P dir=%1></P>").arg(dir) : paragraphs);
 }
 
+} // namespace
+
 // The default rules, with the selectors of the default style page so that
 // its rules find their partners here.
-QString defaultRules()
+QString DefaultLayoutRules()
 {
     static const char *const rules[][2] = {
         {"*[dir=rtl]", "color: black; font-family: \"Mirevo Thaana\"; font-size: 14pt"},
@@ -68,6 +70,8 @@ QString defaultRules()
     return out;
 }
 
+namespace {
+
 QString layoutHtml(const QString &dir)
 {
     return QStringLiteral("<HTML><HEAD>"
@@ -75,7 +79,7 @@ QString layoutHtml(const QString &dir)
                           "<STYLE id=qwdefaults>\n%1</STYLE>"
                           "<STYLE id=masterlayoutsheet></STYLE></HEAD>"
                           "<BODY class=normal dir=%2></BODY></HTML>")
-        .arg(defaultRules(), dir);
+        .arg(DefaultLayoutRules(), dir);
 }
 
 QString marginHtml(const QString &dir)

@@ -14,4 +14,7 @@ DocumentContent BlankDocumentContent(bool rightToLeft);
 // (HTML) and whose title is title.
 DocumentContent TemplateDocumentContent(bool rightToLeft, const QString &title, const QString &paragraphs);
 
+// The text of the layout's default rules (its "qwdefaults" sheet).
+QString DefaultLayoutRules();
+
 } // namespace mirevo

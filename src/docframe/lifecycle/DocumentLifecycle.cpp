@@ -414,7 +414,6 @@ void DocumentLifecycle::DeferredLoad()
         f.docldr->stop();
     f.ForgetComposerPlacement();
     m_busy = false;
-    m_layoutBehind = false;
     engine::Element *root = f.ComposeRoot();
     if (!root) {
         f.ShowDocMessage(tr("Error loading file"));
@@ -422,8 +421,6 @@ void DocumentLifecycle::DeferredLoad()
         emit loadFinished();
         return;
     }
-    f.LayoutState().SetLayoutBuilt(false);
-    f.LayoutState().SetLayoutCurrent(false);
     // The direction comes from the compose HTML, whatever the properties said.
     f.File().SetIsRtl(root->getAttribute(u"dir").compare(QLatin1String("rtl"), Qt::CaseInsensitive) == 0);
 
@@ -527,12 +524,11 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     TQWDocFrm &f = Frame();
     // Off the Layout page the stored layout gets the compose content, so
     // that its pictures are the ones stored. The layout editor itself is
-    // brought in step only when it is shown: rebuilding a long document in a
-    // hidden editor on every save would block the window for nothing.
+    // rebuilt from the compose content whenever the Layout page is entered:
+    // rebuilding a long document in a hidden editor on every save would
+    // block the window for nothing.
     const engine::Element *layoutBody =
         f.PageOnView() != TQWDocFrm::PageLayout && docOf(f.lay_le) ? f.ComposeRoot() : nullptr;
-    if (layoutBody)
-        m_layoutBehind = true;
     EditorDocuments docs;
     docs.compose = docOf(f.com_le);
     docs.layout = layoutBody ? nullptr : docOf(f.lay_le);
@@ -634,6 +630,9 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
             return SaveOutcome::Cancelled;
         }
     }
+    // What the parts show goes into the documents first (the layout's
+    // edits into the compose document).
+    f.PrepareOutput(FramePart::Output::Save);
     const QString oldDocument = df.DocumentPath();
     df.SetDocumentPath(target);
     UpdateTitleFromHeading();
@@ -748,6 +747,7 @@ bool DocumentLifecycle::Autosave(bool force)
                                QDateTime::currentDateTime()))
         return false;
     m_busy = true;
+    f.PrepareOutput(FramePart::Output::Autosave);
     QString recovery = f.File().RecoveryPath();
     const bool fresh = recovery.isEmpty() || !m_ownsRecovery;
     if (fresh)
@@ -865,6 +865,20 @@ void DocumentLifecycle::ClearPassword()
     f.Changes().Report(ModifiedState::Change::Password);
 }
 
+void DocumentLifecycle::SetMarginNotes(const QString &top, const QString &bottom, const QString &left,
+                                       const QString &right)
+{
+    DocumentFile &df = Frame().File();
+    if (df.TopMarginNote() == top && df.BottomMarginNote() == bottom && df.LeftMarginNote() == left
+        && df.RightMarginNote() == right)
+        return;
+    df.SetTopMarginNote(top);
+    df.SetBottomMarginNote(bottom);
+    df.SetLeftMarginNote(left);
+    df.SetRightMarginNote(right);
+    Frame().Changes().Report(ModifiedState::Change::Layout);
+}
+
 void DocumentLifecycle::SetPageTemplate(const LayoutPage &page)
 {
     if (page == Frame().LayoutState().PageTemplate())
@@ -979,25 +993,6 @@ void DocumentLifecycle::RemoveFromRecoveryList()
     dropRecoveryClaim();
     f.File().SetRecoveryPath(QString());
     m_recoveredOpen = false;
-}
-
-void DocumentLifecycle::SyncLayoutEditor()
-{
-    TQWDocFrm &f = Frame();
-    if (!m_layoutBehind || !f.ComposeRoot() || !docOf(f.lay_le))
-        return;
-    m_layoutBehind = false;
-    auto *body = const_cast<engine::Element *>(BodyElementOf(docOf(f.lay_le)));
-    if (!body)
-        return;
-    RecordingPause pause(f);
-    body->setInnerHTML(f.ComposeRoot()->innerHTML());
-}
-
-void DocumentLifecycle::PageEntering(int page, int)
-{
-    if (page == TQWDocFrm::PageLayout)
-        SyncLayoutEditor();
 }
 
 void DocumentLifecycle::PageEntered(int page, int)

@@ -85,13 +85,11 @@ public:
     // The user threw the unsaved work away (the recovered file deleted):
     // closing asks nothing.
     void DiscardChanges();
+    // The margin texts as edited on the page (the layout view gives them
+    // back when the Layout page is left); a change is a layout change.
+    void SetMarginNotes(const QString &top, const QString &bottom, const QString &left, const QString &right);
     // The quick clips database of the user; null when it is missing.
     SqliteDatabase *ClipsDb() const { return m_clipsDb.get(); }
-
-    // Brings the layout editor in step with what the last save stored as
-    // the layout (the compose content); entering the Layout page does it.
-    // Anything that reads the layout editor's document calls it first.
-    void SyncLayoutEditor();
 
     // The file this frame's views read (last read or written), and the
     // provider that serves it to the six editors.
@@ -111,8 +109,6 @@ public:
     // Entering the File page fills an empty title from the first heading
     // and shows the file's dates and size.
     void PageEntered(int page, int leftPage) override;
-    // The layout editor is brought in step before the Layout page shows.
-    void PageEntering(int page, int leftPage) override;
     void BeforeDestruction() override;
 
 signals:
@@ -159,9 +155,6 @@ private:
     bool m_busy = false;       // inside a load or a save
     bool m_ownsRecovery = false;
     bool m_recoveredOpen = false;
-    // A save stored the compose content as the layout; the layout editor
-    // gets it when it is next shown.
-    bool m_layoutBehind = false;
 };
 
 // The lifecycle of a frame (nullptr for a frame built without it).

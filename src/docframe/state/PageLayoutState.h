@@ -14,9 +14,10 @@ class StyleSheet;
 // Page and layout state of the document: the page template (page set-up),
 // the pages of the layout, the page on view, whether the layout has been
 // built and is in step with the compose document, and the layout's
-// master style sheet. Written by DocumentLifecycle (it loads and saves the
-// template; TQWDocFrm's SetPageTemplate through it is a page set-up
-// change); read through TQWDocFrm::LayoutState().
+// master style sheet, read through TQWDocFrm::LayoutState(). The page
+// template is written by DocumentLifecycle (it loads and saves it; its
+// SetPageTemplate is a page set-up change); the rest by the layout view
+// (LayoutView, src/layoutpage), which builds and cuts the layout into pages.
 class PageLayoutState : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +36,8 @@ signals:
     void changed();
 
 private:
-    friend class DocumentLifecycle;
+    friend class DocumentLifecycle; // the template
+    friend class LayoutView;        // the pages, the page on view, built and current, the sheet
     friend struct FrameStateTestAccess;
     template <class T> void set(T &field, const T &value)
     {

@@ -1,0 +1,152 @@
+#pragma once
+// The Layout page of the document frame: the document as printed pages.
+//
+// The layout editor (lay_le) holds a copy of the compose content and shows
+// one page of it at a time: it is one page of content high, without scroll
+// bars, scrolled so that the page's first line is at its top, with a white
+// cover (spacer) over what follows the page's last line. Around it the four
+// margin editors show the header, footer and side texts of every page. The
+// page list comes from the layout's line boxes (Paginator); the navigator
+// shows a numbered thumbnail per page and a go-to box.
+//
+// Entering the page copies the compose content in, leaving it gives the
+// layout back (CopyLayoutToCompose); saving on the page gives it back first
+// (BeforeOutput). Page-number fields, tables of contents, the body's bottom
+// margin and the copies are program writes: a visit without edits changes
+// nothing of the document.
+//
+// Installed from src/shell (InstallFrameParts), after DocumentLifecycle and
+// ComposeEditor. Other parts reach it with frame.Part<LayoutView>(); the
+// page state it writes (Pages, CurrentPage, LayoutBuilt, LayoutCurrent, the
+// layout's sheet) is read through frame.LayoutState().
+#include "docframe/FramePart.h"
+#include "docframe/docdb/PageTemplateCodec.h"
+#include "layoutpage/QWDRulerPnl.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+
+class QToolBar;
+class QWheelEvent;
+
+namespace mirevo {
+
+namespace engine {
+class Document;
+class Element;
+} // namespace engine
+
+class LayoutDesk;
+class MagnifierLens;
+class PageNavigator;
+
+class LayoutView : public QObject, public FramePart {
+    Q_OBJECT
+public:
+    explicit LayoutView(TQWDocFrm &frame);
+    ~LayoutView() override;
+
+    // What the first-visit tip of the Layout page opens when clicked.
+    static QString LayoutTipTarget;
+
+    // ---- the page's operations ----
+    // 1 content (later entries), 2 content (first build after a load),
+    // 3 page geometry only, 4 re-centre the page on the desk.
+    void EnterLayoutView(int mode);
+    // Cuts the layout into pages (skipped while the body's scroll height is
+    // unchanged) and shows the current page.
+    void PaginateLayout();
+    // Thumbnails and page count for the pages.
+    void BuildPageNavigator();
+    // Fills the page-number and page-count fields of the layout and margin
+    // documents.
+    void UpdatePageNumbers();
+    // Shows page index (0-based, brought into range) and marks its thumbnail.
+    void GoToPage(int index);
+    // A thumbnail was pressed: shows its page and fills the fields.
+    void navpageMouseDown(int index);
+    // Gives the layout content and the margin texts back to the compose
+    // side; the fields get their placeholders back and the contents tables
+    // are emptied.
+    void CopyLayoutToCompose();
+    // Brings layout and compose in step and repaginates (before saving,
+    // printing and export).
+    void SyncLayoutView();
+    void BuildTableOfContents();
+    void ClearTableOfContents();
+    void NumberTableOfContents();
+    // 1-based page of a document offset (layout document coordinates).
+    int PageOfOffset(int y) const;
+
+    // The page template as the page is built: pixel sizes recomputed from
+    // the centimetres at 96 pixels per inch.
+    LayoutPage BuildTemplate() const;
+    // Body scroll height at the last pagination (-1: none yet).
+    int LastScrollHeight() const { return m_lastScrollHeight; }
+    // Where the layout document is held (-1 while the view scrolls it).
+    int PinnedScrollTop() const { return m_pinnedScrollTop; }
+
+    // ---- the page's pieces ----
+    LayoutDesk *Desk() const { return m_desk; }
+    PageNavigator *Navigator() const { return m_navigator; }
+    MagnifierLens *Magnifier() const { return m_lens; }
+    TQWDRulerPnl *Ruler() const { return m_ruler; }
+
+    // ---- handlers ----
+    void laylescrolleventsHandlersOnScrollHandle(const QPoint &position);
+    // The frame's wheel: over the desk it scrolls the page area one line
+    // (sideways with Shift), over the navigator its thumbnails. True when
+    // the wheel was taken.
+    bool FrameMouseWheel(const QPoint &globalPos, int delta, bool shift);
+    void TntFrameResize();
+    void layoutrefClick();
+    void ltzoomClick(bool down);
+    void ltrulerClick(bool down);
+
+    // FramePart
+    void PageEntered(int page, int leftPage) override;
+    void BeforeOutput(Output what) override;
+    void BeforeDestruction() override;
+
+signals:
+    // A pagination made a new page list.
+    void paginated();
+    // The page on view changed (0-based).
+    void pageShown(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class ProgramWrite;
+    void enterLayoutPage();
+    bool composerReady() const;
+    void layoutLoaded();
+    void ensureLayoutSheets();
+    void fillMarginDocuments();
+    void placeEditors(const LayoutPage &t);
+    void showPage(int index);
+    void placeSpacerFor(int index);
+    void pagesFrom(int pageHeight);
+    void layoutEdited();
+    void followCaret();
+    void fitComposeToolbar();
+    engine::Element *layoutBody() const;
+    QList<engine::Document *> fieldDocuments() const;
+
+    LayoutDesk *m_desk = nullptr;
+    PageNavigator *m_navigator = nullptr;
+    MagnifierLens *m_lens = nullptr;
+    QPointer<TQWDRulerPnl> m_ruler;
+    QToolBar *m_composeRow2 = nullptr; // the compose tool bar's second row
+    int m_lastScrollHeight = -1;
+    int m_pinnedScrollTop = -1;
+    bool m_editCheckQueued = false;
+    // The margin texts (top, bottom, left, right) as written into the
+    // margin documents at the last build.
+    std::array<QString, 4> m_filledNotes;
+};
+
+} // namespace mirevo
