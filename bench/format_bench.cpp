@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <random>
@@ -42,9 +44,11 @@ QString documentWithRules(int rules)
 struct LayoutView {
     HtmlView view;
     LayoutFormatter formatter{1};
+    QImage frame{650, 931, QImage::Format_ARGB32_Premultiplied};
     LayoutView()
     {
         view.resize(650, 931);
+        view.show();
         view.setHtml(documentWithRules(kRules));
         view.setEditable(true);
         FormatDocuments d;
@@ -80,8 +84,11 @@ struct LayoutView {
         t.start();
         view.rendered()->layout().ensureLayout();
         layoutMs = t.nsecsElapsed() / 1e6;
+        // The page on view painted as the view paints it.
         t.start();
-        view.viewport()->repaint();
+        QPainter p(&frame);
+        view.render(&p, QRectF(view.scrollPosition(), QSizeF(frame.size())), false);
+        p.end();
         paintMs = t.nsecsElapsed() / 1e6;
     }
     std::vector<double> commands, layouts, paints;

@@ -180,3 +180,69 @@ TEST(StyleRulesEngine, RectangularAlphaLayerFadesAlongRectangles)
     EXPECT_LT(dark(100, 90), 80);
     EXPECT_GT(255 - radial.pixelColor(100, 90).red(), 120);
 }
+
+TEST(StyleRulesEngine, AClassRuleChangeRestylesItsElementsAndTheirLayout)
+{
+    LayoutFixture x(QStringLiteral("<p id=a class=QW_AAAAAAAAAAA>one</p><p id=b class=QW_BBBBBBBBBBB>two</p>"),
+                    QStringLiteral(".QW_AAAAAAAAAAA {font-size: 10pt}\n.QW_BBBBBBBBBBB {font-size: 10pt}"));
+    engine::RenderedDocument view(x.doc.get(), QSizeF(600, 400));
+    engine::Element *a = x.byId("a"), *b = x.byId("b");
+    const int small = view.offsetHeight(a);
+    ASSERT_EQ(view.offsetHeight(b), small);
+    RecordingSink sink;
+    auto log = x.doc->markupServices().createChangeLog(&sink);
+
+    x.sheet()->rule(0)->style()->setProperty(u"fontSize", QStringLiteral("30pt"));
+    EXPECT_GT(view.offsetHeight(a), 2 * small);
+    EXPECT_EQ(view.offsetHeight(b), small);
+    // An appended rule reaches the elements that take its class.
+    x.sheet()->addRule(QStringLiteral(".QW_CCCCCCCCCCC"), QStringLiteral("font-size: 40pt"));
+    b->setClassName(QStringLiteral("QW_CCCCCCCCCCC"));
+    EXPECT_GT(view.offsetHeight(b), 3 * small);
+    // A rule added to an earlier sheet stays below the later sheet's rules.
+    x.byId("qwdefaults")->sheet()->addRule(QStringLiteral(".QW_AAAAAAAAAAA"), QStringLiteral("font-size: 5pt"));
+    EXPECT_GT(view.offsetHeight(a), 2 * small);
+    // A marker rule added and changed shows at once.
+    x.sheet()->addRule(QStringLiteral(".QW_AAAAAAAAAAA:before"), QStringLiteral("content: 'x'; color: #00FF00"));
+    ASSERT_NE(a->beforeStyle(), nullptr);
+    EXPECT_EQ(a->beforeStyle()->color, QColor(0, 255, 0));
+    x.sheet()->rule(x.sheet()->ruleCount() - 1)->style()->setProperty(u"color", QStringLiteral("#0000FF"));
+    EXPECT_EQ(a->beforeStyle()->color, QColor(0, 0, 255));
+    // Taking the last rule out: the element has no content before it again.
+    x.sheet()->removeRule(x.sheet()->ruleCount() - 1);
+    EXPECT_EQ(a->beforeStyle(), nullptr);
+
+    // Undone, one change after the other, the layout follows each step.
+    engine::MarkupServices &ms = x.doc->markupServices();
+    const size_t steps = sink.batches.size();
+    for (size_t i = 0; i < steps; ++i)
+        ASSERT_TRUE(sink.undoLast(ms)) << i;
+    EXPECT_EQ(view.offsetHeight(a), small);
+    EXPECT_EQ(view.offsetHeight(b), small);
+    EXPECT_EQ(b->className(), u"QW_BBBBBBBBBBB");
+}
+
+TEST(StyleRulesEngine, OneRuleChangesAreRecordedByTheRuleAndUndoneToTheTextAsWritten)
+{
+    QString rules = QStringLiteral("/* written by hand */ .QW_AAAAAAAAAAA{color:red}\n");
+    for (int i = 0; i < 3000; ++i)
+        rules += QStringLiteral(".QW_R%1 {color: #%2}\n").arg(i).arg(i, 6, 10, QLatin1Char('0'));
+    LayoutFixture x(QStringLiteral("<p class=QW_AAAAAAAAAAA>x</p>"), rules);
+    const QString original = x.doc->toHtml();
+    engine::MarkupServices &ms = x.doc->markupServices();
+    RecordingSink sink;
+    auto log = ms.createChangeLog(&sink);
+    engine::StyleRule *rule = x.sheet()->rule(0);
+    rule->style()->setProperty(u"color", QStringLiteral("blue")); // the first change rewrites the text
+    rule->style()->setProperty(u"color", QStringLiteral("green"));
+    x.sheet()->addRule(QStringLiteral(".QW_BBBBBBBBBBB"), QStringLiteral("font-weight: bold"));
+    x.sheet()->removeRule(x.sheet()->ruleCount() - 1);
+    ASSERT_EQ(sink.batches.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+        ASSERT_EQ(sink.batches[i].size(), 1u);
+        EXPECT_LT(sink.batches[i][0].size(), 256) << i; // not the sheet's whole text
+    }
+    while (!sink.batches.empty())
+        ASSERT_TRUE(sink.undoLast(ms));
+    EXPECT_EQ(x.doc->toHtml(), original);
+}

@@ -92,11 +92,15 @@ void StyleResolver::ensureIndex()
     m_hasPseudoRules = false;
     m_reach = SiblingReach();
     int order = 0;
-    for (StyleSheet *sheet : m_document->styleSheets()) {
+    const QList<StyleSheet *> sheets = m_document->styleSheets();
+    m_lastSheet = sheets.isEmpty() ? nullptr : sheets.back();
+    for (StyleSheet *sheet : sheets) {
         for (int i = 0; i < sheet->ruleCount(); ++i) {
             const StyleRule *rule = sheet->rule(i);
             const Selector &sel = rule->selector();
-            if (!sel.isValid() || rule->style()->isEmpty())
+            // Empty rules are indexed too: declarations set on them later
+            // need no new index.
+            if (!sel.isValid())
                 continue;
             IndexedRule ir{rule, &sel, order++};
             if (sel.pseudoElement() != PseudoElement::None)
@@ -111,7 +115,59 @@ void StyleResolver::ensureIndex()
         }
     }
     m_hasStructuralRules = m_reach.any();
+    m_nextOrder = order;
     m_indexGeneration = m_document->styleGeneration();
+}
+
+bool StyleResolver::ruleRemoved(const StyleRule *rule)
+{
+    if (m_indexGeneration != m_document->styleGeneration())
+        return true;
+    const Selector &sel = rule->selector();
+    if (!sel.isValid())
+        return true;
+    SiblingReach reach;
+    addReach(sel, reach);
+    if (reach.any())
+        return false;
+    auto drop = [rule](std::vector<IndexedRule> &bucket) {
+        std::erase_if(bucket, [rule](const IndexedRule &r) { return r.rule == rule; });
+    };
+    switch (sel.keyKind()) {
+    case Selector::KeyKind::Id: drop(m_byId[sel.key()]); break;
+    case Selector::KeyKind::Class: drop(m_byClass[sel.key()]); break;
+    case Selector::KeyKind::Tag: drop(m_byTag[sel.key()]); break;
+    case Selector::KeyKind::Universal: drop(m_universal); break;
+    }
+    return true;
+}
+
+bool StyleResolver::ruleAppended(const StyleRule *rule)
+{
+    if (m_indexGeneration != m_document->styleGeneration())
+        return true; // the index is made afresh when next needed
+    // A new sheet would have made the index stale: the index's last sheet
+    // is still the document's.
+    const StyleSheet *sheet = rule->parentStyleSheet();
+    if (!sheet || sheet != m_lastSheet || sheet->rule(sheet->ruleCount() - 1) != rule)
+        return false;
+    const Selector &sel = rule->selector();
+    if (!sel.isValid())
+        return true;
+    SiblingReach reach;
+    addReach(sel, reach);
+    if (reach.any())
+        return false;
+    const IndexedRule ir{rule, &sel, m_nextOrder++};
+    if (sel.pseudoElement() != PseudoElement::None)
+        m_hasPseudoRules = true;
+    switch (sel.keyKind()) {
+    case Selector::KeyKind::Id: m_byId[sel.key()].push_back(ir); break;
+    case Selector::KeyKind::Class: m_byClass[sel.key()].push_back(ir); break;
+    case Selector::KeyKind::Tag: m_byTag[sel.key()].push_back(ir); break;
+    case Selector::KeyKind::Universal: m_universal.push_back(ir); break;
+    }
+    return true;
 }
 
 void StyleResolver::ensureFresh(Element *e)

@@ -13,6 +13,7 @@ namespace mirevo::engine {
 class Document;
 class Element;
 class StyleRule;
+class StyleSheet;
 struct ComputedStyle;
 
 // Declared values of one element after the cascade: the winners among the
@@ -45,6 +46,13 @@ public:
     bool hasStructuralRules();
     const SiblingReach &siblingReach();
 
+    // A rule was appended at the end of its sheet: it joins the index when
+    // it comes last in the cascade order and looks at no siblings. False
+    // when the whole index must be made again.
+    bool ruleAppended(const StyleRule *rule);
+    // The last rule of the last sheet was taken out; false as above.
+    bool ruleRemoved(const StyleRule *rule);
+
     // Rules matching an element, in cascade order (for tests and tools).
     std::vector<const StyleRule *> matchingRules(Element *element, PseudoElement which = PseudoElement::None);
 
@@ -63,6 +71,8 @@ private:
 
     Document *m_document;
     quint64 m_indexGeneration = 0;
+    int m_nextOrder = 0;
+    const StyleSheet *m_lastSheet = nullptr; // of the index: rules appended to it come last
     QHash<QString, std::vector<IndexedRule>> m_byId, m_byClass, m_byTag;
     std::vector<IndexedRule> m_universal;
     bool m_hasPseudoRules = false;

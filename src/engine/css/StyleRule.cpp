@@ -17,12 +17,14 @@ void StyleRule::setSelectorText(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed == m_selectorText || trimmed.isEmpty() || trimmed.contains(u'{') || trimmed.contains(u'}'))
         return;
+    if (m_sheet)
+        m_sheet->syncSourceText();
     const QString old = m_style.cssText();
     m_selectorText = trimmed;
     m_selector = Selector::parse(trimmed);
     if (m_sheet) {
         m_sheet->selectorsChanged();
-        m_sheet->ruleChanged(this, old);
+        m_sheet->ruleChanged(this, old, StyleSheet::RuleChange::Selector);
     }
 }
 

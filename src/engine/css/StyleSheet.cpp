@@ -26,6 +26,7 @@ QList<StyleRule *> StyleSheet::rules() const
 void StyleSheet::parse(const QString &text)
 {
     selectorsChanged();
+    m_textWritten = false;
     for (auto &r : m_rules) {
         r->m_sheet = nullptr;
         m_retired.push_back(std::move(r));
@@ -50,10 +51,15 @@ int StyleSheet::addRule(const QString &selector, const QString &declarations, in
     const QStringList selectors = CssParser::splitSelectorGroup(selector);
     if (selectors.isEmpty())
         return -1;
-    const QString old = cssText();
     if (index < 0 || index > ruleCount())
         index = ruleCount();
     const bool atEnd = index == ruleCount();
+    // One rule appended is a change of its own; anything else rewrites the
+    // sheet's text.
+    const bool appendOne = atEnd && selectors.size() == 1;
+    if (!appendOne)
+        syncSourceText();
+    const QString old = appendOne ? QString() : cssText();
     if (!atEnd)
         selectorsChanged();
     int at = index;
@@ -73,7 +79,10 @@ int StyleSheet::addRule(const QString &selector, const QString &declarations, in
         m_rules.insert(m_rules.begin() + at, std::move(rule));
         ++at;
     }
-    sheetChanged(old);
+    if (appendOne)
+        ruleChanged(m_rules.back().get(), old, RuleChange::Appended);
+    else
+        sheetChanged(old);
     return index;
 }
 
@@ -81,15 +90,22 @@ bool StyleSheet::removeRule(int index)
 {
     if (index < 0 || index >= ruleCount())
         return false;
-    const QString old = cssText();
+    const bool last = index == ruleCount() - 1;
+    if (!last)
+        syncSourceText();
+    const QString old = last ? QString() : cssText();
     selectorsChanged();
-    m_rules[size_t(index)]->m_sheet = nullptr;
+    StyleRule *rule = m_rules[size_t(index)].get();
+    rule->m_sheet = nullptr;
     m_retired.push_back(std::move(m_rules[size_t(index)]));
     m_rules.erase(m_rules.begin() + index);
     for (int &p : m_otherRulePositions)
         if (p > index)
             --p;
-    sheetChanged(old);
+    if (last)
+        ruleChanged(rule, old, RuleChange::RemovedLast);
+    else
+        sheetChanged(old);
     return true;
 }
 
@@ -138,6 +154,7 @@ QString StyleSheet::cssText() const
 
 void StyleSheet::setCssText(const QString &text)
 {
+    syncSourceText();
     const QString old = cssText();
     parse(text);
     sheetChanged(old);
@@ -172,10 +189,19 @@ void StyleSheet::takeOverText()
     t->m_sheetSource = sheet;
 }
 
-void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText)
+void StyleSheet::syncSourceText()
 {
-    // The element's text as it stood: read before the sheet marks it stale.
-    const QString oldSource = m_owner && !m_textDirty ? m_owner->textContent() : QString();
+    if (m_owner && m_textDirty)
+        (void)m_owner->textContent(); // the element's text reads the sheet
+}
+
+void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText, RuleChange kind)
+{
+    // A change of one rule is told as such; the sheet's text is written
+    // when it is next read. Other changes carry the element's text as it
+    // stood (up to date: the callers synced it before changing anything).
+    const bool oneRule = rule && kind != RuleChange::Selector && (m_textDirty || m_textWritten);
+    const QString oldSource = !oneRule && m_owner && !m_textDirty ? m_owner->textContent() : QString();
     m_textDirty = true;
     if (!m_owner)
         return;
@@ -184,11 +210,22 @@ void StyleSheet::ruleChanged(StyleRule *rule, const QString &oldText)
     r.element = m_owner;
     r.node = m_owner;
     r.sheet = this;
-    r.rule = rule;
+    if (kind == RuleChange::Appended)
+        r.appendedRule = rule;
+    else if (kind == RuleChange::RemovedLast)
+        r.removedRule = rule;
+    else
+        r.rule = rule;
+    if (oneRule) {
+        r.ruleIndex = kind == RuleChange::Appended ? ruleCount() - 1 : kind == RuleChange::RemovedLast ? ruleCount() : -1;
+        for (int i = 0; r.ruleIndex < 0 && i < ruleCount(); ++i)
+            if (m_rules[size_t(i)].get() == rule)
+                r.ruleIndex = i;
+    }
     r.oldValue = oldText;
     r.hadOldValue = true;
     r.oldSheetSource = oldSource;
-    m_owner->ownerDocument()->styleSheetChanged(r);
+    m_owner->ownerDocument()->styleSheetChanged(r, kind == RuleChange::Selector);
 }
 
 void StyleSheet::sheetChanged(const QString &oldText)

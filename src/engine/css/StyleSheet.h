@@ -56,8 +56,14 @@ private:
     friend class Text;
     friend class Document;
     void parse(const QString &text);
-    void ruleChanged(StyleRule *rule, const QString &oldText);
+    // kind: how `rule` changed (its declarations, its selector, or it was
+    // appended); with a null rule the whole sheet changed.
+    enum class RuleChange { Declarations, Selector, Appended, RemovedLast };
+    void ruleChanged(StyleRule *rule, const QString &oldText, RuleChange kind = RuleChange::Declarations);
     void sheetChanged(const QString &oldText);
+    // Brings the STYLE element's text up to the rules (before a change
+    // that reports the text as it stood).
+    void syncSourceText();
     void sourceTextChanged(const QString &text); // from the STYLE element
     bool textDirty() const { return m_textDirty; }
     void takeOverText();
@@ -72,6 +78,9 @@ private:
     QStringList m_otherRules;
     std::vector<int> m_otherRulePositions; // style rules before each other rule
     bool m_textDirty = false;
+    // The element's text is what the sheet wrote (not the document's text
+    // as written), so changes of one rule can be replayed rule by rule.
+    bool m_textWritten = false;
     // Selector text -> last rule with it; made on first lookup.
     mutable QHash<QString, StyleRule *> m_index, m_foldedIndex;
     mutable bool m_indexValid = false, m_foldedIndexValid = false;

@@ -1,5 +1,7 @@
 #include "engine/dom/Document.h"
 
+#include "engine/css/StyleRule.h"
+
 #include "engine/css/StyleResolver.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/HtmlParser.h"
@@ -264,10 +266,39 @@ void Document::notify(const MutationRecord &record)
         o->documentMutated(record);
 }
 
-void Document::styleSheetChanged(const MutationRecord &record)
+void Document::styleSheetChanged(MutationRecord &record, bool selectorChanged)
 {
-    ++m_styleGeneration;
+    if (selectorChanged || !restyleClassRule(record))
+        ++m_styleGeneration;
     notify(record);
+}
+
+bool Document::restyleClassRule(MutationRecord &record)
+{
+    const StyleRule *rule = record.rule ? record.rule : record.appendedRule ? record.appendedRule : record.removedRule;
+    if (!rule || !m_root)
+        return false;
+    const Selector &selector = rule->selector();
+    // One compound keyed by a class: the rule reaches the elements of that
+    // class and nothing else.
+    if (!selector.isValid() || selector.compounds().size() != 1 || selector.keyKind() != Selector::KeyKind::Class)
+        return false;
+    if (record.appendedRule && !styleResolver().ruleAppended(record.appendedRule))
+        return false;
+    if (record.removedRule && !styleResolver().ruleRemoved(record.removedRule))
+        return false;
+    const QString key = selector.key();
+    for (Node *n = m_root; n; n = n->nextInPreOrder()) {
+        if (!n->isElement())
+            continue;
+        auto *e = static_cast<Element *>(n);
+        if (e->lowerClasses().contains(key)) {
+            e->invalidateStyle();
+            record.restyled.append(e);
+        }
+    }
+    record.narrowRestyle = true;
+    return true;
 }
 
 void Document::childListChanged(Element *parent, Node *child)

@@ -146,7 +146,11 @@ private:
     void nodeFreed(const Node *node);
     template <typename T> T *adopt(T *node);
     void notify(const MutationRecord &record);
-    void styleSheetChanged(const MutationRecord &record);
+    // Restyles what the change reaches and tells the observers; a change of
+    // one class rule's declarations, or a class rule appended, restyles only
+    // the elements of that class.
+    void styleSheetChanged(MutationRecord &record, bool selectorChanged);
+    bool restyleClassRule(MutationRecord &record);
     void childListChanged(Element *parent, Node *child);
 
     QUrl m_url;

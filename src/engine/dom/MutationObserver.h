@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace mirevo::engine {
@@ -52,6 +53,19 @@ struct MutationRecord {
     int attributeIndex = -1;
     // StyleSheetChanged: the STYLE element's text as it was before.
     QString oldSheetSource;
+    // StyleSheetChanged: a rule appended at the end of the sheet, or the
+    // last rule taken out (`rule` is null then).
+    StyleRule *appendedRule = nullptr;
+    StyleRule *removedRule = nullptr;
+    // StyleSheetChanged: the index in the sheet of the rule whose
+    // declarations changed, was appended or was taken out; -1 when the
+    // change is no change of one rule (`oldSheetSource` then holds the
+    // element's former text; for one rule it is empty).
+    int ruleIndex = -1;
+    // StyleSheetChanged: the change reached only the styles of `restyled`
+    // (and of what they hold); false: any style may have changed.
+    bool narrowRestyle = false;
+    QList<Element *> restyled;
 };
 
 // Receives every change of a document (Document::addObserver). Called

@@ -13,6 +13,7 @@ const QString &Text::data() const
     if (m_sheetSource && m_sheetSource->textDirty()) {
         m_data = m_sheetSource->cssText();
         m_sheetSource->m_textDirty = false;
+        m_sheetSource->m_textWritten = true;
     }
     return m_data;
 }

@@ -1,6 +1,10 @@
 #include "engine/editing/ChangeRecord.h"
 
+#include "engine/css/StyleRule.h"
+#include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
+
+#include <QtEndian>
 
 #include <vector>
 
@@ -23,10 +27,9 @@ void putVarint(QByteArray &out, quint32 v)
 void putString(QByteArray &out, const QString &s)
 {
     putVarint(out, quint32(s.size()));
-    for (QChar c : s) {
-        out.append(char(c.unicode() & 0xff));
-        out.append(char(c.unicode() >> 8));
-    }
+    const qsizetype at = out.size();
+    out.resize(at + 2 * s.size());
+    qToLittleEndian<quint16>(s.utf16(), s.size(), out.data() + at);
 }
 
 void putPath(QByteArray &out, const ChangeRecord::Path &path)
@@ -315,6 +318,30 @@ QByteArray ChangeRecord::styleText(ChangeOrigin origin, const Path &element, con
     return out;
 }
 
+QByteArray ChangeRecord::ruleText(ChangeOrigin origin, const Path &element, int index, const QString &selector,
+                                  const QString &before, const QString &after)
+{
+    QByteArray out = header(RuleText, origin);
+    putPath(out, element);
+    putVarint(out, quint32(index));
+    putString(out, selector);
+    putString(out, before);
+    putString(out, after);
+    return out;
+}
+
+QByteArray ChangeRecord::ruleAdd(ChangeOrigin origin, const Path &element, bool added, int index,
+                                 const QString &selector, const QString &declarations)
+{
+    QByteArray out = header(RuleAdd, origin);
+    putPath(out, element);
+    out.append(char(added ? 1 : 0));
+    putVarint(out, quint32(index));
+    putString(out, selector);
+    putString(out, declarations);
+    return out;
+}
+
 static void putPlace(QByteArray &out, const Node *node, int offset)
 {
     ChangeRecord::Path path;
@@ -521,6 +548,52 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
             if (!after.isEmpty())
                 e->appendChild(document->createTextNode(after));
         }
+        return R::Applied;
+    }
+    case RuleText: {
+        const Path path = r.path();
+        const int index = r.index();
+        const QString selector = r.string();
+        QString before = r.string();
+        QString after = r.string();
+        if (r.bad || r.p != r.end)
+            return malformed();
+        if (!forward)
+            std::swap(before, after);
+        Node *n = nodeAt(document, path, cache);
+        StyleSheet *sheet = n && n->isElement() ? n->asElement()->sheet() : nullptr;
+        StyleRule *rule = sheet ? sheet->rule(index) : nullptr;
+        if (!rule || rule->selectorText() != selector || rule->cssText() != before)
+            return stale(QStringLiteral("the style rule of the change has changed"));
+        rule->setCssText(after);
+        return R::Applied;
+    }
+    case RuleAdd: {
+        const Path path = r.path();
+        const bool added = r.byte() != 0;
+        const int index = r.index();
+        const QString selector = r.string();
+        const QString declarations = r.string();
+        if (r.bad || r.p != r.end)
+            return malformed();
+        Node *n = nodeAt(document, path, cache);
+        StyleSheet *sheet = n && n->isElement() ? n->asElement()->sheet() : nullptr;
+        if (!sheet)
+            return stale(QStringLiteral("the style sheet of the change is gone"));
+        if (added == forward) {
+            if (sheet->ruleCount() != index)
+                return stale(QStringLiteral("the style sheet of the change has changed"));
+            sheet->addRule(selector, declarations);
+            StyleRule *rule = sheet->rule(index);
+            if (!rule || rule->selectorText() != selector)
+                return stale(QStringLiteral("the style rule of the change cannot be made"));
+            return R::Applied;
+        }
+        StyleRule *rule = sheet->rule(index);
+        if (!rule || index != sheet->ruleCount() - 1 || rule->selectorText() != selector
+            || rule->cssText() != declarations)
+            return stale(QStringLiteral("the style rule of the change has changed"));
+        sheet->removeRule(index);
         return R::Applied;
     }
     case Selection: {

@@ -27,6 +27,10 @@ class Node;
 //               type, tag (the node taken out of one place and put into
 //               another; the to path is read with the node taken out)
 //   Selection   applies-forward, anchor path, anchor offset, focus path, focus offset
+//   RuleText    element path, rule index, selector, declarations before, after
+//               (one rule of a STYLE element's sheet)
+//   RuleAdd     element path, added (1) or taken out (0), rule index, selector,
+//               declarations (the last rule of a STYLE element's sheet)
 //   A node is: type (1 element, 3 text, 8 comment); element: tag, attribute
 //   count, names and values, child count, children; text and comment: data.
 namespace ChangeRecord {
@@ -38,7 +42,9 @@ enum Kind : quint8 {
     Attribute = 4,
     StyleText = 5,
     Selection = 6,
-    NodeMove = 7
+    NodeMove = 7,
+    RuleText = 8,
+    RuleAdd = 9
 };
 
 using Path = QVarLengthArray<int, 16>;
@@ -68,6 +74,10 @@ QByteArray attribute(ChangeOrigin origin, const Path &element, int index, const 
                      const QString &before, bool hasAfter, const QString &after);
 QByteArray nodeMove(ChangeOrigin origin, const Path &from, int fromIndex, const Path &to, int toIndex, const Node *node);
 QByteArray styleText(ChangeOrigin origin, const Path &element, const QString &before, const QString &after);
+QByteArray ruleText(ChangeOrigin origin, const Path &element, int index, const QString &selector, const QString &before,
+                    const QString &after);
+QByteArray ruleAdd(ChangeOrigin origin, const Path &element, bool added, int index, const QString &selector,
+                   const QString &declarations);
 QByteArray selection(ChangeOrigin origin, bool appliesForward, const Node *anchor, int anchorOffset,
                      const Node *focus, int focusOffset);
 

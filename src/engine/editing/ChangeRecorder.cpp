@@ -100,9 +100,11 @@ void ChangeRecorder::mutated(const MutationRecord &r)
         settleRemoval();
     const Node *target = r.type == MutationRecord::ChildInserted || r.type == MutationRecord::ChildRemoved
         ? static_cast<const Node *>(r.parent) : r.node;
+    // A change of one rule is recorded as such; the sheet's text is read
+    // (and so brought up to date) only for other changes.
     QString sheetText;
-    if (r.type == MutationRecord::StyleSheetChanged && r.element)
-        sheetText = r.element->textContent(); // also brings the STYLE text up to date
+    if (r.type == MutationRecord::StyleSheetChanged && r.element && r.ruleIndex < 0)
+        sheetText = r.element->textContent();
     if (!target)
         return;
     Path path;
@@ -149,9 +151,20 @@ void ChangeRecorder::mutated(const MutationRecord &r)
             break;
         }
         case MutationRecord::StyleSheetChanged:
-            // A rewrite that gives the same text changes nothing to replay.
-            if (sheetText != r.oldSheetSource)
+            if (r.ruleIndex >= 0 && r.appendedRule) {
+                m_records.push_back(ruleAdd(o, path, true, r.ruleIndex, r.appendedRule->selectorText(),
+                                            r.appendedRule->cssText()));
+            } else if (r.ruleIndex >= 0 && r.removedRule) {
+                m_records.push_back(ruleAdd(o, path, false, r.ruleIndex, r.removedRule->selectorText(),
+                                            r.removedRule->cssText()));
+            } else if (r.ruleIndex >= 0 && r.rule) {
+                const QString now = r.rule->cssText();
+                if (now != r.oldValue)
+                    m_records.push_back(ruleText(o, path, r.ruleIndex, r.rule->selectorText(), r.oldValue, now));
+            } else if (sheetText != r.oldSheetSource) {
+                // A rewrite that gives the same text changes nothing to replay.
                 m_records.push_back(styleText(o, path, r.oldSheetSource, sheetText));
+            }
             break;
         }
     }

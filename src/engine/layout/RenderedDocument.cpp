@@ -69,7 +69,12 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         m_layout.nodeChanged(r.node);
         break;
     case MutationRecord::StyleSheetChanged:
-        m_layout.invalidateAll();
+        if (r.narrowRestyle) {
+            for (Element *e : r.restyled)
+                m_layout.nodeChanged(e);
+        } else {
+            m_layout.invalidateAll();
+        }
         break;
     }
     if (onChange)
