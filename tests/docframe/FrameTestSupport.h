@@ -19,8 +19,10 @@ struct FrameStateTestAccess {
     static void setDirection(TQWDocFrm &f, bool rtl, const QString &language = {})
     {
         f.File().SetIsRtl(rtl);
-        f.File().SetDocLangCode(language);
+        if (!language.isEmpty())
+            f.File().SetDocLangCode(language);
     }
+    static void setLanguage(TQWDocFrm &f, const DocumentLanguage &language) { f.File().SetLanguage(language); }
     // The autosave clock counts from here.
     static void setOpenTime(TQWDocFrm &f, const QDateTime &t) { f.File().SetOpenTime(t); }
     // What the lifecycle does once a save wrote the file.

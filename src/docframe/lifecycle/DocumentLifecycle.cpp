@@ -887,6 +887,11 @@ void DocumentLifecycle::SetPageTemplate(const LayoutPage &page)
     Frame().Changes().Report(ModifiedState::Change::PageSetup);
 }
 
+void DocumentLifecycle::SetDocumentLanguage(const DocumentLanguage &language)
+{
+    Frame().File().SetLanguage(language);
+}
+
 SaveOutcome DocumentLifecycle::SaveOver(const QString &path)
 {
     DocumentFile &df = Frame().File();

@@ -7,6 +7,7 @@
 #include "docframe/FramePart.h"
 #include "docframe/docdb/DocumentContent.h"
 #include "docframe/lifecycle/SaveProtocol.h"
+#include "docframe/state/DocumentFile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -79,6 +80,8 @@ public:
     // Page set-up: the page template the document is laid out on; a new
     // one is a change to save.
     void SetPageTemplate(const LayoutPage &page);
+    // The language report's finding (not stored with the document).
+    void SetDocumentLanguage(const DocumentLanguage &language);
     // Saves over `path` (the recovery options' "Over write"); the document
     // keeps no name when that fails.
     SaveOutcome SaveOver(const QString &path);

@@ -5,10 +5,22 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
 namespace mirevo {
+
+// The document's language as the language report found it (from the
+// keyboard layout in use) and the words the summaries of that language
+// leave out.
+struct DocumentLanguage {
+    QString code = QStringLiteral("en");      // two letters
+    QString name = QStringLiteral("english"); // lower case, up to its first blank
+    QString iso = QStringLiteral("eng");      // ISO 639-2, three letters
+    QStringList summaryWords;                 // summdata/<iso>.sum; empty when none
+    bool operator==(const DocumentLanguage &) const = default;
+};
 
 // Last address and history flags of one Research view service.
 struct BrowserRec {
@@ -42,9 +54,16 @@ public:
     const QDateTime &OpenTime() const { return m_openTime; }
     // The host is closing the frame's tab: nothing more is written.
     bool Closing() const { return m_closing; }
-    // The document reads right to left; its language code.
+    // The document reads right to left; its language (English until the
+    // language report finds another).
     bool IsRtl() const { return m_isRtl; }
-    const QString &DocLangCode() const { return m_docLangCode; }
+    const QString &DocLangCode() const { return m_language.code; }
+    const QString &DocLangName() const { return m_language.name; }
+    const QString &DocLangIso() const { return m_language.iso; }
+    // Words of the language that summaries and word lists leave out
+    // (matched without regard to case).
+    const QStringList &SummaryData() const { return m_language.summaryWords; }
+    const DocumentLanguage &Language() const { return m_language; }
 
     // Stored with the document beside the editors' streams.
     const QString &TopMarginNote() const { return m_topMarginNote; }
@@ -79,7 +98,13 @@ private:
     void SetOpenTime(const QDateTime &v) { set(m_openTime, v); }
     void SetClosing(bool v) { set(m_closing, v); }
     void SetIsRtl(bool v) { set(m_isRtl, v); }
-    void SetDocLangCode(const QString &v) { set(m_docLangCode, v); }
+    void SetDocLangCode(const QString &v)
+    {
+        DocumentLanguage l = m_language;
+        l.code = v;
+        set(m_language, l);
+    }
+    void SetLanguage(const DocumentLanguage &v) { set(m_language, v); }
     void SetTopMarginNote(const QString &v) { set(m_topMarginNote, v); }
     void SetBottomMarginNote(const QString &v) { set(m_bottomMarginNote, v); }
     void SetLeftMarginNote(const QString &v) { set(m_leftMarginNote, v); }
@@ -96,7 +121,7 @@ private:
     QDateTime m_openTime;
     bool m_closing = false;
     bool m_isRtl = false;
-    QString m_docLangCode;
+    DocumentLanguage m_language;
     QString m_topMarginNote, m_bottomMarginNote, m_leftMarginNote, m_rightMarginNote;
     QList<Bookmark> m_bookmarks;
     QString m_planData;
