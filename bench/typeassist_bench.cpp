@@ -181,7 +181,7 @@ void TypeAssistLearnDocument(benchmark::State &state)
         QFile::copy(s.path, copy);
         QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         state.ResumeTiming();
-        const LearnerRunResult r = LearnTextInto(copy, text, true);
+        const LearnerRunResult r = patenglearnthrdExecute(copy, text, true);
         state.counters["tokens"] = r.tokens;
     }
 }

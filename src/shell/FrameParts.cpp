@@ -3,7 +3,9 @@
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "language/typeassist/TypeAssist.h"
 #include "layoutpage/LayoutView.h"
+#include "shell/ProgramWorkers.h"
 #include "writing/table/TablePaneFactory.h"
 
 namespace mirevo {
@@ -18,6 +20,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<DocumentLifecycle>();
     frame.AddPart<ComposeEditor>();
     frame.AddPart<LayoutView>();
+    frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
 }
 

@@ -2,6 +2,7 @@
 #include "services/ShareDir.h"
 #include "services/Tqwresoshare.h"
 #include "shell/ProgramStart.h"
+#include "shell/ProgramWorkers.h"
 #include "shell/QWAppInstance.h"
 #include "shell/StartupHooks.h"
 #include "shell/TQWHost.h"
@@ -49,6 +50,10 @@ int main(int argc, char **argv)
 
     mirevo::registerThaanaFonts();
     mirevo::InstallStartupHooks(mirevo::startupHooks());
+
+    // Made before the host and gone after it: closed documents are still
+    // learnt whole before the program ends.
+    mirevo::ProgramWorkers workers;
 
     auto *splash = new mirevo::Tqwsplashfrm;
     splash->FadeIn();

@@ -44,11 +44,11 @@ TEST(NgramLearner, LearnsTheTrigramsOfEachSentenceAndCountsThemAgain)
 {
     TypeAssistFolder f;
     f.makeNgrams();
-    EXPECT_TRUE(LearnTextInto(f.ngrams(), QStringLiteral("The cat sat."), false).learnt);
+    EXPECT_TRUE(patenglearnthrdExecute(f.ngrams(), QStringLiteral("The cat sat."), false).learnt);
     const QStringList once = {QStringLiteral("#.bos the cat=1"), QStringLiteral("the cat sat=1"),
                               QStringLiteral("cat sat #.eos=1")};
     EXPECT_EQ(f.rows(), once);
-    LearnTextInto(f.ngrams(), QStringLiteral("The cat sat."), false);
+    patenglearnthrdExecute(f.ngrams(), QStringLiteral("The cat sat."), false);
     const QStringList twice = {QStringLiteral("#.bos the cat=2"), QStringLiteral("the cat sat=2"),
                                QStringLiteral("cat sat #.eos=2")};
     EXPECT_EQ(f.rows(), twice);
@@ -59,7 +59,7 @@ TEST(NgramLearner, SentencesRestartAtEachFullStopAndRepeatsAddUp)
     TypeAssistFolder f;
     f.makeNgrams();
     // No final stop: one is added. "e.g." ends two sentences.
-    LearnTextInto(f.ngrams(), QStringLiteral("See e.g. the cat. The cat sat\n"), false);
+    patenglearnthrdExecute(f.ngrams(), QStringLiteral("See e.g. the cat. The cat sat\n"), false);
     const QStringList want = {
         QStringLiteral("#.bos see e=1"),   QStringLiteral("see e #.eos=1"),  QStringLiteral("#.bos g #.eos=1"),
         QStringLiteral("#.bos the cat=2"), QStringLiteral("the cat #.eos=1"), QStringLiteral("the cat sat=1"),
@@ -73,7 +73,7 @@ TEST(NgramLearner, ThaanaIsLearntAsWritten)
     TypeAssistFolder f;
     f.makeNgrams(QStringLiteral("div"));
     const QString a = QStringLiteral("\u078b\u07a8\u0788\u07ac\u0780\u07a8"), b = QStringLiteral("\u0784\u07a6\u0790\u07b0");
-    LearnTextInto(f.ngrams(QStringLiteral("div")), a + u' ' + b + QStringLiteral("\u060c"), true);
+    patenglearnthrdExecute(f.ngrams(QStringLiteral("div")), a + u' ' + b + QStringLiteral("\u060c"), true);
     const QStringList want = {QStringLiteral("#.bos ") + a + u' ' + b + QStringLiteral("=1"),
                               a + u' ' + b + QStringLiteral(" #.eos=1")};
     EXPECT_EQ(f.rows(QStringLiteral("div")), want);
@@ -82,7 +82,7 @@ TEST(NgramLearner, ThaanaIsLearntAsWritten)
 TEST(NgramLearner, ALanguageWithoutFilesLearnsNothingAndMakesNoFile)
 {
     TypeAssistFolder f;
-    EXPECT_FALSE(LearnTextInto(f.ngrams(QStringLiteral("fra")), QStringLiteral("Le chat."), false).learnt);
+    EXPECT_FALSE(patenglearnthrdExecute(f.ngrams(QStringLiteral("fra")), QStringLiteral("Le chat."), false).learnt);
     EXPECT_FALSE(QFileInfo::exists(f.ngrams(QStringLiteral("fra"))));
 }
 

@@ -1,8 +1,11 @@
 // Keys at 200 a second while the learner writes into the same store and
 // suggestions are switched off and on: nothing crashes, every answer given
 // out is the one for the newest request, and every connection is closed.
+#include "TypeAssistFrameFixture.h"
 #include "TypeAssistTestSupport.h"
 
+#include "docframe/lifecycle/SaveProtocol.h"
+#include "language/typeassist/NgramLearner.h"
 #include "language/typeassist/NgramLearnerQueue.h"
 #include "language/typeassist/SuggestionQuery.h"
 #include "language/typeassist/TypeAssistSuggester.h"
@@ -55,11 +58,10 @@ TEST(TypeAssistStress, KeysWhileTheLearnerWritesAndTheToggleFlips)
     };
     hook(suggester.get());
     auto hookFailures = [&](TypeAssistSuggester *s) {
-        // A key whose job met the learner's commit gets no list; it is
-        // still the newest answer.
-        QObject::connect(s, &TypeAssistSuggester::SuggestionsFailed, [&](quint64 request, const QString &) {
-            lastAnswered = request;
-            lastAnswerFor = asked.value(request);
+        // A key whose job met the learner's commit gets an empty list, never
+        // a failure.
+        QObject::connect(s, &TypeAssistSuggester::SuggestionsFailed, [&](quint64, const QString &error) {
+            ADD_FAILURE() << error.toStdString();
         });
     };
     hookFailures(suggester.get());
@@ -114,4 +116,57 @@ TEST(TypeAssistStress, KeysWhileTheLearnerWritesAndTheToggleFlips)
     SqliteStatement s(db, QStringLiteral("select strength from ngrams where linkin='#.bos' and word='the' and linkout='cat'"));
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.int64(0), 7 * 400);
+}
+
+// The same in a whole frame: keys into the editor at 200 a second while
+// saves learn the text and "Type" flips; the grid in the end answers the
+// words now before the caret; the frame closed mid-learn.
+TEST(TypeAssistStress, AFrameTypedIntoWhileItLearnsAndTheToggleFlips)
+{
+    FrameFixture t;
+    t.files.makeNgrams();
+    t.files.makeWords({QStringLiteral("alpha"), QStringLiteral("altogether")});
+    patenglearnthrdExecute(t.files.ngrams(), QStringLiteral("the cat sat on the mat and ran to the tree."), false);
+    t.open();
+    t.toggle();
+    ASSERT_TRUE(t.ta->TypeAssistOn());
+
+    const QString script = QStringLiteral("the cat sat on the mat and al ran to the tree. ");
+    int typed = 0;
+    QEventLoop loop;
+    QTimer typing;
+    typing.setInterval(5);
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        if (typed % 150 == 149)
+            EXPECT_EQ(Lifecycle(*t.frame)->Save(), SaveOutcome::Saved);
+        if (typed % 97 == 96)
+            t.toggle();
+        t.type(script.mid(typed % script.size(), 1));
+        if (++typed == 600) {
+            typing.stop();
+            loop.quit();
+        }
+    });
+    typing.start();
+    loop.exec();
+    if (!t.ta->TypeAssistOn())
+        t.toggle();
+    // The last keys: a word being typed, then the answer to them.
+    ASSERT_TRUE(t.typeAndWait(QStringLiteral(" al")));
+    EXPECT_EQ(t.ta->WordPrefix(), t.ed->LastWordBeforeCaret());
+    for (const QString &row : t.rows())
+        EXPECT_TRUE(row.startsWith(QStringLiteral("al"))) << row.toStdString();
+    EXPECT_FALSE(t.rows().isEmpty());
+
+    // A long text handed to the learner, and the frame closed at once.
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("word%1 follows word%2. ").arg(i % 101).arg(i % 37);
+    t.ed->InsertPlainText(text);
+    ASSERT_EQ(Lifecycle(*t.frame)->Save(), SaveOutcome::Saved);
+    t.frame.reset();
+    t.workers.reset();
+    const QString store = QFileInfo(t.files.ngrams()).canonicalFilePath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        EXPECT_NE(fd.symLinkTarget(), store);
 }

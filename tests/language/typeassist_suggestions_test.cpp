@@ -66,7 +66,7 @@ TEST(TypeAssistSuggestions, OneWordOfContextAndSentenceStarts)
 {
     TypeAssistFolder f;
     f.makeNgrams();
-    LearnTextInto(f.ngrams(), QStringLiteral("The cat sat on the mat. The dog ran."), false);
+    patenglearnthrdExecute(f.ngrams(), QStringLiteral("The cat sat on the mat. The dog ran."), false);
     // One word: any first context word.
     EXPECT_EQ(phrases(f, QStringLiteral("cat")), QStringList{QStringLiteral("sat on=1")});
     // A full stop ends what there is to continue.
@@ -81,7 +81,7 @@ TEST(TypeAssistSuggestions, ThaanaPhrases)
     f.makeNgrams(QStringLiteral("div"));
     const QString a = QStringLiteral("\u078b\u07a8\u0788\u07ac\u0780\u07a8"), b = QStringLiteral("\u0784\u07a6\u0790\u07b0"),
                   c = QStringLiteral("\u0786\u07a8\u0794\u07aa"), d = QStringLiteral("\u0787\u07ac\u0788\u07ac");
-    LearnTextInto(f.ngrams(QStringLiteral("div")), a + u' ' + b + u' ' + c + u' ' + d + u'.', true);
+    patenglearnthrdExecute(f.ngrams(QStringLiteral("div")), a + u' ' + b + u' ' + c + u' ' + d + u'.', true);
     EXPECT_EQ(phrases(f, a + u' ' + b, true), QStringList{c + u' ' + d + QStringLiteral("=1")});
 }
 

@@ -465,6 +465,10 @@ int ComposeEditor::com_le_emPreHandle(EditorEvent &event)
     }
     if (keypress)
         m_lastKeyPressSwallowed = result == 0;
+    // A swallowed event gets no after-event step to clear the flag: the
+    // next key must not lose its suggestions.
+    if (result == 0)
+        m_suggestionTookKey = false;
     return result;
 }
 
@@ -552,8 +556,10 @@ void ComposeEditor::com_le_emPostEditorNotify(const EditorEvent &event)
     if (!skipTypeAssist && keypress && hooks.TypeAssistOn && hooks.TypeAssistOn()) {
         if (!m_suggestionTookKey && hooks.TypeAssistKeyPress)
             hooks.TypeAssistKeyPress(event.keyCode);
-        m_suggestionTookKey = false;
     }
+    // The flag belongs to this event alone (a press that hid the box does
+    // not take the suggestions of the key after it).
+    m_suggestionTookKey = false;
     if (keypress || event.type == EditorEvent::MouseDown || event.type == EditorEvent::MouseUp
         || event.type == EditorEvent::Click)
         UpdateCommandStates();
@@ -760,10 +766,9 @@ void ComposeEditor::ProcessCntxMnu(QObject *sender)
     case TagSelectAll: ExecEditCommand(CmdSelectAll); break;
     case TagAddToTypeAssist: {
         const QString phrase = wordAtCaret();
-        if (!phrase.isEmpty() && hooks.AddToTypeAssist) {
-            hooks.AddToTypeAssist(phrase);
+        // The part says itself why a phrase could not be added.
+        if (!phrase.isEmpty() && hooks.AddToTypeAssist && hooks.AddToTypeAssist(phrase))
             report(QStringLiteral("Phrase ") + phrase + QStringLiteral(" added to type assist"));
-        }
         break;
     }
     case TagAddToDictionary:

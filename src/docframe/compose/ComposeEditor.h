@@ -70,7 +70,8 @@ public:
         std::function<bool()> TypeAssistOn;
         std::function<bool(int digit)> ChooseSuggestion;
         std::function<void(int key)> TypeAssistKeyPress;
-        std::function<void(const QString &phrase)> AddToTypeAssist;  // menu 106
+        // Menu 106: false when the phrase could not be added.
+        std::function<bool(const QString &phrase)> AddToTypeAssist;
         // Live spelling: whether it is on, the worker's start, menu 107/108/500.
         std::function<bool()> LiveSpellOn;
         std::function<void()> StartSpeller;

@@ -60,7 +60,7 @@ void NgramLearner::Flush()
     m_index.clear();
 }
 
-LearnerRunResult LearnTextInto(const QString &ngramsPath, const QString &text, bool rtl)
+LearnerRunResult patenglearnthrdExecute(const QString &ngramsPath, const QString &text, bool rtl)
 {
     LearnerRunResult r;
     const QStringList tokens = LearnTokens(text, rtl);

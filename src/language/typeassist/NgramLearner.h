@@ -52,6 +52,6 @@ struct LearnerRunResult
     bool learnt = false;  // false: no file for the language, or no tokens
     int tokens = 0;
 };
-LearnerRunResult LearnTextInto(const QString &ngramsPath, const QString &text, bool rtl);
+LearnerRunResult patenglearnthrdExecute(const QString &ngramsPath, const QString &text, bool rtl);
 
 } // namespace mirevo

@@ -26,7 +26,7 @@ quint64 NgramLearnerQueue::Learn(const QString &ngramsPath, const QString &text,
         bool learnt = false;
         QString error;
         try {
-            learnt = LearnTextInto(path, text, rtl).learnt;
+            learnt = patenglearnthrdExecute(path, text, rtl).learnt;
         } catch (const SqliteError &e) {
             error = TypeAssistFiles::CannotOpenMessage(e.message());
         }

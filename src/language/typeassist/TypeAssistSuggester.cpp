@@ -26,19 +26,32 @@ void watch(SqliteDatabase &db, const std::atomic_bool *cancel)
 
 } // namespace
 
-QStringList RunSuggestionJob(const TypeAssistSuggester::Files &files, int mode, const QString &text,
-                             const std::atomic_bool *cancel)
+QStringList patengsuggramthrdExecute(const TypeAssistSuggester::Files &files, const QString &phraseContext,
+                                     const std::atomic_bool *cancel)
 {
     SqliteDatabase ngrams = TypeAssistFiles::OpenNgrams(files.ngrams, SqliteDatabase::ReadOnly);
     watch(ngrams, cancel);
-    if (mode == SuggestionQuery::Phrases)
-        return SuggestionQuery::PhraseSuggestions(ngrams, text, files.rtl);
+    return SuggestionQuery::PhraseSuggestions(ngrams, phraseContext, files.rtl);
+}
+
+QStringList patengsugwordthrdExecute(const TypeAssistSuggester::Files &files, const QString &wordPrefix,
+                                     const std::atomic_bool *cancel)
+{
+    SqliteDatabase ngrams = TypeAssistFiles::OpenNgrams(files.ngrams, SqliteDatabase::ReadOnly);
+    watch(ngrams, cancel);
     std::optional<SqliteDatabase> words;
     if (!files.words.isEmpty() && QFileInfo(files.words).isFile()) {
         words.emplace(TypeAssistFiles::OpenWords(files.words, files.wordsEnciphered, SqliteDatabase::ReadOnly));
         watch(*words, cancel);
     }
-    return SuggestionQuery::WordCompletions(ngrams, words ? &*words : nullptr, text, files.rtl);
+    return SuggestionQuery::WordCompletions(ngrams, words ? &*words : nullptr, wordPrefix, files.rtl);
+}
+
+QStringList RunSuggestionJob(const TypeAssistSuggester::Files &files, int mode, const QString &text,
+                             const std::atomic_bool *cancel)
+{
+    return mode == SuggestionQuery::Phrases ? patengsuggramthrdExecute(files, text, cancel)
+                                            : patengsugwordthrdExecute(files, text, cancel);
 }
 
 TypeAssistSuggester::TypeAssistSuggester(QObject *parent)
@@ -89,7 +102,11 @@ void TypeAssistSuggester::start(const Request &r)
         try {
             list = RunSuggestionJob(files, r.mode, r.text, cancel.get());
         } catch (const SqliteError &e) {
-            error = e.message();
+            // A store busy with the learner's commit past the retries only
+            // costs this key its suggestions.
+            const int code = e.code() & 0xff;
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                error = e.message();
         }
         // Dropped with the object if it is gone; the destructor waits for
         // this job, so this is still alive here.

@@ -49,7 +49,8 @@ public:
 signals:
     // mode: 0 phrases ("phrase=strength" lines), 1 words.
     void SuggestionsReady(quint64 request, int mode, const QStringList &list);
-    // A job could not read the files (the list is then empty).
+    // A job could not read the files. (A store kept busy by the learner
+    // gives an empty list instead.)
     void SuggestionsFailed(quint64 request, const QString &error);
 
 private:
@@ -73,9 +74,15 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancel;
 };
 
-// The job itself, on the caller's thread: opens the files read-only, runs
-// the lookup of mode for text. cancel (may be null) interrupts it; raises
-// SqliteError on failure (an interrupted job raises too).
+// The jobs themselves, on the caller's thread: each opens the files
+// read-only and runs its lookup: next phrases for the words before the
+// caret, completions of the word being typed. cancel (may be null)
+// interrupts a job; a job raises SqliteError on failure (an interrupted one
+// too). RunSuggestionJob runs the job of mode.
+QStringList patengsuggramthrdExecute(const TypeAssistSuggester::Files &files, const QString &phraseContext,
+                                     const std::atomic_bool *cancel);
+QStringList patengsugwordthrdExecute(const TypeAssistSuggester::Files &files, const QString &wordPrefix,
+                                     const std::atomic_bool *cancel);
 QStringList RunSuggestionJob(const TypeAssistSuggester::Files &files, int mode, const QString &text,
                              const std::atomic_bool *cancel);
 
