@@ -139,7 +139,8 @@ LayoutView::LayoutView(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
     f.pageview->viewport()->installEventFilter(this);
     f.lay_le->viewport()->installEventFilter(this);
     m_navigator->navbar->viewport()->installEventFilter(this);
-    f.installEventFilter(this);
+    if (QWidget *composeBar = f.composertools->parentWidget())
+        composeBar->installEventFilter(this);
 
     f.QWDocUI->SetPageVisible(TQWDocFrm::PageLayout, true);
 }
@@ -269,6 +270,8 @@ void LayoutView::fillMarginDocuments()
             continue;
         ProgramWrite pw({d});
         d->body()->setInnerHTML(coverText(note));
+        if (engine::Selection *sel = editor->selection())
+            sel->empty();
         // The note as the document writes it: a margin that reads the same
         // when the layout is left was not edited.
         if (engine::Element *cover = d->getElementById(u"margincover"))
@@ -311,6 +314,10 @@ void LayoutView::EnterLayoutView(int mode)
             ProgramWrite pw({body->ownerDocument()});
             body->setInnerHTML(root->innerHTML());
         }
+        // The selection's ends would hold the whole new content between
+        // them: the caret goes to the start of the text.
+        if (engine::Selection *sel = f.lay_le->selection(); sel && body)
+            sel->setCaret(engine::edit::firstPositionIn(body));
         fillMarginDocuments();
         if (!f.lay_le->isEditable())
             f.lay_le->setEditable(true);
@@ -772,10 +779,9 @@ bool LayoutView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::Resize:
-        if (watched == f.pageview && f.LayoutState().LayoutCurrent())
-            EnterLayoutView(4);
-        else if (watched == &f && f.PageOnView() == TQWDocFrm::PageCompose)
-            fitComposeToolbar();
+        // The desk and the compose tool bar's panel follow the frame's size.
+        if (watched == f.pageview || watched == f.composertools->parentWidget())
+            TntFrameResize();
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTimer>
 
 namespace mirevo {
@@ -13,10 +14,11 @@ MagnifierLens::MagnifierLens(QWidget *source)
       m_source(source)
 {
     setObjectName(QStringLiteral("Magnifier"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(Diameter, Diameter);
+    // Round without a compositing window manager too.
+    setMask(QRegion(0, 0, Diameter, Diameter, QRegion::Ellipse));
     m_timer = new QTimer(this);
     m_timer->setInterval(30);
     connect(m_timer, &QTimer::timeout, this, [this] {

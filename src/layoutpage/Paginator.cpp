@@ -64,11 +64,12 @@ std::vector<LineSpan> Paginator::SpansOf(const QList<QRectF> &documentRects)
 {
     std::vector<LineSpan> spans;
     spans.reserve(size_t(documentRects.size()));
-    auto px = [](qreal v) {
-        return int(std::clamp<qreal>(std::round(v), -2147483647.0, 2147483647.0));
-    };
+    auto px = [](qreal v) { return int(std::clamp<qreal>(v, -2147483647.0, 2147483647.0)); };
+    // Outwards to whole pixels (a hair of rounding noise aside), so that a
+    // page cut at a line's bottom leaves none of its last pixel row to the
+    // next page.
     for (const QRectF &r : documentRects)
-        spans.push_back({px(r.top()), px(r.bottom())});
+        spans.push_back({px(std::floor(r.top() + 0.01)), px(std::ceil(r.bottom() - 0.01))});
     return spans;
 }
 

@@ -43,7 +43,8 @@ public:
     // pageHeight: one page of content; below 1 it counts as 1.
     static Pagination Paginate(std::vector<LineSpan> lines, int pageHeight);
 
-    // Line rectangles (any order) in document pixels; edges rounded.
+    // Line rectangles (any order) in document pixels; edges taken outwards
+    // to whole pixels.
     static std::vector<LineSpan> SpansOf(const QList<QRectF> &documentRects);
 };
 

@@ -419,11 +419,15 @@ TEST(LayoutViewFrame, TheFirstVisitShowsTheTipOnce)
     lf.showLayout();
     EXPECT_EQ(AlertTarget, LayoutView::LayoutTipTarget);
     EXPECT_TRUE(QFileInfo::exists(marker));
+    int tips = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *alert = qobject_cast<DesktopAlert *>(w)) {
+        if (auto *alert = qobject_cast<DesktopAlert *>(w); alert && alert->target() == LayoutView::LayoutTipTarget) {
             EXPECT_EQ(alert->header(), QStringLiteral("This is the first time you have visited the Layout View"));
+            EXPECT_EQ(alert->size(), QSize(330, 75));
             alert->close();
+            ++tips;
         }
+    EXPECT_EQ(tips, 1);
     AlertTarget.clear();
     lf.reopen();
     lf.showLayout();

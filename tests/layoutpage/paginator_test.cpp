@@ -232,10 +232,14 @@ TEST(PaginatorOnEngine, LineBoxesOfALaidOutDocument)
     EXPECT_EQ(p.bodyMarginBottom, 100 - (170 - 90));
 }
 
-TEST(PaginatorOnEngine, SpansRoundEachEdge)
+TEST(PaginatorOnEngine, SpansTakeWholePixelsOutwards)
 {
-    const auto s = Paginator::SpansOf({QRectF(0, 10.4, 5, 20.2), QRectF(0, 30.6, 5, 1e12)});
+    const auto s = Paginator::SpansOf(
+        {QRectF(0, 10.4, 5, 20.2), QRectF(0, 30.6, 5, 1e12), QRectF(0, 40.001, 5, 19.998), QRectF(0, 912.333, 5, 17)});
     EXPECT_EQ(s.at(0), (LineSpan{10, 31}));
-    EXPECT_EQ(s.at(1).top, 31);
+    EXPECT_EQ(s.at(1).top, 30);
     EXPECT_EQ(s.at(1).bottom, 2147483647);
+    EXPECT_EQ(s.at(2), (LineSpan{40, 60})); // noise stays inside
+    // a page cut under this line starts below its last partial pixel row
+    EXPECT_EQ(s.at(3), (LineSpan{912, 930}));
 }
