@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -32,10 +33,16 @@ bool fail(QString *why, const QString &text)
 }
 
 // Where tests stop a writer: the process dies at once, as in a crash.
+// "stage#n" stops the n-th write of the process to reach the stage.
 void stage(const char *name)
 {
     static const QByteArray killAt = qgetenv("MIREVO_TEST_KILL_AT");
-    if (!killAt.isEmpty() && killAt == name)
+    if (killAt.isEmpty())
+        return;
+    static const QList<QByteArray> parts = killAt.split('#');
+    static const int killCount = qMax(1, parts.value(1).toInt());
+    static std::atomic<int> reached = 0;
+    if (parts.first() == name && ++reached == killCount)
         ::kill(::getpid(), SIGKILL);
 }
 

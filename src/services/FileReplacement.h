@@ -22,7 +22,7 @@ namespace mirevo {
 // Tests stop a writer at a stage with MIREVO_TEST_KILL_AT: "created" (an
 // empty new file), "written" (all written, nothing synced), "synced" (just
 // before the rename), "renamed" (before the folder is synced); the process
-// kills itself there.
+// kills itself there ("synced#2": at the second write that gets there).
 class FileReplacement
 {
 public:

@@ -1,11 +1,13 @@
 #include "DocdbTestSupport.h"
 
 #include "docframe/docdb/DocBinderStore.h"
+#include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocResourceReader.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
 #include "docframe/lifecycle/SaveProtocol.h"
 
+#include "common/KillPoints.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,6 +95,48 @@ private:
     void (*m_handler)(int) = SIG_DFL;
     bool m_set = false;
 };
+
+// A save killed at a stage of one of its file writes: the child saves the
+// editors' new state into a document and recovery file that hold the old.
+const char SaveChild[] = "MIREVO_KILLED_SAVE_CHILD";
+
+struct SaveFiles {
+    QString doc, recovery;
+    explicit SaveFiles(const QString &folder)
+        : doc(folder + QStringLiteral("/docs/Report.QWDoc"))
+        , recovery(folder + QStringLiteral("/rec/Report.QWDoc"))
+    {
+    }
+};
+
+// writer: "save", "autosave" or "private save" (a protected document's,
+// whose recovery file is a copy written after the document).
+int saveVersion(const QString &writer, const QString &folder, const QString &note)
+{
+    const SaveFiles files(folder);
+    Editors ed{richContent(), {}, {}};
+    ed.content.rightMarginNote = note;
+    SaveThroughRecoveryRequest r = ed.request(files.recovery, writer == u"autosave" ? QString() : files.doc);
+    r.privateRecovery = writer == u"private save";
+    const SaveReport report = SaveThroughRecovery(r);
+    if (report.outcome != SaveOutcome::Saved || !report.problems.isEmpty()) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(report.message), qPrintable(report.problems.join(u' ')));
+        return 1;
+    }
+    return 0;
+}
+
+const bool saveChild =
+    killPointChild(SaveChild, [](const QString &writer, const QString &folder) { return saveVersion(writer, folder, QStringLiteral("new")); });
+
+QString noteIn(const QString &path)
+{
+    try {
+        return ReadDocumentFile(path).content.rightMarginNote;
+    } catch (const DocFileError &e) {
+        return e.message() + u' ' + e.detail();
+    }
+}
 
 } // namespace
 
@@ -380,4 +425,58 @@ TEST(SaveThroughRecovery, KilledAtRandomMomentsLeavesOldOrNewVersionsWhole)
         }
     }
     EXPECT_EQ(killedMidway, rounds);
+}
+
+// A save or autosave killed at each stage of its writes leaves the document
+// and the recovery file whole, each the old state or the new; a recovery
+// file older than its document is never newer on disk, so it is not offered
+// as unsaved work; the next save takes what the killed one left beside them.
+TEST(SaveThroughRecovery, KilledAtEachStageLeavesOldOrNewFilesWhole)
+{
+    struct Case {
+        const char *writer, *stage, *doc, *recovery;
+    };
+    const Case cases[] = {
+        {"save", "created", "old", "old"},
+        {"save", "written", "old", "old"},
+        {"save", "synced", "old", "old"},
+        {"save", "renamed", "new", "old"},
+        {"autosave", "created", "old", "old"},
+        {"autosave", "synced", "old", "old"},
+        {"autosave", "renamed", "old", "new"},
+        // the document first, then its private copy
+        {"private save", "synced", "old", "old"},
+        {"private save", "created#2", "new", "old"},
+        {"private save", "written#2", "new", "old"},
+        {"private save", "synced#2", "new", "old"},
+        {"private save", "renamed#2", "new", "new"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.writer) + " killed when " + c.stage);
+        ScratchDir dir;
+        const SaveFiles files(dir.path());
+        ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("docs"))));
+        const QString writer = QString::fromLatin1(c.writer);
+        ASSERT_EQ(saveVersion(writer == u"autosave" ? QStringLiteral("save") : writer, dir.path(), QStringLiteral("old")), 0);
+        // the old recovery file is older than the document it stands for
+        const struct timespec minuteBefore[2] = {{0, UTIME_OMIT}, {QFileInfo(files.doc).lastModified().toSecsSinceEpoch() - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(files.recovery).constData(), minuteBefore, 0), 0);
+
+        const auto child = runKilledWriter(SaveChild, writer, dir.path(), c.stage);
+        ASSERT_TRUE(child.killed) << "the save never reached the stage: " << child.output.toStdString();
+        for (const auto &[path, expected] : {std::pair{files.doc, c.doc}, std::pair{files.recovery, c.recovery}}) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(integrityOk(path));
+            EXPECT_EQ(noteIn(path), QLatin1String(expected));
+        }
+        if (qstrcmp(c.doc, "new") == 0 && qstrcmp(c.recovery, "old") == 0)
+            EXPECT_LE(QFileInfo(files.recovery).lastModified(), QFileInfo(files.doc).lastModified());
+
+        ASSERT_EQ(saveVersion(writer == u"autosave" ? QStringLiteral("save") : writer, dir.path(), QStringLiteral("again")), 0);
+        EXPECT_EQ(noteIn(files.doc), u"again");
+        EXPECT_EQ(noteIn(files.recovery), u"again");
+        const QStringList justTheFile{QStringLiteral("Report.QWDoc")};
+        EXPECT_EQ(QDir(dir.file(QStringLiteral("docs"))).entryList(QDir::Files | QDir::Hidden | QDir::System), justTheFile);
+        EXPECT_EQ(QDir(dir.file(QStringLiteral("rec"))).entryList(QDir::Files | QDir::Hidden | QDir::System), justTheFile);
+    }
 }
