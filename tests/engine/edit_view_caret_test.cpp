@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QPainter>
 #include <QTest>
@@ -131,6 +133,45 @@ TEST(EditViewCaret, VisualMovementGoesAcrossTheScreenOneWay)
     for (QChar c : flow.text())
         marks += c.isMark();
     EXPECT_EQ(seen.size(), length + 1 - marks);
+}
+
+TEST(EditViewCaret, ACaretAfterBlanksTypedAtAParagraphsEndIsDrawnAfterThem)
+{
+    // The layout leaves a paragraph's trailing blanks out; the caret after
+    // them still stands after the text, a blank's width further on per blank.
+    const struct {
+        const char *name;
+        QString dir, text;
+    } cases[] = {
+        {"left to right", QStringLiteral("ltr"), QStringLiteral("over the")},
+        {"right to left", QStringLiteral("rtl"), kThaana + u' ' + kThaana},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditView v(QStringLiteral("<p dir=%1>x</p>").arg(c.dir));
+        TextRange r(v.view.document(), v.view.document()->body(), &v.view);
+        r.findText(QStringLiteral("x"));
+        r.select();
+        auto type = [&](const QString &text) {
+            for (const QChar ch : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(&v.view, &press);
+            }
+        };
+        type(c.text);
+        const qreal afterText = v.view.caret()->rect().x();
+        type(QStringLiteral(" "));
+        const qreal afterOne = v.view.caret()->rect().x();
+        type(QStringLiteral(" "));
+        const qreal afterTwo = v.view.caret()->rect().x();
+        const qreal sign = c.dir == u"rtl" ? -1 : 1;
+        EXPECT_GT(sign * (afterOne - afterText), 1) << afterText << " " << afterOne;
+        EXPECT_GT(sign * (afterTwo - afterOne), 1) << afterOne << " " << afterTwo;
+        EXPECT_NEAR(afterTwo - afterOne, afterOne - afterText, 1);
+        // Typing goes on where the caret shows.
+        type(QStringLiteral("a"));
+        EXPECT_EQ(v.view.document()->body()->textContent(), c.text + QStringLiteral("  a"));
+    }
 }
 
 TEST(EditViewCaret, UpAndDownKeepTheColumnAndHomeEndStayOnTheLine)

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -271,6 +272,22 @@ QRectF Editor::logicalCaretRect(const DomPosition &p0) const
         const QRectF r = rd->caretRect(p.node, p.offset);
         if (r.height() > 0)
             return r;
+        // after blanks the layout leaves out at a line's end (typed at the
+        // end of a paragraph): past the text before them by their width
+        const QString &data = p.node->asText()->data();
+        int shown = qMin(p.offset, int(data.size()));
+        while (shown > 0 && (data[shown - 1] == u' ' || data[shown - 1] == u'\t'))
+            --shown;
+        if (shown > 0 && shown < p.offset) {
+            QRectF before = rd->caretRect(p.node, shown);
+            Element *parent = p.node->parentElement();
+            if (before.height() > 0 && parent) {
+                const qreal w =
+                    QFontMetricsF(parent->computedStyle().font()).horizontalAdvance(QString(p.offset - shown, u' '));
+                before.moveLeft(paragraphIsRtl(p) ? before.left() - w : before.left() + w);
+                return before;
+            }
+        }
     }
     // the nearest shown position
     const TextFlow &f = flow();
