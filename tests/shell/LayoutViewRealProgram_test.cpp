@@ -1,0 +1,405 @@
+// The Layout page in the real program on a real X server (Xvfb): a
+// generated multi-page English and Thaana document whose header shows the
+// page number; Layout, page 2 by its thumbnail, page 3 by the go-to box,
+// the ruler; back to Compose, an edit, save, reopen.
+
+#include "services/FoundationFixture.h"
+#include "shell/InkMatch.h"
+#include "shell/XSession.h"
+
+#include "docframe/docdb/BlankTemplates.h"
+#include "docframe/docdb/DocumentFileReader.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); // dhivehi
+
+// Words drawn in an area: boxes of ink separated by blank lines and by
+// gaps of `gap` blank columns.
+QList<QRect> words(const QImage &img, const QRect &wanted, int gap = 6)
+{
+    const QRect area = wanted & img.rect();
+    QList<QRect> out;
+    int y = area.top();
+    auto rowHasInk = [&](int yy) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dark(img.pixel(x, yy)))
+                return true;
+        return false;
+    };
+    while (y <= area.bottom()) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y <= area.bottom() && rowHasInk(y))
+            ++y;
+        const QRect line(area.left(), top, area.width(), y - top);
+        int blank = 0, start = -1;
+        for (int x = line.left(); x <= line.right() + gap; ++x) {
+            bool ink = false;
+            for (int yy = line.top(); x <= line.right() && yy <= line.bottom() && !ink; ++yy)
+                ink = dark(img.pixel(x, yy));
+            if (ink) {
+                if (start < 0)
+                    start = x;
+                blank = 0;
+            } else if (start >= 0 && ++blank >= gap) {
+                out << inkBox(img, QRect(start, line.top(), x - blank - start + 1, line.height()));
+                start = -1;
+            }
+        }
+    }
+    return out;
+}
+
+// The box of the drawn word in the area that looks most like `word`.
+QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, double *score = nullptr,
+               int gap = 6)
+{
+    QRect best;
+    double bestScore = 0;
+    for (const QRect &w : words(img, area, gap)) {
+        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
+            continue;
+        const double s = likeness(inkMask(img, w), word, font);
+        if (s > bestScore) {
+            bestScore = s;
+            best = w;
+        }
+    }
+    if (score)
+        *score = bestScore;
+    return bestScore >= 0.7 ? best : QRect();
+}
+
+// Paragraphs "Line 1" ... "Line n", every fifth one a Thaana word.
+QString paragraphs(int n)
+{
+    QString out;
+    for (int i = 1; i <= n; ++i)
+        out += i % 5 == 0 ? QStringLiteral("<P dir=rtl>%1 %2</P>").arg(Thaana).arg(i)
+                          : QStringLiteral("<P dir=ltr>Line %1</P>").arg(i);
+    return out;
+}
+
+// The page on the desk: the widest run of white across the screen's middle,
+// up to the page's top edge.
+QRect pageOn(const QImage &img)
+{
+    const int y = img.height() / 2;
+    auto white = [&](int x, int yy) { return qGray(img.pixel(x, yy)) >= 250; };
+    int bestLeft = 0, bestWidth = 0;
+    for (int x = 40; x < img.width();) {
+        if (!white(x, y)) {
+            ++x;
+            continue;
+        }
+        const int left = x;
+        while (x < img.width() && white(x, y))
+            ++x;
+        if (x - left > bestWidth) {
+            bestLeft = left;
+            bestWidth = x - left;
+        }
+    }
+    int top = y;
+    while (top > 0 && white(bestLeft + 2, top - 1))
+        --top;
+    return QRect(bestLeft, top, bestWidth, y - top + 1);
+}
+
+// The image with every pixel lighter than `light` white and the rest black:
+// the margin texts are drawn pale under their cover.
+QImage blackOn(const QImage &img, int light)
+{
+    QImage out = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = qGray(row[x]) < light ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return out;
+}
+
+// The ink of an area, cut to its box: pixels darker than halfway between
+// the area's darkest pixel and white (pale and coloured text alike).
+InkMask inkByContrast(const QImage &img, const QRect &area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    const int half = (darkest + 255) / 2;
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(img.pixel(x, y)) < half)
+                box |= QRect(x, y, 1, 1);
+    InkMask m;
+    m.w = box.width();
+    m.h = box.height();
+    m.on.resize(m.w * m.h);
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            m.on[y * m.w + x] = qGray(img.pixel(box.left() + x, box.top() + y)) < half;
+    return m;
+}
+
+// How exactly a glyph drawn in the font at some size covers the ink: the
+// shared pixels over the pixels of either (small glyphs need this strict
+// a measure).
+double sameShape(const InkMask &screen, const QString &glyph, const QFont &base)
+{
+    const int dpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
+    double best = 0;
+    for (double px = 6; px <= 30; px += 0.25) {
+        QFont f = base;
+        f.setPointSizeF(px * 72.0 / dpi);
+        const QImage ref = drawn(glyph, f);
+        const InkMask m = inkByContrast(ref, ref.rect());
+        if (qAbs(m.w - screen.w) > 1 || qAbs(m.h - screen.h) > 1)
+            continue;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int both = 0, either = 0;
+                for (int y = -1; y <= std::max(m.h, screen.h); ++y)
+                    for (int x = -1; x <= std::max(m.w, screen.w); ++x) {
+                        const bool a = screen.at(x, y), b = m.at(x - dx, y - dy);
+                        both += a && b;
+                        either += a || b;
+                    }
+                if (either)
+                    best = std::max(best, double(both) / either);
+            }
+    }
+    return best;
+}
+
+// The digit drawn in an area that looks most like one of 1 to 9 (none when
+// nothing does).
+QChar digitIn(const QImage &img, const QRect &area)
+{
+    const InkMask ink = inkByContrast(img, area);
+    if (ink.w == 0)
+        return {};
+    QChar best;
+    double bestScore = 0.5;
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")})
+        for (char16_t d = u'1'; d <= u'9'; ++d) {
+            const double s = sameShape(ink, QString(QChar(d)), QFont(family));
+            if (s > bestScore) {
+                bestScore = s;
+                best = QChar(d);
+            }
+        }
+    return best;
+}
+
+// The page number of a header "Page N": its last word.
+QChar headerNumber(const QImage &img, const QRect &header)
+{
+    const QImage dark = blackOn(img, 225);
+    const QList<QRect> found = words(dark, header);
+    return found.isEmpty() ? QChar() : digitIn(img, found.last());
+}
+
+// The thumbnails of the navigator left of the desk, top to bottom: white
+// boxes down its middle.
+QList<QRect> thumbnails(const QImage &img, int deskLeft)
+{
+    // The navigator's column: from the screen's left edge to the first
+    // column of desk colour left of the page.
+    const int y = img.height() / 2;
+    int right = 1;
+    while (right < deskLeft && img.pixel(right, y) != img.pixel(deskLeft - 5, y))
+        ++right;
+    // Left of the numbers, inside the boxes.
+    const int x = right / 2 - 5;
+    QList<QRect> out;
+    for (int yy = 60; yy < img.height();) {
+        if (qGray(img.pixel(x, yy)) < 250) {
+            ++yy;
+            continue;
+        }
+        const int top = yy;
+        while (yy < img.height() && qGray(img.pixel(x, yy)) >= 250)
+            ++yy;
+        if (yy - top < 10 || yy - top > 60)
+            continue;
+        int l = x, r = x;
+        while (l > 0 && qGray(img.pixel(l - 1, top + 2)) >= 250)
+            --l;
+        while (r + 1 < right && qGray(img.pixel(r + 1, top + 2)) >= 250)
+            ++r;
+        out << QRect(l, top, r - l + 1, yy - top);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LayoutViewEndToEnd, PagesThumbnailsGoToBoxRulerAndSaveInTheRealProgram)
+{
+    for (const char *tool : {"Xvfb", "xdotool", "xmodmap"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    ScratchDir scratch;
+    const QString home = scratch.path() + QStringLiteral("/home");
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
+    // The Layout page's first-visit tip has been seen.
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
+    const QString doc = home + QStringLiteral("/Pages.QWDoc");
+    {
+        DocumentWriteData data;
+        data.content = BlankDocumentContent(false);
+        data.content.editorHtml[0] = QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>%1</DIV></BODY></HTML>")
+                                         .arg(paragraphs(150));
+        data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN></P>");
+        data.content.properties.docTitle = QStringLiteral("Pages");
+        WriteDocumentDatabase(doc, data);
+    }
+    const QString openLog = scratch.file(QStringLiteral("opened.log"));
+
+    XSession x(scratch.path() + QStringLiteral("/fb"));
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    ASSERT_TRUE(x.mapKeys(Thaana)) << "no spare keys for the Thaana letters";
+    const QProcessEnvironment env = x.programEnvironment(home, openLog);
+    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
+    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
+
+    auto shot = [&](const char *name) {
+        const QImage img = x.settledScreenshot();
+        const QString file = QDir::tempPath() + QStringLiteral("/layout-view-%1.png").arg(QString::fromLatin1(name));
+        img.save(file);
+        return img;
+    };
+    auto click = [&](const QPoint &p) {
+        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
+    };
+    auto keys = [&](const QStringList &ks) {
+        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + ks).isNull();
+    };
+    auto type = [&](const QString &text) {
+        return !x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), text}).isNull();
+    };
+    auto failure = [&](const QImage &img, const char *name) {
+        const QString file = QDir::tempPath() + QStringLiteral("/layout-view-failed-%1.png").arg(QString::fromLatin1(name));
+        img.save(file);
+        return file.toStdString();
+    };
+    const QFont uiFont = QApplication::font();
+    const QFont thaanaFont(QStringLiteral("Mirevo Thaana"));
+
+    const QImage start = shot("start");
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
+    const QRect composeTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Compose"), uiFont);
+    ASSERT_FALSE(layoutTab.isNull() || composeTab.isNull()) << "no page tabs: " << failure(start, "start");
+    ASSERT_TRUE(click(layoutTab.center()));
+
+    // Page 1 on the desk: the page is the widest white run across the
+    // screen's middle, its header the first line of ink in it.
+    const QImage page1 = shot("page1");
+    const QRect page = pageOn(page1);
+    ASSERT_GT(page.width(), 600) << "no page on the desk: " << failure(page1, "page1");
+    const QRect header(page.left() + 1, page.top() + 1, page.width() - 2, 60);
+    EXPECT_EQ(headerNumber(page1, header), u'1') << failure(page1, "page1");
+    double thaanaOnPage = 0;
+    findWord(page1, page, Thaana, thaanaFont, &thaanaOnPage);
+    EXPECT_GE(thaanaOnPage, 0.7) << "no Thaana letters on the page: " << failure(page1, "page1");
+
+    // The navigator: one thumbnail per page down its column, the page count
+    // at its foot.
+    const QList<QRect> thumbs = thumbnails(page1, page.left());
+    ASSERT_GE(thumbs.size(), 4) << failure(page1, "page1");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(digitIn(page1, thumbs.at(i).adjusted(3, 3, -3, -3)), QChar(u'1' + i)) << failure(page1, "page1");
+
+    // Page 2 by its thumbnail.
+    ASSERT_TRUE(click(thumbs.at(1).center()));
+    const QImage page2 = shot("page2");
+    EXPECT_EQ(headerNumber(page2, header), u'2') << failure(page2, "page2");
+    EXPECT_NE(page1.copy(page), page2.copy(page)) << failure(page2, "page2");
+
+    // Page 3 by the go-to box: a click on the page count opens it.
+    // (the navigator's column ends where the page's message list begins)
+    int navBottom = page.top();
+    while (navBottom < page2.height() && qGray(page2.pixel(page.left() - 20, navBottom)) < 250)
+        ++navBottom;
+    const QList<QRect> foot =
+        words(page2, QRect(0, thumbs.last().bottom() + 1, thumbs.last().right() + 4, navBottom - thumbs.last().bottom() - 1));
+    ASSERT_FALSE(foot.isEmpty()) << failure(page2, "page2");
+    ASSERT_TRUE(click(foot.last().center()));
+    x.settledScreenshot();
+    ASSERT_TRUE(type(QStringLiteral("3")));
+    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    const QImage page3 = shot("page3");
+    EXPECT_EQ(headerNumber(page3, header), u'3') << failure(page3, "page3");
+
+    // The ruler: a strip of ticks and numbers over the desk.
+    const QRect rulerButton = findWord(page3, QRect(0, 25, 400, 40), QStringLiteral("Ruler"), uiFont);
+    ASSERT_FALSE(rulerButton.isNull()) << failure(page3, "page3");
+    ASSERT_TRUE(click(rulerButton.center()));
+    x.xdotool({QStringLiteral("mousemove"), QString::number(page.right() + 100), QString::number(page.bottom() - 20)});
+    const QImage ruler = shot("ruler");
+    const QRect strip = changedArea(page3, ruler);
+    EXPECT_GE(strip.width(), 150) << failure(ruler, "ruler");
+    EXPECT_GE(words(ruler, strip, 2).size(), 5) << "no numbers on the ruler: " << failure(ruler, "ruler");
+    ASSERT_TRUE(click(rulerButton.center()));
+
+    // A Thaana word written on page 3 at the end of its first line.
+    const QList<QRect> lines = words(page3, page.adjusted(0, header.height() + 30, 0, 0), 40);
+    ASSERT_FALSE(lines.isEmpty()) << failure(page3, "page3");
+    ASSERT_TRUE(click(lines.first().center()));
+    ASSERT_TRUE(keys({QStringLiteral("End"), QStringLiteral("space")}));
+    ASSERT_TRUE(type(Thaana));
+    const QImage written = shot("written");
+    double typed = 0;
+    findWord(written, QRect(lines.first().left(), lines.first().top() - 6, page.right() - lines.first().left(),
+                            lines.first().height() + 12),
+             Thaana, thaanaFont, &typed);
+    EXPECT_GE(typed, 0.7) << "the typed word does not show: " << failure(written, "written");
+
+    // Back to Compose, and saved from there: both streams hold the word.
+    ASSERT_TRUE(click(composeTab.center()));
+    shot("compose");
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+    QString compose, layout;
+    const bool saved = pollUntil(60000, [&] {
+        try {
+            compose = ReadDocStreamText(doc, 1);
+            layout = ReadDocStreamText(doc, 2);
+        } catch (...) {
+            return false;
+        }
+        return compose.contains(Thaana + QStringLiteral("</P>"), Qt::CaseInsensitive);
+    });
+    EXPECT_TRUE(saved) << compose.toStdString();
+    EXPECT_TRUE(layout.contains(Thaana + QStringLiteral("</P>"), Qt::CaseInsensitive)) << layout.toStdString();
+    EXPECT_FALSE(compose.contains(QStringLiteral("[pageno]")));
+
+    // Reopened: the same document, its pages again with the word.
+    stop(x.mirevo);
+    const QString again = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; });
+    ASSERT_TRUE(again.isEmpty()) << again.toStdString() << "\n" << programOutput();
+    EXPECT_EQ(ReadDocStreamText(doc, 1), compose) << "opening the document changed it";
+    shot("reopened");
+    ASSERT_TRUE(click(layoutTab.center()));
+    const QImage relaid = shot("reopened-layout");
+    EXPECT_EQ(headerNumber(relaid, header), u'1') << failure(relaid, "reopened-layout");
+    EXPECT_EQ(thumbnails(relaid, page.left()).size(), thumbs.size()) << failure(relaid, "reopened-layout");
+}
