@@ -116,6 +116,8 @@ engine::ResourceProvider::Resource DocNamespaceProvider::fetch(const QUrl &url)
         return answer(QByteArray()); // found, so the view reads nothing itself
     }
     const QString scheme = url.scheme().toLower();
+    if (scheme == u"res")
+        return fetchProgramResource(url);
     if ((scheme != u"http" && scheme != u"https") ||
         url.host().compare(QLatin1String(InternalHost), Qt::CaseInsensitive) != 0)
         return {};
@@ -130,6 +132,17 @@ engine::ResourceProvider::Resource DocNamespaceProvider::fetch(const QUrl &url)
     if (folder.compare(u"resources", Qt::CaseInsensitive) == 0)
         return fetchPicture(identifier);
     return fetchStream(identifier);
+}
+
+engine::ResourceProvider::Resource DocNamespaceProvider::fetchProgramResource(const QUrl &url)
+{
+    // The program's one picture resource, the placeholder a new picture
+    // shows (type 23, PLACEHOLDER.JPG); any other is declined.
+    if (url.host().compare(QLatin1String("mirevo.exe"), Qt::CaseInsensitive) != 0
+        || url.path().compare(QLatin1String("/23/placeholder.jpg"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QByteArray bytes = readShared("placeholder.jpg");
+    return bytes.isEmpty() ? answer(loadedFallbacks().picture) : answer(bytes, QStringLiteral("image/jpeg"));
 }
 
 engine::ResourceProvider::Resource DocNamespaceProvider::fetchPicture(const QString &identifier)

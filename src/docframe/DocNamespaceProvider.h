@@ -15,7 +15,8 @@ namespace mirevo {
 // pictures by their row (rectype 1 at N, rectype 2 at N + 2000), the
 // extension ignored. A missing stream gives seekerror.htm, a missing picture
 // errorimg.png (both from the shared data folder); nothing escapes as an
-// exception. Other hosts are declined and never fetched. A local picture
+// exception. The program's placeholder picture
+// "res://mirevo.exe/23/placeholder.jpg" comes from the shared data folder. Other hosts are declined and never fetched. A local picture
 // ("file:") is served only when the program made it or the user chose it
 // (IsEmbeddableLocalPicture); any other comes back empty.
 //
@@ -36,6 +37,7 @@ public:
 
 private:
     Resource fetchPicture(const QString &identifier);
+    Resource fetchProgramResource(const QUrl &url);
     Resource fetchStream(const QString &identifier);
 
     QString m_documentFile;

@@ -307,11 +307,16 @@ void TQWDocFrm::buildComposePage()
     Panel1 = new QWidget;
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *p1 = columnOf(Panel1);
+    // The bookmark strip stands beside the editor area; its buttons are
+    // placed by the part that keeps the bookmarks.
+    auto *editorRow = new QHBoxLayout;
+    editorRow->setContentsMargins(0, 0, 0, 0);
+    editorRow->setSpacing(0);
+    p1->addLayout(editorRow, 1);
     sPanel2 = new QWidget(Panel1);
     sPanel2->setObjectName(QStringLiteral("sPanel2"));
-    columnOf(sPanel2);
     sPanel2->hide();
-    p1->addWidget(sPanel2);
+    editorRow->addWidget(sPanel2);
     sPanel5 = new QWidget(Panel1);
     sPanel5->setObjectName(QStringLiteral("sPanel5"));
     auto *p5 = columnOf(sPanel5);
@@ -327,7 +332,7 @@ void TQWDocFrm::buildComposePage()
     p5->addWidget(comletop);
     p5->addWidget(comletopsplit);
     p5->addWidget(com_le, 1);
-    p1->addWidget(sPanel5, 1);
+    editorRow->addWidget(sPanel5, 1);
     cmpfootpnl = new QWidget(Panel1);
     cmpfootpnl->setObjectName(QStringLiteral("cmpfootpnl"));
     columnOf(cmpfootpnl);

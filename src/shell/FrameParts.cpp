@@ -7,6 +7,8 @@
 #include "layoutpage/LayoutView.h"
 #include "shell/ProgramWorkers.h"
 #include "writing/table/TablePaneFactory.h"
+#include "writing/compose/ComposeObjectPanes.h"
+#include "writing/compose/ComposeObjects.h"
 
 namespace mirevo {
 
@@ -22,6 +24,10 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<LayoutView>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
+    frame.AddPart<ComposeObjects>();
+    frame.compal->SetFactory(ComposePaneBar::FindReplace, MakeFindPane);
+    frame.compal->SetFactory(ComposePaneBar::QuickClips, MakeQuickClipsPane);
+    frame.compal->SetFactory(ComposePaneBar::UndoHistory, MakeUndoHistoryPane);
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

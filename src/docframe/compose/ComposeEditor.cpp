@@ -93,42 +93,41 @@ bool isObjectCover(const Element *e)
 
 } // namespace
 
-// One undo unit of the compose document that also records the selection
-// before and after it, so that undo and redo put the caret back.
-class ComposeEditor::EditUnit {
-public:
-    explicit EditUnit(engine::HtmlView *view)
-        : m_view(view), m_doc(view->document()), ms(m_doc->markupServices())
-    {
-        ms.beginUndoUnit();
-        MarkupPointer anchor(m_doc), focus(m_doc);
-        if (selectionPointers(anchor, focus))
-            ms.setSelectionBefore(anchor, focus);
-    }
-    ~EditUnit()
-    {
-        MarkupPointer anchor(m_doc), focus(m_doc);
-        if (selectionPointers(anchor, focus))
-            ms.setSelectionAfter(anchor, focus);
-        ms.endUndoUnit();
-    }
-    EditUnit(const EditUnit &) = delete;
-    EditUnit &operator=(const EditUnit &) = delete;
+ComposeEditor::EditUnit::EditUnit(const ComposeEditor &editor)
+    : m_view(editor.view()), m_doc(m_view->document()), ms(m_doc->markupServices())
+{
+    ms.beginUndoUnit();
+    MarkupPointer anchor(m_doc), focus(m_doc);
+    if (selectionPointers(anchor, focus))
+        ms.setSelectionBefore(anchor, focus);
+}
 
-private:
-    bool selectionPointers(MarkupPointer &anchor, MarkupPointer &focus) const
-    {
-        engine::Selection *sel = m_view->selection();
-        return sel && !sel->anchor().isNull() && anchor.moveTo(sel->anchor().node, sel->anchor().offset)
-            && focus.moveTo(sel->focus().node, sel->focus().offset);
-    }
+ComposeEditor::EditUnit::~EditUnit()
+{
+    MarkupPointer anchor(m_doc), focus(m_doc);
+    if (selectionPointers(anchor, focus))
+        ms.setSelectionAfter(anchor, focus);
+    ms.endUndoUnit();
+}
 
-    engine::HtmlView *m_view;
-    engine::Document *m_doc;
+bool ComposeEditor::EditUnit::selectionPointers(MarkupPointer &anchor, MarkupPointer &focus) const
+{
+    engine::Selection *sel = m_view->selection();
+    return sel && !sel->anchor().isNull() && anchor.moveTo(sel->anchor().node, sel->anchor().offset)
+        && focus.moveTo(sel->focus().node, sel->focus().offset);
+}
 
-public:
-    engine::MarkupServices &ms;
-};
+ComposeEditor::UndoBracket::UndoBracket(ComposeEditor &editor, QString caption)
+    : m_editor(editor), m_caption(std::move(caption))
+{
+    m_editor.CloseUndoStep();
+}
+
+ComposeEditor::UndoBracket::~UndoBracket()
+{
+    m_editor.closeCommandStep(m_caption);
+    m_editor.UpdateCommandStates();
+}
 
 ComposeEditor::ComposeEditor(TQWDocFrm &frame)
     : QObject(&frame), FramePart(frame), m_commands(frame.com_le->commands())
@@ -317,7 +316,13 @@ void ComposeEditor::com_undosinkNotify(engine::ChangeLog *log)
     readBatch(log, false);
 }
 
-void ComposeEditor::CloseUndoStep() { m_history.CloseUndoStep(); }
+void ComposeEditor::CloseUndoStep()
+{
+    const size_t steps = m_history.UndoList.size();
+    m_history.CloseUndoStep();
+    if (m_history.UndoList.size() != steps && hooks.UndoHistoryReload)
+        hooks.UndoHistoryReload();
+}
 
 void ComposeEditor::closeCommandStep(const QString &caption)
 {
@@ -578,10 +583,14 @@ void ComposeEditor::KeepSelectionInRoot()
     Element *root = doc ? doc->getElementById(u"qwd_comtmplt") : nullptr;
     if (!root || !sel || sel->kind() == engine::Selection::Control || sel->anchor().isNull())
         return;
-    auto clamp = [root](const DomPosition &p) {
-        if (p.node == root) {
-            // Between the root's paragraphs: into the one after (or before).
-            const QList<engine::Node *> children = root->childNodes();
+    // The selection stays in one writing area: the root, or the margin-note
+    // box its anchor stands in while the margin notes are shown.
+    Element *box = marginNoteBoxOf(sel->anchor());
+    Element *area = box ? box : root;
+    auto clamp = [area](const DomPosition &p) {
+        if (p.node == area) {
+            // Between the area's paragraphs: into the one after (or before).
+            const QList<engine::Node *> children = area->childNodes();
             if (engine::Node *next = children.value(p.offset); next && (next->isText() || !engine::edit::isAtomic(next)))
                 return next->isText() ? DomPosition{next, 0} : edgeInside(static_cast<Element *>(next), false);
             if (engine::Node *prev = children.value(p.offset - 1); prev && (prev->isText() || !engine::edit::isAtomic(prev)))
@@ -589,15 +598,29 @@ void ComposeEditor::KeepSelectionInRoot()
                                       : edgeInside(static_cast<Element *>(prev), true);
             return p;
         }
-        if (isInside(p, root))
+        if (isInside(p, area))
             return p;
-        const bool before = engine::comparePositions(p, DomPosition::before(root)) <= 0;
-        return edgeInside(root, !before);
+        const bool before = engine::comparePositions(p, DomPosition::before(area)) <= 0;
+        return edgeInside(area, !before);
     };
     const DomPosition anchor = clamp(sel->anchor());
     const DomPosition focus = clamp(sel->focus());
     if (anchor != sel->anchor() || focus != sel->focus())
         sel->setPositions(anchor, focus);
+}
+
+Element *ComposeEditor::marginNoteBoxOf(const DomPosition &p)
+{
+    for (engine::Node *n = p.node; n; n = n->parentNode()) {
+        Element *e = n->isElement() ? n->asElement() : nullptr;
+        if (!e || !e->hasClass(u"qwdmargineditbox"))
+            continue;
+        for (Element *up = e->parentElement(); up; up = up->parentElement())
+            if (up->id() == QLatin1String("qwdmarginblockcover"))
+                return e;
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void ComposeEditor::UpdateCommandStates()
@@ -800,7 +823,7 @@ void ComposeEditor::pastit(const QString &html)
     engine::Document *doc = view()->document();
     if (!doc)
         return;
-    EditUnit unit(view());
+    EditUnit unit(*this);
     TextRange r = selectionRange();
     r.pasteHTML(html);
     r.select();
@@ -811,7 +834,7 @@ void ComposeEditor::InsertPlainText(const QString &text)
     engine::Document *doc = view()->document();
     if (!doc || text.isEmpty())
         return;
-    EditUnit unit(view());
+    EditUnit unit(*this);
     view()->caret()->insertText(text);
 }
 
@@ -858,7 +881,7 @@ void ComposeEditor::InsertFirstParagraph()
     if (!doc || !root)
         return;
     FocusComposer();
-    EditUnit unit(view());
+    EditUnit unit(*this);
     Element *p = unit.ms.createElement(QStringLiteral("P"), f.File().IsRtl() ? QStringLiteral(" dir=rtl name=parablock")
                                                                     : QStringLiteral(" dir=ltr name=parablock"));
     MarkupPointer at(doc);
@@ -919,7 +942,7 @@ void ComposeEditor::MoveSelectedText(bool backward)
     landStart.setGravity(engine::PointerGravity::Left);
     landEnd.setGravity(engine::PointerGravity::Right);
     {
-        EditUnit unit(view());
+        EditUnit unit(*this);
         if (unit.ms.move(start, end, to))
             sel->setRange(DomPosition{landStart.container(), landStart.offset()},
                           DomPosition{landEnd.container(), landEnd.offset()});
@@ -944,7 +967,7 @@ void ComposeEditor::CycleAccent(bool forward)
     const QString variant = m_accents.cycle(r.text(), forward);
     if (variant.isEmpty())
         return;
-    EditUnit unit(view());
+    EditUnit unit(*this);
     r.setText(variant);
     r.collapse(false);
     r.select();

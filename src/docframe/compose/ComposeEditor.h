@@ -21,8 +21,12 @@ class QTimer;
 namespace mirevo {
 
 namespace engine {
+struct DomPosition;
+class Document;
 class Element;
 class HtmlView;
+class MarkupPointer;
+class MarkupServices;
 class TextRange;
 } // namespace engine
 
@@ -98,6 +102,7 @@ public:
     void StartChangeTracking();
     void Com_UndoTrackTimer();
     QTimer *Com_UndoTrack() const { return m_undoTrack; }
+    // Closes the pending step (the Undo History pane follows).
     void CloseUndoStep();
     // Closes the pending step under a caption of its own (a pane's command:
     // "Insert Table", "Update Table").
@@ -123,7 +128,12 @@ public:
     void UpdateCommandStates();
     // Text outside the compose root belongs to no part of the document:
     // a caret or selection end outside it is brought to its nearest edge.
+    // The margin-note boxes, while shown, are writing areas of their own: a
+    // selection that starts in one stays in it.
     void KeepSelectionInRoot();
+    // The margin-note box (DIV.qwdmargineditbox inside the margin-notes
+    // block) holding p, or null.
+    static engine::Element *marginNoteBoxOf(const engine::DomPosition &p);
     // Heading kind at the caret for the Headings panes: H1..H4 1..4,
     // CITE 5, P "bibliograph" 6, DIV "toc" 0, else 7.
     int CaretHeadingKind() const;
@@ -149,6 +159,49 @@ public:
 
     void BeforeDestruction() override;
 
+    // One undo unit of the compose document: everything done while it
+    // lives is one batch of the change log, and undo and redo put the
+    // selection back as it was before and after it.
+    //
+    //   ComposeEditor::EditUnit unit(editor);
+    //   unit.ms.insertElement(...);
+    class EditUnit {
+    public:
+        explicit EditUnit(const ComposeEditor &editor);
+        ~EditUnit();
+        EditUnit(const EditUnit &) = delete;
+        EditUnit &operator=(const EditUnit &) = delete;
+
+        engine::Document *document() const { return m_doc; }
+
+    private:
+        bool selectionPointers(engine::MarkupPointer &anchor, engine::MarkupPointer &focus) const;
+        engine::HtmlView *m_view;
+        engine::Document *m_doc;
+
+    public:
+        engine::MarkupServices &ms;
+    };
+
+    // The undo bracket of a command: earlier typing becomes a step of its
+    // own, and what is done while the bracket lives becomes one step with
+    // the caption, after which the command states are refreshed.
+    //
+    //   { ComposeEditor::UndoBracket step(editor, QStringLiteral("Insert Table")); editor.pastit(html); }
+    class UndoBracket {
+    public:
+        UndoBracket(ComposeEditor &editor, QString caption);
+        ~UndoBracket();
+        UndoBracket(const UndoBracket &) = delete;
+        UndoBracket &operator=(const UndoBracket &) = delete;
+        // The caption the step closes with (a command that learns late what it did).
+        void setCaption(const QString &caption) { m_caption = caption; }
+
+    private:
+        ComposeEditor &m_editor;
+        QString m_caption;
+    };
+
 signals:
     // After every run of the change tracker (transliteration, word count
     // and automatic save hang on it, in connection order).
@@ -160,7 +213,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class EditUnit;
     engine::HtmlView *view() const;
     void restoreSelection();
     engine::TextRange selectionRange() const;

@@ -1,5 +1,6 @@
 #include "docframe/docdb/BookmarkCodec.h"
 
+#include <QTextBoundaryFinder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -8,19 +9,24 @@
 namespace mirevo {
 
 namespace {
-// UTF-8 of text cut to at most max bytes without splitting a character.
-QByteArray utf8Prefix(const QString &text, int max)
-{
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= max)
-        return bytes;
-    int cut = max;
-    while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80)
-        --cut;
-    bytes.truncate(cut);
-    return bytes;
-}
+constexpr int MaxBookmarkTextBytes = 255;
 } // namespace
+
+QString BookmarkText(const QString &text)
+{
+    if (text.size() * 3 <= MaxBookmarkTextBytes || text.toUtf8().size() <= MaxBookmarkTextBytes)
+        return text;
+    // The longest run of whole graphemes that fits.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int bytes = 0, cut = 0;
+    for (int at = int(graphemes.toNextBoundary()); at > 0; at = int(graphemes.toNextBoundary())) {
+        bytes += int(QStringView(text).mid(cut, at - cut).toUtf8().size());
+        if (bytes > MaxBookmarkTextBytes)
+            break;
+        cut = at;
+    }
+    return text.left(cut);
+}
 
 QByteArray EncodeCountStream(int count)
 {
@@ -54,7 +60,7 @@ QByteArray EncodeBookmarks(const QList<Bookmark> &bookmarks)
         char *rec = out.data() + i * BookmarkRecordSize;
         const Bookmark &b = bookmarks.at(i);
         qToLittleEndian<qint32>(b.position, rec);
-        const QByteArray text = utf8Prefix(b.text, 255);
+        const QByteArray text = BookmarkText(b.text).toUtf8();
         rec[4] = char(text.size());
         std::memcpy(rec + 5, text.constData(), size_t(text.size()));
         qToLittleEndian<quint32>(b.unused, rec + 260);

@@ -18,6 +18,10 @@ using tbookmark = Bookmark;
 inline constexpr int BookmarkRecordSize = 264;
 inline constexpr int MaxBookmarks = 10;
 
+// A bookmark's text as stored: at most 255 bytes of UTF-8, cut where a
+// character (a letter with its marks) ends.
+QString BookmarkText(const QString &text);
+
 // Count streams (docstreams 12 and 14): the decimal digits as UTF-16LE in
 // 4 bytes, padded with a zero code unit; only the first two digits fit.
 QByteArray EncodeCountStream(int count);

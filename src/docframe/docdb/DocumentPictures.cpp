@@ -131,9 +131,11 @@ QString InnerMarkup(const engine::Element *element)
 namespace {
 
 void appendReplacing(const engine::Node *parent, const engine::Element *target, const QList<const engine::Node *> &path,
-                     const QString &innerMarkup, QString &out)
+                     const QString &innerMarkup, const QList<const engine::Element *> &leaveOut, QString &out)
 {
     for (const engine::Node *c = parent->firstChild(); c; c = c->nextSibling()) {
+        if (c->isElement() && leaveOut.contains(c->asElement()))
+            continue;
         if (!path.contains(c)) {
             engine::HtmlSerializer::appendNode(c, out);
             continue;
@@ -143,7 +145,7 @@ void appendReplacing(const engine::Node *parent, const engine::Element *target, 
         if (e == target)
             out += innerMarkup;
         else
-            appendReplacing(e, target, path, innerMarkup, out);
+            appendReplacing(e, target, path, innerMarkup, leaveOut, out);
         out += QLatin1String("</") + e->localName() + u'>';
     }
 }
@@ -151,7 +153,7 @@ void appendReplacing(const engine::Node *parent, const engine::Element *target, 
 } // namespace
 
 QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::Element *element,
-                                    const QString &innerMarkup)
+                                    const QString &innerMarkup, const QList<const engine::Element *> &leaveOut)
 {
     if (!doc || !doc->documentElement())
         return {};
@@ -162,7 +164,7 @@ QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::E
     if (path.isEmpty() || path.last()->parentNode() != doc->documentElement())
         return EditorStreamHtml(doc);
     QString out = QStringLiteral("<HTML>");
-    appendReplacing(doc->documentElement(), element, path, innerMarkup, out);
+    appendReplacing(doc->documentElement(), element, path, innerMarkup, leaveOut, out);
     return out + QStringLiteral("</HTML>");
 }
 

@@ -37,8 +37,10 @@ QString EditorStreamHtml(const engine::Document *doc);
 // instead of its own: what setting its inner HTML and then writing the
 // stream gives, without changing the document (the compose content stored
 // as the layout; one serialisation of the compose content for both).
+// Nodes in leaveOut (beside the path down to element) are not written.
 QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::Element *element,
-                                    const QString &innerMarkup);
+                                    const QString &innerMarkup,
+                                    const QList<const engine::Element *> &leaveOut = {});
 // The markup of element's children, as its inner HTML.
 QString InnerMarkup(const engine::Element *element);
 // The BODY of a document (a child of its root element when parsed).

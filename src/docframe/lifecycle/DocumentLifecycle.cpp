@@ -487,11 +487,15 @@ DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutB
     const auto views = editorsOf(f);
     for (size_t i = layoutBody ? 2 : 0; i < views.size(); ++i)
         c.editorHtml[i] = EditorStreamHtml(docOf(views[i]));
+    const QList<const engine::Element *> shownOnly = m_shownOnly ? m_shownOnly() : QList<const engine::Element *>();
     if (layoutBody) {
         // The compose content is written out once for both streams.
         const QString content = InnerMarkup(layoutBody);
-        c.editorHtml[0] = EditorStreamHtmlWithContent(docOf(f.com_le), layoutBody, content);
+        c.editorHtml[0] = EditorStreamHtmlWithContent(docOf(f.com_le), layoutBody, content, shownOnly);
         c.editorHtml[1] = EditorStreamHtmlWithContent(docOf(f.lay_le), BodyElementOf(docOf(f.lay_le)), content);
+    } else if (!shownOnly.isEmpty() && f.ComposeRoot()) {
+        const engine::Element *root = f.ComposeRoot();
+        c.editorHtml[0] = EditorStreamHtmlWithContent(docOf(f.com_le), root, InnerMarkup(root), shownOnly);
     }
     const DocumentFile &df = f.File();
     c.topMarginNote = df.TopMarginNote();
@@ -877,6 +881,21 @@ void DocumentLifecycle::SetMarginNotes(const QString &top, const QString &bottom
     df.SetLeftMarginNote(left);
     df.SetRightMarginNote(right);
     Frame().Changes().Report(ModifiedState::Change::Layout);
+}
+
+void DocumentLifecycle::SetBookmarks(const QList<Bookmark> &bookmarks)
+{
+    Frame().File().SetBookmarks(bookmarks);
+}
+
+void DocumentLifecycle::StoreMarginNotes(const QString &top, const QString &bottom, const QString &left,
+                                         const QString &right)
+{
+    DocumentFile &df = Frame().File();
+    df.SetTopMarginNote(top);
+    df.SetBottomMarginNote(bottom);
+    df.SetLeftMarginNote(left);
+    df.SetRightMarginNote(right);
 }
 
 void DocumentLifecycle::SetPageTemplate(const LayoutPage &page)

@@ -91,6 +91,16 @@ public:
     // The margin texts as edited on the page (the layout view gives them
     // back when the Layout page is left); a change is a layout change.
     void SetMarginNotes(const QString &top, const QString &bottom, const QString &left, const QString &right);
+    // Bookmarks and margin notes as the compose page holds them, handed
+    // over before a save (FramePart::BeforeOutput) or when the notes leave
+    // the page. Nothing is reported: adding a bookmark reports itself, and
+    // the notes change with steps of the compose history.
+    void SetBookmarks(const QList<Bookmark> &bookmarks);
+    void StoreMarginNotes(const QString &top, const QString &bottom, const QString &left, const QString &right);
+    // Elements of the compose document that are shown but never stored
+    // (the margin-notes block): a save writes docstream 1 without them.
+    using ShownOnly = std::function<QList<const engine::Element *>()>;
+    void SetComposeShownOnly(ShownOnly elements) { m_shownOnly = std::move(elements); }
     // The quick clips database of the user; null when it is missing.
     SqliteDatabase *ClipsDb() const { return m_clipsDb.get(); }
 
@@ -153,6 +163,7 @@ private:
     std::unique_ptr<SqliteDatabase> m_clipsDb;
     QTimer *m_autosaveTimer = nullptr;
     SaveDialog m_saveDialog;
+    ShownOnly m_shownOnly;
     QString m_sourceFile;
     bool m_loaded = false;
     bool m_busy = false;       // inside a load or a save

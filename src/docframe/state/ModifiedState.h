@@ -27,6 +27,7 @@ public:
         Binder,     // a file added to or removed from the binder
         Layout,     // the layout document edited
         Recovered,  // opened from a recovered file: its work is in no document file
+        Bookmarks,  // a bookmark added or the bookmarks cleared (no undo step)
     };
 
     // Where the compose history stands: Position() names the document's
