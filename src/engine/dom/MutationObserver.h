@@ -38,8 +38,8 @@ struct MutationRecord {
     Node *previousSibling = nullptr;
     Node *nextSibling = nullptr;
     Element *element = nullptr;
-    QString name;
-    QString oldValue;
+    QString name{};
+    QString oldValue{};
     bool hadOldValue = false;
     StyleSheet *sheet = nullptr;
     StyleRule *rule = nullptr;
@@ -52,7 +52,7 @@ struct MutationRecord {
     // it was, for a removal).
     int attributeIndex = -1;
     // StyleSheetChanged: the STYLE element's text as it was before.
-    QString oldSheetSource;
+    QString oldSheetSource{};
     // StyleSheetChanged: a rule appended at the end of the sheet, or the
     // last rule taken out (`rule` is null then).
     StyleRule *appendedRule = nullptr;
@@ -65,7 +65,7 @@ struct MutationRecord {
     // StyleSheetChanged: the change reached only the styles of `restyled`
     // (and of what they hold); false: any style may have changed.
     bool narrowRestyle = false;
-    QList<Element *> restyled;
+    QList<Element *> restyled{};
 };
 
 // Receives every change of a document (Document::addObserver). Called

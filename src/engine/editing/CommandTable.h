@@ -53,9 +53,9 @@ public:
     struct Command
     {
         std::function<bool(const QVariant &value)> exec;
-        std::function<bool()> enabled;    // empty: always enabled
-        std::function<bool()> state;      // empty: never on
-        std::function<QVariant()> value;  // empty: no value
+        std::function<bool()> enabled{};    // empty: always enabled
+        std::function<bool()> state{};      // empty: never on
+        std::function<QVariant()> value{};  // empty: no value
     };
 
     // Commands added through one group leave the table with it (or with

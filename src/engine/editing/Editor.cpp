@@ -1229,7 +1229,6 @@ bool Editor::handleMouseMove(QMouseEvent *e)
 
 bool Editor::handleMouseRelease(QMouseEvent *e, bool clicked, Element *clickTarget)
 {
-    const QPoint pos = e->position().toPoint();
     m_dragging = false;
     EditorEvent ev = mouseEvent(EditorEvent::MouseUp, e);
     if (fire(ev))

@@ -246,7 +246,7 @@ LayoutBox *DocumentLayout::blockContainer(NodeRef parent)
     return p;
 }
 
-bool DocumentLayout::insertBlock(LayoutBox *p, NodeRef parent, NodeRef node)
+bool DocumentLayout::insertBlock(LayoutBox *p, NodeRef node)
 {
     if (m_source.isText(node)) {
         const QString t = m_source.text(node);
@@ -408,7 +408,7 @@ void DocumentLayout::childInserted(NodeRef parent, NodeRef node)
     QList<LayoutBox *> siblings;
     if (LayoutBox *p = blockContainer(parent);
         p && siblingsToRestyle(p, node, m_source.previousSibling(node), m_source.nextSibling(node), siblings)
-        && insertBlock(p, parent, node)) {
+        && insertBlock(p, node)) {
         restyleSiblings(siblings);
         return;
     }

@@ -138,7 +138,7 @@ private:
     QRectF drawn(const LayoutBox *owner, QRectF rect) const;
     void rebuildFor(LayoutBox *box);
     LayoutBox *blockContainer(NodeRef parent);
-    bool insertBlock(LayoutBox *container, NodeRef parent, NodeRef node);
+    bool insertBlock(LayoutBox *container, NodeRef node);
     bool siblingsToRestyle(LayoutBox *p, NodeRef node, NodeRef previous, NodeRef next, QList<LayoutBox *> &out);
     bool collectSiblings(LayoutBox *p, NodeRef from, int count, bool forward, QList<LayoutBox *> &out);
     bool emptinessChanges(NodeRef parent, NodeRef node) const;

@@ -22,7 +22,7 @@ struct LayoutInput
 {
     qreal cbHeight = -1;              // containing block's height, -1 when not definite
     FloatContext *floats = nullptr;   // the float context the box sits in; null: none
-    QPointF origin;                   // the box's border box in that context's coordinates
+    QPointF origin{};                 // the box's border box in that context's coordinates
     qreal givenHeight = -1;           // a content height set by the caller (-1: the style's)
     LayoutBox *containingBlock = nullptr; // out-of-flow boxes: what they are placed against
 };
