@@ -350,3 +350,22 @@ TEST(PaintRender, ListMarkerFollowsItsItemsDirection)
         }
     }
 }
+
+TEST(PaintRender, CellGuidesOutlineBorderlessCellsOnScreenOnly)
+{
+    LaidOut l(QStringLiteral("<body style='margin:10px'><table style='border-collapse: collapse'><tr>"
+                             "<td style='width:60px;height:30px'></td><td style='width:60px;height:30px;border:1px solid red'></td>"
+                             "</tr></table></body>"));
+    auto grey = [](QColor c) { return c.red() > 150 && c.red() < 200 && c.red() == c.green() && c.green() == c.blue(); };
+    const QRect first(8, 8, 70, 40);
+    EXPECT_EQ(countPixels(render(l), first, grey), 0);
+    PaintOptions guides;
+    guides.cellGuides = true;
+    const QImage shown = render(l, QSize(400, 300), guides);
+    EXPECT_GT(countPixels(shown, first, grey), 40);
+    // A cell with borders of its own keeps them and gets no guide.
+    EXPECT_EQ(countPixels(shown, QRect(78, 8, 80, 40), grey), 0);
+    EXPECT_GT(countPixels(shown, QRect(78, 8, 80, 40), isRed), 40);
+    guides.printAspect = true;
+    EXPECT_EQ(countPixels(render(l, QSize(400, 300), guides), first, grey), 0);
+}

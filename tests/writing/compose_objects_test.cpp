@@ -12,6 +12,8 @@
 #include "writing/compose/ClipsStore.h"
 #include "writing/compose/ComposeMarkup.h"
 #include "writing/compose/TextMatches.h"
+#include "panels/pickers/Pickers.h"
+#include "panels/pickers/tablesizedropdown.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -584,4 +586,21 @@ TEST(QuickClips, WithoutADatabaseTheActionsSaySo)
     t.obj->InsertClipByShortcut(QStringLiteral("x"));
     EXPECT_EQ(t.lines.count(TQWDocFrm::MessageLine(QStringLiteral("Quick clips are not available"))), 2);
     EXPECT_EQ(t.text(), QStringLiteral("some text"));
+}
+
+TEST(ComposeObjects, TableSizePickerInsertsTheSizeItShows)
+{
+    ObjectsFixture t(QStringLiteral("<P dir=ltr>Table below:</P>"));
+    t.caret(QStringLiteral("below:"), true);
+    t.f->cttable->setEnabled(true);
+    t.f->cttable->click();
+    ASSERT_NE(tablesizedropdown, nullptr);
+    ASSERT_TRUE(tablesizedropdown->isVisible());
+    tablesizedropdown->setHover(2, 3); // the third column of the fourth row
+    tablesizedropdown->clickHovered();
+    EXPECT_FALSE(tablesizedropdown->isVisible());
+    engine::Element *table = t.doc()->getElementById(u"testtable");
+    ASSERT_NE(table, nullptr) << t.root()->innerHTML().toStdString();
+    EXPECT_EQ(table->getElementsByTagName(u"tr").size(), 4);
+    EXPECT_EQ(table->getElementsByTagName(u"td").size(), 12);
 }

@@ -359,6 +359,25 @@ void DocumentPainter::paintBoxDecorations(QPainter *p, const LayoutBox *b, Conte
     const QRectF r = state().absoluteBorderBox(b);
     paintBackground(p, b->style, r, ctx);
     paintBorders(p, b, r);
+    if (b->type == LayoutBox::Type::Cell && ctx.options.cellGuides && !ctx.options.printAspect)
+        paintCellGuide(p, b, r);
+}
+
+void DocumentPainter::paintCellGuide(QPainter *p, const LayoutBox *b, const QRectF &r)
+{
+    // Each side without a border of its own (or of its neighbour, in a
+    // collapsing table) gets the dotted line.
+    const layout::UsedValues &u = used(b);
+    const QRectF e = r.adjusted(0, 0, -1, -1);
+    const QLineF sides[4] = {{e.topLeft(), e.topRight()}, {e.topRight(), e.bottomRight()},
+                             {e.bottomLeft(), e.bottomRight()}, {e.topLeft(), e.bottomLeft()}};
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 0, Qt::DotLine));
+    for (const int side : {SideTop, SideRight, SideBottom, SideLeft})
+        if (u.border[side] <= 0)
+            p->drawLine(sides[side]);
+    p->restore();
 }
 
 void DocumentPainter::paintBackground(QPainter *p, const BoxStyle &s, const QRectF &r, Context &)

@@ -21,6 +21,10 @@ struct PaintOptions
     // Highlight segments (MarkupServices::highlights()), drawn over the
     // text before the overlay; skipped with the print aspect.
     QList<TextHighlight> highlights;
+    // An editor's view: table cells without borders get a dotted grey
+    // outline, so that the writer sees the grid; skipped with the print
+    // aspect.
+    bool cellGuides = false;
 };
 
 // Paints a laid-out document, or one element of it, into any QPainter:
@@ -46,6 +50,7 @@ private:
     void paintBoxDecorations(QPainter *p, const layout::LayoutBox *b, Context &ctx);
     void paintBackground(QPainter *p, const layout::BoxStyle &s, const QRectF &rect, Context &ctx);
     void paintBorders(QPainter *p, const layout::LayoutBox *b, const QRectF &rect);
+    void paintCellGuide(QPainter *p, const layout::LayoutBox *b, const QRectF &rect);
     void paintInlineContent(QPainter *p, const layout::LayoutBox *b, Context &ctx);
     void paintImage(QPainter *p, const layout::LayoutBox *b);
     void paintMarker(QPainter *p, const layout::LayoutBox *b);

@@ -504,6 +504,7 @@ void HtmlView::paintEvent(QPaintEvent *)
     QPainter p(viewport());
     PaintOptions options;
     options.highlights = m_document->markupServices().highlights();
+    options.cellGuides = isEditable();
     DocumentPainter(dl).paintViewport(&p, options);
     m_editor->paintOverlay(&p);
 }

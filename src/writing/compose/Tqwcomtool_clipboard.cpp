@@ -7,7 +7,7 @@
 #include "writing/compose/HoverGridDelegate.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,7 +29,7 @@ Tqwcomtool_clipboard::Tqwcomtool_clipboard(TQWDocFrm *docFrame, QWidget *parent)
     AdvStringGrid1->setHorizontalHeaderLabels({tr("Clip"), tr("Shortcut")});
     AdvStringGrid1->verticalHeader()->hide();
     AdvStringGrid1->horizontalHeader()->setStretchLastSection(true);
-    AdvStringGrid1->setColumnWidth(0, 150);
+    AdvStringGrid1->setColumnWidth(0, 120);
     AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     AdvStringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     AdvStringGrid1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
@@ -43,17 +43,19 @@ Tqwcomtool_clipboard::Tqwcomtool_clipboard(TQWDocFrm *docFrame, QWidget *parent)
         AdvStringGrid1));
     col->addWidget(AdvStringGrid1, 1);
 
-    auto *buttons = new QHBoxLayout;
+    // Two rows, so that the pane fits the side panel's width.
+    auto *buttons = new QGridLayout;
     cppaste = new QPushButton(tr("Paste"), this);
     cppaste->setObjectName(QStringLiteral("cppaste"));
     cpdelete = new QPushButton(tr("Delete"), this);
     cpdelete->setObjectName(QStringLiteral("cpdelete"));
     cpdeleteall = new QPushButton(tr("Delete All"), this);
     cpdeleteall->setObjectName(QStringLiteral("cpdeleteall"));
-    for (QPushButton *b : {cppaste, cpdelete, cpdeleteall}) {
+    for (QPushButton *b : {cppaste, cpdelete, cpdeleteall})
         b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    buttons->addWidget(cppaste, 0, 0);
+    buttons->addWidget(cpdelete, 0, 1);
+    buttons->addWidget(cpdeleteall, 1, 0);
     col->addLayout(buttons);
 
     connect(cppaste, &QPushButton::clicked, this, &Tqwcomtool_clipboard::cppasteClick);

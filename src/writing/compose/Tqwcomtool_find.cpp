@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,14 +49,15 @@ Tqwcomtool_find::Tqwcomtool_find(TQWDocFrm *docFrame, QWidget *parent) : Compose
     checks->addStretch(1);
     col->addLayout(checks);
 
-    auto *buttons = new QHBoxLayout;
+    // Two rows, so that the pane fits the side panel's width.
+    auto *buttons = new QGridLayout;
     findnextbtn = button(this, "findnextbtn", tr("Next"));
     replacebtn = button(this, "replacebtn", tr("Replace"));
     findhilitebtn = button(this, "findhilitebtn", tr("Highlight"));
     findhilitebtn->setCheckable(true);
-    buttons->addWidget(findnextbtn);
-    buttons->addWidget(replacebtn);
-    buttons->addWidget(findhilitebtn);
+    buttons->addWidget(findnextbtn, 0, 0);
+    buttons->addWidget(replacebtn, 0, 1);
+    buttons->addWidget(findhilitebtn, 1, 0);
     col->addLayout(buttons);
 
     connect(findnextbtn, &QPushButton::clicked, this, &Tqwcomtool_find::findnextbtnClick);
