@@ -340,11 +340,14 @@ void LayoutView::PaginateLayout()
     if (!body || !r)
         return;
     const int h = BuildTemplate().ContentHeightPx;
-    if (r->scrollHeight(body) != m_lastScrollHeight || st.Pages().isEmpty())
+    // An unchanged height keeps the pages (and the contents' numbers): the
+    // page on view is shown again and its fields filled.
+    const bool cut = r->scrollHeight(body) != m_lastScrollHeight || st.Pages().isEmpty();
+    if (cut)
         pagesFrom(h);
     showPage(st.CurrentPage());
     UpdatePageNumbers();
-    if (m_lastScrollHeight >= 0) {
+    if (cut) {
         NumberTableOfContents();
         // Numbers in the contents can move lines: measure once more.
         if (r->scrollHeight(body) != m_lastScrollHeight) {

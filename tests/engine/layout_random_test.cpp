@@ -173,6 +173,9 @@ TEST(LayoutRandom, AnyDocumentLaysOutPaintsAndAnswers)
             ASSERT_TRUE(finite(r));
         for (Element *e : l.doc->all()) {
             ASSERT_TRUE(finite(l.view->getBoundingClientRect(e)));
+            // The whole-content shortcut answers as the range of the content.
+            ASSERT_EQ(l.view->getContentClientRects(e), l.view->getClientRects(e, 0, e, e->childNodeCount()))
+                << e->tagName().toStdString();
             (void)l.view->offsetTop(e);
             (void)l.view->offsetParent(e);
         }

@@ -839,15 +839,10 @@ DocumentLayout::PositionKey DocumentLayout::positionKey(NodeRef node, int offset
     return {m_orderEnd.value(node), -1};
 }
 
-QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffset, NodeRef endNode, int endOffset)
+QList<QRectF> DocumentLayout::lineParts(
+    const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part)
 {
-    ensureLayout();
-    buildOrder();
     QList<QRectF> out;
-    const PositionKey from = positionKey(startNode, startOffset);
-    const PositionKey to = positionKey(endNode, endOffset);
-    if (to < from)
-        return out;
     // paragraphs in document order: walk the box tree
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
@@ -855,38 +850,11 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
             for (const LineBox &lb : m_state.lines(*ic)) {
                 if (lb.length == 0)
                     continue;
-                // the part of the line inside the range
-                int a = -1, z = -1;
-                const int ls = lb.start, le = lb.start + lb.length;
-                int idx = qMax(0, ic->itemAt(ls));
-                for (size_t i = size_t(idx); i < ic->items.size(); ++i) {
-                    const InlineItem &it = ic->items[i];
-                    if (it.start >= le)
-                        break;
-                    if (it.start + it.length <= ls || !it.node)
-                        continue;
-                    const int ord = m_order.value(it.node, -1);
-                    if (ord < 0)
-                        continue;
-                    const int s0 = qMax(ls, it.start), s1 = qMin(le, it.start + it.length);
-                    for (int p = s0; p < s1; ++p) {
-                        PositionKey k{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) : 0};
-                        PositionKey k2{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) + 1 : 1};
-                        if (it.kind != InlineItem::Text) {
-                            k.offset = -1;
-                            k2 = {m_orderEnd.value(it.node, ord + 1), -1};
-                        }
-                        if (from <= k && k2 <= to) {
-                            if (a < 0)
-                                a = p;
-                            z = p + 1;
-                        }
-                    }
-                }
+                const auto [a, z] = part(*ic, lb);
                 if (a < 0)
                     continue;
                 qreal x1 = lb.left, x2 = lb.right;
-                if (a != ls || z != le)
+                if (a != lb.start || z != lb.start + lb.length)
                     std::tie(x1, x2) = ic->span(lb, a, z);
                 out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height)).translated(-m_scroll);
             }
@@ -900,8 +868,84 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
             for (auto &c : b->inlines->outOfFlow)
                 walk(c.get());
     };
-    walk(m_root.get());
+    if (m_root)
+        walk(m_root.get());
     return out;
+}
+
+QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffset, NodeRef endNode, int endOffset)
+{
+    ensureLayout();
+    buildOrder();
+    const PositionKey from = positionKey(startNode, startOffset);
+    const PositionKey to = positionKey(endNode, endOffset);
+    if (to < from)
+        return {};
+    return lineParts([&](const InlineContent &ic, const LineBox &lb) {
+        // the part of the line inside the range
+        int a = -1, z = -1;
+        const int ls = lb.start, le = lb.start + lb.length;
+        const int idx = qMax(0, ic.itemAt(ls));
+        for (size_t i = size_t(idx); i < ic.items.size(); ++i) {
+            const InlineItem &it = ic.items[i];
+            if (it.start >= le)
+                break;
+            if (it.start + it.length <= ls || !it.node)
+                continue;
+            const int ord = m_order.value(it.node, -1);
+            if (ord < 0)
+                continue;
+            const int s0 = qMax(ls, it.start), s1 = qMin(le, it.start + it.length);
+            for (int p = s0; p < s1; ++p) {
+                PositionKey k{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) : 0};
+                PositionKey k2{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) + 1 : 1};
+                if (it.kind != InlineItem::Text) {
+                    k.offset = -1;
+                    k2 = {m_orderEnd.value(it.node, ord + 1), -1};
+                }
+                if (from <= k && k2 <= to) {
+                    if (a < 0)
+                        a = p;
+                    z = p + 1;
+                }
+            }
+        }
+        return std::pair{a, z};
+    });
+}
+
+QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
+{
+    ensureLayout();
+    // A position is in the element's content exactly when its node is a
+    // descendant; the descendants of one line are contiguous, so the part
+    // runs from the first such item to the last.
+    NodeRef lastNode = nullptr;
+    bool lastInside = false;
+    auto inside = [&](NodeRef n) {
+        if (n != lastNode) {
+            lastNode = n;
+            lastInside = false;
+            for (NodeRef p = m_source.parentNode(n); p && !lastInside; p = m_source.parentNode(p))
+                lastInside = p == element;
+        }
+        return lastInside;
+    };
+    return lineParts([&](const InlineContent &ic, const LineBox &lb) {
+        int a = -1, z = -1;
+        const int ls = lb.start, le = lb.start + lb.length;
+        for (size_t i = size_t(qMax(0, ic.itemAt(ls))); i < ic.items.size(); ++i) {
+            const InlineItem &it = ic.items[i];
+            if (it.start >= le)
+                break;
+            if (it.start + it.length <= ls || it.length <= 0 || !it.node || !inside(it.node))
+                continue;
+            if (a < 0)
+                a = qMax(ls, it.start);
+            z = qMin(le, it.start + it.length);
+        }
+        return std::pair{a, z};
+    });
 }
 
 bool DocumentLayout::isDocumentScroller(NodeRef element) const

@@ -74,6 +74,9 @@ public:
     QRectF boundingClientRect(NodeRef element);
     // One rectangle per line box touched by the range, in document order.
     QList<QRectF> rangeClientRects(NodeRef startNode, int startOffset, NodeRef endNode, int endOffset);
+    // The same for the range of the element's whole content, without
+    // comparing positions character by character.
+    QList<QRectF> contentClientRects(NodeRef element);
 
     NodeRef offsetParent(NodeRef element);
     int offsetLeft(NodeRef element);
@@ -132,6 +135,9 @@ public:
     QRectF lineRect(const InlineContent *ic, const LineBox &line);
 
 private:
+    // Each line box of the tree in document order with the part of it
+    // that `part` picks (logical positions [a, z), none when a < 0).
+    QList<QRectF> lineParts(const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part);
     void registerPositioned();
     // Rectangles inside turned boxes (writing-mode tb-rl, bt-rl) as drawn.
     QTransform turnOf(const LayoutBox *box) const;

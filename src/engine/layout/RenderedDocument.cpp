@@ -24,7 +24,7 @@ Element *RenderedDocument::offsetParent(const Element *e)
 
 QList<QRectF> RenderedDocument::getContentClientRects(const Element *e)
 {
-    return m_layout.rangeClientRects(e, 0, e, e->childNodeCount());
+    return m_layout.contentClientRects(e);
 }
 
 Element *RenderedDocument::elementFromPoint(QPointF viewportPoint)
