@@ -2,6 +2,7 @@
 
 #include "docframe/ComposePane.h"
 #include "docframe/DocPageView.h"
+#include "docframe/ListCovers.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/editing/Selection.h"
@@ -675,8 +676,8 @@ void TQWDocFrm::ComposeSelectionChanged(bool controlSelection, engine::Element *
     if (!controlSelection) {
         // The caret may sit in a formatting element inside the list item or
         // the cell: look up the tree, not only at the range's parent.
-        engine::Element *item = nearest(element, [](engine::Element *e) { return e->hasAttribute(u"listitem"); });
-        if (item && item->parentElement()) {
+        engine::Element *item = nearest(element, [](engine::Element *e) { return IsListItem(e); });
+        if (item) {
             t.set(t.m_selectedList, item->parentElement());
             RefreshSelectionPanes(ListSelected, item->parentElement());
         } else {
@@ -740,7 +741,6 @@ void TQWDocFrm::ClearComposeSelection()
     t.set(t.m_selectedPicture, nullptr);
     t.set(t.m_selectedList, nullptr);
     t.set(t.m_caretElement, nullptr);
-    t.set(t.m_watchedListCover, nullptr);
 }
 
 void TQWDocFrm::CaretMoved(engine::Element *element)
@@ -751,11 +751,6 @@ void TQWDocFrm::CaretMoved(engine::Element *element)
 void TQWDocFrm::SetSelectedPicture(engine::Element *picture)
 {
     m_selection->set(m_selection->m_selectedPicture, picture);
-}
-
-void TQWDocFrm::SetWatchedListCover(engine::Element *cover)
-{
-    m_selection->set(m_selection->m_watchedListCover, cover);
 }
 
 // ---- panes ----

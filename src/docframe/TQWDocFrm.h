@@ -12,7 +12,7 @@
 //   frame.Changes()       ModifiedState     THE modified state; any part
 //                                           reports, nobody sets the flag
 //   frame.Selection()     SelectionTargets  picture, list, table/row/cell,
-//                                           caret element, list cover; owner:
+//                                           caret element; owner:
 //                                           the frame's selection handling
 //   frame.LayoutState()   PageLayoutState   page template, pages, layout
 //                                           built/current; owner DocumentLifecycle
@@ -226,8 +226,6 @@ public:
     // A press on a picture (null: a press elsewhere), before the selection
     // that follows it.
     void SetSelectedPicture(engine::Element *picture);
-    // The list cover the Lists pane watches (null: none).
-    void SetWatchedListCover(engine::Element *cover);
 
     // Hides `comletop` (the recovery options panel asks this).
     void CloseTopPanelMsg();

@@ -6,6 +6,7 @@
 #include "language/typeassist/TypeAssist.h"
 #include "layoutpage/LayoutView.h"
 #include "shell/ProgramWorkers.h"
+#include "writing/lists/ListsPart.h"
 #include "writing/table/TablePaneFactory.h"
 #include "writing/compose/ComposeObjectPanes.h"
 #include "writing/compose/ComposeObjects.h"
@@ -23,6 +24,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<ComposeEditor>();
     frame.AddPart<LayoutView>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
+    frame.AddPart<ListsPart>();
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
     frame.AddPart<ComposeObjects>();
     frame.compal->SetFactory(ComposePaneBar::FindReplace, MakeFindPane);

@@ -199,7 +199,7 @@ TEST(FrameHandles, SelectionTargetsReadNullOnceTheirElementIsGone)
     ASSERT_NE(root, nullptr);
     // A list inside a table cell: the caret there has a list and a table.
     root->setInnerHTML(QStringLiteral("<P dir=ltr>one</P><IMG id=pic src=\"x.png\"><TABLE><TR><TD id=cell dir=ltr>"
-                                      "<DIV id=list><P id=item listitem=1 dir=ltr>item</P></DIV></TD></TR></TABLE>"));
+                                      "<DIV id=listcover><P id=item listitem=1 dir=ltr>item</P></DIV></TD></TR></TABLE>"));
     engine::Document *doc = f.ComposeDocument();
     f.ComposeSelectionChanged(true, doc->getElementById(u"pic"));
     f.ComposeSelectionChanged(false, doc->getElementById(u"item"));

@@ -162,7 +162,8 @@ struct SelectionFrame : ::testing::Test {
         frame.com_le->setHtml(QStringLiteral(
             "<p id=out>outside <b id=outb>bold</b></p>"
             "<table id=t><tr id=r><td id=c><p id=cp>x <span id=cs>y</span></p></td><th id=h>head</th></tr></table>"
-            "<div id=cover><div id=li listitem=1><span id=lis>item</span></div></div>"
+            "<div id=listcover><p id=li listitem=1><span id=lis>item</span></p></div>"
+            "<p id=stray listitem=1>not in a list</p><div id=listcover toc=true><p id=tocp listitem=1>toc</p></div>"
             "<img id=pic src=a.png><hr id=rule>"));
     }
     engine::Element *el(const char *id) { return frame.com_le->document()->getElementById(QString::fromLatin1(id)); }
@@ -200,8 +201,14 @@ TEST_F(SelectionFrame, ACaretAnywhereInACellTakesItsTable)
 TEST_F(SelectionFrame, ListsAndPicturesFollowTheSelection)
 {
     frame.ComposeSelectionChanged(false, el("lis"));
-    EXPECT_EQ(frame.Selection().SelectedList(), el("cover"));
+    EXPECT_EQ(frame.Selection().SelectedList(), el("li")->parentElement());
     EXPECT_EQ(lists->refreshed, QList<int>{1003});
+    // A "listitem" outside a list cover, or in a table of contents, is no list.
+    for (const char *id : {"stray", "tocp"}) {
+        frame.ComposeSelectionChanged(false, el(id));
+        EXPECT_EQ(frame.Selection().SelectedList(), nullptr) << id;
+    }
+    EXPECT_EQ(lists->refreshed.size(), 1);
     frame.ComposeSelectionChanged(false, el("out"));
     EXPECT_EQ(frame.Selection().SelectedList(), nullptr);
     EXPECT_EQ(lists->refreshed.size(), 1);

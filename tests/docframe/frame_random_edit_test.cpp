@@ -7,6 +7,7 @@
 #include "engine/editing/Selection.h"
 #include "engine/view/HtmlView.h"
 #include "shell/FrameParts.h"
+#include "writing/lists/ListsPart.h"
 
 #include "common/TestSupport.h"
 
@@ -58,7 +59,8 @@ QString brokenHandle(TQWDocFrm &f)
     const std::pair<const char *, Element *> held[] = {
         {"SelectedPicture", t.SelectedPicture()}, {"SelectedList", t.SelectedList()}, {"SelTable", t.SelTable()},
         {"SelTableRow", t.SelTableRow()}, {"SelTableCell", t.SelTableCell()}, {"CaretElement", t.CaretElement()},
-        {"WatchedListCover", t.WatchedListCover()}, {"ComposeRoot", f.ComposeRoot()}, {"ComposeBody", f.ComposeBody()},
+        {"WatchedListCover", f.Part<ListsPart>() ? f.Part<ListsPart>()->WatchedListCover() : nullptr},
+        {"ComposeRoot", f.ComposeRoot()}, {"ComposeBody", f.ComposeBody()},
     };
     for (const auto &[name, e] : held)
         if (e && (e->ownerDocument() != doc || !e->isConnected()))
@@ -123,8 +125,12 @@ TEST(FrameRandomEdit, HandlesNeverOutliveTheirNodes)
                 }
                 break;
             case 7:
-                if (Element *e = randomElement(doc, rng); e && e->hasTagName(QLatin1StringView("div")))
-                    f.SetWatchedListCover(e);
+                // Enter in a paragraph that may be a list item.
+                if (Element *e = randomElement(doc, rng); e && e->hasTagName(QLatin1StringView("p"))
+                    && f.Part<ListsPart>()) {
+                    f.com_le->selection()->setCaret(DomPosition{e, 0});
+                    f.Part<ListsPart>()->HandleListEnter(e);
+                }
                 break;
             case 8:
                 // A part removing an element itself.

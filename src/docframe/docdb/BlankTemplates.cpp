@@ -14,12 +14,13 @@ QString composeHtml(const QString &dir, const QString &paragraphs = {})
                "<STYLE id=mastercomposersheet>"
                "*[dir=ltr] {font-family: \"DejaVu Sans\"; font-size: 11pt; color: #000000}\n"
                "*[dir=rtl] {font-family: \"%1\"; font-size: 14pt; color: #000000}"
-               "</STYLE></HEAD>"
+               "</STYLE><STYLE id=%4>%5</STYLE></HEAD>"
                "<BODY style=\"width: 96%; padding-left: 1%; padding-right: 1%\">"
                "<DIV id=qwd_comtmplt dir=%2 contentEditable=true>%3</DIV>"
                "</BODY></HTML>")
         .arg(QLatin1String(ThaanaFontFamily), dir,
-             paragraphs.isEmpty() ? QStringLiteral("<P dir=%1></P>").arg(dir) : paragraphs);
+             paragraphs.isEmpty() ? QStringLiteral("<P dir=%1></P>").arg(dir) : paragraphs, ComposeListSheetId,
+             ComposeListSheetRules());
 }
 
 } // namespace
@@ -92,6 +93,30 @@ QString marginHtml(const QString &dir)
 }
 
 } // namespace
+
+QString ComposeListSheetRules()
+{
+    // The marker stands in a box as wide as the hanging indent, so the
+    // item's text lines up under its first line whatever the marker.
+    static const char *const rules[][2] = {
+        {"div[id=listcover]", "margin-top: 0pt; margin-bottom: 0pt"},
+        {"div[id=listcover][dir=ltr]>p", "margin-top: 0pt; margin-bottom: 4pt; margin-left: 30pt; text-indent: -22pt"},
+        {"div[id=listcover][dir=rtl]>p", "margin-top: 0pt; margin-bottom: 4pt; margin-right: 30pt; text-indent: -22pt"},
+        {"div[id=listcover]>p[listitem]:before", "content: attr(bval); display: inline-block; min-width: 22pt"},
+        {"div[id=listcover][dir=ltr]>p[listitem]:before", "margin-right: 6pt"},
+        {"div[id=listcover][dir=rtl]>p[listitem]:before", "margin-left: 6pt"},
+        {"div[id=listcover]>div[id=listcover][dir=ltr]", "margin-left: 30pt"},
+        {"div[id=listcover]>div[id=listcover][dir=rtl]", "margin-right: 30pt"},
+        {"div[id=listcover][toc]", "margin-top: 4pt; margin-bottom: 4pt; padding: 6pt; border: 1px dashed #a0a0a0; color: #808080"},
+        {"div[id=listcover][toc]>p", "margin: 0pt; text-indent: 0pt"},
+        {"div[id=listcover][toc]>p:before", "content: none"},
+        {"div[id=listcover][toc]:empty:before", "content: \"Table of Contents\""},
+    };
+    QString out;
+    for (const auto &r : rules)
+        out += QString::fromUtf8(r[0]) + QStringLiteral(" {") + QString::fromUtf8(r[1]) + QStringLiteral("}\n");
+    return out;
+}
 
 DocumentContent TemplateDocumentContent(bool rightToLeft, const QString &title, const QString &paragraphs)
 {

@@ -6,10 +6,10 @@
 namespace mirevo {
 
 // What the compose selection points at, for the panes that act on it:
-// the picture, list and table (row, cell) last selected, the element the
-// caret is in and the list cover being watched. Written by the frame's
-// selection handling alone (TQWDocFrm::ComposeSelectionChanged,
-// CaretMoved, ClearComposeSelection); read through TQWDocFrm::Selection().
+// the picture, list and table (row, cell) last selected and the element the
+// caret is in. Written by the frame's selection handling alone
+// (TQWDocFrm::ComposeSelectionChanged, CaretMoved, ClearComposeSelection);
+// read through TQWDocFrm::Selection().
 // Every target is a handle: it reads as null once its element has left
 // the document.
 class SelectionTargets : public QObject {
@@ -25,7 +25,6 @@ public:
     engine::Element *SelTableRow() const { return m_selTableRow.get(); }
     engine::Element *SelTableCell() const { return m_selTableCell.get(); }
     engine::Element *CaretElement() const { return m_caretElement.get(); }
-    engine::Element *WatchedListCover() const { return m_watchedListCover.get(); }
 
 signals:
     // A target changed (not sent when a target merely left the document).
@@ -44,7 +43,7 @@ private:
 
     engine::ElementHandle m_selectedPicture, m_selectedList;
     engine::ElementHandle m_selTable, m_selTableRow, m_selTableCell;
-    engine::ElementHandle m_caretElement, m_watchedListCover;
+    engine::ElementHandle m_caretElement;
 };
 
 } // namespace mirevo
