@@ -438,6 +438,7 @@ void ComposeObjects::ctimgClick()
     ComposeEditor *ed = editor();
     if (!ed || !document())
         return;
+    view()->setFocus(); // the writer goes on writing after a button click
     {
         ComposeEditor::UndoBracket step(*ed, QStringLiteral("Insert Picture"));
         ed->pastit(PictureCoverHtml(PlaceholderPictureCover()));
@@ -504,6 +505,7 @@ void ComposeObjects::InsertTableGrid(int rowsPlusOne, int columnsPlusOne)
     if (!ed || !document())
         return;
     const int rows = qMax(1, rowsPlusOne) - 1, columns = qMax(1, columnsPlusOne) - 1;
+    view()->setFocus(); // the writer goes on writing after a button click
     {
         ComposeEditor::UndoBracket step(*ed, QStringLiteral("Insert Table"));
         ed->pastit(TableGridHtml(rows, columns, Frame().File().IsRtl()));
