@@ -401,6 +401,11 @@ void TQWDocFrm::buildLayoutPage()
     lay_le->setScrollBarsShown(false);
     lay_le->setFrameShape(QFrame::NoFrame);
     lay_le->hide();
+    // The style page: samples styled by the style sheet being edited, shown
+    // over the layout editor while the Style Page button is down.
+    style_le = makeEditor(QStringLiteral("style_le"), LayoutP);
+    style_le->setFrameShape(QFrame::NoFrame);
+    style_le->hide();
     qwdoclaymsgs = messageList(QStringLiteral("qwdoclaymsgs"), LayoutP);
     qwdoclaymsgs->setMaximumHeight(110);
     col->addWidget(qwdoclaymsgs);

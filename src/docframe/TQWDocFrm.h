@@ -294,6 +294,7 @@ public:
     QScrollArea *pageview = nullptr; // the scrolling desk area
     int pageviewTag = 0;         // 1 once the Layout page was entered (the desk paints from then on)
     engine::HtmlView *lay_le = nullptr;
+    engine::HtmlView *style_le = nullptr; // the style page, hidden until shown over lay_le
     QListWidget *qwdoclaymsgs = nullptr;
 
     // Margin editors and the hidden editor, not on view until their owners place them.

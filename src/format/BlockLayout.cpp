@@ -154,7 +154,7 @@ void LayoutFormatter::takeBackLayer(StyleRule *rule, StyleRule *&layer)
 void LayoutFormatter::ApplyBlockLayout()
 {
     ttrvstylerec &r = CurrentFormat;
-    Element *element = r.SelectedElement;
+    Element *element = r.SelectedElement.get();
     if (!element || !m_docs.layout)
         return;
     // 1., 2.

@@ -4,15 +4,16 @@
 // palette fills before it asks for ApplyFormatChange. Nothing clears it: a
 // value stays until the selection is read again or a sender overwrites it.
 
+#include "engine/dom/NodeHandle.h"
+
 #include <QString>
 
 #include <array>
 
 namespace mirevo {
 
-namespace engine {
-class Element;
-}
+// The element fields are handles: they read as null once their element
+// left the document.
 
 // Marks "Auto" (no value) in an integer or decimal field: the 32-bit
 // pattern F3333334, not INT_MIN.
@@ -46,13 +47,13 @@ struct ttrvstylerec {
     bool StylePageMode = false;
     QString CommandCode;
     bool ApplyFlag = false;
-    engine::Element *StylePageElement = nullptr;
+    engine::ElementHandle StylePageElement;
     QString CommandValue; // what the palette control shows; no applier reads it
     unsigned char CommandKind = KindText;
-    engine::Element *SelectedElement = nullptr;
+    engine::ElementHandle SelectedElement;
     unsigned char SelectionKind = SelectionText;
-    engine::Element *CoverElement = nullptr;
-    engine::Element *CellElement = nullptr;
+    engine::ElementHandle CoverElement;
+    engine::ElementHandle CellElement;
     QString FontName;
     unsigned short FontSize = 0;
     QString ForeColor; // RRGGBB
@@ -100,7 +101,7 @@ struct hicell {
     int CellIndex = 0;
     int Flag = 1;
     engine::HighlightSegment *Segment = nullptr;
-    engine::Element *Cell = nullptr;
+    engine::ElementHandle Cell;
 };
 
 } // namespace mirevo

@@ -54,10 +54,12 @@ void LayoutFormatter::check(bool ok, const char *what)
 void LayoutFormatter::setSelection(const MarkupPointer &start, const MarkupPointer &end)
 {
     engine::MarkupServices &ms = m_docs.layout->markupServices();
+    if (SetSelection) {
+        SetSelection(start, end);
+        return;
+    }
     ms.selectionAnchor().moveToPointer(start);
     ms.caret().moveToPointer(end);
-    if (SelectionSet)
-        SelectionSet();
 }
 
 StyleRule *LayoutFormatter::FindStyleRule(const QString &selector) const
@@ -119,7 +121,7 @@ StyleRule *LayoutFormatter::GiveClass(Element *element)
 
 StyleRule *LayoutFormatter::FindElementClassRule(const QString &id)
 {
-    Element *selected = CurrentFormat.SelectedElement;
+    Element *selected = CurrentFormat.SelectedElement.get();
     if (!selected)
         return nullptr;
     StyleRule *rule = nullptr;
@@ -145,7 +147,7 @@ StyleRule *LayoutFormatter::FindElementClassRule(const QString &id)
 
 void LayoutFormatter::RemoveMarkerElement(const QString &id)
 {
-    Element *selected = CurrentFormat.SelectedElement;
+    Element *selected = CurrentFormat.SelectedElement.get();
     if (!selected)
         return;
     for (Element *e : selected->all())
@@ -251,12 +253,11 @@ void LayoutFormatter::ApplyToSeveralTargets()
 {
     ttrvstylerec &r = CurrentFormat;
     const bool text = r.CommandKind == KindText;
-    Element *kept = r.SelectedElement;
     struct Restore {
         ttrvstylerec &r;
-        Element *kept;
+        engine::ElementHandle kept;
         ~Restore() { r.SelectedElement = kept; }
-    } restore{r, kept};
+    } restore{r, r.SelectedElement};
     if (r.CellElement) {
         r.SelectedElement = r.CellElement;
         if (text)
@@ -267,13 +268,14 @@ void LayoutFormatter::ApplyToSeveralTargets()
     // The list may not change while it is worked through.
     const QList<hicell> cells = HighlightedCells;
     for (const hicell &h : cells) {
-        if (!h.Cell || !h.Cell->isConnected())
+        Element *cell = h.Cell.get();
+        if (!cell)
             continue;
-        r.SelectedElement = h.Cell;
+        r.SelectedElement = cell;
         if (text) {
             MarkupPointer a(m_docs.layout), b(m_docs.layout);
-            check(a.moveAdjacentToElement(h.Cell, Adjacency::AfterBegin)
-                      && b.moveAdjacentToElement(h.Cell, Adjacency::BeforeEnd),
+            check(a.moveAdjacentToElement(cell, Adjacency::AfterBegin)
+                      && b.moveAdjacentToElement(cell, Adjacency::BeforeEnd),
                   "place a pointer");
             setSelection(a, b);
             ApplyTextFormat(r.CommandCode, r.ApplyFlag);

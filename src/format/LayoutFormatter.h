@@ -91,9 +91,11 @@ public:
     void SetLayoutGeometry(engine::RenderedDocument *geometry) { m_docs.layoutGeometry = geometry; }
     void SetStylePage(engine::Document *stylePage);
 
-    // Called when the layout selection is set by a command, after the
-    // document's selection pointers were moved (a view repaints).
-    std::function<void()> SelectionSet;
+    // Sets the layout selection (a view's, which then repaints and tells
+    // its listeners); unset, the document's selection pointers move.
+    std::function<void(const engine::MarkupPointer &start, const engine::MarkupPointer &end)> SetSelection;
+    // Forgets the documents (the layout editor is loading another one).
+    void ForgetDocuments() { SetDocuments({}); }
 
     ttrvstylerec CurrentFormat;
     tqstylecommand LastTextCommand;

@@ -42,8 +42,8 @@ Element *firstTableIn(Element *e)
 void LayoutFormatter::ApplyListLayout()
 {
     ttrvstylerec &r = CurrentFormat;
-    Element *cover = r.CoverElement && r.SelectionKind == SelectionList ? r.CoverElement
-                                                                        : climbToId(r.SelectedElement, u"listcover");
+    Element *cover = r.CoverElement && r.SelectionKind == SelectionList ? r.CoverElement.get()
+                                                                        : climbToId(r.SelectedElement.get(), u"listcover");
     if (!cover)
         return;
     const QString &code = r.CommandCode;
@@ -104,7 +104,7 @@ void LayoutFormatter::ApplyStylePageListLayout()
     ttrvstylerec &r = CurrentFormat;
     Element *item = nullptr;
     if (r.SelectedElement && r.SelectedElement->hasAttribute(u"listitem")) {
-        item = r.SelectedElement;
+        item = r.SelectedElement.get();
     } else if (r.CoverElement) {
         const engine::ElementList inside = r.CoverElement->all();
         item = inside.isEmpty() ? nullptr : inside.front();
@@ -138,7 +138,7 @@ void LayoutFormatter::ApplyStylePageListLayout()
 void LayoutFormatter::ApplyPictureLayout()
 {
     ttrvstylerec &r = CurrentFormat;
-    Element *cover = r.CoverElement;
+    Element *cover = r.CoverElement.get();
     if (!cover)
         return;
     Element *picture = nullptr;
@@ -185,7 +185,7 @@ void LayoutFormatter::ApplyTableLayout()
         Element *section = row ? row->parentElement() : nullptr;
         table = section ? section->parentElement() : nullptr;
     } else {
-        table = firstTableIn(r.CoverElement ? r.CoverElement
+        table = firstTableIn(r.CoverElement ? r.CoverElement.get()
                                             : (r.SelectedElement ? r.SelectedElement->parentElement() : nullptr));
     }
     if (!table || !table->hasTagName(QLatin1StringView("table")))

@@ -3,6 +3,7 @@
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "format/FormatCommands.h"
 #include "language/typeassist/TypeAssist.h"
 #include "layoutpage/LayoutView.h"
 #include "shell/ProgramWorkers.h"
@@ -22,7 +23,13 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
     frame.AddPart<DocumentLifecycle>();
     frame.AddPart<ComposeEditor>();
-    frame.AddPart<LayoutView>();
+    LayoutView &layout = frame.AddPart<LayoutView>();
+    FormatCommands &format = frame.AddPart<FormatCommands>();
+    // A format command changes the layout: its pages are cut again.
+    QObject::connect(&format, &FormatCommands::LayoutFormatApplied, &layout, [&layout] {
+        layout.PaginateLayout();
+        layout.BuildPageNavigator();
+    });
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     frame.AddPart<ListsPart>();
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
