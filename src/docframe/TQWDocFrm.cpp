@@ -182,6 +182,7 @@ void TQWDocFrm::buildFilePage()
     sToolBar2 = new QToolBar(FileP);
     sToolBar2->setObjectName(QStringLiteral("sToolBar2"));
     filesavebtn = toolButton(sToolBar2, QStringLiteral("filesavebtn"), tr("Save"));
+    filesaveasbtn = toolButton(sToolBar2, QStringLiteral("filesaveasbtn"), tr("Save As..."));
     ToolButton12 = toolButton(sToolBar2, QStringLiteral("ToolButton12"), tr("Make Copy"));
     Ocrbtn = toolButton(sToolBar2, QStringLiteral("Ocrbtn"), tr("OCR"), true);
     col->addWidget(sToolBar2);

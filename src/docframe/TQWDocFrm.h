@@ -249,7 +249,7 @@ public:
 
     // File page
     QToolBar *sToolBar2 = nullptr;
-    QToolButton *filesavebtn = nullptr, *ToolButton12 = nullptr, *Ocrbtn = nullptr;
+    QToolButton *filesavebtn = nullptr, *filesaveasbtn = nullptr, *ToolButton12 = nullptr, *Ocrbtn = nullptr;
     QLineEdit *savelocedt = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QLineEdit *titletxt = nullptr, *authortxt = nullptr, *versiontxt = nullptr, *summarytxt = nullptr,

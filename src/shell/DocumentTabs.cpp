@@ -312,8 +312,10 @@ bool DocumentTabs::closeQuery()
             return false;
         }
     }
-    for (const Answer &a : answers) {
-        if (DocumentTab *tab = tabOf(a.page)) {
+    // A clean quit leaves no recovery files: saved documents' copies are
+    // second names of the documents, discarded ones were declined.
+    for (int i = 1; i < tabs->count(); ++i) {
+        if (DocumentTab *tab = tabAt(i)) {
             tab->prepareClose();
             tab->RemoveFromRecoveryList();
         }

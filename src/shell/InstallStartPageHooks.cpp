@@ -1,6 +1,7 @@
 #include "shell/InstallStartPageHooks.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/lifecycle/RecoveryFiles.h"
 #include "services/AppFolders.h"
 #include "services/FileTextHelpers.h"
 #include "services/ShareDir.h"
@@ -60,6 +61,8 @@ QStringList openRecoveryFiles()
             frame = page->findChild<TQWDocFrm *>();
         if (frame && !frame->File().RecoveryPath().isEmpty())
             files << QFileInfo(frame->File().RecoveryPath()).absoluteFilePath();
+        if (frame && !frame->File().DocumentPath().isEmpty())
+            files << QFileInfo(frame->File().DocumentPath()).absoluteFilePath();
     }
     return files;
 }
@@ -166,12 +169,7 @@ QStringList TemplateCategories(const QString &templatesFolder)
 
 bool HasUnsavedFiles(const QString &recoveredDocsFolder)
 {
-    for (const QFileInfo &fi : QDir(recoveredDocsFolder).entryInfoList(QDir::Files)) {
-        const QString ext = fi.suffix().toLower();
-        if (ext == QStringLiteral("qwdoc") || ext == QStringLiteral("qwplate"))
-            return true;
-    }
-    return false;
+    return !UnsavedRecoveryFiles(recoveredDocsFolder, openRecoveryFiles()).isEmpty();
 }
 
 void InstallStartPageHooks(StartupHooks &hooks)

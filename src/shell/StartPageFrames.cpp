@@ -1,4 +1,5 @@
 #include "shell/StartPageFrames.h"
+#include "docframe/lifecycle/RecoveryFiles.h"
 
 #include "services/FileReplacement.h"
 #include "services/FileTextHelpers.h"
@@ -256,13 +257,10 @@ Tqwhost_adrtype::Tqwhost_adrtype(QString folder, StartPageActions actions, QWidg
 void Tqwhost_adrtype::Refresh()
 {
     clear();
-    const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files) {
-        const QString ext = fi.suffix().toLower();
-        if (ext != QStringLiteral("qwdoc") && ext != QStringLiteral("qwplate"))
-            continue;
+    const QStringList open = m_actions.openRecoveryFiles ? m_actions.openRecoveryFiles() : QStringList{};
+    for (const QString &path : UnsavedRecoveryFiles(m_folder, open)) {
         TDocproperties e;
-        e.path = fi.absoluteFilePath();
+        e.path = path;
         e.created = FileCreated(e.path);
         e.accessed = FileAccessed(e.path);
         AddThumbnail(e, false);

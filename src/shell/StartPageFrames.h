@@ -38,7 +38,7 @@ struct StartPageActions {
     std::function<void(const QString &path, char kind, bool recovered)> open;
     std::function<void(const TDocproperties &)> showProperties;
     std::function<void(const QString &)> message;
-    // Recovery files of the documents open right now.
+    // The recovery files and document files of the documents open right now.
     std::function<QStringList()> openRecoveryFiles;
     // Asked before "Delete All"; true to go on.
     std::function<bool(int count)> confirmDeleteAll;

@@ -7,6 +7,7 @@
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "docframe/lifecycle/RecoveryList.h"
+#include "shell/InstallStartPageHooks.h"
 #include "engine/dom/Element.h"
 #include "engine/view/HtmlView.h"
 #include "services/TextCipher.h"
@@ -481,8 +482,8 @@ TEST(DocumentTabs, ProgramCloseAsksLeftToRightAndActsOnlyWhenNoAnswerWasCancel)
         EXPECT_EQ(questions.asked, (QStringList{question(names[0]), question(names[3])}));
         EXPECT_TRUE(t.made[0]->closing && t.made[0]->removedFromRecovery);
         EXPECT_TRUE(t.made[3]->closing && t.made[3]->removedFromRecovery);
-        // An unmodified document keeps its recovery entry for the next start.
-        EXPECT_FALSE(t.made[1]->removedFromRecovery);
+        // A clean quit leaves no recovery files, of unmodified documents neither.
+        EXPECT_TRUE(t.made[1]->closing && t.made[1]->removedFromRecovery);
     }
 }
 
@@ -595,9 +596,12 @@ TEST(DocumentTabsWithRealFrames, ASaveThatDoesNotHappenKeepsTheTabAndItsText)
     QStringList frameLines;
     QObject::connect(t.frames[1], &TQWDocFrm::DocMessageShown, [&](const QString &l) { frameLines << l; });
     {
-        SaveQuestions questions({QMessageBox::Yes});
+        // Then the failed save names the file and offers Save As: Cancel.
+        SaveQuestions questions({QMessageBox::Yes, QMessageBox::Cancel});
         EXPECT_FALSE(t.tabs->closeTab(2));
-        EXPECT_EQ(questions.asked.size(), 1);
+        ASSERT_EQ(questions.asked.size(), 2);
+        EXPECT_TRUE(questions.asked[1].startsWith(QStringLiteral("Save Failed|") + report + QStringLiteral(" could not be saved.|")))
+            << questions.asked[1].toStdString();
     }
     EXPECT_TRUE(std::any_of(frameLines.begin(), frameLines.end(), [&](const QString &l) {
         return l.contains(QStringLiteral("Could not save to ") + report);
@@ -639,6 +643,26 @@ TEST(DocumentTabsWithRealFrames, CancelInTheCloseQueryKeepsEveryRecoveryFile)
         EXPECT_TRUE(t.host->close());
     }
     EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
+}
+
+// Open, edit, save, quit: the next start finds no unsaved files.
+TEST(DocumentTabsWithRealFrames, AQuitAfterASaveLeavesNoRecoveryFiles)
+{
+    TabsFixture t(RealFrames);
+    const QString folder = t.f.home + QStringLiteral("/docs/");
+    t.tabs->OpenDocumentTab(writeRealDocument(folder + QStringLiteral("Saved.QWDoc"), {}, QStringLiteral("text")), 'e',
+                            false);
+    ASSERT_EQ(t.frames.size(), 1);
+    TQWDocFrm &frame = *t.frames[0];
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(&frame), 5000);
+    frame.ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>changed</P>"));
+    ASSERT_EQ(SaveDocument(frame), SaveOutcome::Saved);
+    const QString recovery = frame.File().RecoveryPath();
+    ASSERT_TRUE(QFileInfo::exists(recovery));
+    EXPECT_TRUE(t.host->close());
+    EXPECT_FALSE(QFileInfo::exists(recovery));
+    EXPECT_TRUE(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)).entries().isEmpty());
+    EXPECT_FALSE(HasUnsavedFiles(RecoveredDocsFolder));
 }
 
 // Two tabs writing one document would overwrite each other's work, so every

@@ -3,6 +3,7 @@
 #include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/docdb/DocumentThumbnail.h"
+#include "docframe/lifecycle/RecoveryList.h"
 #include "shell/InstallStartPageHooks.h"
 #include "shell/StartPageFrames.h"
 #include "shell/StartPageSideBar.h"
@@ -28,6 +29,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace mirevo;
 using mirevo::test::ScratchDir;
@@ -354,20 +357,20 @@ TEST(StartPage, UnsavedFilesDeleteAllMovesToTheUsersTrashAndSparesOpenDocuments)
     }
     EXPECT_TRUE(HasUnsavedFiles(rec.path()));
     Seen seen;
+    // The file of a document open now is not listed.
     Tqwhost_adrtype frame(rec.path(), actionsFor(seen, {rec.file("Report-1a2b.QWDoc")}));
     frame.Refresh();
-    EXPECT_EQ(frame.buttonCount(), 2);
+    EXPECT_EQ(frame.buttonCount(), 1);
     frame.openallbtn->click();
-    EXPECT_EQ(seen.opened.size(), 2);
-    EXPECT_TRUE(seen.opened[0].startsWith(QStringLiteral("fr ")));
+    EXPECT_EQ(seen.opened, QStringList{QStringLiteral("fr ") + unsaved});
     frame.deleteallbtn->click();
     EXPECT_EQ(seen.confirmations, 1);
     EXPECT_TRUE(seen.forGoodAsked.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(rec.file("Report-1a2b.QWDoc")));
     EXPECT_FALSE(QFileInfo::exists(unsaved));
     EXPECT_TRUE(QFileInfo::exists(rec.file("ADRList.tmd")));
-    EXPECT_EQ(frame.buttonCount(), 1);
-    EXPECT_FALSE(seen.gone);
+    EXPECT_EQ(frame.buttonCount(), 0);
+    EXPECT_TRUE(seen.gone);
     // In the user's trash, with the record that lets the desktop restore it.
     const QString trash = data.path() + QStringLiteral("/Trash/");
     const QString name = QFileInfo(unsaved).fileName();
@@ -438,4 +441,30 @@ TEST(StartPage, StrayFilesDontMakeAnUnsavedFilesItem)
     Tqwhost_adrtype frame(rec.path(), actionsFor(seen));
     frame.Refresh();
     EXPECT_TRUE(seen.gone);
+}
+
+// A recovery file that a save left as a second name (or a same-bytes copy)
+// of its document holds nothing unsaved.
+TEST(StartPage, RecoveryFilesThatAreTheirDocumentMakeNoUnsavedFilesItem)
+{
+    ScratchDir rec, docs;
+    const QString folder = rec.path() + u'/';
+    const QString doc = docs.file("Essay.QWDoc");
+    writeDocument(doc, QStringLiteral("saved"), jpeg(QSize(60, 80)));
+    const QString linked = rec.file("Auto saved version of Essay (11111111).QWDoc");
+    const QString copied = rec.file("Auto saved version of Essay (11111111) 2.QWDoc");
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(linked).constData()), 0);
+    ASSERT_TRUE(QFile::copy(doc, copied));
+    ASSERT_TRUE(AddToRecoveryList(folder, doc, linked));
+    ASSERT_TRUE(AddToRecoveryList(folder, doc, copied));
+    EXPECT_FALSE(HasUnsavedFiles(rec.path()));
+
+    // Once the document changes without them, they are its unsaved work.
+    QFile::remove(doc);
+    writeDocument(doc, QStringLiteral("other"), jpeg(QSize(60, 80)));
+    Seen seen;
+    Tqwhost_adrtype frame(folder, actionsFor(seen));
+    frame.Refresh();
+    EXPECT_EQ(frame.buttonCount(), 2);
+    EXPECT_TRUE(HasUnsavedFiles(rec.path()));
 }

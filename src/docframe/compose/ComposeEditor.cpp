@@ -257,6 +257,8 @@ void ComposeEditor::DocumentLoaded()
     // What the load wrote (composer defaults of a new document) is no step
     // of the user's.
     StartChangeTracking();
+    // Code 2004 writes back what the document held when it was loaded.
+    KeptComposerText = GetComposerSheetRule(ComposerSheet::KeptText);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,6 +272,8 @@ void ComposeEditor::StartChangeTracking()
     if (doc)
         m_log = doc->markupServices().createChangeLog(this);
     Frame().Changes().EditHistoryRestarted();
+    // What the load wrote may have enabled Undo; there is nothing to undo now.
+    updateUndoButtons();
 }
 
 void ComposeEditor::readBatch(engine::ChangeLog *log, bool drain)

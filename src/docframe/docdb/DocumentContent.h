@@ -20,6 +20,10 @@ struct DocumentProperties {
     QString keyword;  // keywordstxt
     int curView = 3;  // page on view when saved: 0 File, 1 Plan, 2 Research, 3 Compose, 4 Layout
     bool isRtl = false;
+    // When the document was first saved, as a time stamp of the file
+    // (column "created", added to files that have one); empty when unknown.
+    // Every save writes a new file, so the file's own times can't tell it.
+    QString created;
 
     bool operator==(const DocumentProperties &) const = default;
 };

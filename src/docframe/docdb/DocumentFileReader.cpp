@@ -83,6 +83,11 @@ DocumentProperties readProperties(SqliteDatabase &db)
     p.isRtl = st.text(4) == QLatin1String("RTL");
     p.summary = st.text(5);
     p.keyword = st.text(6);
+    if (db.columnExists(QStringLiteral("properties"), QStringLiteral("created"))) {
+        SqliteStatement created(db, QStringLiteral("select created from properties;"));
+        if (created.step() && !created.isNull(0))
+            p.created = created.text(0);
+    }
     return p;
 }
 

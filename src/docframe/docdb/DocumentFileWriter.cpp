@@ -125,6 +125,13 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
         ins.bind(8, p.summary).bind(9, p.keyword).bind(10, p.curView);
         ins.exec();
     }
+    if (!p.created.isEmpty()) {
+        if (!db.columnExists(QStringLiteral("properties"), QStringLiteral("created")))
+            db.exec(QStringLiteral("alter table properties add column created text"));
+        SqliteStatement set(db, QStringLiteral("update properties set created=?;"));
+        set.bind(1, p.created);
+        set.exec();
+    }
     if (hook)
         hook(QStringLiteral("properties"));
     tx.commit();

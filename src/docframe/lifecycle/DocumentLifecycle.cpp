@@ -41,6 +41,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
@@ -93,6 +95,21 @@ private:
 QString recoveryFolder() { return CurrentRecoveryFolder(); }
 
 QString localDateTimeText(const QDateTime &t) { return QLocale::system().toString(t, QLocale::ShortFormat); }
+
+// The time stamps of the file (DocTimeStamp) read back.
+QDateTime fromStamp(const QString &stamp)
+{
+    return QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd'T'HH:mm"));
+}
+
+// The oldest time the file system knows of a file: its birth where it
+// keeps one, else its last change.
+QDateTime earliestFileTime(const QFileInfo &fi)
+{
+    const QDateTime born = fi.birthTime();
+    const QDateTime changed = fi.lastModified();
+    return born.isValid() && born < changed ? born : changed;
+}
 
 } // namespace
 
@@ -160,6 +177,10 @@ DocumentLifecycle::DocumentLifecycle(TQWDocFrm &frame) : QObject(&frame), FrameP
             continue;
         connect(save, &QToolButton::clicked, this, [this] { Save(); });
         save->setEnabled(true);
+    }
+    if (f.filesaveasbtn) {
+        connect(f.filesaveasbtn, &QToolButton::clicked, this, [this] { SaveAs(); });
+        f.filesaveasbtn->setEnabled(true);
     }
     if (f.ToolButton12) {
         connect(f.ToolButton12, &QToolButton::clicked, this, &DocumentLifecycle::MakeCopy);
@@ -274,11 +295,20 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
     }
 
     DocumentContent content;
+    m_diskPath.clear();
+    m_diskStamp = {};
     if (kind == 'e') {
         try {
+            const FileStamp before = FileStamp::of(file);
             content = ReadDocumentFile(file).content;
             df.SetDocumentPath(file);
             setSourceFile(file);
+            m_diskPath = file;
+            m_diskStamp = before;
+            // A document from before the creation time was kept: the oldest
+            // time its file shows is the best there is, and is kept from now on.
+            if (content.properties.created.isEmpty())
+                content.properties.created = DocTimeStamp(earliestFileTime(QFileInfo(file)));
         } catch (const DocFileError &e) {
             // The corrupt file is left alone and never saved over.
             f.ShowDocMessage(e.message() == QLatin1String(CorruptFileMessage) ? tr("File corrupt") : e.message());
@@ -291,6 +321,7 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
                 content = BlankDocumentContent(false);
                 setSourceFile(QString());
             }
+            content.properties.created.clear();
             df.SetDocumentPath(QString());
             f.ShowDocMessage(tr("New blank document loaded"));
         }
@@ -303,6 +334,9 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
         }
         setSourceFile(file);
         df.SetDocumentPath(QString());
+        // A new document is not the template: it is created when first saved.
+        if (!recovered)
+            content.properties.created.clear();
     }
     applyContent(content);
     if (kind != 'e') {
@@ -386,8 +420,13 @@ void DocumentLifecycle::applyContent(const DocumentContent &c)
         df.SetResearchBrowsers(browsers);
     }
     df.SetDocumentPassword(c.documentPassword);
-    if (passwordedt)
-        passwordedt->setText(c.documentPassword);
+    // The stored password is never shown: the field is for a new one.
+    if (passwordedt) {
+        passwordedt->clear();
+        passwordedt->setPlaceholderText(c.documentPassword.isEmpty() ? QString()
+                                                                     : tr("A password is set; type a new one to change it"));
+    }
+    m_created = c.properties.created;
     df.SetReservedText18(c.reservedText18);
     df.SetReservedText19(c.reservedText19);
     df.SetPlanData(c.planData);
@@ -519,6 +558,7 @@ DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutB
     p.keyword = f.keywordstxt ? f.keywordstxt->text() : QString();
     p.curView = f.PageOnView();
     p.isRtl = df.IsRtl();
+    p.created = m_created;
     return c;
 }
 
@@ -633,6 +673,21 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
             m_busy = false;
             return SaveOutcome::Cancelled;
         }
+    } else if (chosenPath.isEmpty() && target == m_diskPath && m_diskStamp.exists) {
+        // Another program may have put a different file in its place, or
+        // written it, since this frame read or wrote it.
+        const FileStamp now = FileStamp::of(target);
+        if (now.exists && now != m_diskStamp) {
+            const ChangedOnDisk answer = askChangedOnDisk(target);
+            m_busy = false;
+            if (answer == ChangedOnDisk::Cancel) {
+                f.ShowDocMessage(tr("Not saved: %1 was changed by another program").arg(target));
+                return SaveOutcome::Cancelled;
+            }
+            if (answer == ChangedOnDisk::SaveAs)
+                return SaveAs();
+            m_busy = true;
+        }
     }
     // What the parts show goes into the documents first (the layout's
     // edits into the compose document).
@@ -652,6 +707,16 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     QString recovery = df.RecoveryPath();
     if (recovery.isEmpty() || !m_ownsRecovery || newName)
         recovery = recoveryFileFor(target);
+    // Listed before anything is written: what a crash in the middle of the
+    // save leaves is found from the list at the next start.
+    const QString folder = recoveryFolder();
+    const bool recoveryUsable = RecoveryFolderProblem(folder).isEmpty();
+    const bool wasListed = RecoveryList::load(RecoveryListPath(folder)).entries().contains(RecoveryEntry{target, recovery});
+    if (recoveryUsable && !wasListed)
+        AddToRecoveryList(folder, target, recovery);
+    const QString oldCreated = m_created;
+    if (m_created.isEmpty())
+        m_created = DocTimeStamp(QDateTime::currentDateTime());
 
     SaveReport report;
     {
@@ -660,10 +725,15 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     }
     for (const QString &problem : report.problems)
         f.ShowDocMessage(problem);
+    if (!report.recoveryUnavailable.isEmpty())
+        sayRecoveryOff(report.recoveryUnavailable);
     if (report.outcome != SaveOutcome::Saved) {
+        m_created = oldCreated;
         df.SetDocumentPath(oldDocument);
         if (f.savelocedt)
             f.savelocedt->setText(oldDocument);
+        if (recoveryUsable && !wasListed && (target != oldDocument || !report.recoveryWritten))
+            mirevo::RemoveFromRecoveryList(folder, target, recovery);
         if (report.recoveryWritten) {
             // The editors now name the pictures of the new recovery file, so
             // it is what they read from; it holds the unsaved work.
@@ -675,14 +745,23 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
         }
         f.ShowDocMessage(report.message);
         m_busy = false;
+        // The work is still only in this window (and the recovery file):
+        // the user may put it elsewhere.
+        if (askSaveFailed(report.failedPath, report.reason))
+            return SaveAs();
         return SaveOutcome::Failed;
     }
 
-    adoptRecovery(recovery, oldRecovery, oldDocument, target);
+    if (report.recoveryUnavailable.isEmpty()) {
+        adoptRecovery(recovery, oldRecovery, oldDocument, target);
+    } else if (recovery != oldRecovery) {
+        RecoveryFileClaims::release(recovery);
+    }
     // The recovery file could not be brought up to date: the editors read
     // the document they were saved into.
     if (report.currentFile != recovery)
         setSourceFile(report.currentFile);
+    rememberDiskState(target);
 
     f.Changes().Saved();
     m_recoveredOpen = false;
@@ -711,6 +790,63 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     m_busy = false;
     emit saved(target);
     return SaveOutcome::Saved;
+}
+
+void DocumentLifecycle::rememberDiskState(const QString &path)
+{
+    m_diskPath = path;
+    m_diskStamp = FileStamp::of(path);
+}
+
+void DocumentLifecycle::DocumentFileRewritten()
+{
+    if (!m_diskPath.isEmpty())
+        m_diskStamp = FileStamp::of(m_diskPath);
+}
+
+void DocumentLifecycle::sayRecoveryOff(const QString &why)
+{
+    if (std::exchange(m_recoveryOffSaid, true))
+        return;
+    Frame().ShowDocMessage(tr("Crash recovery is off for this document: %1. The document itself is saved as usual.")
+                               .arg(why));
+}
+
+bool DocumentLifecycle::askSaveFailed(const QString &path, const QString &reason)
+{
+    if (m_saveFailedQuestion)
+        return m_saveFailedQuestion(path, reason);
+    QMessageBox box(QMessageBox::Warning, tr("Save Failed"), tr("%1 could not be saved.").arg(path),
+                    QMessageBox::NoButton, &Frame());
+    box.setInformativeText(tr("%1\n\nYour changes are still here. Save them under another name or in another "
+                              "folder?")
+                               .arg(reason));
+    QPushButton *saveAs = box.addButton(tr("&Save As..."), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    return box.clickedButton() == saveAs;
+}
+
+DocumentLifecycle::ChangedOnDisk DocumentLifecycle::askChangedOnDisk(const QString &path)
+{
+    if (m_changedOnDiskQuestion)
+        return m_changedOnDiskQuestion(path);
+    QMessageBox box(QMessageBox::Warning, tr("File Changed"),
+                    tr("%1 was changed by another program since it was opened or saved here.").arg(path),
+                    QMessageBox::NoButton, &Frame());
+    box.setInformativeText(tr("Saving now writes over that version. Overwrite it, save this document under "
+                              "another name, or cancel?"));
+    QPushButton *overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *saveAs = box.addButton(tr("&Save As..."), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return ChangedOnDisk::Overwrite;
+    if (box.clickedButton() == saveAs)
+        return ChangedOnDisk::SaveAs;
+    return ChangedOnDisk::Cancel;
 }
 
 void DocumentLifecycle::adoptRecovery(const QString &recovery, const QString &oldRecovery, const QString &oldDocument,
@@ -766,7 +902,10 @@ bool DocumentLifecycle::Autosave(bool force)
     if (report.outcome != SaveOutcome::Saved) {
         if (fresh)
             RecoveryFileClaims::release(recovery);
-        f.ShowDocMessage(report.message);
+        if (!report.recoveryUnavailable.isEmpty())
+            sayRecoveryOff(report.recoveryUnavailable);
+        else
+            f.ShowDocMessage(report.message);
         return false;
     }
     if (fresh) {
@@ -854,7 +993,14 @@ void DocumentLifecycle::Publish()
 void DocumentLifecycle::SetPassword()
 {
     TQWDocFrm &f = Frame();
-    f.File().SetDocumentPassword(passwordedt ? passwordedt->text().trimmed() : QString());
+    const QString typed = passwordedt ? passwordedt->text().trimmed() : QString();
+    // The field starts empty (the stored password is never shown): Set
+    // without a password typed is no request to remove it; Clear is.
+    if (typed.isEmpty()) {
+        f.ShowDocMessage(tr("Type the password first"));
+        return;
+    }
+    f.File().SetDocumentPassword(typed);
     f.ShowDocMessage(tr("Save the document to protect it with the password"));
     f.Changes().Report(ModifiedState::Change::Password);
 }
@@ -863,8 +1009,10 @@ void DocumentLifecycle::ClearPassword()
 {
     TQWDocFrm &f = Frame();
     f.File().SetDocumentPassword(QString());
-    if (passwordedt)
+    if (passwordedt) {
         passwordedt->clear();
+        passwordedt->setPlaceholderText(QString());
+    }
     f.ShowDocMessage(tr("Save the document to clear the protection"));
     f.Changes().Report(ModifiedState::Change::Password);
 }
@@ -942,7 +1090,10 @@ void DocumentLifecycle::ShowFileSize()
     const QFileInfo fi(f.File().DocumentPath());
     if (!fi.isFile())
         return;
-    const QDateTime created = fi.birthTime().isValid() ? fi.birthTime() : fi.metadataChangeTime();
+    // Every save makes a new file: the document keeps its own creation time.
+    QDateTime created = fromStamp(m_created);
+    if (!created.isValid())
+        created = earliestFileTime(fi);
     if (f.createddatetxt)
         f.createddatetxt->setText(localDateTimeText(created.toLocalTime()));
     if (f.saveddatetxt)

@@ -6,6 +6,7 @@
 // functions at the end of this file.
 #include "docframe/FramePart.h"
 #include "docframe/docdb/DocumentContent.h"
+#include "docframe/lifecycle/FileStamp.h"
 #include "docframe/lifecycle/SaveProtocol.h"
 #include "docframe/state/DocumentFile.h"
 
@@ -51,9 +52,13 @@ public:
     // Save (the Save buttons and Ctrl+S): asks for a file when the document
     // has none. Cancelled when the dialog was cancelled, Failed (with the
     // message shown) when the document could not be written; the old files
-    // are then as they were and Modified stays set.
+    // are then as they were and Modified stays set. A failed save asks
+    // whether to save under another name (SaveFailedQuestion); a document
+    // file that another program replaced or changed since this frame last
+    // read or wrote it is not written over without asking
+    // (ChangedOnDiskQuestion).
     SaveOutcome Save();
-    // Always asks for the file.
+    // Always asks for the file (the File page's Save As and Ctrl+Shift+S).
     SaveOutcome SaveAs();
     // Writes the recovery file alone, when the autosave clock says so (or
     // always with force). True when written.
@@ -113,6 +118,21 @@ public:
     // scripts replace it.
     using SaveDialog = std::function<QString(const QString &caption, const QString &proposedPath)>;
     void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    // Asked when a save failed, with the file and the reason: true to save
+    // under another name. By default a message box.
+    using SaveFailedQuestion = std::function<bool(const QString &path, const QString &reason)>;
+    void SetSaveFailedQuestion(SaveFailedQuestion question) { m_saveFailedQuestion = std::move(question); }
+    // Asked before a save writes over a document file that changed on disk
+    // since this frame last read or wrote it. By default a message box.
+    enum class ChangedOnDisk { Overwrite, SaveAs, Cancel };
+    using ChangedOnDiskQuestion = std::function<ChangedOnDisk(const QString &path)>;
+    void SetChangedOnDiskQuestion(ChangedOnDiskQuestion question) { m_changedOnDiskQuestion = std::move(question); }
+    // A writer in place of the saved document (the binder) changed it: the
+    // file as it is now is the one this frame knows, not another program's.
+    void DocumentFileRewritten();
+    // When the document was first saved (the file's time stamp form); empty
+    // while unknown.
+    QString CreatedStamp() const { return m_created; }
 
     // File page controls made by this part.
     QLineEdit *passwordedt = nullptr;
@@ -148,6 +168,10 @@ private:
                        const QString &listedDocument);
     SaveOutcome saveTo(const QString &chosenPath);
     QString askSaveFile(const QString &caption, const QString &proposedName);
+    bool askSaveFailed(const QString &path, const QString &reason);
+    ChangedOnDisk askChangedOnDisk(const QString &path);
+    void rememberDiskState(const QString &path);
+    void sayRecoveryOff(const QString &why);
     QString proposedFileName() const;
     void pointViewsAt(const QString &file, const DocumentContent *content);
     void setSourceFile(const QString &file);
@@ -164,7 +188,14 @@ private:
     QTimer *m_autosaveTimer = nullptr;
     SaveDialog m_saveDialog;
     ShownOnly m_shownOnly;
+    SaveFailedQuestion m_saveFailedQuestion;
+    ChangedOnDiskQuestion m_changedOnDiskQuestion;
     QString m_sourceFile;
+    // The document file as this frame last read or wrote it.
+    QString m_diskPath;
+    FileStamp m_diskStamp;
+    QString m_created;
+    bool m_recoveryOffSaid = false;
     bool m_loaded = false;
     bool m_busy = false;       // inside a load or a save
     bool m_ownsRecovery = false;

@@ -3,6 +3,8 @@
 #include "docframe/lifecycle/RecoveryList.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -69,7 +71,7 @@ QString RecoveryFileName(const QString &documentPath, const QString &recoveredDo
 namespace {
 
 // The unclaimed recovery copies of a document that the list names and that
-// exist, each with whether it is newer than the document.
+// exist, each with whether it holds work newer than the document.
 template <class Fn> void forUnclaimedCopies(const QString &documentPath, const QString &folder, Fn fn)
 {
     const QFileInfo doc(documentPath);
@@ -81,11 +83,61 @@ template <class Fn> void forUnclaimedCopies(const QString &documentPath, const Q
             continue;
         const QFileInfo rec(e.recoveryPath);
         if (rec.isFile())
-            fn(rec, rec.lastModified() > doc.lastModified());
+            fn(rec, rec.lastModified() > doc.lastModified() && !RecoveryCopyMatchesDocument(rec.filePath(), documentPath));
     }
 }
 
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(Chunk);
+        if (x.isEmpty() || x != fb.read(Chunk))
+            return false;
+    }
+    return fb.atEnd();
+}
+
 } // namespace
+
+bool RecoveryCopyMatchesDocument(const QString &recoveryPath, const QString &documentPath)
+{
+    if (recoveryPath.isEmpty() || documentPath.isEmpty() || !QFileInfo(documentPath).isFile())
+        return false;
+    return SameFileKey(recoveryPath) == SameFileKey(documentPath) || sameBytes(recoveryPath, documentPath);
+}
+
+bool HoldsUnsavedWork(const QString &file, const RecoveryList &list)
+{
+    const QString document = ListedDocumentOf(list, file);
+    return document.isEmpty() || !RecoveryCopyMatchesDocument(file, document);
+}
+
+QStringList UnsavedRecoveryFiles(const QString &recoveredDocsFolder, const QStringList &openFiles)
+{
+    QSet<QString> open;
+    for (const QString &file : openFiles)
+        if (!file.isEmpty())
+            open.insert(SameFileKey(file));
+    const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveredDocsFolder));
+    QStringList files;
+    const QFileInfoList entries = QDir(recoveredDocsFolder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : entries) {
+        const QString ext = fi.suffix().toLower();
+        if (ext != QLatin1String("qwdoc") && ext != QLatin1String("qwplate"))
+            continue;
+        const QString path = fi.absoluteFilePath();
+        const QString document = ListedDocumentOf(list, path);
+        if (open.contains(SameFileKey(path)) || (!document.isEmpty() && open.contains(SameFileKey(document))))
+            continue;
+        if (HoldsUnsavedWork(path, list))
+            files << path;
+    }
+    return files;
+}
 
 QString ClaimStaleRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder)
 {

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace mirevo {
 
@@ -32,15 +33,30 @@ void release(const QString &path);
 bool isClaimed(const QString &path);
 } // namespace RecoveryFileClaims
 
+// Whether a recovery copy holds nothing beyond its document: it is the same
+// file (a second name) or holds the same bytes (a copy on another file
+// system, whose time a crash may have left newer than the document's).
+bool RecoveryCopyMatchesDocument(const QString &recoveryPath, const QString &documentPath);
+
+// Whether file, in the recovered-documents folder, holds work that is in
+// no document: not a copy that matches the document the list names for it.
+bool HoldsUnsavedWork(const QString &file, const class RecoveryList &list);
+
+// The files the Unsaved Files item lists: the documents in the recovered-
+// documents folder that hold unsaved work, less those of documents open now
+// (openFiles: the open frames' recovery files and documents).
+QStringList UnsavedRecoveryFiles(const QString &recoveredDocsFolder, const QStringList &openFiles);
+
 // A recovery copy of documentPath listed in the folder's recovery list that
-// no frame of this process owns and that was written after the document
-// file was last changed (a crash or a closed program left it); empty when
-// there is none. The newest such copy when there are several.
+// no frame of this process owns, that was written after the document file
+// was last changed (a crash or a closed program left it) and that differs
+// from it; empty when there is none. The newest such copy when there are
+// several.
 QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder);
 
 // A recovery copy of documentPath listed in the folder's recovery list
-// that no frame owns and that is not newer than the document (a save came
-// after its last write, so it holds no unsaved work): claimed for the caller,
+// that no frame owns and that is not newer than the document or matches it
+// (so it holds no unsaved work): claimed for the caller,
 // who may write it. Empty when there is none.
 QString ClaimStaleRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder);
 

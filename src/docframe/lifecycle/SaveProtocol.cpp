@@ -21,6 +21,14 @@ namespace {
 
 QString reasonOf(const QString &error, const QString &detail) { return detail.isEmpty() ? error : detail; }
 
+void failed(SaveReport &report, const QString &path, const QString &reason)
+{
+    report.outcome = SaveOutcome::Failed;
+    report.failedPath = path;
+    report.reason = reason;
+    report.message = CouldNotSaveMessage(path, reason);
+}
+
 void makePrivate(const QString &path, bool folder)
 {
     ::chmod(QFile::encodeName(path).constData(), folder ? 0700 : 0600);
@@ -37,22 +45,31 @@ void sameModificationTime(const QString &from, const QString &to)
 
 } // namespace
 
+QString RecoveryFolderProblem(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("No folder is set for recovery copies");
+    // The recovered-documents folder is the program's own: it comes back
+    // when something removed it.
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 can't be made").arg(folder);
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("The folder %1 can't be written").arg(folder);
+    return {};
+}
+
 SaveReport SaveThroughRecovery(const SaveThroughRecoveryRequest &request)
 {
     SaveReport report;
     const QString &recovery = request.recoveryPath;
-    if (recovery.isEmpty()) {
-        report.message = CouldNotSaveMessage(request.documentPath, QStringLiteral("No recovery file"));
+    const QString folder = recovery.isEmpty() ? QString() : QFileInfo(recovery).absolutePath();
+    report.recoveryUnavailable = RecoveryFolderProblem(folder);
+    if (!report.recoveryUnavailable.isEmpty() && request.documentPath.isEmpty()) {
+        failed(report, recovery.isEmpty() ? QStringLiteral("the recovery file") : recovery, report.recoveryUnavailable);
         return report;
     }
-    // The recovered-documents folder is the program's own: it comes back
-    // when something removed it.
-    const QString folder = QFileInfo(recovery).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        report.message = CouldNotSaveMessage(recovery, QStringLiteral("The folder %1 can't be made").arg(folder));
-        return report;
-    }
-    if (request.privateRecovery)
+    const bool withRecovery = report.recoveryUnavailable.isEmpty();
+    if (withRecovery && request.privateRecovery)
         makePrivate(folder, true);
 
     SaveDocumentRequest doc = request.document;
@@ -72,7 +89,7 @@ SaveReport SaveThroughRecovery(const SaveThroughRecoveryRequest &request)
     if (request.documentPath.isEmpty()) {
         const SaveDocumentResult written = writeRecovery();
         if (!written.ok) {
-            report.message = CouldNotSaveMessage(recovery, reasonOf(written.error, written.detail));
+            failed(report, recovery, reasonOf(written.error, written.detail));
             return report;
         }
         report.outcome = SaveOutcome::Saved;
@@ -86,14 +103,18 @@ SaveReport SaveThroughRecovery(const SaveThroughRecoveryRequest &request)
     const SaveDocumentResult saved = SaveDocumentFile(doc);
     report.problems = saved.problems;
     if (!saved.ok) {
-        report.message = CouldNotSaveMessage(request.documentPath, reasonOf(saved.error, saved.detail));
+        failed(report, request.documentPath, reasonOf(saved.error, saved.detail));
         // The work is kept in the recovery file instead.
-        doc = request.document;
-        writeRecovery();
+        if (withRecovery) {
+            doc = request.document;
+            writeRecovery();
+        }
         return report;
     }
     report.outcome = SaveOutcome::Saved;
     report.currentFile = request.documentPath;
+    if (!withRecovery)
+        return report;
     // The recovery file becomes the same file: a second name where the
     // file system allows (a protected document's copy must stay private),
     // else a copy made the same crash-safe way.
