@@ -33,16 +33,18 @@ bool fail(QString *why, const QString &text)
 }
 
 // Where tests stop a writer: the process dies at once, as in a crash.
-// "stage#n" stops the n-th write of the process to reach the stage.
-void stage(const char *name)
+// "stage#n" stops the n-th write of the process to reach the stage; with
+// MIREVO_TEST_KILL_FOR only writes whose target ends with that text count.
+void stage(const char *name, const QString &target)
 {
     static const QByteArray killAt = qgetenv("MIREVO_TEST_KILL_AT");
     if (killAt.isEmpty())
         return;
+    static const QString killFor = qEnvironmentVariable("MIREVO_TEST_KILL_FOR");
     static const QList<QByteArray> parts = killAt.split('#');
     static const int killCount = qMax(1, parts.value(1).toInt());
     static std::atomic<int> reached = 0;
-    if (parts.first() == name && ++reached == killCount)
+    if (parts.first() == name && (killFor.isEmpty() || target.endsWith(killFor)) && ++reached == killCount)
         ::kill(::getpid(), SIGKILL);
 }
 
@@ -58,12 +60,13 @@ void removeWithSideFiles(const QString &path)
     QFile::remove(path);
 }
 
-// Removes the new files in folder whose name passes `ours` and whose writer
-// is gone (a writer at work holds the lock).
+// The new files in folder whose name passes `ours` and whose writer is gone
+// (a writer at work holds the lock).
 template<typename Pred>
-void removeStale(const QString &folder, Pred ours)
+QStringList staleIn(const QString &folder, Pred ours)
 {
     const QDir dir(folder);
+    QStringList stale;
     // Listed whole: a file's name may hold wildcard characters.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
@@ -74,9 +77,23 @@ void removeStale(const QString &folder, Pred ours)
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeWithSideFiles(path);
+            stale << path;
         ::close(fd);
     }
+    return stale;
+}
+
+template<typename Pred>
+void removeStale(const QString &folder, Pred ours)
+{
+    for (const QString &path : staleIn(folder, ours))
+        removeWithSideFiles(path);
+}
+
+const QRegularExpression &replacementName()
+{
+    static const QRegularExpression re(QStringLiteral("^\\.(.+)\\.~save-[0-9a-f]{1,8}$"));
+    return re;
 }
 
 } // namespace
@@ -140,7 +157,7 @@ bool FileReplacement::create(QString *why)
         m_path = name;
         m_fd = fd;
         m_synced = false;
-        stage("created");
+        stage("created", m_target);
         return true;
     }
     return fail(why, QStringLiteral("No free file name in %1").arg(dir));
@@ -170,7 +187,7 @@ bool FileReplacement::sync(QString *why)
 {
     if (m_fd < 0)
         return fail(why, QStringLiteral("No new file for %1").arg(m_target));
-    stage("written");
+    stage("written", m_target);
     // what SQLite wrote went through its own descriptors: the file's pages
     // are synced whoever wrote them
     if (::fsync(m_fd) != 0) {
@@ -179,7 +196,7 @@ bool FileReplacement::sync(QString *why)
         return fail(why, QStringLiteral("Writing %1 to disk failed: %2").arg(m_target, osError(err)));
     }
     m_synced = true;
-    stage("synced");
+    stage("synced", m_target);
     return true;
 }
 
@@ -199,7 +216,7 @@ bool FileReplacement::commit(QString *why)
     m_path.clear();
     ::close(m_fd);
     m_fd = -1;
-    stage("renamed");
+    stage("renamed", m_target);
     SyncToDisk(QFileInfo(m_target).absolutePath(), true);
     return true;
 }
@@ -232,8 +249,23 @@ void RemoveStaleReplacementsIn(const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    static const QRegularExpression replacement(QStringLiteral("^\\..+\\.~save-[0-9a-f]{1,8}$"));
-    removeStale(folder, [](const QString &name) { return replacement.match(name).hasMatch(); });
+    removeStale(folder, [](const QString &name) { return replacementName().match(name).hasMatch(); });
 }
+
+QStringList StaleReplacementsIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return staleIn(folder, [](const QString &name) { return replacementName().match(name).hasMatch(); });
+}
+
+QString ReplacementTargetOf(const QString &newFile)
+{
+    const QFileInfo fi(newFile);
+    const QRegularExpressionMatch m = replacementName().match(fi.fileName());
+    return m.hasMatch() ? fi.dir().filePath(m.captured(1)) : QString();
+}
+
+void RemoveReplacementFile(const QString &newFile) { removeWithSideFiles(newFile); }
 
 } // namespace mirevo

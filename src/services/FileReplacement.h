@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -23,6 +24,8 @@ namespace mirevo {
 // empty new file), "written" (all written, nothing synced), "synced" (just
 // before the rename), "renamed" (before the folder is synced); the process
 // kills itself there ("synced#2": at the second write that gets there).
+// With MIREVO_TEST_KILL_FOR only writes whose target ends with that text
+// stop (and count).
 class FileReplacement
 {
 public:
@@ -77,5 +80,12 @@ bool ReplaceFileContents(const QString &target, const QByteArray &bytes, QString
 // killed before its rename; a writer at work keeps its own.
 void RemoveStaleReplacements(const QString &target);
 void RemoveStaleReplacementsIn(const QString &folder);
+// The new files in folder whose writer was killed before its rename.
+QStringList StaleReplacementsIn(const QString &folder);
+// The file a new file made by a writer stands for (".NAME.~save-HEX" gives
+// NAME in the same folder); empty for any other name.
+QString ReplacementTargetOf(const QString &newFile);
+// Removes a writer's new file and what SQLite left beside it.
+void RemoveReplacementFile(const QString &newFile);
 
 } // namespace mirevo

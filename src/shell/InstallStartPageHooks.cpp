@@ -1,6 +1,7 @@
 #include "shell/InstallStartPageHooks.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/lifecycle/InterruptedSaves.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
 #include "services/AppFolders.h"
 #include "services/FileTextHelpers.h"
@@ -179,6 +180,9 @@ void InstallStartPageHooks(StartupHooks &hooks)
         StartPageSideBar *bar = startPageSideBar(host.startPageSideBar());
         if (!bar)
             return;
+        // Saves a crash cut short left new files: the folders are known
+        // now; what may be the only copy of some work is offered below.
+        RecoverInterruptedSaves(RecoveredDocsFolder);
         // Only documents count: a stray file never makes the item flicker.
         host.unsavedFilesItem = HasUnsavedFiles(RecoveredDocsFolder);
         if (host.unsavedFilesItem) {

@@ -1,6 +1,5 @@
 #include "docframe/DocNamespaceProvider.h"
 #include "services/AppFolders.h"
-#include "services/FileReplacement.h"
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
@@ -22,8 +21,6 @@ void InstallStartupHooks(StartupHooks &hooks)
     InstallDocumentTabHooks(hooks, &DocFrameTab::Make);
     InstallDictionaryHooks(hooks);
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
-    // Saves of recovery copies that a crash cut short left their temporaries.
-    hooks.createStartupObjects.push_back([] { RemoveStaleReplacementsIn(RecoveredDocsFolder); });
     InstallGestureHooks(hooks);
     InstallHelpHooks(hooks);
 }

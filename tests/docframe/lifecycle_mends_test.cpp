@@ -5,6 +5,8 @@
 #include "docframe/compose/ComposerSheet.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocumentFileReader.h"
+#include "services/FileReplacement.h"
+#include "docframe/lifecycle/InterruptedSaves.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
 #include "docframe/lifecycle/RecoveryList.h"
 
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -308,4 +311,117 @@ TEST(LifecycleMends, ARecoveryCopyIsNewerOnlyWhenItsContentDiffers)
         EXPECT_EQ(!NewerRecoveryCopy(doc, folders.rec.path() + u'/').isEmpty(), c.offered);
         EXPECT_EQ(HoldsUnsavedWork(rec, RecoveryList::load(RecoveryListPath(folders.rec.path() + u'/'))), !c.sameBytes);
     }
+}
+
+// ---- what saves cut short by a crash leave ----
+
+namespace {
+
+// The child of the test below: a new document's first save, killed (by
+// MIREVO_TEST_KILL_AT) just before its new file is renamed into place.
+constexpr const char *FirstSaveChild = "MIREVO_FIRST_SAVE_CHILD";
+
+QString leftovers(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u',');
+}
+
+} // namespace
+
+TEST(LifecycleMends, DISABLED_FirstSaveChild)
+{
+    const QString request = qEnvironmentVariable(FirstSaveChild);
+    if (request.isEmpty())
+        GTEST_SKIP() << "run by ATextKilledInItsFirstSaveIsOfferedAtTheNextStart";
+    const QStringList parts = request.split(u'|');
+    RecoveredDocsFolder = parts.value(0);
+    DocumentsFolder = QFileInfo(parts.value(1)).absolutePath() + u'/';
+    SettingsFile = DocumentsFolder + QStringLiteral("no-settings.set");
+    Frame fr;
+    ASSERT_TRUE(fr.open(BlankTemplatePath(false), 'f'));
+    typeInto(fr.frame, QStringLiteral("words typed before the crash"));
+    fr.dialogAnswer = parts.value(1);
+    fr.life.Save();
+    FAIL() << "the save was not stopped";
+}
+
+TEST(LifecycleMends, ATextKilledInItsFirstSaveIsOfferedAtTheNextStart)
+{
+    Folders folders;
+    const QString target = folders.doc(QStringLiteral("Letter.QWDoc"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(FirstSaveChild), RecoveredDocsFolder + u'|' + target);
+    env.insert(QStringLiteral("MIREVO_TEST_KILL_AT"), QStringLiteral("synced"));
+    env.insert(QStringLiteral("MIREVO_TEST_KILL_FOR"), QStringLiteral("/Letter.QWDoc"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LifecycleMends.DISABLED_FirstSaveChild"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    // Only the hidden new file holds the text.
+    ASSERT_FALSE(QFileInfo::exists(target));
+    ASSERT_TRUE(leftovers(folders.docs.path()).contains(QStringLiteral(".Letter.QWDoc.~save-")))
+        << leftovers(folders.docs.path()).toStdString();
+
+    const QStringList kept = RecoverInterruptedSaves(RecoveredDocsFolder);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(savedText(kept[0]).contains(QStringLiteral("words typed before the crash")));
+    EXPECT_FALSE(leftovers(folders.docs.path()).contains(QStringLiteral("~save-")));
+    EXPECT_EQ(ListedDocumentOf(RecoveryList::load(RecoveryListPath(RecoveredDocsFolder)), kept[0]), target);
+    EXPECT_EQ(UnsavedRecoveryFiles(RecoveredDocsFolder, {}), kept);
+}
+
+// Each kind of leftover: kept when it may be the only copy, else removed;
+// a writer at work and other programs' files are left alone.
+TEST(LifecycleMends, InterruptedSavesAreOfferedOrSweptAtStart)
+{
+    Folders folders;
+    const QString rec = RecoveredDocsFolder;
+    const QString doc = writeDocument(folders.doc(QStringLiteral("Essay.QWDoc")), QStringLiteral("saved"));
+    const QString recovery = rec + QStringLiteral("Auto saved version of Essay (1).QWDoc");
+    ASSERT_TRUE(QFile::copy(doc, recovery));
+    ASSERT_TRUE(AddToRecoveryList(rec, doc, recovery));
+    setModified(doc, -600);
+    setModified(recovery, -600);
+
+    auto leftover = [](const QString &target, const char *hex, const QByteArray *bytes, const QString &text) {
+        const QFileInfo t(target);
+        const QString path = t.absolutePath() + QStringLiteral("/.") + t.fileName() + QStringLiteral(".~save-")
+                             + QLatin1String(hex);
+        if (bytes)
+            writeFile(path, *bytes);
+        else
+            writeDocument(path, text);
+        return path;
+    };
+    const QByteArray empty;
+    // An autosave of the recovery file, whole and newer: offered.
+    const QString autosave = leftover(recovery, "a1", nullptr, QStringLiteral("autosaved words"));
+    // A document's save cut short before anything was written: removed.
+    const QString cut = leftover(doc, "b2", &empty, {});
+    // A whole new file older than its document (the document was saved since): removed.
+    const QString old = leftover(doc, "c3", nullptr, QStringLiteral("older"));
+    setModified(old, -3600);
+    // The recovery list's own new file: removed.
+    const QString listLeft = leftover(rec + QStringLiteral("ADRList.tmd"), "d4", &empty, {});
+    // In a folder of no listed document: not ours to touch.
+    ASSERT_TRUE(QDir(folders.docs.path()).mkdir(QStringLiteral("other")));
+    const QString foreign = leftover(folders.doc(QStringLiteral("other/Notes.QWDoc")), "e5", &empty, {});
+    // A writer at work keeps its new file.
+    FileReplacement live(folders.doc(QStringLiteral("Essay.QWDoc")));
+    ASSERT_TRUE(live.create());
+
+    const QStringList kept = RecoverInterruptedSaves(rec);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(savedText(kept[0]).contains(QStringLiteral("autosaved words")));
+    EXPECT_EQ(ListedDocumentOf(RecoveryList::load(RecoveryListPath(rec)), kept[0]), doc);
+    for (const QString &gone : {autosave, cut, old, listLeft})
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+    EXPECT_TRUE(QFileInfo::exists(live.path()));
+    EXPECT_TRUE(QFileInfo::exists(recovery));
+    EXPECT_TRUE(UnsavedRecoveryFiles(rec, {}).contains(kept[0]));
+    live.discard();
 }
