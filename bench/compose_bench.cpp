@@ -83,6 +83,36 @@ void ComposeKeystroke(benchmark::State &state)
 }
 BENCHMARK(ComposeKeystroke)->Unit(benchmark::kMillisecond)->Iterations(400);
 
+// Enter in the middle of a paragraph through the compose editor, the
+// paragraphs left to right (0), right to left (1) or both in a left-to-right
+// document (2, Enter in a right-to-left one): the goal is the same cost.
+void ComposeEnter(benchmark::State &state)
+{
+    ComposeBench b;
+    const bool rtl = state.range(0) != 0;
+    const engine::ElementList paras = b.frame->com_le->document()->getElementsByTagName(u"p");
+    // 2: a left-to-right document whose paragraphs alternate, Enter in a
+    // right-to-left one.
+    const bool mixed = state.range(0) == 2;
+    if (mixed)
+        b.frame->com_le->document()->getElementById(QStringLiteral("qwd_comtmplt"))->setAttribute(QStringLiteral("dir"), QStringLiteral("ltr"));
+    for (qsizetype i = 0; i < paras.size(); ++i)
+        paras.at(i)->setAttribute(QStringLiteral("dir"), rtl && (!mixed || i % 2 == paras.size() / 2 % 2) ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+    engine::Element *middle = paras.at(paras.size() / 2);
+    b.frame->com_le->selection()->setCaret(engine::DomPosition{middle->firstChild(), 3});
+    b.layout();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        b.key(Qt::Key_Return, QStringLiteral("\r"));
+        b.layout();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    bench::ReportPercentiles(state, ms);
+}
+BENCHMARK(ComposeEnter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 void ComposeUndo100Keystrokes(benchmark::State &state)
 {
     ComposeBench b;

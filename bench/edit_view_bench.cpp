@@ -94,6 +94,37 @@ void KeystrokeInTheMiddle(benchmark::State &state)
 }
 BENCHMARK(KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(300);
 
+// Enter at the caret in the middle of a paragraph of the 200-page document,
+// whose paragraph direction is the argument (0 left to right, 1 right to
+// left): the paragraph split, re-laid out and the view painted.
+void EnterInTheMiddle(benchmark::State &state)
+{
+    const bool rtl = state.range(0) != 0;
+    auto view = bigDocumentView(false);
+    const ElementList paras = view->document()->getElementsByTagName(u"p");
+    for (Element *p : paras)
+        p->setAttribute(QStringLiteral("dir"), rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+    TextRange r(view->document(), view->document()->body(), view.get());
+    r.moveToElementText(paras.at(paras.size() / 2));
+    r.collapse(true);
+    r.move(QStringLiteral("word"), 3);
+    r.select();
+    r.scrollIntoView();
+    view->rendered()->layout().ensureLayout();
+    view->viewport()->repaint();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        sendKey(*view, Qt::Key_Return, QStringLiteral("\r"));
+        view->rendered()->layout().ensureLayout();
+        view->viewport()->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    mirevo::bench::ReportPercentiles(state, ms);
+}
+BENCHMARK(EnterInTheMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 // After each typed key, the caret moves one character: the text model the
 // move works on is built again after the change.
 void TypeThenArrowInTheMiddle(benchmark::State &state)

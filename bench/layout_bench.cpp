@@ -1,7 +1,8 @@
 // Layout of the 200-page document of the engine benchmarks (about 100k
 // words of mixed Thaana/English paragraphs, formatting spans and tables)
 // at 650 px: first layout; re-layout and repaint of the page after a typed
-// character, Enter (a new paragraph), Backspace (two paragraphs merged) and
+// character, Enter (a new paragraph; also in paragraphs marked left to right
+// and right to left), Backspace (two paragraphs merged) and
 // a paste of 20 paragraphs (goal p99 <= 8 ms each); the line rectangles of
 // the whole body (pagination); painting one page and the whole document to
 // PDF.
@@ -139,9 +140,15 @@ BENCHMARK(RelayoutAtNewWidth)->Unit(benchmark::kMillisecond);
 // timed by hand so that the edit's undo stays out, with the 99th percentile
 // as a counter (the goal is 8 ms).
 template<typename Edit, typename Undo>
-void EditAndRepaint(benchmark::State &state, Edit edit, Undo undo)
+void EditAndRepaint(benchmark::State &state, Edit edit, Undo undo, const QString &paragraphDir = QString())
 {
     auto doc = styledDocument();
+    if (!paragraphDir.isEmpty()) {
+        for (Element *p : doc->getElementsByTagName(u"p"))
+            p->setAttribute(QStringLiteral("dir"), paragraphDir);
+        for (Element *e : doc->all())
+            benchmark::DoNotOptimize(&e->computedStyle());
+    }
     RenderedDocument r(doc.get(), QSizeF(kWidth, kPageHeight));
     r.layout().ensureLayout();
     Element *p = middleText(doc.get())->parentElement();
@@ -188,6 +195,18 @@ void EnterAndRepaint(benchmark::State &state)
         [](Element *p) { p->nextElementSibling()->removeNode(true); });
 }
 BENCHMARK(EnterAndRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same in a document whose paragraphs are marked left to right or right
+// to left, as the compose editor writes them: the two cost the same.
+void EnterInMarkedParagraphAndRepaint(benchmark::State &state)
+{
+    const QString dir = state.range(0) ? QStringLiteral("rtl") : QStringLiteral("ltr");
+    EditAndRepaint(
+        state,
+        [&](Element *p) { p->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p dir=%1>\u200b</p>").arg(dir)); },
+        [](Element *p) { p->nextElementSibling()->removeNode(true); }, dir);
+}
+BENCHMARK(EnterInMarkedParagraphAndRepaint)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BackspaceMergeAndRepaint(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "docframe/compose/ComposerSheet.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/DocumentFileReader.h"
+#include "engine/view/HtmlView.h"
 #include "services/FileReplacement.h"
 #include "docframe/lifecycle/InterruptedSaves.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -101,6 +103,10 @@ TEST(LifecycleMends, TheStoredPasswordIsNeverShown)
         ASSERT_TRUE(fr.open(path, 'e'));
         fr.life.passwordedt->setText(QStringLiteral("hidden words"));
         fr.life.SetPassword();
+        // A click in the text before the save keeps the new password.
+        fr.frame.show();
+        QTest::mouseClick(fr.frame.com_le->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+        settle();
         ASSERT_EQ(fr.life.Save(), SaveOutcome::Saved);
         fr.life.RemoveFromRecoveryList();
     }
