@@ -604,3 +604,17 @@ TEST(ComposeObjects, TableSizePickerInsertsTheSizeItShows)
     EXPECT_EQ(table->getElementsByTagName(u"tr").size(), 4);
     EXPECT_EQ(table->getElementsByTagName(u"td").size(), 12);
 }
+
+TEST(FindReplace, NextScrollsTheMatchIntoView)
+{
+    QString paragraphs;
+    for (int i = 0; i < 150; ++i)
+        paragraphs += QStringLiteral("<P dir=ltr>line %1</P>").arg(i);
+    ObjectsFixture t(paragraphs + QStringLiteral("<P dir=ltr>needle at the end</P>"));
+    t.view()->show();
+    t.obj->FindNextText(QStringLiteral("needle"), false, false);
+    EXPECT_EQ(t.selected(), QStringLiteral("needle"));
+    const QRectF at = t.view()->caretRectAt(t.sel()->start());
+    EXPECT_TRUE(QRectF(t.view()->viewport()->rect()).contains(at.center())) << at.y();
+    EXPECT_GT(t.view()->scrollPosition().y(), 0);
+}

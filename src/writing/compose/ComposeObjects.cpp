@@ -268,7 +268,9 @@ bool ComposeObjects::findAndSelect(const QString &text, bool wholeWords, int fro
     TextRange r(doc, doc->body(), view());
     r.setRange(placeOf(*m_findStart), placeOf(*m_findEnd));
     r.select();
-    r.scrollIntoView(true);
+    // The match's start at the top of the view (its caret rectangle: the
+    // range's own rectangles walk every line of the document).
+    view()->scrollRectIntoView(view()->caretRectAt(placeOf(*m_findStart)), true);
     return true;
 }
 
