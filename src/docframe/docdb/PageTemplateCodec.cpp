@@ -18,11 +18,13 @@ void putF64(QByteArray &b, int at, double v)
     std::memcpy(&bits, &v, 8);
     qToLittleEndian<quint64>(bits, b.data() + at);
 }
-qint32 getI32(const QByteArray &b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-quint32 getU32(const QByteArray &b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-double getF64(const QByteArray &b, int at)
+// Readers of a template whose size was checked: a view's data, unlike
+// QByteArray's, is never the shared one-byte empty array.
+qint32 getI32(QByteArrayView b, int at) { return qFromLittleEndian<qint32>(b.data() + at); }
+quint32 getU32(QByteArrayView b, int at) { return qFromLittleEndian<quint32>(b.data() + at); }
+double getF64(QByteArrayView b, int at)
 {
-    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + at);
+    const quint64 bits = qFromLittleEndian<quint64>(b.data() + at);
     double v;
     std::memcpy(&v, &bits, 8);
     return v;
