@@ -111,8 +111,9 @@ TEST(DocumentFileWriter, AWriterKilledAtAnyStageLeavesAWholeFile)
             RecoveryList oldList;
             oldList.add(QStringLiteral("/old.QWDoc"), QStringLiteral("/recovered/old.QWDoc"));
             const bool isDocument = qstrcmp(writer, "document") == 0;
-            if (!isDocument)
+            if (!isDocument) {
                 ASSERT_TRUE(oldList.save(doc.path));
+            }
             const QStringList before = entries(doc.dir.path());
             const auto child = runKilledWriter(WriterChild, QString::fromLatin1(writer), doc.path, stage);
             ASSERT_TRUE(child.killed) << "the writer never reached the stage: " << child.output.toStdString();

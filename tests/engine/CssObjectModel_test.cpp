@@ -59,8 +59,9 @@ TEST(CssObjectModel, DeclarationValuesSurviveAsWritten)
         CssStyleDeclaration s;
         s.setCssText(QString::fromUtf8(c.written));
         EXPECT_EQ(s.getPropertyValue(QString::fromUtf8(c.property)), QString::fromUtf8(c.value)) << c.written;
-        if (c.cssText)
+        if (c.cssText) {
             EXPECT_EQ(s.cssText(), QString::fromUtf8(c.cssText)) << c.written;
+        }
         // What is read back parses to the same text again.
         CssStyleDeclaration again;
         again.setCssText(s.cssText());

@@ -64,8 +64,9 @@ TEST(LatinShortcutKeys, AKeyMeansItsFirstLatinGroupOrElseThePhysicalUsKey)
         SCOPED_TRACE(r.layouts ? r.layouts : "no key map");
         std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(r.layouts ? maps.make(r.layouts) : nullptr,
                                                                          &xkb_keymap_unref);
-        if (r.layouts)
+        if (r.layouts) {
             ASSERT_TRUE(keymap);
+        }
         const LatinKey latin = LatinMeaningOfKey(keymap.get(), maps.us.get(), r.keycode, r.mods);
         EXPECT_EQ(latin.key, r.key);
         EXPECT_EQ(latin.text, r.text);

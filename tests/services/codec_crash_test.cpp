@@ -155,8 +155,9 @@ TEST(PageCodecCrash, KilledWriterRollsBackAndItsJournalIsEnciphered)
                 sum += uchar(page[i]);
             EXPECT_EQ(be32(j, at + 1028), sum) << "record " << records;
             cipher.decipher(pgno, reinterpret_cast<uint8_t *>(page.data()), 1024);
-            if (pgno == 1)
+            if (pgno == 1) {
                 EXPECT_TRUE(page.startsWith("SQLite format 3"));
+            }
             sawOldText = sawOldText || page.contains("secretword");
             EXPECT_FALSE(page.contains("NEWSECRET"));
             ++records;

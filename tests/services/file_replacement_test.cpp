@@ -116,8 +116,9 @@ TEST(FileReplacement, AWriterKilledAtAnyStageLeavesAWholeFile)
             EXPECT_EQ(leftBeside(target).isEmpty(), renamed);
 
             // the next write takes the new file the killed one left
-            if (!renamed)
+            if (!renamed) {
                 ASSERT_EQ(write(QString::fromLatin1(writer), target), 0);
+            }
             EXPECT_EQ(state(QString::fromLatin1(writer), target), u"new");
             EXPECT_EQ(leftBeside(target), QStringList());
         }

@@ -158,8 +158,9 @@ TEST(DictionaryPackage, IncompletePackages)
         } else {
             EXPECT_TRUE(h.Spell(QStringLiteral("ފޮތް")));
         }
-        if (c.loaded != c.info || !c.loads)
+        if (c.loaded != c.info || !c.loads) {
             EXPECT_FALSE(h.LastError().isEmpty());
+        }
     }
 
     // The reader's message travels back to the caller, which shows it.
