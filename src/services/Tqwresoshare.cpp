@@ -1,6 +1,7 @@
 #include "services/Tqwresoshare.h"
 
 #include "services/ConnectivityProbe.h"
+#include "services/LanguageService.h"
 #include "services/SqliteDb.h"
 #include "services/TextCipher.h"
 
@@ -74,15 +75,18 @@ void ApplyServiceSettings(const QString &settingsFile)
         return;
     try {
         SqliteDatabase db(settingsFile, SqliteDatabase::ReadOnly);
-        SqliteStatement q(db, QStringLiteral("select name, value from settings where name in (?, ?);"));
+        SqliteStatement q(db, QStringLiteral("select name, value from settings where name in (?, ?, ?);"));
         q.bind(1, SettingCipherPassPhrase);
         q.bind(2, SettingProbeHost);
+        q.bind(3, SettingTranslationService);
         while (q.step()) {
             const int id = q.int32(0);
             if (id == SettingCipherPassPhrase)
                 SetTextCipherPassPhrase(q.text(1));
             else if (id == SettingProbeHost)
                 ConnectivityProbe::setHost(q.text(1));
+            else if (id == SettingTranslationService)
+                LanguageService::setDefaultBaseAddress(q.text(1));
         }
     } catch (const SqliteError &) {
         // The settings loader reports an unreadable database.

@@ -10,6 +10,7 @@ class ConnectivityProbe;
 // Setting rows of the shared services (table settings of SettingsFile).
 inline constexpr int SettingCipherPassPhrase = 121; // default "Tarvol"
 inline constexpr int SettingProbeHost = 122;        // "host" or "host:port"
+inline constexpr int SettingTranslationService = 124; // base address; empty: none set up
 
 // The shared data module: the connectivity probe, the stored page texts and
 // the lists every document frame shares. One instance, qwresoshare, created
@@ -40,8 +41,9 @@ extern Tqwresoshare *qwresoshare;
 // after the word count reports that it is done.
 extern QString WordFrequencyText;
 
-// Reads the pass phrase of the text cipher and the probe host from the
-// settings database; rows that are missing keep the defaults.
+// Reads the pass phrase of the text cipher, the probe host and the
+// translation service from the settings database; rows that are missing
+// keep the defaults.
 void ApplyServiceSettings(const QString &settingsFile);
 
 } // namespace mirevo

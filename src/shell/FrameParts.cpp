@@ -11,6 +11,9 @@
 #include "writing/table/TablePaneFactory.h"
 #include "writing/compose/ComposeObjectPanes.h"
 #include "writing/compose/ComposeObjects.h"
+#include "language/pane/Tqwcomtool_language.h"
+#include "language/tools/LanguageTools.h"
+#include "shell/InstallLanguageHooks.h"
 
 namespace mirevo {
 
@@ -37,6 +40,8 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.compal->SetFactory(ComposePaneBar::FindReplace, MakeFindPane);
     frame.compal->SetFactory(ComposePaneBar::QuickClips, MakeQuickClipsPane);
     frame.compal->SetFactory(ComposePaneBar::UndoHistory, MakeUndoHistoryPane);
+    frame.AddPart<LanguageTools>(ProgramKeyboardLayouts());
+    frame.compal->SetFactory(ComposePaneBar::LanguageSettings, MakeLanguagePane);
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/DocFrameTab.h"
 #include "shell/InstallGestureHooks.h"
+#include "shell/InstallLanguageHooks.h"
 #include "shell/HelpPages.h"
 #include "shell/InstallSettingsHooks.h"
 #include "shell/InstallStartPageHooks.h"
@@ -20,6 +21,7 @@ void InstallStartupHooks(StartupHooks &hooks)
     InstallSettingsHooks(hooks);
     InstallDocumentTabHooks(hooks, &DocFrameTab::Make);
     InstallDictionaryHooks(hooks);
+    InstallLanguageHooks(hooks);
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
     InstallGestureHooks(hooks);
     InstallHelpHooks(hooks);

@@ -17,9 +17,9 @@ namespace mirevo::engine {
 // bars and palettes that show a command's state.
 //
 // The engine registers its own editing commands: Delete, SelectAll, Cut,
-// Copy, Paste, Undo, Redo, AtomicSelection, AutoUrlDetect. A part of the
-// host registers its commands through a Registrations group it keeps as a
-// member; they leave the table when the group goes:
+// Copy, Paste, Undo, Redo, InsertParagraph, AtomicSelection, AutoUrlDetect.
+// A part of the host registers its commands through a Registrations group
+// it keeps as a member; they leave the table when the group goes:
 //
 //   class FormatCommands : public FramePart {
 //       engine::CommandTable::Registrations m_commands;

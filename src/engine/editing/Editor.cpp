@@ -973,6 +973,10 @@ void Editor::registerCommands()
                                                  }});
     m_commands->add(QStringLiteral("Redo"),
                     {.exec = [this](const QVariant &) { return redo(); }, .enabled = [this] { return canRedo(); }});
+    // Enter's paragraph break, for callers that are not the keyboard.
+    m_commands->add(QStringLiteral("InsertParagraph"),
+                    {.exec = [this](const QVariant &) { return insertParagraphBreak(); },
+                     .enabled = [this] { return isEditable(m_selection->focus()); }});
     m_commands->add(QStringLiteral("AtomicSelection"), {.exec =
                                                             [this](const QVariant &value) {
                                                                 m_atomicSelection = !value.isValid() || value.toBool();
