@@ -94,6 +94,9 @@ void Tqwcomtool_language::build()
     col->addWidget(new QLabel(tr("Composer:")));
     auto *grid = new QGridLayout;
     lcfontname = named(new QFontComboBox, "lcfontname");
+    // The side bar is narrow: the combo shows the start of long font names.
+    lcfontname->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lcfontname->setMinimumContentsLength(8);
     lcfontsize = named(new TQWSpinEdit, "lcfontsize");
     lcfontsize->setRange(MinFontSize, MaxFontSize);
     lccolortext = named(new TQWNDCombo, "lccolortext");
