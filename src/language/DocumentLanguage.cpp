@@ -1,13 +1,16 @@
 #include "language/DocumentLanguage.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "language/tools/LanguageTools.h"
 
 namespace mirevo {
 
 QString DocLangIso(const TQWDocFrm &frame)
 {
-    // Until the language report of the keyboard layout sets the language,
-    // a right-to-left document is Dhivehi and any other English.
+    // The language tools' report sets the language from the keyboard layout
+    // at load; a frame without them goes by its direction.
+    if (frame.Part<LanguageTools>())
+        return frame.File().DocLangIso();
     return frame.File().IsRtl() ? QStringLiteral("div") : QStringLiteral("eng");
 }
 

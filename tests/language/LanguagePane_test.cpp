@@ -284,6 +284,10 @@ TEST(LanguagePane, TheProgramsOwnLayoutsAreOfferedWithoutAnXServer)
     EXPECT_EQ(tf.text(), before + PhoneticToThaana(QStringLiteral("raajje"))) << tf.text().toStdString();
     QTest::keyClick(tf.frame->com_le, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(tf.text(), before);
+    // Text that comes without a key (an input method's) is not remapped.
+    QKeyEvent committed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("r"));
+    QCoreApplication::sendEvent(tf.frame->com_le, &committed);
+    EXPECT_EQ(tf.text(), before + u'r');
 }
 
 } // namespace

@@ -48,7 +48,7 @@ struct FrameFixture
     TypeAssistFolder files;
     ScratchDir docs;
     QString oldTypeAssist = UserTypeAssistFolder, oldRecovered = RecoveredDocsFolder,
-            oldDocuments = DocumentsFolder, oldSettings = SettingsFile;
+            oldDocuments = DocumentsFolder, oldSettings = SettingsFile, oldCommon = CommonDataFolder;
     std::unique_ptr<ProgramWorkers> workers = std::make_unique<ProgramWorkers>();
     std::unique_ptr<TQWDocFrm> frame;
     TypeAssist *ta = nullptr;
@@ -60,6 +60,8 @@ struct FrameFixture
     explicit FrameFixture(bool rtl = false, const QString &paragraph = QString()) : rtl(rtl)
     {
         UserTypeAssistFolder = files.folder();
+        // The shared data folder holds the locale table the language report reads.
+        CommonDataFolder = shareDir();
         QDir().mkpath(docs.path() + QStringLiteral("/rec"));
         RecoveredDocsFolder = docs.path() + QStringLiteral("/rec/");
         DocumentsFolder = docs.path() + u'/';
@@ -79,6 +81,7 @@ struct FrameFixture
         RecoveredDocsFolder = oldRecovered;
         DocumentsFolder = oldDocuments;
         SettingsFile = oldSettings;
+        CommonDataFolder = oldCommon;
     }
 
     // Opens the document in a new frame with the caret at the end of its text.

@@ -21,6 +21,7 @@
 #include "services/thaana/ThaanaText.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -47,6 +48,12 @@ QComboBox *targetList(QWidget *parent, const QString &name)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(name);
+    // One width for every list, so that showing one moves no button.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(14);
+    QSizePolicy keep = c->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    c->setSizePolicy(keep);
     c->hide();
     return c;
 }
@@ -89,16 +96,22 @@ void LanguageTools::buildToolsBar()
     LangToolInput->setObjectName(QStringLiteral("LangToolInput"));
     LangToolInput->installEventFilter(this);
     ltxlite = toggle(cmplangtools, QStringLiteral("ltxlite"), tr("Transliterate"), true);
-    ltxlitlangcmb = targetList(cmplangtools, QStringLiteral("ltxlitlangcmb"));
     ltxlate = toggle(cmplangtools, QStringLiteral("ltxlate"), tr("Translate"), true);
-    ltxlatelangcmb = targetList(cmplangtools, QStringLiteral("ltxlatelangcmb"));
     speakbtn = toggle(cmplangtools, QStringLiteral("speakbtn"), tr("Speak"), false);
+    // The target list shown (at most one) sits in a place of its own at the
+    // end, kept while both are hidden: the buttons never move under the mouse.
+    auto *targets = new QWidget(cmplangtools);
+    auto *targetPlace = new QGridLayout(targets);
+    targetPlace->setContentsMargins(0, 0, 0, 0);
+    ltxlitlangcmb = targetList(targets, QStringLiteral("ltxlitlangcmb"));
+    ltxlatelangcmb = targetList(targets, QStringLiteral("ltxlatelangcmb"));
+    targetPlace->addWidget(ltxlitlangcmb, 0, 0);
+    targetPlace->addWidget(ltxlatelangcmb, 0, 0);
     row->addWidget(LangToolInput, 1);
     row->addWidget(ltxlite);
-    row->addWidget(ltxlitlangcmb);
     row->addWidget(ltxlate);
-    row->addWidget(ltxlatelangcmb);
     row->addWidget(speakbtn);
+    row->addWidget(targets);
     if (QLayout *l = f.cmpfootpnl->layout())
         l->addWidget(cmplangtools);
 

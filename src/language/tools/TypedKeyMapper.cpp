@@ -19,6 +19,10 @@ bool TypedKeyMapper::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || key->text().isEmpty())
         return false;
+    // Text without a key (an input method's or a program's) is not typed on
+    // this layout.
+    if (key->key() == 0)
+        return false;
     const QString mapped = m_layouts.TypedText(key->text());
     if (mapped == key->text())
         return false;
