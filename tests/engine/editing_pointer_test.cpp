@@ -108,6 +108,46 @@ TEST(EditingPointer, GravityDecidesTheSideOfInsertedContentAndRemovalPullsPointe
     }
 }
 
+TEST(EditingPointer, PointersBetweenChildrenFollowRunsOfAppendsInsertionsAndRemovals)
+{
+    // In <p>ab</p>: `before` (left gravity) and `after` (right) just after
+    // "ab", `start` at the paragraph's start. Each step is applied, then
+    // the three offsets among the paragraph's children checked.
+    auto doc = Document::fromHtml(QStringLiteral("<p id=p>ab</p>"));
+    Element *p = doc->getElementById(u"p");
+    MarkupPointer before(doc.get()), after(doc.get()), start(doc.get());
+    before.setGravity(PointerGravity::Left);
+    after.setGravity(PointerGravity::Right);
+    start.setGravity(PointerGravity::Left);
+    ASSERT_TRUE(before.moveTo(p, 1) && after.moveTo(p, 1) && start.moveTo(p, 0));
+    auto text = [&](const char *t) { return doc->createTextNode(QString::fromLatin1(t)); };
+    struct Step {
+        const char *name;
+        std::function<void()> edit;
+        int before, after, start;
+    };
+    const Step steps[] = {
+        {"a run of appends", [&] { for (const char *t : {"1", "2", "3"}) p->appendChild(text(t)); }, 1, 4, 0},
+        {"an insertion at the start", [&] { p->insertBefore(text("0"), p->firstChild()); }, 2, 5, 0},
+        {"an append after that insertion", [&] { p->appendChild(text("4")); }, 2, 6, 0},
+        {"an append after a removal", [&] { p->removeChild(p->childNodes().at(2)); p->appendChild(text("5")); }, 2, 6, 0},
+        {"an insertion at the pointers", [&] { p->insertBefore(text("x"), p->childNodes().at(2)); }, 2, 7, 0},
+        {"appends after a node put back in the middle",
+         [&] { Node *mid = p->childNodes().at(3); p->removeChild(mid); p->insertBefore(mid, p->childNodes().at(1)); p->appendChild(text("6")); },
+         3, 8, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        EXPECT_EQ(before.container(), p);
+        EXPECT_EQ(before.offset(), step.before);
+        EXPECT_EQ(after.offset(), step.after);
+        EXPECT_EQ(start.offset(), step.start);
+        QString why;
+        EXPECT_TRUE(doc->markupServices().checkInvariants(&why)) << why.toStdString();
+    }
+}
+
 TEST(EditingPointer, MovesReportWhatTheyCross)
 {
     auto doc = Document::fromHtml(QStringLiteral("<p id=p>ab<b id=b>c</b><br></p>"));

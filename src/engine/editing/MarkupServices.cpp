@@ -305,6 +305,8 @@ void MarkupServices::detach(MarkupPointer *p)
 
 void MarkupServices::adjustPointers(const MutationRecord &r)
 {
+    const Node *lastInserted = std::exchange(m_lastInserted, nullptr);
+    const int lastInsertedIndex = m_lastInsertedIndex;
     switch (r.type) {
     case MutationRecord::TextChanged: {
         if (!r.node->isText())
@@ -330,7 +332,10 @@ void MarkupServices::adjustPointers(const MutationRecord &r)
         break;
     }
     case MutationRecord::ChildInserted: {
-        const int index = r.node->indexInParent();
+        const Node *previous = r.node->previousSibling();
+        const int index = previous && previous == lastInserted ? lastInsertedIndex + 1 : r.node->indexInParent();
+        m_lastInserted = r.node;
+        m_lastInsertedIndex = index;
         for (MarkupPointer *p : m_pointers)
             if (p->m_container == r.parent
                 && (p->m_offset > index || (p->m_offset == index && p->m_gravity == PointerGravity::Right)))
@@ -396,6 +401,7 @@ qsizetype MarkupServices::releaseRemovedNodes()
 
 void MarkupServices::documentReloaded()
 {
+    m_lastInserted = nullptr;
     for (MarkupPointer *p : m_pointers)
         p->unposition();
     m_hasRestoredSelection = false;

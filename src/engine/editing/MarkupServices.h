@@ -240,6 +240,11 @@ private:
 
     Document *m_document;
     std::vector<MarkupPointer *> m_pointers;
+    // The node inserted by the last mutation and its index: the next node
+    // appended after it has the next index (a long run of appends stays
+    // linear). Any other mutation forgets it.
+    const Node *m_lastInserted = nullptr;
+    int m_lastInsertedIndex = 0;
     std::unique_ptr<ChangeRecorder> m_recorder;
     // a compound change whose beginning this object saw (one made before
     // it was there ends without one)
