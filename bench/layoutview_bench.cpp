@@ -1,5 +1,6 @@
-// The Layout page on the 200-page document in a whole frame: the first
-// entry (copy, layout, pagination, fields, thumbnails), a pagination while
+// The Layout page on the 200-page document (with a table of contents) in a
+// whole frame: the first entry (copy, layout, pagination, fields, contents,
+// thumbnails), a pagination while
 // the body's height is unchanged, a keystroke in the layout editor (with
 // and without a new line, which repaginates) and GoToPage.
 #include "common/BenchDocument.h"
@@ -44,7 +45,9 @@ const QString &documentPath()
     static const QString path = [] {
         const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
         QString html = bench::bigDocument();
-        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
+        // A table of contents at the start, numbered on every pagination.
+        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),
+                     QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl><div toc=true></div>"));
         DocumentWriteData data;
         data.content = BlankDocumentContent(true);
         data.content.editorHtml[0] = html;

@@ -840,7 +840,7 @@ DocumentLayout::PositionKey DocumentLayout::positionKey(NodeRef node, int offset
 }
 
 QList<QRectF> DocumentLayout::lineParts(
-    const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part)
+    const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part, LayoutBox *from)
 {
     QList<QRectF> out;
     // paragraphs in document order: walk the box tree
@@ -868,8 +868,8 @@ QList<QRectF> DocumentLayout::lineParts(
             for (auto &c : b->inlines->outOfFlow)
                 walk(c.get());
     };
-    if (m_root)
-        walk(m_root.get());
+    if (LayoutBox *top = from ? from : m_root.get())
+        walk(top);
     return out;
 }
 
@@ -931,6 +931,10 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
         }
         return lastInside;
     };
+    // The boxes follow the document's nesting (out-of-flow ones stay with
+    // their flow): an element with a box of its own has all its lines in
+    // its subtree.
+    LayoutBox *own = m_index.boxes.value(element, nullptr);
     return lineParts([&](const InlineContent &ic, const LineBox &lb) {
         int a = -1, z = -1;
         const int ls = lb.start, le = lb.start + lb.length;
@@ -945,7 +949,7 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
             z = qMin(le, it.start + it.length);
         }
         return std::pair{a, z};
-    });
+    }, own);
 }
 
 bool DocumentLayout::isDocumentScroller(NodeRef element) const

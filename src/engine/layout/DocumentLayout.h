@@ -135,9 +135,11 @@ public:
     QRectF lineRect(const InlineContent *ic, const LineBox &line);
 
 private:
-    // Each line box of the tree in document order with the part of it
-    // that `part` picks (logical positions [a, z), none when a < 0).
-    QList<QRectF> lineParts(const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part);
+    // Each line box of the tree (or of the subtree of `from`) in document
+    // order with the part of it that `part` picks (logical positions
+    // [a, z), none when a < 0).
+    QList<QRectF> lineParts(const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part,
+                            LayoutBox *from = nullptr);
     void registerPositioned();
     // Rectangles inside turned boxes (writing-mode tb-rl, bt-rl) as drawn.
     QTransform turnOf(const LayoutBox *box) const;
