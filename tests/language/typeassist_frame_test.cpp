@@ -228,6 +228,41 @@ TEST(TypeAssistFrame, WithoutUsableFilesTheToggleGoesBackUpAndSaysWhy)
     }
 }
 
+TEST(TypeAssistFrame, TheReportedLanguageNamesTheFiles)
+{
+    const struct {
+        const char *name;
+        bool rtl;
+        QString reported;  // empty: as the report at load found it
+        bool available;
+    } cases[] = {
+        {"left to right, as loaded", false, QString(), false},
+        {"right to left, as loaded", true, QString(), true},
+        {"left to right, Dhivehi reported", false, QStringLiteral("div"), true},
+        {"right to left, Arabic reported", true, QStringLiteral("ara"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameFixture t(c.rtl);
+        t.files.makeNgrams(QStringLiteral("div"));
+        t.files.makeWords({Dhivehin}, QStringLiteral("div"));
+        t.open();
+        if (!c.reported.isEmpty()) {
+            DocumentLanguage language;
+            language.iso = c.reported;
+            Lifecycle(*t.frame)->SetDocumentLanguage(language);
+        }
+        t.toggle();
+        EXPECT_EQ(t.ta->TypeAssistOn(), c.available);
+        EXPECT_EQ(t.said(NotAvailable), !c.available);
+        if (c.available) {
+            ASSERT_TRUE(t.typeAndWait(Dhivehi.left(3)));
+            EXPECT_EQ(t.rows(), QStringList{Dhivehin});
+            t.settle();
+        }
+    }
+}
+
 TEST(TypeAssistFrame, EverySaveLearnsTheWholeTextWhetherTypeAssistIsOnOrOff)
 {
     FrameFixture t(false, QStringLiteral("The cat sat."));

@@ -1,0 +1,226 @@
+// Type assist in the real program on a real X server (Xvfb): press "Type",
+// write sentences, save; begin one of them again and the box by the caret
+// offers its continuation, picked with a digit; a word is completed. In a
+// Dhivehi document typed on the Dhivehi keyboard, Thaana completions of
+// the shipped word list show right-aligned with their numbers on the right.
+
+#include "services/FoundationFixture.h"
+#include "shell/InkMatch.h"
+#include "shell/XSession.h"
+
+#include "language/typeassist/TypeAssistFiles.h"
+#include "language/typeassist/TypeAssistSuggester.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+constexpr int ScreenW = 1400, ScreenH = 900;
+// The grid's cell colours: the number column, and the even rows of the
+// text column.
+constexpr QRgb NumberCell = qRgb(0xEC, 0xF0, 0xFF), EvenTextCell = qRgb(0xFE, 0xFD, 0xE2);
+
+// The bounding box of the pixels of one colour.
+QRect colourBox(const QImage &img, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Where the grid shows: the boxes of its number column and of its text
+// column's even rows (null while it is hidden).
+struct ShownGrid
+{
+    QRect numbers, text;
+    bool shown() const { return !numbers.isNull() && !text.isNull(); }
+};
+
+ShownGrid shownGrid(const QImage &img)
+{
+    return {colourBox(img, NumberCell), colourBox(img, EvenTextCell)};
+}
+
+// The drawn caption in a strip of the window (one line of text) that
+// looks most like `caption`: the ink runs split at gaps of six blank
+// columns; a null rectangle when none looks like it.
+QRect captionIn(const QImage &img, const QRect &strip, const QString &caption, const QFont &font)
+{
+    const QRect area = strip & img.rect();
+    auto inkAt = [&](int x) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (dark(img.pixel(x, y)))
+                return true;
+        return false;
+    };
+    QRect best;
+    double bestScore = 0.7;
+    int start = -1, blank = 0;
+    for (int x = area.left(); x <= area.right() + 6; ++x) {
+        if (x <= area.right() && inkAt(x)) {
+            if (start < 0)
+                start = x;
+            blank = 0;
+        } else if (start >= 0 && ++blank >= 6) {
+            const QRect run = inkBox(img, QRect(start, area.top(), x - blank - start + 1, area.height()));
+            const double score = run.width() < 300 ? likeness(inkMask(img, run), caption, font) : 0;
+            if (score >= bestScore) {
+                bestScore = score;
+                best = run;
+            }
+            start = -1;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
+{
+    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    ScratchDir scratch;
+    const QString home = scratch.path() + QStringLiteral("/home");
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
+    const QString blanks = shareDir() + QStringLiteral("Templates/Blank Documents/");
+    const QString notes = home + QStringLiteral("/Notes.QWDoc"), thaana = home + QStringLiteral("/Thaana.QWDoc");
+    ASSERT_TRUE(QFile::copy(blanks + QStringLiteral("Left to Right.QWPlate"), notes));
+    ASSERT_TRUE(QFile::copy(blanks + QStringLiteral("Right to Left.QWPlate"), thaana));
+    for (const QString &doc : {notes, thaana})
+        QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString openLog = scratch.file(QStringLiteral("opened.log"));
+
+    XSession x(scratch.path() + QStringLiteral("/fb"), ScreenW, ScreenH);
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    ASSERT_FALSE(x.run(QStringLiteral("setxkbmap"), {QStringLiteral("us,mv")}).isNull());
+
+    const QProcessEnvironment env = x.programEnvironment(home, openLog);
+    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
+    const QString started = x.startMirevo(env, home, {notes}, [&] { return readFile(openLog).count('\n') == 1; });
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
+
+    auto type = [&](const QString &text) {
+        return !x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text}).isNull();
+    };
+    auto keys = [&](const QStringList &ks) {
+        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + ks).isNull();
+    };
+    auto click = [&](const QPoint &p) {
+        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
+    };
+    auto failureShot = [&](const QImage &img, const char *name) {
+        const QString shot = QDir::tempPath() + QStringLiteral("/type-assist-%1.png").arg(QString::fromLatin1(name));
+        img.save(shot);
+        return shot.toStdString();
+    };
+    // The grid once the program has answered the last key: shown, or
+    // (after the answer's time) not.
+    auto gridAfterKeys = [&](bool wanted, QImage *shot) {
+        ShownGrid g;
+        pollUntil(30000, [&] {
+            *shot = x.settledScreenshot();
+            g = shownGrid(*shot);
+            return g.shown() == wanted;
+        });
+        return g;
+    };
+    auto saved = [&](const QString &doc, const QString &expected) {
+        x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+        pollUntil(60000, [&] { return composeParagraph(doc) == expected; });
+        return composeParagraph(doc);
+    };
+    const QFont uiFont = QApplication::font();
+
+    // "Type" on the toolbar, found by its caption.
+    const QImage start = x.settledScreenshot();
+    const QRect typeButton = captionIn(start, QRect(0, 35, ScreenW * 2 / 3, 30), QStringLiteral("Type"), uiFont);
+    ASSERT_FALSE(typeButton.isNull()) << "no Type button: " << failureShot(start, "start");
+    ASSERT_TRUE(click(typeButton.center()));
+    ASSERT_TRUE(click(QPoint(400, 400)));  // into the text
+
+    // Sentences written and saved are learnt.
+    const QString sentences = QStringLiteral("The quick brown fox jumps over the lazy dog. The weather is fine.");
+    ASSERT_TRUE(type(sentences));
+    ASSERT_EQ(saved(notes, sentences), sentences) << programOutput();
+
+    // One of them begun again: its continuation below the caret's line,
+    // right of the caret.
+    QImage shot;
+    ASSERT_TRUE(type(QStringLiteral(" The quick ")));
+    ShownGrid g = gridAfterKeys(true, &shot);
+    ASSERT_TRUE(g.shown()) << "no suggestions after a blank: " << failureShot(shot, "phrase");
+    const QRect line = inkBox(shot, QRect(0, 110, ScreenW * 3 / 4, g.numbers.top() - 112));
+    EXPECT_GT(g.numbers.top(), line.bottom()) << failureShot(shot, "phrase");
+    EXPECT_GT(g.numbers.left(), line.right() + 20) << "the box is not by the caret: " << failureShot(shot, "phrase");
+    EXPECT_LT(g.numbers.right(), g.text.left() + 2) << "numbers not on the left: " << failureShot(shot, "phrase");
+    EXPECT_GE(likeness(inkMask(shot, g.text), QStringLiteral("brown fox"), uiFont), 0.6)
+        << failureShot(shot, "phrase");
+    // Picked with its digit, which never reaches the text.
+    ASSERT_TRUE(type(QStringLiteral("1")));
+    gridAfterKeys(false, &shot);
+    // A word completed.
+    ASSERT_TRUE(type(QStringLiteral(" jumps ov")));
+    g = gridAfterKeys(true, &shot);
+    ASSERT_TRUE(g.shown()) << "no completions: " << failureShot(shot, "word");
+    EXPECT_GE(likeness(inkMask(shot, g.text), QStringLiteral("over"), uiFont), 0.7) << failureShot(shot, "word");
+    ASSERT_TRUE(type(QStringLiteral("1")));
+    ASSERT_TRUE(type(QStringLiteral("!")));
+    const QString english = sentences + QStringLiteral(" The quick brown fox jumps over!");
+    EXPECT_EQ(saved(notes, english), english) << programOutput();
+
+    // A Dhivehi document, handed over by a second start, typed on the
+    // Dhivehi keyboard alone: the keys of d, i, v and e write the start of
+    // "dhivehi".
+    QProcess second;
+    second.setProcessEnvironment(env);
+    dieWithParent(second);
+    second.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mirevo"), {thaana});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(pollUntil(60000, [&] { return readFile(openLog).count('\n') == 2; }));
+    ASSERT_FALSE(x.run(QStringLiteral("setxkbmap"), {QStringLiteral("mv")}).isNull());
+    x.settledScreenshot();
+    ASSERT_TRUE(click(typeButton.center()));
+    ASSERT_TRUE(click(QPoint(400, 400)));
+    const QString prefix = QStringLiteral(u"\u078B\u07A8\u0788\u07AC");
+    // X key codes of a pc105 keyboard (evdev): d, i, v, e.
+    ASSERT_TRUE(keys({QStringLiteral("40"), QStringLiteral("31"), QStringLiteral("55"), QStringLiteral("26")}));
+    g = gridAfterKeys(true, &shot);
+    ASSERT_TRUE(g.shown()) << "no Thaana completions: " << failureShot(shot, "thaana");
+    // What the shipped word list gives for these letters.
+    const QString folder = shareDir() + QStringLiteral("typeassist/");
+    const QString iso = QStringLiteral("div");
+    const QStringList expected = patengsugwordthrdExecute(
+        {TypeAssistFiles::NgramsPath(folder, iso), TypeAssistFiles::WordsPath(folder, iso),
+         TypeAssistFiles::WordsEnciphered(iso), true},
+        prefix, nullptr);
+    ASSERT_FALSE(expected.isEmpty());
+    // Numbers on the right, the first word right-aligned in its cell and in
+    // the Thaana font.
+    EXPECT_GT(g.numbers.left(), g.text.right() - 2) << "numbers not on the right: " << failureShot(shot, "thaana");
+    const QRect firstRow(g.text.left(), g.text.top(), g.text.width(), 30);
+    const QRect ink = inkBox(shot, firstRow);
+    ASSERT_FALSE(ink.isNull()) << failureShot(shot, "thaana");
+    EXPECT_GT(ink.right(), firstRow.right() - 12) << "not right-aligned: " << failureShot(shot, "thaana");
+    EXPECT_GT(ink.left(), firstRow.left() + 12) << failureShot(shot, "thaana");
+    EXPECT_GE(likeness(inkMask(shot, ink), expected.first(), QFont(QStringLiteral("Mirevo Thaana"))), 0.7)
+        << "not the first completion in Thaana: " << failureShot(shot, "thaana");
+    // Picked with the 1 key of the Dhivehi keyboard.
+    ASSERT_TRUE(keys({QStringLiteral("10")}));
+    gridAfterKeys(false, &shot);
+    EXPECT_EQ(saved(thaana, expected.first()), expected.first()) << programOutput();
+}
