@@ -2,6 +2,8 @@
 // 1,000,000 trigrams (goal p99 at most 50 ms), the words before the caret
 // after a key on the 200-page document (GUI-thread cost; goal p99 at most
 // 0.5 ms, beside the cost of reading them from the whole document's text),
+// the whole GUI-thread cost of a key with type assist on in that document
+// (the key hook and the answer shown; goal p99 at most 0.5 ms),
 // and the learner over that document's text into that store (goal at most
 // 3 s, one transaction).
 #include "common/BenchDocument.h"
@@ -14,8 +16,10 @@
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
 #include "language/typeassist/NgramLearner.h"
+#include "language/typeassist/TypeAssist.h"
 #include "language/typeassist/TypeAssistFiles.h"
 #include "language/typeassist/TypeAssistSuggester.h"
+#include "services/AppFolders.h"
 #include "services/codec/CodecPasswords.h"
 #include "services/codec/EncipheredDatabase.h"
 
@@ -27,6 +31,7 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
@@ -167,6 +172,58 @@ void TypeAssistWordsBeforeCaret(benchmark::State &state)
     bench::ReportPercentiles(state, ms);
 }
 BENCHMARK(TypeAssistWordsBeforeCaret)->ArgName("whole_text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// With type assist on: what a key costs the GUI thread beside the editing
+// and the layout for the paint: the key hook (the words before the caret,
+// the job handed to its thread) and the answer shown (the grid filled and
+// placed below the caret's line); p99 of each part beside the sum's.
+void TypeAssistGuiCostPerKey(benchmark::State &state)
+{
+    Store &s = store();
+    QTemporaryDir folder;
+    QFile::copy(s.path, folder.filePath(QStringLiteral("eng.ngrams")));
+    const QString oldFolder = UserTypeAssistFolder;
+    UserTypeAssistFolder = folder.path() + u'/';
+    {
+        Compose c;
+        TypeAssist &ta = c.frame->AddPart<TypeAssist>(nullptr);
+        c.frame->cttypeassist->click();
+        if (!ta.TypeAssistOn())
+            state.SkipWithError("type assist did not switch on");
+        double hookMs = 0;
+        const auto hook = c.ed->hooks.TypeAssistKeyPress;
+        c.ed->hooks.TypeAssistKeyPress = [&](int key) {
+            QElapsedTimer t;
+            t.start();
+            hook(key);
+            hookMs = t.nsecsElapsed() / 1e6;
+        };
+        const QString letters = QStringLiteral("ka rito ne mu ");
+        std::vector<double> ms, hooks, answers;
+        QElapsedTimer t;
+        int i = 0;
+        for (auto _ : state) {
+            c.key(letters.at(i++ % letters.size()));
+            // The view lays the text out for its paint.
+            benchmark::DoNotOptimize(c.frame->com_le->rendered()->layout().documentHeight());
+            ta.suggester().WaitForDone();
+            t.start();
+            QApplication::processEvents();  // the answer
+            const double answer = t.nsecsElapsed() / 1e6;
+            ms.push_back(hookMs + answer);
+            hooks.push_back(hookMs);
+            answers.push_back(answer);
+        }
+        bench::ReportPercentiles(state, ms);
+        std::sort(hooks.begin(), hooks.end());
+        std::sort(answers.begin(), answers.end());
+        state.counters["hook_p99"] = hooks[hooks.size() * 99 / 100];
+        state.counters["answer_p99"] = answers[answers.size() * 99 / 100];
+        c.ed->hooks.TypeAssistKeyPress = hook;
+    }
+    UserTypeAssistFolder = oldFolder;
+}
+BENCHMARK(TypeAssistGuiCostPerKey)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void TypeAssistLearnDocument(benchmark::State &state)
 {

@@ -243,14 +243,12 @@ bool TypeAssist::AddPhraseToTypeAssist(const QString &phrase)
 
 void TypeAssist::TypeAssistKeyPress(int key)
 {
-    TQWDocFrm &f = Frame();
     if (!m_on || !TypeAssistReady() || !m_editor)
         return;
-    // The key put the caret where it is: the box may stay.
+    // The key put the caret where it is: the box may stay. (The caret's
+    // line is read when the answer is placed: reading it here would lay
+    // the text out again inside the key.)
     m_caretMoved = false;
-    engine::HtmlView *le = f.com_le;
-    const engine::LineInfo line = le->editor()->lineInfo(le->caret()->displayPointer());
-    m_caretLineHeight = qRound(line.valid ? line.lineHeight : le->caret()->rect().height());
     if (key == KeyBlank) {
         if (ApplyAutoCorrect)
             ApplyAutoCorrect();
@@ -302,7 +300,8 @@ void TypeAssist::placeBox()
     const QRectF caret = le->caret()->rect();
     const engine::LineInfo line = le->editor()->lineInfo(le->caret()->displayPointer());
     const int lineTop = qRound(line.valid ? line.lineTop : caret.top());
-    const int lineHeight = line.valid ? qRound(line.lineHeight) : m_caretLineHeight;
+    m_caretLineHeight = qRound(line.valid ? line.lineHeight : caret.height());
+    const int lineHeight = m_caretLineHeight;
     // Below the caret's line; right to left the box ends by the caret.
     int left = Frame().File().IsRtl() ? qRound(caret.left()) - width + 20 : qRound(caret.left()) + 50;
     int top = lineTop + lineHeight;

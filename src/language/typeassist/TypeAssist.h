@@ -46,7 +46,7 @@ public:
     // The words before the caret the last suggestions were asked for.
     const QString &PhraseContext() const { return m_phraseContext; }
     const QString &WordPrefix() const { return m_wordPrefix; }
-    // Height of the caret's line when the last key was typed.
+    // Height of the caret's line where the box was last placed.
     int CaretLineHeight() const { return m_caretLineHeight; }
     // A learner run of this document is queued or at work.
     bool LearnerRunning() const { return !m_myRuns.isEmpty(); }
