@@ -4,6 +4,7 @@
 #include "ListTestFrame.h"
 
 #include "engine/dom/Element.h"
+#include "engine/editing/Editor.h"
 #include "writing/lists/ListModel.h"
 
 #include "writing/WritingTestSupport.h"
@@ -126,6 +127,22 @@ TEST(ListEditing, EnterInListItems)
         {"empty first nested item", C(I("1.", "a") N(I("a.", "|") I("b.", "y")) I("2.", "b")), key(Qt::Key_Return), R"x(<div id="listcover" dir="ltr" olist="1" lvl="1" lstart="1" ltype="1" lseperator="."><p listitem="1" bval="1.">a</p><p listitem="1" bval="2."></p><div id="listcover" dir="ltr" olist="1" lvl="2" lstart="1" ltype="2" lseperator="."><p listitem="1" bval="a.">y</p></div><p listitem="1" bval="3.">b</p></div>)x"},
         {"empty middle nested item", C(I("1.", "a") N(I("a.", "x") I("b.", "|") I("c.", "z")) I("2.", "b")),
          key(Qt::Key_Return), R"x(<div id="listcover" dir="ltr" olist="1" lvl="1" lstart="1" ltype="1" lseperator="."><p listitem="1" bval="1.">a</p><div id="listcover" dir="ltr" olist="1" lvl="2" lstart="1" ltype="2" lseperator="."><p listitem="1" bval="a.">x</p></div><p listitem="1" bval="2."></p><div id="listcover" dir="ltr" olist="1" lvl="2" lstart="1" ltype="2" lseperator="."><p listitem="1" bval="a.">z</p></div><p listitem="1" bval="3.">b</p></div>)x"},
+        {"home in an item, then typing", C(I("1.", "a") I("2.", "b|b")),
+         [](test::ListFrame &f) {
+             f.key(Qt::Key_Home);
+             f.type(QStringLiteral("x"));
+         },
+         R"x(<div id="listcover" dir="ltr" olist="1" lvl="1" lstart="1" ltype="1" lseperator="."><p listitem="1" bval="1.">a</p><p listitem="1" bval="2.">xbb</p></div>)x"},
+        {"a click on an item's marker, then typing", C(I("1.", "a|") I("2.", "bb")),
+         [](test::ListFrame &f) {
+             f.frame.com_le->show();
+             engine::Element *second = f.frame.ComposeRoot()->firstChild()->lastChild()->asElement();
+             const QRectF text = f.frame.com_le->editor()->caretRectAt(engine::edit::firstPositionIn(second));
+             const QPoint marker(int(text.left()) - 20, int(text.center().y()));
+             QTest::mouseClick(f.frame.com_le->viewport(), Qt::LeftButton, {}, marker);
+             f.type(QStringLiteral("x"));
+         },
+         R"x(<div id="listcover" dir="ltr" olist="1" lvl="1" lstart="1" ltype="1" lseperator="."><p listitem="1" bval="1.">a</p><p listitem="1" bval="2.">xbb</p></div>)x"},
         {"backspace joins two items", C(I("1.", "a") I("2.", "|b") I("3.", "c")), key(Qt::Key_Backspace), R"x(<div id="listcover" dir="ltr" olist="1" lvl="1" lstart="1" ltype="1" lseperator="."><p listitem="1" bval="1.">ab</p><p listitem="1" bval="2.">c</p></div>)x"},
     });
 }

@@ -348,6 +348,11 @@ DisplayPointer Editor::displayPointerFromPoint(const QPoint &viewportPoint) cons
     DisplayPointer dp;
     if (node->isText()) {
         dp.position = {node, offset};
+    } else if (Element *el = node->asElement(); el && !edit::isAtomic(el) && (el->beforeStyle() || el->afterStyle())) {
+        // On content generated before or after the element's text (a list
+        // item's marker): the nearest edge inside the element.
+        dp.position = el->beforeStyle() && (!offset || !el->afterStyle()) ? edit::firstPositionIn(el)
+                                                                         : edit::lastPositionIn(el);
     } else {
         dp.position = offset ? DomPosition::after(node) : DomPosition::before(node);
     }
@@ -445,6 +450,11 @@ DomPosition Editor::lineEdge(const DomPosition &from, bool end)
                         off = int(data.size());
                     return {node, off};
                 }
+                // Content generated before or after an element's text (a
+                // list item's marker) belongs to the element holding the
+                // caret: the line's edge is inside it, not beside it.
+                if (node->isElement() && node->contains(from.node))
+                    return end ? edit::lastPositionIn(node) : edit::firstPositionIn(node);
                 return off ? DomPosition::after(node) : DomPosition::before(node);
             }
         }
