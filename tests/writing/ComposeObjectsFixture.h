@@ -45,7 +45,7 @@ struct ObjectsFixture {
     // inner: the compose root's content. withClips: a clips database in the
     // user's folder.
     explicit ObjectsFixture(const QString &inner, bool rtl = false, bool withClips = true,
-                            const std::function<void(DocumentContent &)> &adjust = {})
+                            const std::function<void(DocumentWriteData &)> &adjust = {})
     {
         UserDataFolder = dir.path() + QStringLiteral("/user/");
         DocumentsFolder = dir.path() + QStringLiteral("/");
@@ -66,7 +66,7 @@ struct ObjectsFixture {
                            "<DIV id=qwd_comtmplt dir=%1>%2</DIV></BODY></HTML>")
                 .arg(rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"), inner);
         if (adjust)
-            adjust(data.content);
+            adjust(data);
         WriteDocumentDatabase(path, data);
         open();
     }

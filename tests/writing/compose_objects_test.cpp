@@ -427,8 +427,8 @@ TEST(Bookmarks, FollowTheTextAndComeBackAfterReopening)
 
 TEST(Bookmarks, StoredPlacesOutsideTheTextAreClampedIntoIt)
 {
-    ObjectsFixture t(QStringLiteral("<P dir=ltr>only text</P>"), false, true, [](DocumentContent &c) {
-        c.bookmarks = {Bookmark{-40, QStringLiteral("before"), 0}, Bookmark{1'000'000, QStringLiteral("after"), 0}};
+    ObjectsFixture t(QStringLiteral("<P dir=ltr>only text</P>"), false, true, [](DocumentWriteData &d) {
+        d.content.bookmarks = {Bookmark{-40, QStringLiteral("before"), 0}, Bookmark{1'000'000, QStringLiteral("after"), 0}};
     });
     ASSERT_EQ(t.obj->BookmarkCount(), 2);
     t.obj->bkmbtn1Click(0);
@@ -575,6 +575,21 @@ TEST(QuickClips, BracketedClipsAreHeaderFields)
     t.type(QStringLiteral("q"));
     EXPECT_EQ(t.doc()->getElementById(u"qwpno")->innerText(), QStringLiteral("[pageno]"));
     EXPECT_TRUE(t.text().startsWith(QStringLiteral("x[pageno]q")));
+}
+
+TEST(QuickClips, AClipKeepsTheDocumentsPicturesAsDataAddresses)
+{
+    const QByteArray png = pictureBytes("png", 3);
+    ObjectsFixture t(QStringLiteral("<P dir=ltr>see <IMG src=\"http://mirevo.invalid/resources/1.png\"> here</P>"), false, true,
+                     [&png](DocumentWriteData &d) { d.resources = {DocResource{1, png}}; });
+    t.selectSpan(QStringLiteral("see"), QStringLiteral("here"));
+    t.obj->AddSelectionToClips();
+    const QList<ClipRow> rows = ClipsStore(*t.obj->ClipsDb()).List();
+    ASSERT_EQ(rows.size(), 1);
+    const QString clip = *ClipsStore(*t.obj->ClipsDb()).ClipByRowId(rows[0].rowid);
+    EXPECT_FALSE(clip.contains(QStringLiteral("mirevo.invalid"))) << clip.toStdString();
+    EXPECT_TRUE(clip.contains(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())))
+        << clip.toStdString();
 }
 
 TEST(QuickClips, WithoutADatabaseTheActionsSaySo)

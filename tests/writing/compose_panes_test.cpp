@@ -175,3 +175,20 @@ TEST(UndoHistoryPane, ThaanaAndDigitsAreRightAligned)
         EXPECT_EQ(HoverGridDelegate::RightAligned(c.text), c.right) << c.text.toStdString();
 }
 
+
+TEST(QuickClipsPane, ADatabaseErrorIsShownAndTheGridKeepsItsRows)
+{
+    ObjectsFixture t(QStringLiteral("<P dir=ltr>text</P>"));
+    ClipsStore(*t.obj->ClipsDb()).Add(QStringLiteral("Kept"), QStringLiteral("Kept"));
+    auto *pane = openPane<Tqwcomtool_clipboard>(t, ComposePaneBar::QuickClips);
+    ASSERT_NE(pane, nullptr);
+    t.obj->ClipsDb()->exec(QStringLiteral("drop table clips;"));
+    pane->ReloadClips();
+    t.obj->InsertClipByShortcut(QStringLiteral("kept"));
+    EXPECT_EQ(column(pane->AdvStringGrid1, 0), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(pane->ClipRowIds.size(), 1);
+    EXPECT_EQ(t.lines.size(), 2);
+    for (const QString &line : t.lines)
+        EXPECT_TRUE(line.contains(QStringLiteral("clips"))) << line.toStdString();
+    EXPECT_EQ(t.text(), QStringLiteral("text"));
+}
