@@ -227,8 +227,9 @@ TEST(DocumentMends, CraftedSchemasAreRejectedWithoutHanging)
             expectCorrupt([&] { ReadDocStreamText(path, DocStream::Password); }, c.name);
         if (QByteArray(c.name).startsWith("properties"))
             expectCorrupt([&] { ReadDocumentThumbnail(path); }, c.name);
-        if (QByteArray(c.name).startsWith("resources"))
+        if (QByteArray(c.name).startsWith("resources")) {
             EXPECT_FALSE(ReadDocResource(path, QStringLiteral("http://mirevo.invalid/resources/1")).has_value());
+        }
         DocNamespaceProvider provider(path);
         const auto page = provider.fetch(QUrl(QStringLiteral("http://mirevo.invalid/docstreams/1")));
         EXPECT_TRUE(page.found) << c.name;

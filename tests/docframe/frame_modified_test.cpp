@@ -149,8 +149,9 @@ TEST(FrameModified, EveryKindOfChangeCountsUntilTheNextSave)
         r.undo();
         EXPECT_EQ(r.frame->Modified(), c.modified);
         EXPECT_EQ(r.frame->Changes().LayoutModified(), std::string(c.name) == "layout edited");
-        if (c.modified)
+        if (c.modified) {
             EXPECT_TRUE(r.frame->Changes().ChangedSinceAutosave());
+        }
         EXPECT_FALSE(flips.isEmpty()) << "the typed key turns it on at least";
 
         // Only a save clears it.

@@ -285,8 +285,9 @@ TEST(FrameMessages, LinesGoToTheListOfThePageOnViewAndAreNeverDropped)
         ASSERT_EQ(k.list->count(), before + 1) << k.page;
         EXPECT_EQ(k.list->item(k.list->count() - 1)->text(), QStringLiteral("\u25CF ") + text);
         EXPECT_EQ(frame.DocStatusLine->isVisible(), k.statusLine) << k.page;
-        if (k.statusLine)
+        if (k.statusLine) {
             EXPECT_EQ(frame.DocStatusLine->text(), QStringLiteral("\u25CF ") + text);
+        }
     }
     EXPECT_EQ(frame.QWDocMsgs->count(), 2);
     EXPECT_EQ(frame.qwdocfilemsgs->count(), 1);

@@ -371,8 +371,9 @@ TEST(DocumentLifecycle, TheRecoveryOptionsSayWhereTheWorkWasSavedAndDeleteItOnRe
     for (const auto &c : cases) {
         const QString recovered = folders.rec.file(QStringLiteral("Unsaved %1.QWDoc").arg(QLatin1String(c.name)));
         writeDocument(recovered, QStringLiteral("Recovered work"));
-        if (!c.listedDocument.isEmpty())
+        if (!c.listedDocument.isEmpty()) {
             ASSERT_TRUE(AddToRecoveryList(RecoveredDocsFolder, c.listedDocument, recovered));
+        }
         Frame fr;
         QSignalSpy closeAsked(&fr.life, &DocumentLifecycle::closeTabRequested);
         ASSERT_TRUE(fr.open(recovered, 'f', true)) << c.name;

@@ -334,8 +334,9 @@ TEST(SaveThroughRecovery, AFailedSaveReportsItAndLeavesTheDocumentAsItWas)
         EXPECT_EQ(fileBytes(doc), before) << c.name;
         EXPECT_TRUE(integrityOk(recovery)) << c.name;
         EXPECT_EQ(report.recoveryWritten, c.workKept) << c.name;
-        if (c.workKept)
+        if (c.workKept) {
             EXPECT_EQ(ReadDocumentFile(recovery).content.editorHtml[0], ed.content.editorHtml[0]) << c.name;
+        }
         EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Report.QWDoc")})
             << c.name;
     }
@@ -469,8 +470,9 @@ TEST(SaveThroughRecovery, KilledAtEachStageLeavesOldOrNewFilesWhole)
             EXPECT_TRUE(integrityOk(path));
             EXPECT_EQ(noteIn(path), QLatin1String(expected));
         }
-        if (qstrcmp(c.doc, "new") == 0 && qstrcmp(c.recovery, "old") == 0)
+        if (qstrcmp(c.doc, "new") == 0 && qstrcmp(c.recovery, "old") == 0) {
             EXPECT_LE(QFileInfo(files.recovery).lastModified(), QFileInfo(files.doc).lastModified());
+        }
 
         ASSERT_EQ(saveVersion(writer == u"autosave" ? QStringLiteral("save") : writer, dir.path(), QStringLiteral("again")), 0);
         EXPECT_EQ(noteIn(files.doc), u"again");

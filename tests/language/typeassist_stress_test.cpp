@@ -51,9 +51,10 @@ TEST(TypeAssistStress, KeysWhileTheLearnerWritesAndTheToggleFlips)
                              EXPECT_GT(request, lastAnswered);
                              lastAnswered = request;
                              lastAnswerFor = asked.value(request);
-                             if (mode == SuggestionQuery::Words)
+                             if (mode == SuggestionQuery::Words) {
                                  for (const QString &w : list)
                                      EXPECT_TRUE(w.startsWith(asked.value(request))) << w.toStdString();
+                             }
                          });
     };
     hook(suggester.get());
@@ -137,8 +138,9 @@ TEST(TypeAssistStress, AFrameTypedIntoWhileItLearnsAndTheToggleFlips)
     QTimer typing;
     typing.setInterval(5);
     QObject::connect(&typing, &QTimer::timeout, [&] {
-        if (typed % 150 == 149)
+        if (typed % 150 == 149) {
             EXPECT_EQ(Lifecycle(*t.frame)->Save(), SaveOutcome::Saved);
+        }
         if (typed % 97 == 96)
             t.toggle();
         t.type(script.mid(typed % script.size(), 1));

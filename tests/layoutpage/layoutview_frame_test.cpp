@@ -87,8 +87,9 @@ TEST(LayoutViewFrame, EnteringBuildsThePageAndCutsTheDocumentIntoPages)
         const int top = int(line.top()) + scrollTop(lf);
         const int page = lf.view->PageOfOffset(top) - 1;
         const LayoutPage &pg = st.Pages().at(page);
-        if (page + 1 < st.Pages().size())
+        if (page + 1 < st.Pages().size()) {
             EXPECT_LE(line.bottom() + scrollTop(lf) - pg.PageTop, pg.UsedHeight + 1) << top;
+        }
         EXPECT_LE(line.bottom() + scrollTop(lf) - pg.PageTop, 931.5) << top;
     }
 }

@@ -136,8 +136,9 @@ TEST(QWDecimalSpinEdit, ReportsOnlyChangedTextOnEnterAndLeaving)
         b.spy->clear();
         c.run(b);
         EXPECT_EQ(b.fired(), c.expected);
-        if (std::string(c.name) == "wheel")
+        if (std::string(c.name) == "wheel") {
             EXPECT_EQ(b.control->value(), 2);
+        }
     }
 }
 

@@ -105,8 +105,9 @@ TEST(ProgramCommandLine, OptionsAreAnsweredAndWhatIsNoOptionIsRefused)
         EXPECT_EQ(r.output.isEmpty(), c.outStart.isEmpty()) << name;
         EXPECT_TRUE(r.error.startsWith(c.errStart)) << name << ": " << r.error.toStdString();
         EXPECT_EQ(r.error.isEmpty(), c.errStart.isEmpty()) << name;
-        if (c.run)
+        if (c.run) {
             EXPECT_EQ(r.files, c.files) << name;
+        }
     }
 }
 
