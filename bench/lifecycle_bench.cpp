@@ -13,6 +13,12 @@
 //           layout editor from the compose content;
 //   after:  Save 62-67 (1.6-1.9), Autosave 56-72 (1.4-1.9),
 //           FrameSave 98-132 (2.9-3.7).
+// Measured again later, load average 5-15: Save 137-168 (3.4-4.2),
+// FrameSave 175-287 (4.3-4.7); the at_*_ms counters showed the writes of
+// the pictures' pages, 85-110 ms, held until the commit: after the VACUUM
+// to large pages the connection's page cache held the whole document.
+// With a new connection after the VACUUM, load average 6.6-7.3:
+// Save 52-91 (1.35-1.6), FrameSave 95-188 (2.4-2.9).
 #include "common/BenchSupport.h"
 #include "common/BenchSavedDocument.h"
 #include "shell/FrameParts.h"
@@ -37,6 +43,7 @@
 #include "engine/dom/Element.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <fcntl.h>
@@ -142,11 +149,23 @@ void save(benchmark::State &state, bool autosave)
 {
     BigDocument &doc = bigDocument();
     std::vector<double> ms, cp;
+    // Where the time goes: ms from the previous stage of the write to each
+    // stage ("created" holds the picture plan and the empty database, "rest"
+    // the rename and the recovery file).
+    std::map<QString, std::vector<double>> stages;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const SaveReport r = SaveThroughRecovery(doc.request(autosave ? QString() : doc.path));
+        double last = 0;
+        SaveThroughRecoveryRequest request = doc.request(autosave ? QString() : doc.path);
+        request.document.options.stageHook = [&](const QString &stage) {
+            const double now = msSince(t);
+            stages[stage].push_back(now - last);
+            last = now;
+        };
+        const SaveReport r = SaveThroughRecovery(request);
         ms.push_back(msSince(t));
+        stages[QStringLiteral("rest")].push_back(ms.back() - last);
         if (r.outcome != SaveOutcome::Saved)
             state.SkipWithError("save failed");
         state.PauseTiming();
@@ -156,6 +175,8 @@ void save(benchmark::State &state, bool autosave)
     state.SetBytesProcessed(state.iterations() * QFile(doc.path).size());
     state.counters["file_MB"] = double(QFile(doc.path).size()) / (1 << 20);
     reportAgainstCp(state, ms, cp);
+    for (const auto &[stage, times] : stages)
+        state.counters[(QStringLiteral("at_") + stage + QStringLiteral("_ms")).toStdString()] = median(times);
 }
 
 void BM_Save(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "engine/dom/Document.h"
 #include "engine/layout/DocumentLayout.h"
 #include "engine/layout/DomLayoutSource.h"
+#include "services/SqliteDb.h"
 #include "services/TextCipher.h"
 
 #include "common/TestSupport.h"
@@ -255,4 +256,40 @@ TEST(DocumentFile, StreamsStoredWithOtherTypesStillRead)
     const DocumentContent c = ReadDocumentFile(path).content;
     EXPECT_EQ(c.bookmarks.size(), 3);
     EXPECT_EQ(c.researchAddresses, (QStringList{"a", "b", thaana, "d", "e", "f"}));
+}
+
+TEST(DocumentFile, ManyMegabytesOfPicturesRoundTripInLargePages)
+{
+    // Enough picture bytes for the large pages, and streams written after
+    // them, so pages leave the cache in the middle of the transaction.
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("big.QWDoc"));
+    DocumentWriteData data;
+    data.content = richContent();
+    data.content.editorHtml[0] =
+        QStringLiteral("<HTML><BODY>") + QStringLiteral("ދިވެހި text ").repeated(60000) + QStringLiteral("</BODY></HTML>");
+    for (int i = 0; i < 8; ++i) {
+        QByteArray bytes(700 * 1024 + i, Qt::Uninitialized);
+        for (qsizetype j = 0; j < bytes.size(); ++j)
+            bytes[j] = char((j * 31 + i * 7 + j / 4099) & 0xff);
+        data.resources.append(DocResource{1, bytes});
+    }
+    for (int save = 0; save < 2; ++save) {
+        WriteDocumentDatabase(path, data, stamped());
+
+        SqliteDatabase db(path, SqliteDatabase::ReadOnly);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong(), 65536);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        SqliteStatement st(db, QStringLiteral("select data from resources order by rowid;"));
+        qsizetype i = 0;
+        while (st.step()) {
+            ASSERT_LT(i, data.resources.size());
+            EXPECT_TRUE(st.blob(0) == data.resources.at(i).data) << "picture " << i << ", save " << save;
+            ++i;
+        }
+        EXPECT_EQ(i, data.resources.size());
+        const DocumentReadResult back = ReadDocumentFile(path);
+        EXPECT_EQ(back.content.editorHtml[0], data.content.editorHtml[0]);
+        EXPECT_EQ(back.content.editorHtml[1], data.content.editorHtml[1]);
+    }
 }

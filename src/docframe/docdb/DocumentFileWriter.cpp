@@ -219,14 +219,25 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
             SqliteDatabase db(fresh, SqliteDatabase::ReadWrite);
             // The file is new and thrown away on failure, so the journal can
             // stay in memory; durability comes from the sync below.
-            db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"));
+            const auto unjournalled = [&db] {
+                db.exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"));
+            };
+            unjournalled();
             // Pictures of many megabytes are stored in far fewer, larger
             // pages; a small document keeps the plate's page size.
             qint64 pictureBytes = 0;
             for (const DocResource &r : data.resources)
                 pictureBytes += r.data.size();
-            if (pictureBytes >= LargePagesFrom)
+            if (pictureBytes >= LargePagesFrom) {
                 db.exec(QStringLiteral("PRAGMA page_size=65536; VACUUM;"));
+                // After the VACUUM this connection's page cache holds as many
+                // of the large pages as it held small ones, so the whole
+                // document would sit in fresh memory until the commit; a new
+                // connection keeps the usual small cache and writes as it goes
+                // (about four times faster for 20 MB).
+                db.open(fresh, SqliteDatabase::ReadWrite);
+                unjournalled();
+            }
             if (!db.tableExists(QStringLiteral("docstreams")) || !db.tableExists(QStringLiteral("resources"))
                 || !db.tableExists(QStringLiteral("properties")))
                 throw DocFileError(SaveFailed, QStringLiteral("%1 is not an empty document database").arg(platePath));
