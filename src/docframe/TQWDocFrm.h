@@ -309,6 +309,10 @@ public:
 signals:
     // After ShowDocMessage added a line (tests and the host's status).
     void DocMessageShown(const QString &line);
+    // A word count of the compose text has finished (on the GUI thread):
+    // the number of words and the most frequent ones, each followed by a
+    // comma (empty for two words or fewer).
+    void WordCountReady(int count, const QString &frequentWords);
 
 private:
     void buildFilePage();

@@ -14,6 +14,7 @@
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
 #include "shell/InstallLanguageHooks.h"
+#include "writing/wordcount/WordCountPart.h"
 
 namespace mirevo {
 
@@ -42,6 +43,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.compal->SetFactory(ComposePaneBar::UndoHistory, MakeUndoHistoryPane);
     frame.AddPart<LanguageTools>(ProgramKeyboardLayouts());
     frame.compal->SetFactory(ComposePaneBar::LanguageSettings, MakeLanguagePane);
+    frame.AddPart<WordCountPart>();
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

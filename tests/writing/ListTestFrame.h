@@ -26,6 +26,7 @@ namespace mirevo {
 // job in a whole frame).
 struct FrameStateTestAccess {
     static void setDirection(TQWDocFrm &f, bool rtl) { f.File().SetIsRtl(rtl); }
+    static void setLanguage(TQWDocFrm &f, const DocumentLanguage &l) { f.File().SetLanguage(l); }
 };
 
 namespace test {
