@@ -188,6 +188,8 @@ void TQWDocFrm::buildFilePage()
     col->addWidget(sToolBar2);
 
     auto *body = new QWidget(FileP);
+    body->setObjectName(QStringLiteral("sPanel3"));
+    sPanel3 = body;
     auto *grid = new QHBoxLayout(body);
     auto *left = new QVBoxLayout;
     auto *right = new QVBoxLayout;
@@ -629,6 +631,12 @@ bool TQWDocFrm::ComposerAtHome() const { return com_le->parentWidget() == sPanel
 DocPageView *TQWDocFrm::PlanView() const { return m_planView; }
 
 DocPageView *TQWDocFrm::ResearchView() const { return m_researchView; }
+
+void TQWDocFrm::SetOcrPageFactory(OcrPageFactory factory)
+{
+    m_ocrFactory = std::move(factory);
+    emit OcrPageFactorySet();
+}
 
 void TQWDocFrm::SetFullScreen(bool on, QWidget *form)
 {

@@ -76,6 +76,7 @@
 #include "docframe/ComposePaneBar.h"
 #include "docframe/DocPageControl.h"
 #include "docframe/FramePart.h"
+#include "docframe/OcrPage.h"
 #include "docframe/state/DocumentFile.h"
 #include "docframe/state/ModifiedState.h"
 #include "docframe/state/PageLayoutState.h"
@@ -164,6 +165,9 @@ public:
     // ---- views made on first visit ----
     void SetViewFactory(PageIndex page, ViewFactory factory); // PagePlan or PageResearch
     void SetBinderFactory(BinderFactory factory);
+    // The OCR page of the File page's OCR toggle (empty: no OCR tool).
+    void SetOcrPageFactory(OcrPageFactory factory);
+    const OcrPageFactory &OcrPageMaker() const { return m_ocrFactory; }
 
     // ---- pages ----
     int PageOnView() const;      // index of the page on view
@@ -262,6 +266,7 @@ public:
     QWidget *FileActivitySheet(FileActivity activity);
     QToolButton *exportbtn = nullptr, *sendtobtn = nullptr, *passwordbtn = nullptr, *publishbtn = nullptr;
     QTabWidget *sPageControl1 = nullptr;
+    QWidget *sPanel3 = nullptr; // the File page's content, under the OCR page while OCR is down
     QGroupBox *bindergroup = nullptr;
     int bindergroupTag = 0; // 1 once the binder is made
     QListWidget *qwdocfilemsgs = nullptr;
@@ -313,6 +318,7 @@ signals:
     // the number of words and the most frequent ones, each followed by a
     // comma (empty for two words or fewer).
     void WordCountReady(int count, const QString &frequentWords);
+    void OcrPageFactorySet();
 
 private:
     void buildFilePage();
@@ -341,6 +347,7 @@ private:
     std::vector<std::unique_ptr<FramePart>> m_parts;
     ViewFactory m_planFactory, m_researchFactory;
     BinderFactory m_binderFactory;
+    OcrPageFactory m_ocrFactory;
 };
 
 } // namespace mirevo

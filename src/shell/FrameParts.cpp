@@ -14,7 +14,12 @@
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
 #include "shell/InstallLanguageHooks.h"
+#include "writing/fullscreen/FullScreenPart.h"
+#include "writing/helpbox/HelpBoxPart.h"
+#include "writing/ocrbuttons/OcrButtonsPart.h"
+#include "writing/splitview/SplitViewPart.h"
 #include "writing/wordcount/WordCountPart.h"
+#include "shell/TQWHost.h"
 
 namespace mirevo {
 
@@ -44,6 +49,13 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<LanguageTools>(ProgramKeyboardLayouts());
     frame.compal->SetFactory(ComposePaneBar::LanguageSettings, MakeLanguagePane);
     frame.AddPart<WordCountPart>();
+    frame.AddPart<FullScreenPart>();
+    frame.AddPart<SplitViewPart>();
+    frame.AddPart<HelpBoxPart>([](const QString &text) {
+        if (QWHost)
+            QWHost->ShowHelpIndex(text);
+    });
+    frame.AddPart<OcrButtonsPart>();
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

@@ -1,0 +1,7 @@
+#include "docframe/OcrPage.h"
+
+namespace mirevo {
+
+OcrPage::~OcrPage() = default;
+
+} // namespace mirevo
