@@ -112,19 +112,19 @@ TEST(HelpBox, CompletesTopicsAsTyped)
     for (const Case &c : cases) {
         box->setFocus();
         QFocusEvent in(QEvent::FocusIn);
-        QApplication::sendEvent(f.edit(), &in);
+        QApplication::sendEvent(box, &in);
         EXPECT_EQ(f.edit()->text(), QString());
         for (const char *k = c.keys; *k; ++k) {
             if (*k == 'B')
-                QTest::keyClick(f.edit(), Qt::Key_Backspace);
+                QTest::keyClick(box, Qt::Key_Backspace);
             else
-                QTest::keyClick(f.edit(), *k);
+                QTest::keyClick(box, *k);
         }
         EXPECT_EQ(f.edit()->text(), c.text) << c.keys;
         EXPECT_EQ(f.edit()->selectedText(), c.selected) << c.keys;
     }
     QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(f.edit(), &out);
+    QApplication::sendEvent(box, &out);
     EXPECT_EQ(box->currentText(), HelpBoxPart::Prompt());
 }
 
@@ -132,9 +132,9 @@ TEST(HelpBox, EnterPlaysTheListTour)
 {
     HelpFrame f;
     QFocusEvent in(QEvent::FocusIn);
-    QApplication::sendEvent(f.edit(), &in);
-    QTest::keyClicks(f.edit(), QStringLiteral("cr"));
-    QTest::keyClick(f.edit(), Qt::Key_Return);
+    QApplication::sendEvent(f.part->Box(), &in);
+    QTest::keyClicks(f.part->Box(), QStringLiteral("cr"));
+    QTest::keyClick(f.part->Box(), Qt::Key_Return);
     EXPECT_EQ(f.edit()->text(), QString());
     ASSERT_TRUE(f.part->TourRunning());
     ASSERT_TRUE(f.part->Character());

@@ -120,6 +120,9 @@ QComboBox *HelpBoxPart::makeBox(QWidget *parent, const QString &name)
     box->setEditText(Prompt());
     box->setToolTip(tr("Help (F1)"));
     box->lineEdit()->setPlaceholderText(tr("Help (F1)"));
+    // Keys and focus reach the box itself, which hands them on to its line
+    // edit directly (tests may send to the line edit).
+    box->installEventFilter(this);
     box->lineEdit()->installEventFilter(this);
     connect(box, &QComboBox::activated, this, [this, box](int index) { helpboxSelect(box, index); });
     return box;
@@ -128,7 +131,7 @@ QComboBox *HelpBoxPart::makeBox(QWidget *parent, const QString &name)
 bool HelpBoxPart::eventFilter(QObject *watched, QEvent *event)
 {
     for (QComboBox *box : {m_box.data(), m_fileBox.data()}) {
-        if (!box || watched != box->lineEdit())
+        if (!box || (watched != box && watched != box->lineEdit()))
             continue;
         switch (event->type()) {
         case QEvent::FocusIn:
