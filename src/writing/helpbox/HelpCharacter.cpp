@@ -1,5 +1,6 @@
 #include "writing/helpbox/HelpCharacter.h"
 
+#include <QBitmap>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +65,26 @@ void HelpCharacter::relayout()
     const QSize fig = FigureSize();
     const int width = m_balloon.isEmpty() ? fig.width() : BalloonWidth;
     setGeometry(m_figure.x(), m_figure.y() - balloonHeight, width, balloonHeight + fig.height());
+
+    // Without a compositing manager a translucent window shows black
+    // around the drawing: the window takes the drawing's shape instead.
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter p(&shape);
+    p.setPen(QPen(Qt::color1, 6));
+    p.setBrush(Qt::color1);
+    const int top = height() - fig.height();
+    if (!m_balloon.isEmpty()) {
+        p.drawRoundedRect(QRect(1, 1, width - 2, top - 13), 8, 8);
+        p.drawPolygon(QPolygon({QPoint(20, top - 14), QPoint(36, top - 14), QPoint(24, top - 1)}));
+    }
+    p.drawEllipse(QRect(14, top + 4, 36, 36));
+    p.drawRoundedRect(QRect(18, top + 40, 28, 34), 10, 10);
+    p.drawLine(QPoint(44, top + 46), QPoint(58, top + 30));
+    p.drawLine(QPoint(44, top + 46), QPoint(54, top + 62));
+    p.drawLine(QPoint(20, top + 46), QPoint(10, top + 62));
+    p.end();
+    setMask(shape);
 }
 
 void HelpCharacter::paintEvent(QPaintEvent *)
