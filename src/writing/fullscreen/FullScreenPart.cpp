@@ -56,8 +56,9 @@ void FullScreenPart::ctfullscreenbtnClick()
     form->show();
     form->activateWindow();
     f.com_le->setFocus();
-    ShowDesktopAlert(area.left(), area.top(), 250, 75, tr("Full Screen"), tr("Press ESCape to return to normal"),
-                     QString(), QString());
+    // Bottom right, clear of the text's start.
+    ShowDesktopAlert(area.right() - 250 - 16, area.bottom() - 75 - 16, 250, 75, tr("Full Screen"),
+                     tr("Press ESCape to return to normal"), QString(), QString());
 }
 
 void FullScreenPart::LeaveFullScreen()
