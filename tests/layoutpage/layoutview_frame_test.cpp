@@ -355,7 +355,9 @@ TEST(LayoutViewFrame, ResizingCentresThePageAndWrapsTheComposeToolBar)
     EXPECT_EQ(lf.view->Desk()->layoutp->x(), 50);
 
     lf.showCompose();
-    const int buttons = int(f.composertools->actions().size());
+    // Counted over both rows: at the fixture's first width the last buttons may already have wrapped.
+    const auto *startRow2 = f.ComposeP->findChild<QToolBar *>(QStringLiteral("composertools2"));
+    const int buttons = int(f.composertools->actions().size() + (startRow2 ? startRow2->actions().size() : 0));
     f.resize(1300, 900);
     settle();
     EXPECT_EQ(f.composertools->height(), 41);

@@ -101,7 +101,9 @@ TEST(WriterPath, TypeEnglishAndThaanaUndoRedoSaveAndReopenInTheRealProgram)
 
     // The Thaana word on screen: where typing it changed the picture, right
     // of the English (which moves a little as the line grows taller).
-    const QRect line = changedArea(englishOnly, withThaana);
+    // Only the text area: the footer's word count changes too.
+    const QRect textArea(0, 0, englishOnly.width(), englishOnly.height() / 2);
+    const QRect line = changedArea(englishOnly.copy(textArea), withThaana.copy(textArea));
     ASSERT_FALSE(line.isNull()) << "typing Thaana changed nothing on the screen";
     EXPECT_LT(line.width(), 400);
     EXPECT_LT(line.height(), 80);
