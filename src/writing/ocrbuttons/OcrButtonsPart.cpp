@@ -49,13 +49,13 @@ OcrButtonsPart::OcrButtonsPart(TQWDocFrm &frame, AskFile askFile) : FramePart(fr
     QToolBar *bar = frame.sToolBar2;
     if (!bar || !frame.Ocrbtn)
         return;
-    struct Spec {
+    struct ButtonDef {
         const char *name;
         const char *caption;
         void (OcrPage::*op)();
         bool separatorBefore;
     };
-    const Spec specs[] = {
+    const ButtonDef buttons[] = {
         {"scanbtn", "Scan", &OcrPage::ScanOcrImage, true},
         {"openpicbtn", "Open Picture", &OcrPage::OpenOcrImage, false},
         {"orientbtn", "Orient", &OcrPage::DeskewOcrImage, false},
@@ -66,7 +66,7 @@ OcrButtonsPart::OcrButtonsPart(TQWDocFrm &frame, AskFile askFile) : FramePart(fr
         {"clearregionbtn", "Clear Region", &OcrPage::ClearOcrRegions, false},
         {"processocrbtn", "Process OCR", &OcrPage::ProcessOcr, true},
     };
-    for (const Spec &s : specs) {
+    for (const ButtonDef &s : buttons) {
         if (s.separatorBefore)
             m_barItems << bar->addSeparator();
         auto *b = new QToolButton(bar);
