@@ -4,6 +4,7 @@
 // given font.
 
 #include <QFont>
+#include <QList>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -113,6 +114,47 @@ inline double likeness(const InkMask &screen, const QString &word, const QFont &
                 best = std::max(best, std::min(covered(screen, m, dx, dy), covered(m, screen, -dx, -dy)));
     }
     return best;
+}
+
+
+// Words drawn in an area: boxes of ink separated by blank lines and by gaps
+// of `gap` blank columns.
+inline QList<QRect> words(const QImage &img, const QRect &wanted, int gap = 6)
+{
+    const QRect area = wanted & img.rect();
+    QList<QRect> out;
+    int y = area.top();
+    auto rowHasInk = [&](int yy) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dark(img.pixel(x, yy)))
+                return true;
+        return false;
+    };
+    while (y <= area.bottom()) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y <= area.bottom() && rowHasInk(y))
+            ++y;
+        const QRect line(area.left(), top, area.width(), y - top);
+        int blank = 0, start = -1;
+        for (int x = line.left(); x <= line.right() + gap; ++x) {
+            bool ink = false;
+            for (int yy = line.top(); x <= line.right() && yy <= line.bottom() && !ink; ++yy)
+                ink = dark(img.pixel(x, yy));
+            if (ink) {
+                if (start < 0)
+                    start = x;
+                blank = 0;
+            } else if (start >= 0 && ++blank >= gap) {
+                out << inkBox(img, QRect(start, line.top(), x - blank - start + 1, line.height()));
+                start = -1;
+            }
+        }
+    }
+    return out;
 }
 
 

@@ -27,7 +27,7 @@ const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); 
 
 // Words drawn in an area: boxes of ink separated by blank lines and by
 // gaps of `gap` blank columns.
-QList<QRect> words(const QImage &img, const QRect &wanted, int gap = 6)
+QList<QRect> tableWords(const QImage &img, const QRect &wanted, int gap = 6)
 {
     const QRect area = wanted & img.rect();
     QList<QRect> out;
@@ -70,7 +70,7 @@ QRect findWord(const QImage &img, const QRect &area, const QString &word, const 
 {
     QRect best;
     double bestScore = 0;
-    for (const QRect &w : words(img, area)) {
+    for (const QRect &w : tableWords(img, area)) {
         if (w.width() < 4 || w.height() < 4 || w.width() > 300)
             continue;
         const double s = likeness(inkMask(img, w), word, font);
