@@ -6,6 +6,8 @@
 #include "services/TextCipher.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
 
 namespace mirevo {
 
@@ -71,14 +73,21 @@ QString Tqwresoshare::qwdocmarginltrcode()
 
 void ApplyServiceSettings(const QString &settingsFile)
 {
-    if (!QFileInfo(settingsFile).isFile())
+    if (!QFileInfo(settingsFile).isFile()) {
+        ApplyServiceOverrides();
         return;
+    }
     try {
         SqliteDatabase db(settingsFile, SqliteDatabase::ReadOnly);
-        SqliteStatement q(db, QStringLiteral("select name, value from settings where name in (?, ?, ?);"));
+        SqliteStatement q(db, QStringLiteral("select name, value from settings where name in (?, ?, ?, ?, ?, ?, ?);"));
         q.bind(1, SettingCipherPassPhrase);
         q.bind(2, SettingProbeHost);
         q.bind(3, SettingTranslationService);
+        q.bind(4, SettingAnalysisService);
+        q.bind(5, SettingAnalysisKey);
+        q.bind(6, SettingDictionaryPage);
+        q.bind(7, SettingTranslationReferer);
+        InformationServices &info = InformationServiceSettings();
         while (q.step()) {
             const int id = q.int32(0);
             if (id == SettingCipherPassPhrase)
@@ -87,10 +96,50 @@ void ApplyServiceSettings(const QString &settingsFile)
                 ConnectivityProbe::setHost(q.text(1));
             else if (id == SettingTranslationService)
                 LanguageService::setDefaultBaseAddress(q.text(1));
+            else if (id == SettingAnalysisService)
+                info.analysisAddress = q.text(1).trimmed();
+            else if (id == SettingAnalysisKey)
+                info.apiKey = q.text(1).trimmed();
+            else if (id == SettingDictionaryPage)
+                info.dictionaryPage = q.text(1).trimmed();
+            else if (id == SettingTranslationReferer)
+                info.referer = q.text(1).trimmed();
         }
     } catch (const SqliteError &) {
         // The settings loader reports an unreadable database.
     }
+    ApplyServiceOverrides();
+}
+
+void ApplyServiceOverrides()
+{
+    InformationServices &info = InformationServiceSettings();
+    if (qEnvironmentVariableIsSet("MIREVO_ANALYSIS_ADDRESS"))
+        info.analysisAddress = qEnvironmentVariable("MIREVO_ANALYSIS_ADDRESS").trimmed();
+    if (qEnvironmentVariableIsSet("MIREVO_DICTIONARY_PAGE"))
+        info.dictionaryPage = qEnvironmentVariable("MIREVO_DICTIONARY_PAGE").trimmed();
+}
+
+InformationServices &InformationServiceSettings()
+{
+    static InformationServices settings;
+    return settings;
+}
+
+QString WebAddressProblem(const QString &address)
+{
+    if (address.isEmpty())
+        return QStringLiteral("no address is set up");
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("the address is not valid: %1").arg(address);
+    if (url.scheme() == QLatin1String("https"))
+        return {};
+    const QHostAddress host(url.host());
+    const bool loopback = url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
+    if (url.scheme() == QLatin1String("http") && loopback)
+        return {};
+    return QStringLiteral("the address must begin with https://: %1").arg(address);
 }
 
 } // namespace mirevo

@@ -11,6 +11,25 @@ class ConnectivityProbe;
 inline constexpr int SettingCipherPassPhrase = 121; // default "Tarvol"
 inline constexpr int SettingProbeHost = 122;        // "host" or "host:port"
 inline constexpr int SettingTranslationService = 124; // base address; empty: none set up
+inline constexpr int SettingAnalysisService = 125;    // text-analysis base address
+inline constexpr int SettingAnalysisKey = 126;        // its API key
+inline constexpr int SettingDictionaryPage = 127;     // the online dictionary's start page
+inline constexpr int SettingTranslationReferer = 128; // Referer sent with translations
+
+// The Information pane's services, read from the settings at start-up.
+// MIREVO_ANALYSIS_ADDRESS and MIREVO_DICTIONARY_PAGE override the addresses
+// (an uninstalled build, tests). The key is never logged or shown.
+struct InformationServices {
+    QString analysisAddress;
+    QString apiKey = QStringLiteral("q3mw7tz0rf5xkd2hs9ln4pc1gj8ve6ua");
+    QString dictionaryPage = QStringLiteral("https://en.wiktionary.org/");
+    QString referer;
+};
+InformationServices &InformationServiceSettings();
+
+// Why an address can't be used by a web client: empty when it is https, or
+// http to this machine.
+QString WebAddressProblem(const QString &address);
 
 // The shared data module: the connectivity probe, the stored page texts and
 // the lists every document frame shares. One instance, qwresoshare, created
@@ -45,5 +64,8 @@ extern QString WordFrequencyText;
 // translation service from the settings database; rows that are missing
 // keep the defaults.
 void ApplyServiceSettings(const QString &settingsFile);
+// The environment's overrides of the Information pane's addresses (also
+// applied by ApplyServiceSettings).
+void ApplyServiceOverrides();
 
 } // namespace mirevo

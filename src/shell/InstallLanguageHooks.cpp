@@ -2,6 +2,7 @@
 
 #include "language/tools/SpeechOutput.h"
 #include "services/Launchers.h"
+#include "services/PhpBridge.h"
 #include "services/keyboard/KeyboardLayouts.h"
 #include "shell/SettingsPageBackends.h"
 #include "shell/StartupHooks.h"
@@ -24,6 +25,7 @@ void InstallLanguageHooks(StartupHooks &hooks)
 {
     hooks.createStartupObjects.push_back([] {
         SpeechOutput::SetProgram(FindOutsideProgram(QStringLiteral("espeak-ng")));
+        PhpBridge::SetInterpreter(FindOutsideProgram(QStringLiteral("php8.2")));
         ProgramKeyboardLayouts();
     });
     SettingsPageBackends &backends = settingsPageBackends();
