@@ -4,6 +4,7 @@
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "format/FormatCommands.h"
+#include "format/palettes/FormatPalettes.h"
 #include "language/typeassist/TypeAssist.h"
 #include "layoutpage/LayoutView.h"
 #include "shell/ProgramWorkers.h"
@@ -39,6 +40,9 @@ void InstallFrameParts(TQWDocFrm &frame)
         layout.PaginateLayout();
         layout.BuildPageNavigator();
     });
+    FormatPalettes &palettes = frame.AddPart<FormatPalettes>();
+    // The first build of the layout opens the Font palette.
+    QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     frame.AddPart<ListsPart>();
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);

@@ -1,5 +1,7 @@
 #include "shell/qwhost_settings.h"
 
+#include "panels/controls/FontFamilyList.h"
+
 #include "panels/controls/QWEdit.h"
 #include "panels/controls/QWNDCombo.h"
 #include "panels/controls/QWSpinEdit.h"
@@ -24,8 +26,6 @@
 #include <QFontComboBox>
 #include <QHash>
 #include <QPainter>
-#include <QRawFont>
-#include <QStyledItemDelegate>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,7 +37,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSlider>
-#include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -55,53 +54,6 @@ SettingsPageBackends &settingsPageBackends()
 {
     static SettingsPageBackends backends;
     return backends;
-}
-
-// Whether a family's own font (not a fallback) has the Thaana letters.
-static bool writesThaana(const QString &family)
-{
-    static QHash<QString, bool> known;
-    auto it = known.find(family);
-    if (it == known.end())
-        it = known.insert(family, QRawFont::fromFont(QFont(family)).supportsCharacter(QChar(0x0786)));
-    return *it;
-}
-
-namespace {
-// Draws a Thaana sample beside the name of every family that can write it.
-class ThaanaSampleDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        const QString family = index.data().toString();
-        if (!writesThaana(family))
-            return;
-        painter->save();
-        QFont sample(family);
-        sample.setPointSizeF(option.font.pointSizeF() * 1.2);
-        painter->setFont(sample);
-        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                    : QPalette::Text));
-        painter->drawText(option.rect.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter,
-                          QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"));
-        painter->restore();
-    }
-};
-} // namespace
-
-// The right-to-left list starts with the families that can write Thaana.
-static void putThaanaFamiliesFirst(QFontComboBox *combo)
-{
-    auto *model = qobject_cast<QStringListModel *>(combo->model());
-    if (!model)
-        return;
-    QStringList first, rest;
-    for (const QString &family : model->stringList())
-        (writesThaana(family) ? first : rest) << family;
-    if (first + rest != model->stringList())
-        model->setStringList(first + rest);
 }
 
 Tqwhost_settings::Tqwhost_settings(const QString &settingsFile, TOndrelSettings &record, QWidget *parent)
@@ -457,7 +409,7 @@ void Tqwhost_settings::ShowSettings()
         const int i = combo->findText(family, Qt::MatchFixedString);
         combo->setCurrentIndex(i);
     };
-    putThaanaFamiliesFirst(m_com_rtlfontcmb);
+    PutThaanaFamiliesFirst(m_com_rtlfontcmb);
     showFont(m_com_ltrfontcmb, s.LtrFontName);
     showFont(m_com_rtlfontcmb, s.RtlFontName);
     m_com_ltrfontsizespin->setValue(s.LtrFontSize);

@@ -38,6 +38,13 @@ QString TQWDecimalSpinEdit::stripUnit(const QString &text) const
 
 QString TQWDecimalSpinEdit::valueText() const { return stripUnit(lineEdit()->text()); }
 
+void TQWDecimalSpinEdit::RevertTo(double value)
+{
+    setValue(value);
+    refreshText();
+    m_lastReported = valueText();
+}
+
 void TQWDecimalSpinEdit::refreshText()
 {
     const QString t = textFromValue(value());

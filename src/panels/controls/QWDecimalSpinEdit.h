@@ -21,6 +21,9 @@ public:
 
     // The text without the unit word.
     QString valueText() const;
+    // Shows `value` as the value last reported (a refused text is put back,
+    // and leaving the control then reports nothing).
+    void RevertTo(double value);
 
     void stepBy(int steps) override;
     QString textFromValue(double value) const override;

@@ -1,0 +1,149 @@
+#include "format/palettes/FormatPalettes.h"
+
+#include "docframe/TQWDocFrm.h"
+#include "format/palettes/Tqwformat_align.h"
+#include "format/palettes/Tqwformat_background.h"
+#include "format/palettes/Tqwformat_border.h"
+#include "format/palettes/Tqwformat_font.h"
+#include "format/palettes/Tqwformat_list.h"
+#include "format/palettes/Tqwformat_picture.h"
+#include "format/palettes/Tqwformat_size.h"
+#include "format/palettes/Tqwformat_table.h"
+#include "panels/controls/QWNDCombo.h"
+
+#include <QBoxLayout>
+#include <QTabWidget>
+
+namespace mirevo {
+
+FormatPalettes::FormatPalettes(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
+{
+    m_forpal = new FormatPaletteBar(frame.layoutrow);
+    m_forpal->setMinimumWidth(230);
+    m_forpal->setMaximumWidth(300);
+    if (auto *row = qobject_cast<QBoxLayout *>(frame.layoutrow->layout()))
+        row->addWidget(m_forpal, 0);
+    using Maker = QWidget *(FormatPalettes::*)(QWidget *);
+    const Maker makers[] = {
+        &FormatPalettes::forpalItems0CreateFrame, &FormatPalettes::forpalItems1CreateFrame,
+        &FormatPalettes::forpalItems2CreateFrame, &FormatPalettes::forpalItems3CreateFrame,
+        &FormatPalettes::forpalItems4CreateFrame, &FormatPalettes::forpalItems5CreateFrame,
+        &FormatPalettes::forpalItems6CreateFrame, &FormatPalettes::forpalItems7CreateFrame,
+    };
+    for (int i = 0; i < 8; ++i)
+        m_forpal->SetCreateFrame(i, [this, m = makers[i]](QWidget *parent) { return (this->*m)(parent); });
+    // A new palette shows the current format at once.
+    connect(m_forpal, &FormatPaletteBar::ItemCreated, this, [this] { UpdateFormatPalettes(); });
+}
+
+FormatPalettes::~FormatPalettes() = default;
+
+void FormatPalettes::BeforeDestruction() { m_refill = nullptr; }
+
+template <class P> P *FormatPalettes::made(int item) const
+{
+    return m_forpal ? qobject_cast<P *>(m_forpal->ItemFrame(item)) : nullptr;
+}
+
+Tqwformat_font *FormatPalettes::FontPalette() const { return made<Tqwformat_font>(FormatPaletteBar::Font); }
+Tqwformat_list *FormatPalettes::ListPalette() const { return made<Tqwformat_list>(FormatPaletteBar::List); }
+Tqwformat_size *FormatPalettes::SizePalette() const { return made<Tqwformat_size>(FormatPaletteBar::Size); }
+Tqwformat_align *FormatPalettes::AlignPalette() const { return made<Tqwformat_align>(FormatPaletteBar::Align); }
+Tqwformat_border *FormatPalettes::BorderPalette() const
+{
+    return made<Tqwformat_border>(FormatPaletteBar::Border);
+}
+Tqwformat_background *FormatPalettes::BackgroundPalette() const
+{
+    return made<Tqwformat_background>(FormatPaletteBar::Background);
+}
+Tqwformat_picture *FormatPalettes::PicturePalette() const
+{
+    return made<Tqwformat_picture>(FormatPaletteBar::Picture);
+}
+Tqwformat_table *FormatPalettes::TablePalette() const { return made<Tqwformat_table>(FormatPaletteBar::Table); }
+
+template <class P> P *FormatPalettes::make(QWidget *parent)
+{
+    return new P(m_forpal, parent);
+}
+
+QWidget *FormatPalettes::forpalItems0CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_font>(parent);
+    p->fmtforecolor->setCurrentIndex(0);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems1CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_list>(parent);
+    p->fmtlistbulletcolor->setCurrentIndex(0);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems2CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_size>(parent);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems3CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_align>(parent);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems4CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_border>(parent);
+    for (TQWNDCombo *c : p->bordcolor)
+        c->setCurrentIndex(0);
+    p->tabborders->setCurrentIndex(0);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems5CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_background>(parent);
+    p->fmtbackcolor->setCurrentIndex(0);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems6CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_picture>(parent);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems7CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_table>(parent);
+    p->DocFrame = &Frame();
+    return p;
+}
+
+void FormatPalettes::UpdateFormatPalettes()
+{
+    if (!m_refill || !m_forpal)
+        return;
+    FormatPaletteBar::TagRaised refilling(*m_forpal);
+    m_refill();
+}
+
+void FormatPalettes::LayoutFirstBuilt()
+{
+    if (m_firstBuildSeen || !m_forpal)
+        return;
+    m_firstBuildSeen = true;
+    m_forpal->OpenItem(FormatPaletteBar::Font);
+}
+
+} // namespace mirevo
