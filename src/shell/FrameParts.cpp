@@ -3,6 +3,7 @@
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "exchange/clipboard/ClipboardPart.h"
 #include "format/FormatCommands.h"
 #include "format/palettes/FormatPalettes.h"
 #include "language/typeassist/TypeAssist.h"
@@ -33,6 +34,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
     frame.AddPart<DocumentLifecycle>();
     frame.AddPart<ComposeEditor>();
+    frame.AddPart<ClipboardPart>();
     LayoutView &layout = frame.AddPart<LayoutView>();
     FormatCommands &format = frame.AddPart<FormatCommands>();
     // A format command changes the layout: its pages are cut again.

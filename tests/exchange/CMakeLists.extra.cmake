@@ -1,0 +1,9 @@
+# The clipboard tests open documents made from a blank template and paste
+# the picture placeholder.
+if(TARGET exchange_tests)
+  foreach(_t mirevo_platedat_files mirevo_placeholder_file)
+    if(TARGET ${_t})
+      add_dependencies(exchange_tests ${_t})
+    endif()
+  endforeach()
+endif()
