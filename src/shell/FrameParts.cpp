@@ -13,6 +13,7 @@
 #include "writing/table/TablePaneFactory.h"
 #include "writing/compose/ComposeObjectPanes.h"
 #include "writing/compose/ComposeObjects.h"
+#include "writing/panes/ComposeToolPanes.h"
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
 #include "shell/InstallLanguageHooks.h"
@@ -52,6 +53,10 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.compal->SetFactory(ComposePaneBar::FindReplace, MakeFindPane);
     frame.compal->SetFactory(ComposePaneBar::QuickClips, MakeQuickClipsPane);
     frame.compal->SetFactory(ComposePaneBar::UndoHistory, MakeUndoHistoryPane);
+    frame.compal->SetFactory(ComposePaneBar::Headings, MakeHeadingsPane);
+    frame.compal->SetFactory(ComposePaneBar::Symbols, MakeSymbolsPane);
+    frame.compal->SetFactory(ComposePaneBar::Picture, MakePicturePane);
+    frame.compal->SetFactory(ComposePaneBar::Lists, MakeListsPane);
     frame.AddPart<LanguageTools>(ProgramKeyboardLayouts());
     frame.compal->SetFactory(ComposePaneBar::LanguageSettings, MakeLanguagePane);
     frame.AddPart<WordCountPart>();

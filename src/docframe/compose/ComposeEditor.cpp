@@ -662,18 +662,22 @@ int ComposeEditor::CaretHeadingKind() const
 {
     if (selectionIsControl())
         return 7;
-    Element *e = selectionRange().parentElement();
-    if (!e)
-        return 7;
-    const QString tag = e->tagName().toUpper();
-    if (tag.size() == 2 && tag.at(0) == QLatin1Char('H') && tag.at(1) >= QLatin1Char('1') && tag.at(1) <= QLatin1Char('4'))
-        return tag.at(1).digitValue();
-    if (tag == QLatin1String("CITE"))
-        return 5;
-    if (tag == QLatin1String("P") && e->id() == QLatin1String("bibliograph"))
-        return 6;
-    if (tag == QLatin1String("DIV") && e->id() == QLatin1String("toc"))
-        return 0;
+    // The caret may sit in a formatting element or in a paragraph of the
+    // contents cover: the nearest block of a kind counts.
+    Element *root = Frame().ComposeRoot();
+    for (Element *e = selectionRange().parentElement(); e && e != root; e = e->parentElement()) {
+        const QString tag = e->tagName().toUpper();
+        if (tag.size() == 2 && tag.at(0) == QLatin1Char('H') && tag.at(1) >= QLatin1Char('1')
+            && tag.at(1) <= QLatin1Char('4'))
+            return tag.at(1).digitValue();
+        if (tag == QLatin1String("CITE"))
+            return 5;
+        if (tag == QLatin1String("P") && e->id() == QLatin1String("bibliograph"))
+            return 6;
+        // The contents cover carries the list cover's id; its "toc" marks it.
+        if (tag == QLatin1String("DIV") && e->hasAttribute(u"toc"))
+            return 0;
+    }
     return 7;
 }
 

@@ -134,8 +134,9 @@ public:
     // The margin-note box (DIV.qwdmargineditbox inside the margin-notes
     // block) holding p, or null.
     static engine::Element *marginNoteBoxOf(const engine::DomPosition &p);
-    // Heading kind at the caret for the Headings panes: H1..H4 1..4,
-    // CITE 5, P "bibliograph" 6, DIV "toc" 0, else 7.
+    // Heading kind at the caret for the Headings panes, by the nearest
+    // such block around it: H1..H4 1..4, CITE 5, P "bibliograph" 6, the
+    // contents cover (DIV with "toc") 0, else 7.
     int CaretHeadingKind() const;
 
     // ---- insertion and editing ----

@@ -409,7 +409,7 @@ void ListsPart::RestartNumbering(const QString &start, const QString &separator)
         Frame().ShowDocMessage(QStringLiteral("The list is not an ordered list"));
 }
 
-void ListsPart::InsertTableOfContents()
+void ListsPart::InsertTableOfContents(const QString &caption)
 {
     ComposeEditor *ed = editor();
     if (!ed || !view()->document() || !Frame().ComposeRoot())
@@ -419,7 +419,7 @@ void ListsPart::InsertTableOfContents()
     ed->CloseUndoStep();
     ed->pastit(paragraph + QStringLiteral("<div ") + QStringLiteral(" dir=%1 toc=true name=parablock id=\"listcover\" ").arg(dir)
                + QStringLiteral("></div>") + paragraph);
-    closeStep(ContentsCaption);
+    closeStep(caption.isEmpty() ? ContentsCaption : caption);
 }
 
 // ---------------------------------------------------------------------------
@@ -457,8 +457,8 @@ void ListsPart::registerCommands()
                                                             },
                                                         .enabled = inList});
     m_commands.add(QStringLiteral("InsertTableOfContents"), {.exec =
-                                                                 [this](const QVariant &) {
-                                                                     InsertTableOfContents();
+                                                                 [this](const QVariant &v) {
+                                                                     InsertTableOfContents(v.toString());
                                                                      return true;
                                                                  },
                                                              .enabled = inText});

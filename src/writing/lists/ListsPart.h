@@ -27,7 +27,8 @@ class HtmlView;
 // The same operations are in com_le's command table for the panes and
 // palettes: "InsertList" (value: numbered, index, first marker as a
 // QVariantList), "ChangeListLevel" (value: outdent), "RestartNumbering"
-// (value: start, separator), "InsertTableOfContents", and "ListAtCaret"
+// (value: start, separator), "InsertTableOfContents" (value: the undo
+// caption, or none), and "ListAtCaret"
 // (enabled and on while the caret is in a list item; its value is the
 // cover's list attributes as a QVariantMap).
 class ListsPart : public QObject, public FramePart {
@@ -56,7 +57,8 @@ public:
     // The list at the caret gets this separator and, when numbered, this
     // start (kept when it is no whole number).
     void RestartNumbering(const QString &start, const QString &separator);
-    void InsertTableOfContents();
+    // caption: the undo step's own (empty: "Insert Contents").
+    void InsertTableOfContents(const QString &caption = {});
 
     // The list of the last Enter in a list item (null: none).
     engine::Element *WatchedListCover() const { return m_watched.get(); }

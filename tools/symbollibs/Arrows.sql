@@ -1,0 +1,20 @@
+-- Arrows symbols: symname is the tooltip, sym the HTML text inserted.
+CREATE TABLE syms (symname TEXT, sym TEXT);
+BEGIN;
+INSERT INTO syms VALUES ('Left arrow', '&larr;');
+INSERT INTO syms VALUES ('Up arrow', '&uarr;');
+INSERT INTO syms VALUES ('Right arrow', '&rarr;');
+INSERT INTO syms VALUES ('Down arrow', '&darr;');
+INSERT INTO syms VALUES ('Left right arrow', '&harr;');
+INSERT INTO syms VALUES ('Up down arrow', '↕');
+INSERT INTO syms VALUES ('Double left arrow', '&lArr;');
+INSERT INTO syms VALUES ('Double right arrow', '&rArr;');
+INSERT INTO syms VALUES ('Double left right arrow', '&hArr;');
+INSERT INTO syms VALUES ('North east arrow', '↗');
+INSERT INTO syms VALUES ('North west arrow', '↖');
+INSERT INTO syms VALUES ('South east arrow', '↘');
+INSERT INTO syms VALUES ('South west arrow', '↙');
+INSERT INTO syms VALUES ('Return arrow', '&crarr;');
+INSERT INTO syms VALUES ('Black right pointer', '►');
+INSERT INTO syms VALUES ('Black left pointer', '◄');
+COMMIT;
