@@ -463,7 +463,7 @@ TEST(ListsPane, LevelButtonsAndApplyCallTheListCommands)
     pane->cpstartnum->setValue(12);
     pane->cpseperator->setText(QStringLiteral("-"));
     pane->cpapplyliststartbtn->click();
-    EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("ChangeListLevel:"), QStringLiteral("ChangeListLevel:"),
+    EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("ChangeListLevel:false,true"), QStringLiteral("ChangeListLevel:true,true"),
                                       QStringLiteral("RestartNumbering:12,-")}));
     // The start box takes whole numbers only.
     pane->cpstartnum->clear();
@@ -477,10 +477,10 @@ TEST(ListsPane, IncreaseAndDecreaseNestAndUnnestTheItemAtTheCaret)
                                     "<P listitem=1 bval=\"1.\">one</P><P listitem=1 bval=\"2.\">two</P></DIV>"));
     auto *pane = openPane<Tqwcomtool_list>(t, ComposePaneBar::Lists);
     ASSERT_NE(pane, nullptr);
-    t.caret(QStringLiteral("two"));
+    t.caret(QStringLiteral("two"), true); // at the end: the button nests all the same
     pane->cpindentbtn->click();
     EXPECT_EQ(t.doc()->getElementsByTagName(u"div").size(), 3); // root, list, nested list
-    t.caret(QStringLiteral("two"));
+    t.caret(QStringLiteral("two"), true);
     pane->cpoutdentbtn->click();
     EXPECT_EQ(t.doc()->getElementsByTagName(u"div").size(), 2);
 }

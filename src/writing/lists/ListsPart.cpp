@@ -310,7 +310,7 @@ bool ListsPart::RenumberList(Element *cover)
     return ListStructure::Renumber(cover) > 0;
 }
 
-void ListsPart::ChangeListLevel(bool outdent)
+void ListsPart::ChangeListLevel(bool outdent, bool anywhere)
 {
     engine::HtmlView *le = view();
     engine::Selection *sel = le->selection();
@@ -324,7 +324,7 @@ void ListsPart::ChangeListLevel(bool outdent)
         return;
     }
     const DomPosition start = sel->start();
-    if (!outdent) {
+    if (!outdent && !anywhere) {
         // Right after the marker is the line's start too.
         engine::Editor *editor = le->editor();
         if (!editor->isAtLineStart(editor->displayPointerFromPosition(start))
@@ -443,7 +443,11 @@ void ListsPart::registerCommands()
                                                   .enabled = inText});
     m_commands.add(QStringLiteral("ChangeListLevel"), {.exec =
                                                            [this](const QVariant &v) {
-                                                               ChangeListLevel(v.toBool());
+                                                               if (v.typeId() == QMetaType::QVariantList)
+                                                                   ChangeListLevel(v.toList().value(0).toBool(),
+                                                                                   v.toList().value(1).toBool());
+                                                               else
+                                                                   ChangeListLevel(v.toBool());
                                                                return true;
                                                            },
                                                        .enabled = inList});

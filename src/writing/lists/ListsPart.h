@@ -26,7 +26,8 @@ class HtmlView;
 //
 // The same operations are in com_le's command table for the panes and
 // palettes: "InsertList" (value: numbered, index, first marker as a
-// QVariantList), "ChangeListLevel" (value: outdent), "RestartNumbering"
+// QVariantList), "ChangeListLevel" (value: outdent, or outdent and
+// anywhere as a QVariantList), "RestartNumbering"
 // (value: start, separator), "InsertTableOfContents" (value: the undo
 // caption, or none), and "ListAtCaret"
 // (enabled and on while the caret is in a list item; its value is the
@@ -48,8 +49,10 @@ public:
     // themselves; this is for callers that change a cover's attributes.)
     bool RenumberList(engine::Element *cover);
     // Tab (outdent false) and Shift+Tab: the selected items one level in
-    // or out; outside a list, eight no-break spaces.
-    void ChangeListLevel(bool outdent);
+    // or out; outside a list, eight no-break spaces. Tab nests only from
+    // the start of an item's line; anywhere: from any place in it (the
+    // Lists pane's buttons).
+    void ChangeListLevel(bool outdent, bool anywhere = false);
     // Enter in the list item `item`: false when it was handled here (an
     // empty item ends its list or its nesting), true when the editor's own
     // Enter is to run.

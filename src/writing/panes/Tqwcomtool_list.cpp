@@ -199,9 +199,11 @@ void Tqwcomtool_list::ClickCell(int row, int column)
     }
 }
 
-void Tqwcomtool_list::cpindentbtnClick() { exec(QStringLiteral("ChangeListLevel"), false); }
+// A button nests the item wherever the caret is in it (Tab only from the
+// line's start).
+void Tqwcomtool_list::cpindentbtnClick() { exec(QStringLiteral("ChangeListLevel"), QVariantList{false, true}); }
 
-void Tqwcomtool_list::cpoutdentbtnClick() { exec(QStringLiteral("ChangeListLevel"), true); }
+void Tqwcomtool_list::cpoutdentbtnClick() { exec(QStringLiteral("ChangeListLevel"), QVariantList{true, true}); }
 
 void Tqwcomtool_list::cpapplyliststartbtnClick()
 {

@@ -76,17 +76,19 @@ Tqwcomtool_picture::Tqwcomtool_picture(TQWDocFrm *docFrame, QWidget *parent) : C
     file->addWidget(cppicfilename, 1);
     file->addWidget(cppicbrowse);
     col->addLayout(file);
-    auto *buttons = new QHBoxLayout;
+    // Two rows, so that the pane fits the side panel's width.
+    auto *buttons = new QGridLayout;
     cppicassignbtn = new QPushButton(tr("Assign"), this);
     cppicassignbtn->setObjectName(QStringLiteral("cppicassignbtn"));
     cppicresetbtn = new QPushButton(tr("Reset"), this);
     cppicresetbtn->setObjectName(QStringLiteral("cppicresetbtn"));
     cppicdeletebtn = new QPushButton(tr("Delete"), this);
     cppicdeletebtn->setObjectName(QStringLiteral("cppicdeletebtn"));
-    for (QPushButton *b : {cppicassignbtn, cppicresetbtn, cppicdeletebtn}) {
+    for (QPushButton *b : {cppicassignbtn, cppicresetbtn, cppicdeletebtn})
         b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    buttons->addWidget(cppicassignbtn, 0, 0);
+    buttons->addWidget(cppicresetbtn, 0, 1);
+    buttons->addWidget(cppicdeletebtn, 1, 0);
     col->addLayout(buttons);
     col->addStretch(1);
 
