@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace mirevo {
 
@@ -121,6 +122,7 @@ LayoutView::LayoutView(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
     connect(f.lay_le, &engine::HtmlView::documentComplete, this, [this] { layoutLoaded(); });
     connect(f.lay_le, &engine::HtmlView::refreshRequested, this, [](bool *cancel) { *cancel = true; });
     connect(f.lay_le, &engine::HtmlView::documentEdited, this, [this] { layoutEdited(); });
+    connect(f.lay_le, &engine::HtmlView::selectionChanged, this, [this] { layoutSelectionChanged(); });
     connect(m_desk, &LayoutDesk::deskClicked, this, &LayoutView::layoutrefClick);
     connect(m_navigator, &PageNavigator::thumbnailPressed, this, &LayoutView::navpageMouseDown);
     connect(m_navigator, &PageNavigator::goToPage, this, [this](int index) {
@@ -316,8 +318,11 @@ void LayoutView::EnterLayoutView(int mode)
         }
         // The selection's ends would hold the whole new content between
         // them: the caret goes to the start of the text.
-        if (engine::Selection *sel = f.lay_le->selection(); sel && body)
+        if (engine::Selection *sel = f.lay_le->selection(); sel && body) {
+            const bool placing = std::exchange(m_placingCaret, true);
             sel->setCaret(engine::edit::firstPositionIn(body));
+            m_placingCaret = placing;
+        }
         fillMarginDocuments();
         if (!f.lay_le->isEditable())
             f.lay_le->setEditable(true);
@@ -610,24 +615,41 @@ void LayoutView::BeforeDestruction()
 void LayoutView::layoutEdited()
 {
     Frame().Changes().Report(ModifiedState::Change::Layout);
-    if (m_editCheckQueued)
+    m_editedSinceCheck = true;
+    queueCaretCheck();
+}
+
+void LayoutView::layoutSelectionChanged()
+{
+    // The writer moved the caret (keys, clicks): the page on view follows
+    // it; the view's own placement at the text's start keeps the page.
+    if (!m_placingCaret)
+        queueCaretCheck();
+}
+
+void LayoutView::queueCaretCheck()
+{
+    if (m_caretCheckQueued)
         return;
-    m_editCheckQueued = true;
-    // After the edit (and any that come with it): a new scroll height
-    // repaginates, or new lines at a page's foot would go under the cover.
+    m_caretCheckQueued = true;
+    // After the key (and whatever comes with it): a new scroll height
+    // repaginates, or new lines at a page's foot would go under the cover;
+    // then the page that holds the caret is shown.
     QTimer::singleShot(0, this, [this] {
-        m_editCheckQueued = false;
+        m_caretCheckQueued = false;
+        const bool edited = std::exchange(m_editedSinceCheck, false);
         TQWDocFrm &f = Frame();
         engine::Element *body = layoutBody();
-        if (!body || !f.LayoutState().LayoutBuilt() || !f.lay_le->rendered()
-            || f.lay_le->rendered()->scrollHeight(body) == m_lastScrollHeight)
+        if (!body || !f.LayoutState().LayoutBuilt() || !f.lay_le->rendered())
             return;
-        const qsizetype before = f.LayoutState().Pages().size();
-        PaginateLayout();
-        if (f.LayoutState().Pages().size() != before)
-            BuildPageNavigator();
-        else
-            m_navigator->MarkCurrent(f.LayoutState().CurrentPage());
+        if (edited && f.lay_le->rendered()->scrollHeight(body) != m_lastScrollHeight) {
+            const qsizetype before = f.LayoutState().Pages().size();
+            PaginateLayout();
+            if (f.LayoutState().Pages().size() != before)
+                BuildPageNavigator();
+            else
+                m_navigator->MarkCurrent(f.LayoutState().CurrentPage());
+        }
         followCaret();
     });
 }
@@ -636,7 +658,7 @@ void LayoutView::followCaret()
 {
     TQWDocFrm &f = Frame();
     engine::Selection *sel = f.lay_le->selection();
-    if (!sel)
+    if (!sel || f.LayoutState().Pages().isEmpty())
         return;
     const QRectF caret = f.lay_le->caretRectAt(sel->focus());
     if (caret.isNull())
@@ -646,6 +668,12 @@ void LayoutView::followCaret()
     if (page != f.LayoutState().CurrentPage()) {
         GoToPage(page);
         UpdatePageNumbers();
+    }
+    // The desk scrolls too when the caret's line is outside its window.
+    const QRectF shown = f.lay_le->caretRectAt(sel->focus());
+    if (!shown.isNull() && f.pageview->widget()) {
+        const QPoint at = f.lay_le->viewport()->mapTo(f.pageview->widget(), shown.center().toPoint());
+        f.pageview->ensureVisible(at.x(), at.y(), 20, int(shown.height()) / 2 + 20);
     }
 }
 

@@ -131,6 +131,8 @@ private:
     void placeSpacerFor(int index);
     void pagesFrom(int pageHeight);
     void layoutEdited();
+    void layoutSelectionChanged();
+    void queueCaretCheck();
     void followCaret();
     void fitComposeToolbar();
     engine::Element *layoutBody() const;
@@ -143,7 +145,9 @@ private:
     QToolBar *m_composeRow2 = nullptr; // the compose tool bar's second row
     int m_lastScrollHeight = -1;
     int m_pinnedScrollTop = -1;
-    bool m_editCheckQueued = false;
+    bool m_caretCheckQueued = false;
+    bool m_editedSinceCheck = false;
+    bool m_placingCaret = false;
     // The margin texts (top, bottom, left, right) as written into the
     // margin documents at the last build.
     std::array<QString, 4> m_filledNotes;

@@ -133,23 +133,62 @@ TEST(LayoutViewFrame, ThumbnailsAndTheGoToBoxShowPagesAndTheFieldsFollow)
     }
 }
 
-TEST(LayoutViewFrame, TheLayoutEditorStaysOnItsPage)
+TEST(LayoutViewFrame, ThePageOnViewFollowsTheCaretAndOtherwiseStaysPut)
 {
     LayoutFrame lf(numberedParagraphs(120));
     lf.showLayout();
+    const PageLayoutState &st = lf.state();
+    const int last = int(st.Pages().size()) - 1;
+    ASSERT_GE(last, 2);
     lf.view->GoToPage(1);
-    const int top = lf.state().Pages().at(1).PageTop;
+    const int top = st.Pages().at(1).PageTop;
     ASSERT_EQ(scrollTop(lf), top);
+
+    // Anything but the view that scrolls the editor is undone.
+    lf.frame->lay_le->scrollTo(0, top + 400);
+    EXPECT_EQ(scrollTop(lf), top);
+
+    // The caret moved by keys takes the view to its page, fields and
+    // thumbnail with it.
     lf.frame->lay_le->setFocus();
     QTest::keyClick(lf.frame->lay_le, Qt::Key_End, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(scrollTop(lf), top);
-    lf.frame->lay_le->scrollTo(0, top + 400);
-    EXPECT_EQ(scrollTop(lf), top);
+    EXPECT_EQ(st.CurrentPage(), last);
+    EXPECT_EQ(scrollTop(lf), st.Pages().at(last).PageTop);
+    EXPECT_EQ(fieldText(lf.marginDoc(lf.frame->topmarginle), "qwpno"), QString::number(last + 1));
     QTest::keyClick(lf.frame->lay_le, Qt::Key_Home, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(scrollTop(lf), top);
-    EXPECT_EQ(lf.state().CurrentPage(), 1);
+    EXPECT_EQ(st.CurrentPage(), 0);
+    EXPECT_EQ(scrollTop(lf), 0);
+
+    // Arrows across a page's foot: Down from page 1's last line shows page
+    // 2, Up brings page 1 back.
+    engine::RenderedDocument *r = lf.frame->lay_le->rendered();
+    engine::Element *foot = nullptr;
+    for (engine::Element *p : lf.layoutDoc()->body()->getElementsByTagName(u"p"))
+        if (r->getBoundingClientRect(p).bottom() <= st.Pages().first().UsedHeight + 0.5)
+            foot = p;
+    ASSERT_TRUE(foot);
+    // The desk scrolls to show the caret's line at the page's foot.
+    auto caretOnDesk = [&] {
+        engine::HtmlView *le = lf.frame->lay_le;
+        const QPoint caret = le->viewport()->mapTo(lf.frame->pageview->viewport(),
+                                                   le->caretRectAt(le->selection()->focus()).center().toPoint());
+        return lf.frame->pageview->viewport()->rect().contains(caret);
+    };
+    ASSERT_GT(st.Pages().first().UsedHeight, lf.frame->pageview->viewport()->height());
+    lf.frame->lay_le->selection()->setCaret(engine::DomPosition{foot->firstChild(), 1});
+    settle();
+    EXPECT_EQ(st.CurrentPage(), 0);
+    EXPECT_TRUE(caretOnDesk());
+    QTest::keyClick(lf.frame->lay_le, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(st.CurrentPage(), 1);
+    EXPECT_EQ(scrollTop(lf), st.Pages().at(1).PageTop);
+    QTest::keyClick(lf.frame->lay_le, Qt::Key_Up);
+    settle();
+    EXPECT_EQ(st.CurrentPage(), 0);
+    EXPECT_EQ(scrollTop(lf), 0);
 }
 
 TEST(LayoutViewFrame, LeavingGivesTheLayoutBackWithPlaceholdersAndEmptyContents)
