@@ -6,6 +6,10 @@
 #include "FormatTestSupport.h"
 
 #include "engine/editing/CommandTable.h"
+#include "engine/editing/Selection.h"
+#include "engine/css/CssStyleDeclaration.h"
+#include "engine/css/StyleRule.h"
+#include "format/CssValueText.h"
 #include "format/FormatCommandTable.h"
 #include "format/FormatCommands.h"
 #include "format/palettes/FormatPaletteBar.h"
@@ -27,6 +31,7 @@
 #include "panels/pickers/colordropdown.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -625,4 +630,99 @@ TEST(FormatPalette, LastUsedHoldsFourNamesNewestFirst)
     EXPECT_EQ(f->RecentFonts(), (QStringList{chosen[5], chosen[4], chosen[3], chosen[2]}));
     // The families that write Thaana come first.
     EXPECT_TRUE(WritesThaana(f->fmtfontname->itemText(0)));
+}
+
+namespace {
+
+// A frame on the Layout page with the real format commands.
+struct PreviewFrame : LayoutFrame {
+    FormatCommands *fc = nullptr;
+    Tqwformat_font *font = nullptr;
+    PreviewFrame() : LayoutFrame(kContent)
+    {
+        showLayout();
+        fc = frame->Part<FormatCommands>();
+        font = frame->Part<FormatPalettes>()->FontPalette();
+    }
+    void select(const char *id, int from, int to)
+    {
+        engine::Node *text = frame->lay_le->document()->getElementById(QString::fromLatin1(id))->firstChild();
+        frame->lay_le->selection()->setPositions({text, from}, {text, to});
+    }
+    // The mouse over a name in the open list.
+    void hover(const QString &name)
+    {
+        QAbstractItemView *view = font->fmtfontname->view();
+        view->setCurrentIndex(view->model()->index(font->fmtfontname->findText(name), 0));
+    }
+    QList<engine::Element *> fontSpans() const
+    {
+        QList<engine::Element *> spans;
+        for (engine::Element *e : frame->lay_le->document()->getElementsByTagName(u"span"))
+            if (e->getAttribute(u"name") == u"xilsofn")
+                spans << e;
+        return spans;
+    }
+    QString ruleFamily(engine::Element *span) const
+    {
+        engine::StyleRule *rule = fc->FindStyleRule(QLatin1Char('.') + span->className());
+        return rule ? rule->style()->getPropertyValue(u"fontFamily") : QStringLiteral("<no rule>");
+    }
+};
+
+} // namespace
+
+TEST(FormatPaletteFontPreview, HoversRestyleOneSpanAndClosingPutsTheOldNameBack)
+{
+    PreviewFrame pf;
+    ASSERT_NE(pf.font, nullptr);
+    TQWFontCombo *combo = pf.font->fmtfontname;
+    QStringList names;
+    for (int i = 0; i < combo->count() && names.size() < 4; ++i)
+        names << combo->itemText(i);
+    ASSERT_EQ(names.size(), 4);
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(combo->findText(names[0]));
+    }
+    pf.select("p1", 4, 7); // "two"
+    combo->showPopup();
+    EXPECT_EQ(pf.font->FontNameTag(), 1);
+    // Hovering the name shown changes nothing.
+    pf.hover(names[0]);
+    EXPECT_TRUE(pf.fontSpans().isEmpty());
+    for (int i = 1; i < 4; ++i) {
+        pf.hover(names[i]);
+        const auto spans = pf.fontSpans();
+        ASSERT_EQ(spans.size(), 1) << i;
+        EXPECT_EQ(spans[0]->innerText(), u"two");
+        EXPECT_EQ(pf.ruleFamily(spans[0]), CssFontFamily(names[i]));
+    }
+    // The preview is not covered by the selection.
+    EXPECT_TRUE(pf.frame->lay_le->selection()->isCollapsed());
+
+    combo->hidePopup();
+    EXPECT_EQ(pf.font->FontNameTag(), 0);
+    const auto spans = pf.fontSpans();
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(pf.ruleFamily(spans[0]), CssFontFamily(names[0]));
+    // A name picked afterwards is an ordinary change of the same span.
+    combo->setCurrentIndex(combo->findText(names[2]));
+    emit combo->activated(combo->currentIndex());
+    ASSERT_EQ(pf.fontSpans().size(), 1);
+    EXPECT_EQ(pf.ruleFamily(pf.fontSpans()[0]), CssFontFamily(names[2]));
+    EXPECT_EQ(pf.font->RecentFonts().value(0), names[2]);
+}
+
+TEST(FormatPaletteFontPreview, OpeningAndClosingTheListChangesNothing)
+{
+    PreviewFrame pf;
+    TQWFontCombo *combo = pf.font->fmtfontname;
+    pf.select("p1", 0, 3);
+    QSignalSpy applied(pf.fc, &FormatCommands::LayoutFormatApplied);
+    combo->showPopup();
+    combo->hidePopup();
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_TRUE(pf.fontSpans().isEmpty());
+    EXPECT_FALSE(pf.frame->Modified());
 }
