@@ -18,11 +18,15 @@ DocFrameTab::DocFrameTab(TQWDocFrm *frame) : QObject(frame), m_frame(frame)
         return;
     // Queued: each request is acted on after the click that made it.
     connect(life, &DocumentLifecycle::openInNewTab, this,
-            [](const QString &path, char kind) {
+            [this](const QString &path, char kind) {
                 if (DocumentTabs *tabs = hostDocumentTabs())
-                    tabs->OpenDocumentTab(path, kind, false);
+                    tabs->OpenDocumentTab(path, kind, false, m_frame);
             },
             Qt::QueuedConnection);
+    life->SetOpenElsewhereCheck([this](const QString &path) {
+        DocumentTabs *tabs = hostDocumentTabs();
+        return tabs && tabs->isOpenInAnotherTab(path, m_frame);
+    });
     connect(life, &DocumentLifecycle::closeTabRequested, this, [this] {
         if (QWHost && m_frame)
             QWHost->CloseTabDeferred(m_frame);

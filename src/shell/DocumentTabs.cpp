@@ -157,7 +157,20 @@ bool DocumentTabs::CheckDocumentPassword(const QString &path)
     return false;
 }
 
-void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovered)
+bool DocumentTabs::isOpenInAnotherTab(const QString &path, const QWidget *except) const
+{
+    const QSet<QString> wanted{SameFileKey(path)};
+    QTabWidget *tabs = m_host.documentTabs();
+    for (int i = 1; i < tabs->count(); ++i) {
+        if (tabs->widget(i) == except)
+            continue;
+        if (DocumentTab *open = tabAt(i); open && documentKeys(open->documentFiles(), RecoveryList()).intersects(wanted))
+            return true;
+    }
+    return false;
+}
+
+void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovered, const QWidget *besides)
 {
     QPointer<QWidget> page;
     try {
@@ -185,6 +198,8 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
             const QSet<QString> wanted = documentKeys({path}, list);
             QTabWidget *tabs = m_host.documentTabs();
             for (int i = 1; i < tabs->count(); ++i) {
+                if (tabs->widget(i) == besides)
+                    continue;
                 if (DocumentTab *open = tabAt(i); open && documentKeys(open->documentFiles(), list).intersects(wanted)) {
                     tabs->setCurrentIndex(i);
                     return;

@@ -59,7 +59,13 @@ public:
     // Opens path in a new tab; kind 'e' (document), 'f' (new document from a
     // template or a recovered file) or 'i' (import). A document already open
     // is brought to the front instead. Failures go to the host message list.
-    void OpenDocumentTab(const QString &path, char kind, bool recovered);
+    // besides: the tab that asks (the recovery options' Open), which stands
+    // for the file only through its recovered copy and so is no reason not
+    // to open it.
+    void OpenDocumentTab(const QString &path, char kind, bool recovered, const QWidget *besides = nullptr);
+    // Whether a tab other than except's has the document at path open (as
+    // its file, its recovery file or the recovered file it came from).
+    bool isOpenInAnotherTab(const QString &path, const QWidget *except) const;
     // Whether a tab may be made for the document at path: true without a
     // stored password, else the prompt's answer. Throws when the file is no
     // readable document database.

@@ -1,6 +1,7 @@
 #include "shell/FrameParts.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/binder/Tqwfile_embed.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "exchange/clipboard/ClipboardPart.h"
@@ -34,6 +35,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     //   frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
     //   frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanView);
     frame.AddPart<DocumentLifecycle>();
+    frame.SetBinderFactory(MakeFileBinder);
     frame.AddPart<ComposeEditor>();
     frame.AddPart<ClipboardPart>();
     LayoutView &layout = frame.AddPart<LayoutView>();

@@ -281,7 +281,10 @@ TEST(DocumentBinder, AnOlderTableGetsItsColumnsWhenListed)
     ScratchDir dir;
     const QString doc = dir.file(QStringLiteral("old.QWDoc"));
     WriteDocumentDatabase(doc, DocumentWriteData{});
-    SqliteDatabase db(doc, SqliteDatabase::ReadOnly);
+    SqliteDatabase db(doc);
+    // The writer makes the binder's columns; an older file has none.
+    EXPECT_TRUE(db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")));
+    db.exec(QStringLiteral("alter table resources drop column comment; alter table resources drop column filename;"));
     EXPECT_FALSE(db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")));
     db.close();
     DocBinderStore(doc).list();

@@ -1,15 +1,48 @@
 #include "docframe/docdb/DocBinderStore.h"
 
 #include "docframe/docdb/DocFileFormat.h"
-#include "services/ReadWholeFile.h"
 #include "services/ReadOnlyDocument.h"
 #include "services/SqliteDb.h"
 
+#include "services/FileReplacement.h"
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace mirevo {
 
 namespace {
+// Bytes moved per step when a file is streamed in or out.
+constexpr qint64 StreamChunk = 1 << 20;
+
+// An open BLOB handle, closed when it goes.
+class BlobHandle {
+public:
+    BlobHandle(SqliteDatabase &db, qint64 rowid, bool writable) : m_db(db)
+    {
+        db.check(sqlite3_blob_open(db.handle(), "main", "resources", "data", rowid, writable ? 1 : 0, &m_blob));
+    }
+    ~BlobHandle()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+    }
+    BlobHandle(const BlobHandle &) = delete;
+    BlobHandle &operator=(const BlobHandle &) = delete;
+    void write(const char *bytes, qint64 n, qint64 at) { m_db.check(sqlite3_blob_write(m_blob, bytes, int(n), int(at))); }
+    void read(char *bytes, qint64 n, qint64 at) { m_db.check(sqlite3_blob_read(m_blob, bytes, int(n), int(at))); }
+    void close() { m_db.check(sqlite3_blob_close(std::exchange(m_blob, nullptr))); }
+
+private:
+    SqliteDatabase &m_db;
+    sqlite3_blob *m_blob = nullptr;
+};
+
 void addColumns(SqliteDatabase &db)
 {
     if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")))
@@ -66,20 +99,119 @@ QList<BinderFile> DocBinderStore::list(bool withData)
     return readRows(db, withData);
 }
 
-qint64 DocBinderStore::add(const QString &path, const QDateTime &when)
+QList<DocBinderStore::Entry> DocBinderStore::entries(bool *altered)
 {
-    QString why;
-    const auto read = ReadWholeFile(path, &why);
-    if (!read)
-        throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: %2").arg(path, why));
-    const QByteArray &bytes = *read;
+    auto read = [](SqliteDatabase &db) {
+        SqliteStatement st(db, QStringLiteral(
+            "select filename,strftime('%d',[sdate]) as day,strftime('%m',[sdate]) as month,strftime('%Y',[sdate]) as year,"
+            "strftime('%H',[sdate]) as hour,strftime('%M',[sdate]) as minute,comment,resid from resources where rectype=3"));
+        QList<Entry> out;
+        while (st.step()) {
+            Entry e;
+            e.filename = st.text(0);
+            if (!st.isNull(1) && !st.isNull(4))
+                e.added = QDateTime(QDate(st.int32(3), st.int32(2), st.int32(1)), QTime(st.int32(4), st.int32(5), 0));
+            e.comment = st.text(6);
+            e.resid = st.int64(7);
+            out.append(e);
+        }
+        return out;
+    };
+    if (altered)
+        *altered = false;
+    {
+        // Listing alone leaves the file untouched. The column count is known
+        // once the statement is prepared; a step would load the first row's
+        // bytes, however large.
+        ReadOnlyDocument doc(m_file);
+        SqliteStatement all(doc.db(), QStringLiteral("select * from resources"));
+        if (all.columnCount() >= 6)
+            return read(doc.db());
+    }
     SqliteDatabase db = openForWriting();
     addColumns(db);
+    if (altered)
+        *altered = true;
+    return read(db);
+}
+
+qint64 BinderRowLimit(SqliteDatabase &db) { return sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1); }
+
+qint64 DocBinderStore::add(const QString &path, const QDateTime &when)
+{
+    QFile in(path);
+    if (!QFileInfo(path).isFile())
+        throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: not a regular file").arg(path));
+    if (!in.open(QIODevice::ReadOnly))
+        throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: %2").arg(path, in.errorString()));
+    const qint64 size = in.size();
+    SqliteDatabase db = openForWriting();
+    addColumns(db);
+    if (size > BinderRowLimit(db))
+        throw BinderTooLarge();
+
+    SqliteTransaction tx(db);
     SqliteStatement st(db, QStringLiteral("insert into resources (filename,rectype,sdate,data) values (?,?,?,?);"));
     st.bind(1, QFileInfo(path).fileName()).bind(2, ResourceType::BinderFile).bind(3, DocTimeStamp(when));
-    st.bindBlob(4, bytes);
+    st.bindZeroBlob(4, int(size));
     st.exec();
-    return db.lastInsertRowId();
+    const qint64 rowid = db.lastInsertRowId();
+    BlobHandle blob(db, rowid, true);
+    QByteArray chunk(int(std::min(StreamChunk, std::max<qint64>(size, 1))), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const qint64 n = in.read(chunk.data(), std::min<qint64>(chunk.size(), size - at));
+        if (n <= 0)
+            throw DocFileError(QStringLiteral("The file can't be read"),
+                               QStringLiteral("%1: %2").arg(path, n < 0 ? in.errorString() : QStringLiteral("it got shorter while it was read")));
+        blob.write(chunk.constData(), n, at);
+        at += n;
+    }
+    // A file longer than it said (a growing file, a kernel file that tells
+    // no size) would be cut short.
+    char more = 0;
+    if (const qint64 n = in.read(&more, 1); n != 0)
+        throw DocFileError(QStringLiteral("The file can't be read"),
+                           QStringLiteral("%1: %2").arg(path, n < 0 ? in.errorString() : QStringLiteral("it grew while it was read")));
+    blob.close();
+    tx.commit();
+    return rowid;
+}
+
+bool DocBinderStore::saveOut(qint64 resid, const QString &target, QString *why)
+{
+    auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    try {
+        ReadOnlyDocument doc(m_file);
+        doc.requireTable("resources", {"resid", "rectype", "data"});
+        SqliteStatement st(doc.db(), QStringLiteral("select rowid,length(data) from resources where rectype=3 and resid=?;"));
+        st.bind(1, resid);
+        if (!st.step())
+            return fail(QStringLiteral("it is no longer in the binder"));
+        const qint64 rowid = st.int64(0);
+        const qint64 size = st.isNull(1) ? 0 : st.int64(1);
+
+        FileReplacement out(target);
+        if (!out.create(why))
+            return false;
+        if (size > 0) {
+            BlobHandle blob(doc.db(), rowid, false);
+            QByteArray chunk(int(std::min(StreamChunk, size)), Qt::Uninitialized);
+            for (qint64 at = 0; at < size; at += chunk.size()) {
+                if (size - at < chunk.size())
+                    chunk.resize(int(size - at));
+                blob.read(chunk.data(), chunk.size(), at);
+                if (!out.write(chunk, why))
+                    return false;
+            }
+        }
+        return out.commit(why);
+    } catch (const SqliteError &e) {
+        return fail(e.message());
+    }
 }
 
 void DocBinderStore::setComment(qint64 resid, const QString &comment)

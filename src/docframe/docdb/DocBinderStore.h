@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <stdexcept>
+
 namespace mirevo {
 
 // The binder's attached files: rows of resources with rectype 3 in a saved
@@ -18,9 +20,25 @@ public:
     void ensureColumns();
     // The attached files in row order, with or without their bytes.
     QList<BinderFile> list(bool withData = false);
-    // Attaches one file; returns its row id. Raises SqliteError, or
-    // DocFileError when the file can't be read.
+    // One row of the binder's grid, as the listing statement gives it.
+    struct Entry {
+        qint64 resid = 0;
+        QString filename;
+        QDateTime added; // invalid when the stored time can't be read
+        QString comment;
+    };
+    // The attached files in row order, without their bytes; the missing
+    // columns are added first (altered then tells that the file changed).
+    QList<Entry> entries(bool *altered = nullptr);
+
+    // Attaches one file, streamed into the row (never held whole in
+    // memory), in a transaction of its own; returns its row id. Raises
+    // SqliteError, BinderTooLarge before anything is written, or
+    // DocFileError when the file can't be read (nothing is then added).
     qint64 add(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
+    // Writes one file's bytes to target, streamed, crash-safe (the target
+    // is replaced whole or not at all). False with why on failure.
+    bool saveOut(qint64 resid, const QString &target, QString *why);
     void setComment(qint64 resid, const QString &comment);
     void remove(qint64 resid);
     // Removes every attached file; pictures stay.
@@ -32,6 +50,16 @@ private:
     SqliteDatabase openForWriting() const;
     QString m_file;
 };
+
+// A file longer than one row of the document file may hold.
+class BinderTooLarge : public std::runtime_error {
+public:
+    BinderTooLarge() : std::runtime_error("too large for the binder") {}
+};
+
+// The longest file one binder row takes (SQLite's length limit of a
+// connection to the document file).
+qint64 BinderRowLimit(SqliteDatabase &db);
 
 // Every attached file of a document, with its bytes; empty when the file
 // has none or the table has no binder columns yet.

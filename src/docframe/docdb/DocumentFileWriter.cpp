@@ -49,11 +49,13 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
                 throw DocFileError(SaveFailed, QStringLiteral("Picture %1 got row %2").arg(i + 1).arg(db.lastInsertRowId()));
         }
     }
+    // The binder's columns are always there, so that listing the binder of
+    // a file just saved never has to change it.
+    if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")))
+        db.exec(QStringLiteral("alter table resources add column comment text"));
+    if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("filename")))
+        db.exec(QStringLiteral("alter table resources add column filename varchar(100)"));
     if (!data.binderFiles.isEmpty()) {
-        if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")))
-            db.exec(QStringLiteral("alter table resources add column comment text"));
-        if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("filename")))
-            db.exec(QStringLiteral("alter table resources add column filename varchar(100)"));
         SqliteStatement ins(db, QStringLiteral(
                                     "insert into resources (filename,rectype,sdate,data,comment) values (?,?,?,?,?);"));
         for (const BinderFile &f : data.binderFiles) {

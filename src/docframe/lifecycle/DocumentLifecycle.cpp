@@ -1062,10 +1062,15 @@ void DocumentLifecycle::SetDocumentLanguage(const DocumentLanguage &language)
 SaveOutcome DocumentLifecycle::SaveOver(const QString &path)
 {
     DocumentFile &df = Frame().File();
+    if (m_openElsewhere && m_openElsewhere(path)) {
+        Frame().ShowDocMessage(tr("%1 is open in another tab").arg(path));
+        return SaveOutcome::Failed;
+    }
+    const QString before = df.DocumentPath();
     df.SetDocumentPath(path);
     const SaveOutcome outcome = Save();
-    if (outcome != SaveOutcome::Saved)
-        df.SetDocumentPath(QString());
+    if (outcome != SaveOutcome::Saved && df.DocumentPath() == path)
+        df.SetDocumentPath(before);
     return outcome;
 }
 

@@ -88,8 +88,13 @@ public:
     // The language report's finding (not stored with the document).
     void SetDocumentLanguage(const DocumentLanguage &language);
     // Saves over `path` (the recovery options' "Over write"); the document
-    // keeps no name when that fails.
+    // keeps the name it had when that fails. Refused (Failed, with a
+    // message) while another tab has that file open: two tabs would then
+    // write one file.
     SaveOutcome SaveOver(const QString &path);
+    // Whether another tab of the host has the file open; the host sets it.
+    using OpenElsewhere = std::function<bool(const QString &path)>;
+    void SetOpenElsewhereCheck(OpenElsewhere check) { m_openElsewhere = std::move(check); }
     // The user threw the unsaved work away (the recovered file deleted):
     // closing asks nothing.
     void DiscardChanges();
@@ -190,6 +195,7 @@ private:
     ShownOnly m_shownOnly;
     SaveFailedQuestion m_saveFailedQuestion;
     ChangedOnDiskQuestion m_changedOnDiskQuestion;
+    OpenElsewhere m_openElsewhere;
     QString m_sourceFile;
     // The document file as this frame last read or wrote it.
     QString m_diskPath;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QToolButton>
 
@@ -61,7 +62,17 @@ Tqw_adroptionsfrm::Tqw_adroptionsfrm(TQWDocFrm &frame, DocumentLifecycle &lifecy
         const QString path = ufilenameEdit->text();
         emit m_lifecycle.openInNewTab(path, path.endsWith(QLatin1String(".QWDOC"), Qt::CaseInsensitive) ? 'e' : 'f');
     });
+    ConfirmDiscardEdits = [this] {
+        return QMessageBox::question(this, tr("Delete This"),
+                                     tr("This document was changed after it was recovered. Delete it with those "
+                                        "changes?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
     connect(deletebtn, &QToolButton::clicked, this, [this] {
+        if (m_frame.Changes().ModifiedApartFrom(ModifiedState::Change::Recovered) && ConfirmDiscardEdits
+            && !ConfirmDiscardEdits())
+            return;
         m_lifecycle.RemoveFromRecoveryList();
         m_lifecycle.DiscardChanges();
         m_frame.ShowDocMessage(tr("Unsaved file deleted"));

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -25,6 +27,10 @@ public:
     QToolButton *deletebtn = nullptr, *saveasbtn = nullptr, *openbtn = nullptr, *overwritebtn = nullptr;
 
     void ShowRecoveredFileInfo();
+
+    // Asked before "Delete This" throws away edits made after the file was
+    // recovered: true to go on. By default a message box; tests replace it.
+    std::function<bool()> ConfirmDiscardEdits;
 
 private:
     void done();

@@ -43,6 +43,12 @@ public:
 
     // Unsaved changes: the close question asks, a copy warns.
     bool Modified() const;
+    // Unsaved changes besides one kind of report (e.g. edits made after a
+    // recovered file was opened, apart from its being recovered).
+    bool ModifiedApartFrom(Change what) const
+    {
+        return (m_reported & ~bit(what)) != 0 || position() != m_savedPosition;
+    }
     // Changes the recovery file does not hold yet (the autosave clock).
     bool ChangedSinceAutosave() const;
     // A layout change is among them.
