@@ -373,6 +373,7 @@ void TQWDocFrm::buildLayoutPage()
     auto *col = columnOf(LayoutP);
     layouttools = new QToolBar(LayoutP);
     layouttools->setObjectName(QStringLiteral("layouttools"));
+    ltprint = toolButton(layouttools, QStringLiteral("ltprint"), tr("Print"));
     ltzoom = toolButton(layouttools, QStringLiteral("ltzoom"), tr("Lens"), true);
     ltruler = toolButton(layouttools, QStringLiteral("ltruler"), tr("Ruler"), true);
     ltstylepage = toolButton(layouttools, QStringLiteral("ltstylepage"), tr("Style Page"), true);

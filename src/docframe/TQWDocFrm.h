@@ -294,7 +294,7 @@ public:
     // Layout page
     // Its tool bar: parts add their buttons (ltundo, ltredo, ltprint, ...).
     QToolBar *layouttools = nullptr;
-    QToolButton *ltzoom = nullptr, *ltruler = nullptr, *ltstylepage = nullptr;
+    QToolButton *ltprint = nullptr, *ltzoom = nullptr, *ltruler = nullptr, *ltstylepage = nullptr;
     QWidget *layoutrow = nullptr;  // the desk and what stands beside it
     QScrollArea *pageview = nullptr; // the scrolling desk area
     int pageviewTag = 0;         // 1 once the Layout page was entered (the desk paints from then on)

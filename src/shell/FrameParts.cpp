@@ -5,6 +5,7 @@
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "exchange/clipboard/ClipboardPart.h"
+#include "exchange/printing/Printing.h"
 #include "format/FormatCommands.h"
 #include "format/palettes/FormatPalettes.h"
 #include "language/typeassist/TypeAssist.h"
@@ -48,6 +49,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     FormatPalettes &palettes = frame.AddPart<FormatPalettes>();
     // The first build of the layout opens the Font palette.
     QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
+    frame.AddPart<Printing>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     frame.AddPart<ListsPart>();
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);

@@ -276,6 +276,40 @@ TEST(PaintRender, PagesSplitAtLineEdgesPrintEachLineOnce)
         EXPECT_EQ(text.count(QStringLiteral("line%1").arg(i, 2, 10, QChar(u'0'))), 1) << i << text.toStdString();
 }
 
+TEST(PaintRender, ScrolledClippingBoxGivesAPdfOnlyItsOwnLines)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // A page cut from a longer flow: what the box clips away is not drawn,
+    // so it is not in the PDF's text either.
+    QString html = QStringLiteral("<body style='margin:0'><div id=page style='position:absolute;left:0;top:20px;"
+                                  "width:300px;height:60px;overflow:hidden'><p style='margin:0;line-height:20px'>");
+    for (int i = 0; i < 12; ++i)
+        html += QStringLiteral("line%1<br>").arg(i, 2, 10, QChar(u'0'));
+    LaidOut l(html + QStringLiteral("</p></div></body>"), 400, 200);
+    l.view->setScrollTop(l.byId("page"), 60);
+    mirevo::test::ScratchDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/page.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(QSizeF(400, 200), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        PaintOptions opt;
+        opt.printAspect = true;
+        DocumentPainter(l.view->layout()).paint(&p, QRectF(0, 0, 400, 200), opt);
+    }
+    QProcess proc;
+    proc.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    const QString text = QString::fromUtf8(proc.readAllStandardOutput());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(text.contains(QStringLiteral("line%1").arg(i, 2, 10, QChar(u'0'))), i >= 3 && i < 6)
+            << i << text.toStdString();
+}
+
 TEST(PaintRender, RelativeInlineIsDrawnWhereItsRectanglesAre)
 {
     LaidOut l(QStringLiteral("<body style='margin:0'><p style='margin:0'>"

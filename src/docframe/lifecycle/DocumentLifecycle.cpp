@@ -663,7 +663,7 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     TQWDocFrm &f = Frame();
     if (m_busy)
         return SaveOutcome::Failed;
-    checkMemoryLoad();
+    CheckMemoryLoad();
     DocumentFile &df = f.File();
     QString target = chosenPath.isEmpty() ? df.DocumentPath() : chosenPath;
     m_busy = true;
@@ -1119,7 +1119,7 @@ void DocumentLifecycle::UpdateTitleFromHeading()
         f.titletxt->setText(root->innerText().trimmed().left(20));
 }
 
-void DocumentLifecycle::checkMemoryLoad()
+void DocumentLifecycle::CheckMemoryLoad()
 {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (!meminfo.open(QIODevice::ReadOnly))

@@ -117,6 +117,9 @@ public:
     // The file this frame's views read (last read or written), and the
     // provider that serves it to the six editors.
     QString SourceFile() const { return m_sourceFile; }
+    // Warns on the page's message list when the system's memory is more
+    // than 80 % in use (before a save or a print).
+    void CheckMemoryLoad();
     DocNamespaceProvider *Provider() const { return m_provider.get(); }
 
     // The save dialog: the chosen file, or empty when cancelled. Tests and
@@ -184,7 +187,6 @@ private:
     void dropRecoveryClaim();
     void autosaveTick();
     void buildFilePageControls();
-    void checkMemoryLoad();
 
     std::shared_ptr<DocNamespaceProvider> m_provider;
     class ChangeWatch;

@@ -252,8 +252,14 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
             paintBoxDecorations(p, root, ctx);
         }
     }
-    if (root->clipsContent())
-        p->setClipRect(used(root).paddingBoxLocal().translated(state().absolutePosition(root)), Qt::IntersectClip);
+    // What an overflow box clips away is not painted at all, so a scrolled
+    // box cut to one page gives a printer or PDF only that page's lines.
+    const QRectF outerDirty = ctx.dirty;
+    if (root->clipsContent()) {
+        const QRectF clip = used(root).paddingBoxLocal().translated(state().absolutePosition(root));
+        p->setClipRect(clip, Qt::IntersectClip);
+        ctx.dirty = ctx.dirty.intersected(clip);
+    }
 
     std::vector<const LayoutBox *> negative, positioned, floats, blocks, paragraphs;
     std::function<void(const LayoutBox *)> collect = [&](const LayoutBox *b) {
@@ -331,6 +337,7 @@ void DocumentPainter::paintStackingContext(QPainter *p, const LayoutBox *root, C
         paintMarker(p, root);
     for (const LayoutBox *b : positioned)
         withClip(b, [&] { paintLayer(p, b, ctx); });
+    ctx.dirty = outerDirty;
     p->restore();
 }
 
