@@ -1,0 +1,191 @@
+// Printing in the real program on a real X server (Xvfb): a generated
+// multi-page document, the Layout page, "Print All" from the Print
+// button's menu, with the program told to print into a PDF file. The PDF
+// has the navigator's page count and each page's header reads its number.
+
+#include "services/FoundationFixture.h"
+#include "shell/InkMatch.h"
+#include "shell/XSession.h"
+
+#include "docframe/docdb/BlankTemplates.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8");
+
+QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font)
+{
+    QRect best;
+    double bestScore = 0;
+    for (const QRect &w : words(img, area)) {
+        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
+            continue;
+        const double s = likeness(inkMask(img, w), word, font);
+        if (s > bestScore) {
+            bestScore = s;
+            best = w;
+        }
+    }
+    return bestScore >= 0.7 ? best : QRect();
+}
+
+QString runTool(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(tool), args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    for (const QString &line : runTool(QStringLiteral("pdfinfo"), {pdf}).split(u'\n'))
+        if (line.startsWith(u"Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// The thumbnails of the navigator left of the page: white boxes down the
+// middle of its column.
+int thumbnailCount(const QImage &img, int deskLeft)
+{
+    const int y = img.height() / 2;
+    int right = 1;
+    while (right < deskLeft && img.pixel(right, y) != img.pixel(deskLeft - 5, y))
+        ++right;
+    const int x = right / 2 - 5;
+    int count = 0;
+    for (int yy = 60; yy < img.height();) {
+        if (qGray(img.pixel(x, yy)) < 250) {
+            ++yy;
+            continue;
+        }
+        const int top = yy;
+        while (yy < img.height() && qGray(img.pixel(x, yy)) >= 250)
+            ++yy;
+        if (yy - top >= 10 && yy - top <= 60)
+            ++count;
+    }
+    return count;
+}
+
+// The page on the desk: the widest run of white across the screen's middle.
+int pageLeft(const QImage &img)
+{
+    const int y = img.height() / 2;
+    int bestLeft = 0, bestWidth = 0;
+    for (int x = 40; x < img.width();) {
+        if (qGray(img.pixel(x, y)) < 250) {
+            ++x;
+            continue;
+        }
+        const int left = x;
+        while (x < img.width() && qGray(img.pixel(x, y)) >= 250)
+            ++x;
+        if (x - left > bestWidth) {
+            bestLeft = left;
+            bestWidth = x - left;
+        }
+    }
+    return bestLeft;
+}
+
+} // namespace
+
+TEST(PrintingEndToEnd, PrintAllFromTheLayoutMenuGivesTheNavigatorsPages)
+{
+    for (const char *tool : {"Xvfb", "xdotool", "pdfinfo", "pdftotext"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    ScratchDir scratch;
+    const QString home = scratch.path() + QStringLiteral("/home");
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
+    const QString doc = home + QStringLiteral("/Printed.QWDoc");
+    {
+        QString content;
+        for (int i = 1; i <= 110; ++i)
+            content += i % 7 == 0 ? QStringLiteral("<P dir=rtl>%1 %2</P>").arg(Thaana).arg(i)
+                                  : QStringLiteral("<P dir=ltr>Printed line %1</P>").arg(i);
+        DocumentWriteData data;
+        data.content = BlankDocumentContent(false);
+        data.content.editorHtml[0] =
+            QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>%1</DIV></BODY></HTML>").arg(content);
+        data.content.topMarginNote = QStringLiteral(
+            "<P dir=ltr>Header <SPAN id=qwpno>[pageno]</SPAN> of <SPAN id=qwtotpages>[totpages]</SPAN></P>");
+        data.content.properties.docTitle = QStringLiteral("Printed");
+        WriteDocumentDatabase(doc, data);
+    }
+    const QString openLog = scratch.file(QStringLiteral("opened.log"));
+    const QString pdf = scratch.file(QStringLiteral("printed.pdf"));
+
+    XSession x(scratch.path() + QStringLiteral("/fb"));
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    QProcessEnvironment env = x.programEnvironment(home, openLog);
+    env.insert(QStringLiteral("MIREVO_PRINT_TO_PDF"), pdf);
+    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
+    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
+
+    auto failure = [&](const QImage &img, const char *name) {
+        const QString file = QDir::tempPath() + QStringLiteral("/printing-failed-%1.png").arg(QString::fromLatin1(name));
+        img.save(file);
+        return file.toStdString();
+    };
+    auto click = [&](const QPoint &p) {
+        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
+    };
+    const QFont uiFont = QApplication::font();
+
+    const QImage start = x.settledScreenshot();
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
+    ASSERT_FALSE(layoutTab.isNull()) << failure(start, "start");
+    ASSERT_TRUE(click(layoutTab.center()));
+
+    const QImage layout = x.settledScreenshot();
+    const int pages = thumbnailCount(layout, pageLeft(layout));
+    ASSERT_GE(pages, 3) << failure(layout, "layout");
+    // The Print button, first on the Layout tool bar; its menu opens from
+    // the arrow at its right.
+    const QRect print = findWord(layout, QRect(0, 25, 400, 40), QStringLiteral("Print"), uiFont);
+    ASSERT_FALSE(print.isNull()) << failure(layout, "layout");
+    const QList<QRect> right = words(layout, QRect(print.right() + 2, print.top() - 6, 30, print.height() + 12), 2);
+    ASSERT_FALSE(right.isEmpty()) << "no menu arrow: " << failure(layout, "layout");
+    ASSERT_TRUE(click(right.first().center()));
+    const QImage menu = x.settledScreenshot();
+    const QRect menuArea = changedArea(layout, menu);
+    ASSERT_FALSE(menuArea.isNull()) << "no menu: " << failure(menu, "menu");
+    QRect all;
+    for (const QRect &w : words(menu, menuArea)) {
+        if (likeness(inkMask(menu, w), QStringLiteral("All"), uiFont) >= 0.7) {
+            all = w;
+            break;
+        }
+    }
+    ASSERT_FALSE(all.isNull()) << "no Print All: " << failure(menu, "menu");
+    ASSERT_TRUE(click(all.center()));
+
+    ASSERT_TRUE(pollUntil(30000, [&] { return pdfPages(pdf) > 0; })) << programOutput();
+    EXPECT_EQ(pdfPages(pdf), pages);
+    for (int p = 1; p <= pages; ++p) {
+        const QString n = QString::number(p);
+        const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf,
+                                                                   QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Header %1 of %2").arg(p).arg(pages))) << p << text.toStdString();
+    }
+    const QImage after = x.settledScreenshot();
+    EXPECT_EQ(after.copy(menuArea), layout.copy(menuArea)) << "the menu stays open: " << failure(after, "after");
+}
