@@ -5,6 +5,7 @@
 #include "engine/css/CssStyleDeclaration.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
+#include "engine/editing/MarkupServices.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 #include "engine/view/HtmlView.h"
@@ -106,6 +107,7 @@ void PagePainter::release()
     if (!m_view)
         return;
     // Empty again: what was printed does not linger in the hidden view.
+    m_numberFields.clear();
     m_view->setHtml(QString());
     m_view->setProperty(InUse, false);
     m_view = nullptr;
@@ -145,6 +147,8 @@ bool PagePainter::Prepare()
     m_view->setResourceProvider(layout->resourceProvider());
     m_view->setHtml(page, layout->url());
     engine::Document *d = m_view->document();
+    // The template is never undone: none of its changes is recorded.
+    d->markupServices().suspendRecording();
     engine::RenderedDocument *r = m_view->rendered();
     r->setViewportSize(m_paper);
 
@@ -217,6 +221,13 @@ bool PagePainter::Prepare()
     spacer->style()->setProperty(u"width", QStringLiteral("2px"));
     content->appendChild(spacer);
 
+    // The fields: the page count now, the page number on each page.
+    m_numberFields.clear();
+    for (engine::Element *e : d->getElementsByName(PageNumberField))
+        m_numberFields.append(engine::ElementHandle(e));
+    for (engine::Element *e : d->getElementsByName(PageCountField))
+        WriteFieldText(e, QString::number(m_pages.size()));
+
     // The first line stands where it stands in the layout (the layout body
     // may drop a first child's top margin where a box would not): the flow
     // moves by the difference, so every PageTop names the same line.
@@ -235,25 +246,66 @@ void PagePainter::PaintPage(QPainter &painter, int index, const QTransform &toDe
     engine::RenderedDocument *r = m_view->rendered();
     engine::Element *content = d->getElementById(u"pagecontent");
     const LayoutPage &page = m_pages.at(index);
-    // The page's own lines: up to its used height (never past the bottom
-    // margin); the last page the whole content height.
+    r->setViewportSize(m_paper);
+    r->setScrollTop(content, page.PageTop);
+    // Page-number fields, found once in Prepare().
+    const QString number = QString::number(index + 1);
+    for (const engine::ElementHandle &field : std::as_const(m_numberFields))
+        if (engine::Element *e = field.get())
+            WriteFieldText(e, number);
+    r->layout().ensureLayout();
+
+    // The page's own lines: up to its used height, never past the bottom
+    // margin; the last page the whole content height. The content
+    // division keeps its height and only this part of it is painted, so
+    // no line of the next page is drawn (nor reaches a PDF's text), and
+    // no page restyles the whole content.
     const bool last = index == m_pages.size() - 1;
     const double shown = last || page.UsedHeight <= 0 ? m_contentHeightPx
                                                       : std::min<double>(page.UsedHeight, m_contentHeightPx);
-    content->style()->setProperty(u"height", last ? CmText(m_setup.HeightCm - (m_setup.TopCm + m_setup.BottomCm))
-                                                  : pxText(shown));
-    r->setViewportSize(m_paper);
-    r->setScrollTop(content, page.PageTop);
-    FillPageFields(d, QString::number(index + 1), QString::number(m_pages.size()));
-    r->layout().ensureLayout();
-
+    const double perCm = 96.0 / 2.54;
+    QList<QRectF> areas;
+    for (const PrintDivision &div : PrintDivisions(m_setup)) {
+        QRectF area(div.leftCm * perCm, div.topCm * perCm, div.widthCm * perCm, div.heightCm * perCm);
+        // A margin stops a hair short of the content: rounding must not let
+        // the content's boxes at its edge meet a margin and be painted
+        // there (clipped away, but their text would be in a PDF).
+        constexpr double hair = 0.01;
+        if (div.id == u"pagecontent")
+            area.setHeight(shown);
+        else if (div.id == u"topmarg")
+            area.setBottom(area.bottom() - hair);
+        else if (div.id == u"bottommarg")
+            area.setTop(area.top() + hair);
+        else if (div.id == u"leftmarg")
+            area.setRight(area.right() - hair);
+        else if (div.id == u"rightmarg")
+            area.setLeft(area.left() + hair);
+        areas.append(area);
+    }
     painter.save();
     painter.setTransform(toDevice, true);
-    const QRectF paper(QPointF(0, 0), m_paper);
-    painter.setClipRect(paper, Qt::IntersectClip);
     engine::PaintOptions options;
     options.printAspect = true;
-    engine::DocumentPainter(r->layout()).paint(&painter, paper, options);
+    // The paper takes the page's background once (the root's, else the
+    // body's, else white); the divisions are painted over it without a
+    // canvas of their own, which a PDF would get five times a page.
+    QColor paper = Qt::white;
+    for (engine::Element *e : {d->documentElement(), d->body()})
+        if (e && e->computedStyle().backgroundColor.alpha() > 0) {
+            paper = e->computedStyle().backgroundColor;
+            break;
+        }
+    painter.fillRect(QRectF(QPointF(0, 0), m_paper), paper);
+    options.paintCanvas = false;
+    for (const QRectF &area : std::as_const(areas)) {
+        if (area.isEmpty())
+            continue;
+        painter.save();
+        painter.translate(area.topLeft());
+        engine::DocumentPainter(r->layout()).paint(&painter, area, options);
+        painter.restore();
+    }
     painter.restore();
 }
 

@@ -13,9 +13,12 @@
 //    body (class, direction, inline style, margins) at the layout editor's
 //    width, so a page's PageTop names the same line as in the Layout view.
 // PaintPage(i) then scrolls the content division to page i's PageTop,
-// cuts it to the page's used height (the last page shows the full content
-// height), writes the page-number fields ("qwpno" = i + 1, "qwtotpages" =
-// page count) and paints the template in the print aspect.
+// writes the page-number fields ("qwpno" = i + 1, "qwtotpages" = page
+// count) and paints the template in the print aspect: the four margin
+// divisions and the content division down to the page's used height (the
+// last page the full content height), so nothing of the next page is
+// drawn. No style changes from page to page: a page costs a scroll, the
+// fields and the paint.
 //
 // Nothing is written into the layout or margin documents: number the
 // contents and paginate (LayoutView::SyncLayoutView) before Prepare().
@@ -30,6 +33,7 @@
 //       pages.PaintPage(p, i, PageTransform(QPointF(0, 0), writer.resolution(), writer.resolution()));
 //   }
 #include "docframe/docdb/PageTemplateCodec.h"
+#include "engine/dom/NodeHandle.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -86,6 +90,7 @@ private:
     QList<LayoutPage> m_pages;
     QSizeF m_paper;
     double m_contentHeightPx = 0;
+    QList<engine::ElementHandle> m_numberFields;
     QString m_error;
 };
 
