@@ -16,6 +16,7 @@
 #include "writing/compose/ComposeObjectPanes.h"
 #include "writing/compose/ComposeObjects.h"
 #include "writing/panes/ComposeToolPanes.h"
+#include "language/info/Tqwcomtool_info.h"
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
 #include "shell/InstallLanguageHooks.h"
@@ -26,7 +27,29 @@
 #include "writing/wordcount/WordCountPart.h"
 #include "shell/TQWHost.h"
 
+#include <QPointer>
+
 namespace mirevo {
+
+namespace {
+
+// The Information pane, with the word count's results and the find
+// highlights of the compose objects.
+ComposePane *MakeInfoPane(TQWDocFrm &frame, QWidget *parent)
+{
+    InformationHooks hooks;
+    QPointer<ComposeObjects> objects = frame.Part<ComposeObjects>();
+    hooks.highlight = [objects](const QString &word, bool wholeWords, bool highlight) {
+        if (objects)
+            objects->HighlightFindMatches(word, wholeWords, highlight);
+    };
+    QPointer<WordCountPart> counts = frame.Part<WordCountPart>();
+    hooks.lastCount = [counts] { return counts ? counts->WordCountValue() : -1; };
+    hooks.lastFrequentWords = [counts] { return counts ? counts->WordFrequencyText() : QString(); };
+    return MakeInformationPane(frame, parent, hooks);
+}
+
+} // namespace
 
 void InstallFrameParts(TQWDocFrm &frame)
 {
@@ -64,6 +87,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<LanguageTools>(ProgramKeyboardLayouts());
     frame.compal->SetFactory(ComposePaneBar::LanguageSettings, MakeLanguagePane);
     frame.AddPart<WordCountPart>();
+    frame.compal->SetFactory(ComposePaneBar::Information, MakeInfoPane);
     frame.AddPart<FullScreenPart>();
     frame.AddPart<SplitViewPart>();
     frame.AddPart<HelpBoxPart>([](const QString &text) {
