@@ -16,6 +16,7 @@
 #include "writing/compose/ComposeObjectPanes.h"
 #include "writing/compose/ComposeObjects.h"
 #include "writing/panes/ComposeToolPanes.h"
+#include "language/info/LookupView.h"
 #include "language/info/Tqwcomtool_info.h"
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
@@ -31,11 +32,7 @@
 
 namespace mirevo {
 
-namespace {
-
-// The Information pane, with the word count's results and the find
-// highlights of the compose objects.
-ComposePane *MakeInfoPane(TQWDocFrm &frame, QWidget *parent)
+InformationHooks InformationPaneHooks(TQWDocFrm &frame)
 {
     InformationHooks hooks;
     QPointer<ComposeObjects> objects = frame.Part<ComposeObjects>();
@@ -46,7 +43,15 @@ ComposePane *MakeInfoPane(TQWDocFrm &frame, QWidget *parent)
     QPointer<WordCountPart> counts = frame.Part<WordCountPart>();
     hooks.lastCount = [counts] { return counts ? counts->WordCountValue() : -1; };
     hooks.lastFrequentWords = [counts] { return counts ? counts->WordFrequencyText() : QString(); };
-    return MakeInformationPane(frame, parent, hooks);
+    hooks.makeLookupView = MakeLookupView;
+    return hooks;
+}
+
+namespace {
+
+ComposePane *MakeInfoPane(TQWDocFrm &frame, QWidget *parent)
+{
+    return MakeInformationPane(frame, parent, InformationPaneHooks(frame));
 }
 
 } // namespace

@@ -28,6 +28,8 @@ int main(int argc, char **argv)
     }
 
     mirevo::InstallProgramMessageFilter();
+    // The web views (the Information pane's dictionary) share GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     mirevo::ProgramApplicationCreated();
     mirevo::InstallLatinShortcutKeys(app);

@@ -2,6 +2,7 @@
 // analysis against a stub of the services on 127.0.0.1.
 #include "language/InformationTestSupport.h"
 
+#include "language/info/LookupView.h"
 #include "writing/compose/ComposeObjects.h"
 #include "writing/wordcount/WordCountPart.h"
 
@@ -285,6 +286,61 @@ TEST(InformationPane, ReleasingWhileCellsTranslateDropsTheRestSafely)
     settle();
     QTest::qWait(2500);
     EXPECT_TRUE(f.frame->comletop->isHidden());
+}
+
+TEST(InformationPane, LookupOpensTheDictionaryAboveTheEditorInPlaceOfTheReport)
+{
+    ServiceStub stub(standardReply);
+    InfoFrame f(QStringLiteral("en"), stub.port(), stub.port());
+    ASSERT_TRUE(f.loadedOk);
+    InformationServiceSettings().dictionaryPage = stub.base() + QStringLiteral("/dictionary");
+    f.setText({QStringLiteral("some text")});
+    f.selectFirstParagraph();
+    ASSERT_TRUE(f.analyze());
+    ASSERT_TRUE(f.reportShown());
+
+    // At most one of the two is down: Lookup takes the report's place.
+    f.pane->lookupbtn->click();
+    EXPECT_FALSE(f.pane->analyzebtn->isChecked());
+    EXPECT_EQ(f.pane->AnalysisGrid(), nullptr);
+    ASSERT_NE(f.pane->LookupBrowser(), nullptr);
+    EXPECT_EQ(f.lookedUp, QStringList{stub.base() + QStringLiteral("/dictionary")});
+    EXPECT_EQ(f.pane->LookupBrowser()->parentWidget(), f.frame->comletop);
+    EXPECT_FALSE(f.frame->comletop->isHidden());
+    EXPECT_FALSE(f.frame->comletopsplit->isHidden());
+    EXPECT_EQ(f.messages.last(), QStringLiteral("Opening"));
+
+    f.pane->lookupbtn->click();
+    EXPECT_EQ(f.pane->LookupBrowser(), nullptr);
+    EXPECT_TRUE(f.frame->comletop->isHidden());
+
+    // A page that is neither https nor on this machine is not opened.
+    InformationServiceSettings().dictionaryPage = QStringLiteral("http://dictionary.example/");
+    f.pane->lookupbtn->click();
+    EXPECT_EQ(f.pane->LookupBrowser(), nullptr);
+    EXPECT_FALSE(f.pane->lookupbtn->isChecked());
+    EXPECT_TRUE(f.messages.last().contains(QLatin1String("https://"))) << f.messages.last().toStdString();
+    EXPECT_EQ(f.lookedUp.size(), 1);
+}
+
+TEST(InformationPane, TheDictionaryLoadsWebPagesOnly)
+{
+    const struct {
+        const char *url;
+        bool allowed;
+    } cases[] = {
+        {"https://en.wiktionary.org/wiki/tea", true},
+        {"http://127.0.0.1:8080/dictionary", true},
+        {"data:text/html,<p>x</p>", true},
+        {"file:///etc/passwd", false},
+        {"qrc:/information/ampcode.php", false},
+        {"http://mirevo.invalid/doc/picture.png", false},
+        {"https://MIREVO.INVALID/x", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org/x", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LookupAllows(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "shell/FrameParts.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -165,7 +166,7 @@ struct InfoFrame {
     DocumentLifecycle *life = nullptr;
     ComposeEditor *ed = nullptr;
     Tqwcomtool_info *pane = nullptr;
-    QStringList messages, boxes;
+    QStringList messages, boxes, lookedUp;
     QString oldCommon = CommonDataFolder, oldDocs = CommonDocsFolder;
     QString oldProbe = ConnectivityProbe::host(), oldService = LanguageService::defaultBaseAddress();
     InformationServices oldInfo = InformationServiceSettings();
@@ -202,6 +203,17 @@ struct InfoFrame {
         lang.name = language == QLatin1String("fr") ? QStringLiteral("french") : language;
         FrameStateTestAccess::setLanguage(*frame, lang);
         frame->ShowPage(TQWDocFrm::PageCompose);
+        // Lookup shows a stand-in for the web view.
+        frame->compal->SetFactory(ComposePaneBar::Information, [this](TQWDocFrm &fr, QWidget *parent) {
+            InformationHooks hooks = InformationPaneHooks(fr);
+            hooks.makeLookupView = [this](QWidget *parent, const QString &address) -> QWidget * {
+                lookedUp << address;
+                auto *page = new QLabel(address, parent);
+                page->setObjectName(QStringLiteral("webb"));
+                return page;
+            };
+            return MakeInformationPane(fr, parent, hooks);
+        });
         frame->compal->OpenItem(ComposePaneBar::Information);
         pane = qobject_cast<Tqwcomtool_info *>(frame->compal->Pane(ComposePaneBar::Information));
         if (pane)

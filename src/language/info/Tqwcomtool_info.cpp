@@ -420,6 +420,9 @@ void Tqwcomtool_info::showReport()
     }
     m_grid->resizeColumnsToContents();
     m_grid->resizeRowsToContents();
+    // Room between neighbouring texts.
+    for (int c = 1; c < AnalysisReport::Columns; ++c)
+        m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 16);
     showTopPanel(m_grid);
     emit analysisEnded(true);
 }
