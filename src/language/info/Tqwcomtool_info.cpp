@@ -155,8 +155,11 @@ void Tqwcomtool_info::WordListReady(int count, const QString &frequentWords)
     const int selected = wordlist->currentRow();
     wordlist->setUpdatesEnabled(false);
     wordlist->clear();
-    for (const QString &word : frequentWords.split(u',', Qt::SkipEmptyParts))
-        wordlist->addItem(word);
+    for (const QString &word : frequentWords.split(u',', Qt::SkipEmptyParts)) {
+        auto *item = new QListWidgetItem(word, wordlist);
+        if (word.isRightToLeft())
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (selected != -1 && selected < wordlist->count())
         wordlist->setCurrentRow(selected);
     wordlist->setUpdatesEnabled(true);
@@ -343,6 +346,8 @@ void Tqwcomtool_info::scriptFinished(int request, const QString &error, bool ok)
 
     auto *grid = new QTableWidget(int(m_report.rows.size()), AnalysisReport::Columns);
     grid->setObjectName(QStringLiteral("dsg"));
+    if (DocFrame && DocFrame->File().IsRtl())
+        grid->setLayoutDirection(Qt::RightToLeft);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(16);
     grid->setFont(font);
