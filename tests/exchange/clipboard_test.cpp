@@ -138,7 +138,7 @@ TEST(ClipboardCopy, OffersUnicodeTextHtmlAndRealPictureFiles)
          {QStringLiteral("<b>bold</b>")}, [](const QStringList &imgs) { EXPECT_TRUE(imgs.isEmpty()); }},
         {"Thaana", [&] { fx.select(Thaana); }, Thaana, {Thaana}, [](const QStringList &imgs) { EXPECT_TRUE(imgs.isEmpty()); }},
         {"mixed with a document picture", [&] { fx.selectSpan(QStringLiteral("world"), QStringLiteral("end")); },
-         QString(), {Thaana, QStringLiteral("world")},
+         QStringLiteral("world\r\n") + Thaana + QStringLiteral("\r\npicend"), {Thaana, QStringLiteral("world")},
          [&](const QStringList &imgs) {
              ASSERT_EQ(imgs.size(), 1);
              EXPECT_TRUE(imgs[0].startsWith(QLatin1String("file:///"))) << imgs[0].toStdString();

@@ -215,7 +215,10 @@ void ClipboardPart::CopyAsHtml()
         QString fragment = range.htmlText();
         if (fragment.isEmpty())
             return;
-        const QString text = range.text();
+        // Pictures stand in the range's text as U+FFFC; other programs get
+        // the text alone.
+        QString text = range.text();
+        text.remove(QChar(QChar::ObjectReplacementCharacter));
         if (fragment.contains(QLatin1String("<img"), Qt::CaseInsensitive)) {
             // The document's pictures go out as files other programs can read.
             DocumentLifecycle *life = Lifecycle(Frame());
