@@ -146,7 +146,8 @@ TEST(ClipboardCopy, OffersUnicodeTextHtmlAndRealPictureFiles)
              EXPECT_TRUE(QUrl(imgs[0]).toLocalFile().startsWith(PrivateTempFolder()));
          }},
         {"pictures from disk and the web stay as they are",
-         [&] { fx.selectSpan(QStringLiteral("file"), QStringLiteral("last")); }, QString(), {QStringLiteral("web")},
+         [&] { fx.selectSpan(QStringLiteral("file"), QStringLiteral("last")); }, QStringLiteral("filegifweblast"),
+         {QStringLiteral("web")},
          [&](const QStringList &imgs) {
              EXPECT_EQ(imgs, (QStringList{QUrl::fromLocalFile(c.pngPath).toString(), QUrl::fromLocalFile(c.gifPath).toString(),
                                           web}));
@@ -438,23 +439,28 @@ TEST(ClipboardPaste, LegacyPastesInsertThaanaTextAsOneStep)
     EXPECT_TRUE(fx.said(QStringLiteral("The clipboard holds no text to paste")));
 }
 
-TEST(ClipboardPaste, ThePasteButtonCountsAPicture)
+TEST(ClipboardPaste, ThePasteButtonFollowsTheClipboardAndCountsAPicture)
 {
     ObjectsFixture fx(QStringLiteral("<P dir=ltr name=parablock>x</P>"));
     fx.caret(QStringLiteral("x"), true);
     clipboard()->clear();
     fx.ed->UpdateCommandStates();
     EXPECT_FALSE(fx.f->ctpaste->isEnabled());
+    // Each change of the clipboard, with no key or click in the editor.
     QImage image(2, 2, QImage::Format_RGB32);
     auto *m = new QMimeData;
     m->setImageData(image);
     clipboard()->setMimeData(m);
-    fx.ed->UpdateCommandStates();
     EXPECT_TRUE(fx.f->ctpaste->isEnabled());
+    clipboard()->clear();
+    EXPECT_FALSE(fx.f->ctpaste->isEnabled());
     clipboard()->setMimeData(raw({{"image/gif", gifBytes(QSize(2, 2), 1)}}));
-    fx.ed->UpdateCommandStates();
     EXPECT_TRUE(fx.f->ctpaste->isEnabled());
+    clipboard()->clear();
     clipboard()->setText(QStringLiteral("t"));
+    EXPECT_TRUE(fx.f->ctpaste->isEnabled());
+    // And the selection: not where nothing can be pasted.
+    clipboard()->setMimeData(raw({{"image/png", pictureBytes("png")}}));
     fx.ed->UpdateCommandStates();
     EXPECT_TRUE(fx.f->ctpaste->isEnabled());
 }

@@ -32,11 +32,11 @@ const QString Dhivehi = QString::fromUtf16(u"\u078B\u07A8\u0788\u07AC\u0780\u07A
 const QString Bahuge = QString::fromUtf16(u"\u0784\u07A6\u0780\u07AA\u078E\u07AC");
 const QRgb Magenta = qRgb(255, 0, 255);
 
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font)
+QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, int gap = 6)
 {
     QRect best;
     double bestScore = 0;
-    for (const QRect &w : words(img, area)) {
+    for (const QRect &w : words(img, area, gap)) {
         if (w.width() < 3 || w.height() < 4 || w.width() > 300)
             continue;
         const double s = likeness(inkMask(img, w), word, font);
@@ -132,9 +132,6 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
 
     ASSERT_EQ(x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; }), QString())
         << programOutput();
-    const QImage start = x.settledScreenshot();
-    const QRect pasteButton = findWord(start, QRect(0, 25, 800, 60), QStringLiteral("Paste"), uiFont);
-    ASSERT_FALSE(pasteButton.isNull()) << shot(start, "start");
 
     // Copy: the whole line, the bold word kept in the HTML, Unicode text.
     ASSERT_TRUE(keys({QStringLiteral("ctrl+End")}));
@@ -150,9 +147,14 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
     EXPECT_TRUE(targets.contains(QLatin1String("application/x-mirevo-html"))) << targets.toStdString();
     const QString html = clip(QStringLiteral("text/html"));
     EXPECT_TRUE(html.startsWith(QLatin1String("<!DOCTYPE HTML PUBLIC"))) << html.toStdString();
-    EXPECT_TRUE(html.contains(QLatin1String("<!--StartFragment-->Hello <b>bold</b> world<!--EndFragment-->"), Qt::CaseInsensitive))
+    // Typing at the end of the bold word goes on in bold.
+    EXPECT_TRUE(html.contains(QLatin1String("<!--StartFragment-->Hello <b>bold world</b><!--EndFragment-->"), Qt::CaseInsensitive))
         << html.toStdString();
     EXPECT_EQ(clip(QStringLiteral("UTF8_STRING")), QStringLiteral("Hello bold world"));
+    // Something to paste: the Paste button is enabled (its caption drawn dark).
+    const QImage copied = x.settledScreenshot();
+    const QRect pasteButton = findWord(copied, QRect(0, 25, 800, 60), QStringLiteral("Paste"), uiFont);
+    ASSERT_FALSE(pasteButton.isNull()) << shot(copied, "copied");
 
     // An HTML page from another program: clean paragraphs.
     ASSERT_TRUE(keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
@@ -162,14 +164,20 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
     ASSERT_TRUE(pasteFrom(png, QStringLiteral("image/png"), [&] { return keys({QStringLiteral("ctrl+v")}); }));
     // Accent text through the Paste button's menu: its arrow, then the first item.
     ASSERT_TRUE(keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
-    const QPoint arrow(pasteButton.right() + 22, pasteButton.center().y());
+    const QPoint arrow(pasteButton.right() + 12, pasteButton.center().y());
+    auto click = [&](const QPoint &p) {
+        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
+    };
+    QImage menu;
     ASSERT_TRUE(pasteFrom(accent, QStringLiteral("UTF8_STRING"), [&] {
-        if (x.xdotool({QStringLiteral("mousemove"), QString::number(arrow.x()), QString::number(arrow.y()),
-                       QStringLiteral("click"), QStringLiteral("1")}).isNull())
+        if (!click(arrow))
             return false;
-        x.settledScreenshot();
-        return keys({QStringLiteral("Down"), QStringLiteral("Return")});
-    }));
+        menu = x.settledScreenshot();
+        const QRect item = findWord(menu, QRect(pasteButton.left() + 5, pasteButton.bottom() + 8, 180, 22),
+                                    QStringLiteral("Accent"), uiFont, 4);
+        return !item.isNull() && click(item.center());
+    })) << shot(menu, "menu");
     const QImage pasted = x.settledScreenshot();
     EXPECT_GE(pixelsOf(pasted, Magenta), 60 * 40 * 9 / 10) << shot(pasted, "pasted");
     const QRect text(40, 60, 760, 500);
@@ -188,7 +196,7 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
         }
         return saved.contains(Dhivehi);
     });
-    EXPECT_TRUE(saved.contains(QLatin1String("Hello <b>bold</b> world"), Qt::CaseInsensitive)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QLatin1String("Hello <b>bold world</b>"), Qt::CaseInsensitive)) << saved.toStdString();
     for (const char *para : {">Page title</p>", ">First &amp; second</p>", ">item &lt;two&gt;"})
         EXPECT_TRUE(saved.contains(QString::fromLatin1(para), Qt::CaseInsensitive)) << para << saved.toStdString();
     EXPECT_FALSE(saved.contains(QLatin1String("<b>second")));

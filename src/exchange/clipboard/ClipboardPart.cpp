@@ -180,21 +180,25 @@ bool ClipboardPart::rootIsEmpty() const
     return true;
 }
 
-// The Paste button counts a picture on the clipboard as well; the editor's
-// own state counts text and HTML.
+// The Paste button follows the clipboard as well as the selection, and
+// counts a picture as well as the text and HTML the editor's own state
+// counts.
 void ClipboardPart::refreshPasteState()
 {
     TQWDocFrm &f = Frame();
-    if (!f.ctpaste || !f.com_le || f.ctpaste->isEnabled())
+    engine::HtmlView *le = f.com_le;
+    if (!f.ctpaste || !le || !le->editor() || f.File().Closing())
         return;
-    engine::Selection *sel = f.com_le->selection();
-    if (!sel || !f.com_le->editor())
-        return;
-    const engine::DomPosition start = sel->kind() == engine::Selection::Control && !sel->createControlRange().items().isEmpty()
-                                          ? engine::DomPosition::before(sel->createControlRange().item(0))
-                                          : sel->start();
-    if (!start.isNull() && f.com_le->editor()->isEditable(start) && holdsPicture(QGuiApplication::clipboard()->mimeData()))
-        f.ctpaste->setEnabled(true);
+    bool enabled = le->queryCommandEnabled(QStringLiteral("paste"));
+    if (!enabled && holdsPicture(QGuiApplication::clipboard()->mimeData())) {
+        engine::Selection *sel = le->selection();
+        const engine::ControlRange controls = sel ? sel->createControlRange() : engine::ControlRange();
+        const engine::DomPosition start = !sel                 ? engine::DomPosition()
+                                          : controls.length() ? engine::DomPosition::before(controls.item(0))
+                                                              : sel->start();
+        enabled = !start.isNull() && le->editor()->isEditable(start);
+    }
+    f.ctpaste->setEnabled(enabled);
 }
 
 // ---------------------------------------------------------------------------
