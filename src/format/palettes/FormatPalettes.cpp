@@ -12,6 +12,8 @@
 #include "panels/controls/QWNDCombo.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QTabWidget>
 
 namespace mirevo {
@@ -65,7 +67,16 @@ Tqwformat_table *FormatPalettes::TablePalette() const { return made<Tqwformat_ta
 
 template <class P> P *FormatPalettes::make(QWidget *parent)
 {
-    return new P(m_forpal, parent);
+    auto *palette = new P(m_forpal, parent);
+    // Lists size to a few letters, not to their longest item: the palettes
+    // fit the side column.
+    for (QComboBox *c : palette->template findChildren<QComboBox *>()) {
+        if (qobject_cast<QFontComboBox *>(c) || qobject_cast<TQWNDCombo *>(c))
+            continue;
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+    }
+    return palette;
 }
 
 QWidget *FormatPalettes::forpalItems0CreateFrame(QWidget *parent)

@@ -70,13 +70,11 @@ Tqwformat_background::Tqwformat_background(FormatPaletteBar *bar, QWidget *paren
     fmttransstartintensity = IntegerSpin("fmttransstartintensity", 0, 1000, this);
     fmttransendintensity = IntegerSpin("fmttransendintensity", 0, 1000, this);
     fmttransendintensity->setEnabled(false);
-    auto *intensity = new QHBoxLayout;
-    intensity->addWidget(new QLabel(QStringLiteral("Start"), this));
-    intensity->addWidget(fmttransstartintensity, 1);
-    intensity->addWidget(new QLabel(QStringLiteral("End"), this));
-    intensity->addWidget(fmttransendintensity, 1);
-    grid->addWidget(Label(QStringLiteral("Intensity: "), fmttransstartintensity, this), row, 0);
-    grid->addLayout(intensity, row++, 1);
+    grid->addWidget(Section(QStringLiteral("Intensity: "), this), row++, 0, 1, 2);
+    grid->addWidget(Label(QStringLiteral("Start"), fmttransstartintensity, this), row, 0);
+    grid->addWidget(fmttransstartintensity, row++, 1);
+    grid->addWidget(Label(QStringLiteral("End"), fmttransendintensity, this), row, 0);
+    grid->addWidget(fmttransendintensity, row++, 1);
     grid->setColumnStretch(1, 1);
 
     ChoosePictureFile = [](QWidget *parent) {

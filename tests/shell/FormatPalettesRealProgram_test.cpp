@@ -1,0 +1,392 @@
+// The format palettes in the real program on a real X server (Xvfb): an
+// English and a Thaana paragraph, the Layout page, a selection from a word
+// of the one to the word of the other, B, a colour from the drop-down, size
+// 20, "Center", the font list hovered and closed, Ctrl+S; reopened, the
+// layout stream holds the spans and rules and the Thaana word shows bold
+// and coloured in Thaana letters.
+
+#include "services/FoundationFixture.h"
+#include "shell/InkMatch.h"
+#include "shell/XSession.h"
+
+#include "docframe/docdb/BlankTemplates.h"
+#include "docframe/docdb/DocumentFileReader.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <numeric>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); // dhivehi
+
+// The box of the drawn word in the area that looks most like `word`.
+QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, double *score = nullptr)
+{
+    QRect best;
+    double bestScore = 0;
+    for (const QRect &w : words(img, area)) {
+        if (w.width() < 3 || w.height() < 4 || w.width() > 300)
+            continue;
+        const double s = likeness(inkMask(img, w), word, font);
+        if (s > bestScore) {
+            bestScore = s;
+            best = w;
+        }
+    }
+    if (score)
+        *score = bestScore;
+    return bestScore >= 0.7 ? best : QRect();
+}
+
+// The page on the desk: the widest run of white across the screen's middle,
+// from the page's top edge down.
+QRect pageOn(const QImage &img)
+{
+    const int y = img.height() / 2;
+    auto white = [&](int x, int yy) { return qGray(img.pixel(x, yy)) >= 250; };
+    int bestLeft = 0, bestWidth = 0;
+    for (int x = 40; x < img.width();) {
+        if (!white(x, y)) {
+            ++x;
+            continue;
+        }
+        const int left = x;
+        while (x < img.width() && white(x, y))
+            ++x;
+        if (x - left > bestWidth) {
+            bestLeft = left;
+            bestWidth = x - left;
+        }
+    }
+    int top = y;
+    while (top > 0 && white(bestLeft + 2, top - 1))
+        --top;
+    return QRect(bestLeft, top, bestWidth, y - top + 1);
+}
+
+// The lines of text on the page, top to bottom: each line's words (ink
+// boxes whose heights overlap, marks above and below their letters
+// included), left to right.
+QList<QList<QRect>> pageLines(const QImage &img, const QRect &page)
+{
+    QList<QList<QRect>> lines;
+    QList<QRect> spans; // each line's union
+    for (const QRect &w : words(img, page.adjusted(2, 2, -2, 0), 4)) {
+        int at = -1;
+        for (int i = 0; i < spans.size() && at < 0; ++i)
+            if (w.top() <= spans[i].bottom() + 2 && w.bottom() >= spans[i].top() - 2)
+                at = i;
+        if (at < 0) {
+            lines.append({w});
+            spans.append(w);
+        } else {
+            lines[at].append(w);
+            spans[at] |= w;
+        }
+    }
+    QList<int> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return spans[a].top() < spans[b].top(); });
+    QList<QList<QRect>> out;
+    for (int i : order) {
+        QList<QRect> line = lines[i];
+        std::sort(line.begin(), line.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        out.append(line);
+    }
+    return out;
+}
+
+QRect unite(const QList<QRect> &boxes)
+{
+    QRect r;
+    for (const QRect &b : boxes)
+        r |= b;
+    return r;
+}
+
+// The words of an area as rows, top to bottom, each left to right.
+QList<QList<QRect>> rowsOfWords(const QImage &img, const QRect &area)
+{
+    QList<QList<QRect>> rows;
+    for (const QRect &w : words(img, area, 5)) {
+        if (w.height() < 5 || w.width() > 200) // frames of lists and boxes
+            continue;
+        auto row = std::find_if(rows.begin(), rows.end(),
+                                [&](const QList<QRect> &r) { return qAbs(r.first().center().y() - w.center().y()) < 6; });
+        if (row == rows.end())
+            rows.append({w});
+        else
+            row->append(w);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first().top() < b.first().top(); });
+    for (auto &r : rows)
+        std::sort(r.begin(), r.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    return rows;
+}
+
+// Ink of a saturated colour in an area (coloured text, not black or grey).
+int colouredInk(const QImage &img, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c(img.pixel(x, y));
+            n += c.hsvSaturation() > 120 && c.value() > 80 && qGray(c.rgb()) < 200;
+        }
+    return n;
+}
+
+// The area with coloured ink turned black as strongly as it is coloured
+// (the darkest channel), so that it compares with text drawn black.
+QImage asBlack(const QImage &img, const QRect &area)
+{
+    QImage out = img.copy(area).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int v = std::min({qRed(row[x]), qGreen(row[x]), qBlue(row[x])});
+            row[x] = qRgb(v, v, v);
+        }
+    }
+    return out;
+}
+
+// Share of the box that is ink.
+double density(const InkMask &m) { return m.w > 0 && m.h > 0 ? double(m.count()) / (m.w * m.h) : 0.0; }
+
+// Whether the ink is nearer the word drawn bold than drawn regular, each
+// at the size whose height matches.
+bool looksBold(const InkMask &screen, const QString &word, QFont font)
+{
+    const int dpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
+    for (double px = 9; px <= 48; px += 0.5) {
+        font.setBold(false);
+        font.setPointSizeF(px * 72.0 / dpi);
+        const QImage regular = drawn(word, font);
+        const InkMask r = inkMask(regular, regular.rect());
+        if (qAbs(r.h - screen.h) > 1)
+            continue;
+        font.setBold(true);
+        const QImage bold = drawn(word, font);
+        const InkMask b = inkMask(bold, bold.rect());
+        return qAbs(density(screen) - density(b)) < qAbs(density(screen) - density(r));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
+{
+    for (const char *tool : {"Xvfb", "xdotool", "xmodmap"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    ScratchDir scratch;
+    const QString home = scratch.path() + QStringLiteral("/home");
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
+    // The Layout page's first-visit tip has been seen.
+    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
+    const QString doc = home + QStringLiteral("/Palettes.QWDoc");
+    {
+        DocumentWriteData data;
+        data.content = BlankDocumentContent(false);
+        data.content.editorHtml[0] =
+            QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>"
+                           "<P dir=ltr>Alpha beta gamma</P><P dir=rtl>%1</P></DIV></BODY></HTML>")
+                .arg(Thaana);
+        data.content.properties.docTitle = QStringLiteral("Palettes");
+        WriteDocumentDatabase(doc, data);
+    }
+    const QString openLog = scratch.file(QStringLiteral("opened.log"));
+
+    XSession x(scratch.path() + QStringLiteral("/fb"));
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    const QProcessEnvironment env = x.programEnvironment(home, openLog);
+    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
+    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
+
+    auto shot = [&](const char *name) {
+        const QImage img = x.settledScreenshot();
+        img.save(QDir::tempPath() + QStringLiteral("/format-palettes-%1.png").arg(QString::fromLatin1(name)));
+        return img;
+    };
+    auto failure = [&](const QImage &img, const char *name) {
+        const QString file = QDir::tempPath() + QStringLiteral("/format-palettes-failed-%1.png").arg(QString::fromLatin1(name));
+        img.save(file);
+        return file.toStdString();
+    };
+    auto click = [&](const QPoint &p, const QStringList &modifiers = {}) {
+        QStringList args{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+        for (const QString &m : modifiers)
+            args << QStringLiteral("keydown") << m;
+        args << QStringLiteral("click") << QStringLiteral("1");
+        for (const QString &m : modifiers)
+            args << QStringLiteral("keyup") << m;
+        return !x.xdotool(args).isNull();
+    };
+    auto doubleClick = [&](const QPoint &p) {
+        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}).isNull();
+    };
+    auto keys = [&](const QStringList &ks) {
+        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + ks).isNull();
+    };
+    auto move = [&](const QPoint &p) {
+        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}).isNull();
+    };
+    const QFont uiFont = QApplication::font();
+    QFont boldThaana(QStringLiteral("Mirevo Thaana"));
+    boldThaana.setBold(true);
+
+    const QImage start = shot("start");
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
+    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << failure(start, "start");
+    ASSERT_TRUE(click(layoutTab.center()));
+
+    // The page, and the palette column at the right with the Font palette
+    // open: its labels find its controls.
+    const QImage layout = shot("layout");
+    const int W = layout.width();
+    const QRect column(W - 300, 45, 300, 500);
+    const QRect colourLabel = findWord(layout, column, QStringLiteral("Color:"), uiFont);
+    const QRect sizeLabel = findWord(layout, column, QStringLiteral("Size:"), uiFont);
+    const QRect fontLabel = findWord(layout, column, QStringLiteral("Font:"), uiFont);
+    ASSERT_FALSE(colourLabel.isNull() || sizeLabel.isNull() || fontLabel.isNull())
+        << "no Font palette: " << failure(layout, "layout");
+    const int fieldX = colourLabel.right() + 16; // the controls' column
+    QList<QRect> buttonRow = words(layout, QRect(column.left(), colourLabel.bottom() + 8, column.width(), 26), 4);
+    std::sort(buttonRow.begin(), buttonRow.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    ASSERT_GE(buttonRow.size(), 7) << "no decoration buttons: " << failure(layout, "layout");
+    const QPoint boldButton = buttonRow.first().center();
+
+    // The text: "Alpha beta gamma" on the first line, the Thaana word
+    // right-aligned on the second.
+    const QRect page = pageOn(layout);
+    ASSERT_GT(page.width(), 500) << "no page on the desk: " << failure(layout, "layout");
+    const QList<QList<QRect>> text = pageLines(layout, page);
+    ASSERT_GE(text.size(), 2) << failure(layout, "layout");
+    ASSERT_EQ(text.at(0).size(), 3) << "not three English words: " << failure(layout, "layout");
+    const QRect gamma = text.at(0).at(2), thaanaWord = unite(text.at(1));
+    ASSERT_GT(thaanaWord.top(), gamma.bottom()) << failure(layout, "layout");
+    double isThaana = 0;
+    findWord(layout, thaanaWord.adjusted(-3, -3, 3, 3), Thaana, QFont(QStringLiteral("Mirevo Thaana")), &isThaana);
+    EXPECT_GE(isThaana, 0.7) << failure(layout, "layout");
+
+    // A button is down when the background beside its caption is darker
+    // than beside the caption of a button that is up ("I").
+    auto boldDown = [&](const QImage &img) {
+        auto shade = [&](const QRect &glyph) { return qGray(img.pixel(glyph.left() - 3, glyph.top() + 1)); };
+        return shade(buttonRow.at(0)) + 8 < shade(buttonRow.at(1));
+    };
+    QRect center;
+    // Each word in turn: B, a colour from the drop-down, size 20, "Center".
+    for (const QRect &word : {gamma, thaanaWord}) {
+        ASSERT_TRUE(doubleClick(word.center()));
+        // B may still be down from the word before (the palettes don't
+        // read the selection): released and pressed again it bolds this one.
+        if (boldDown(shot("word-selected"))) {
+            ASSERT_TRUE(click(boldButton));
+        }
+        ASSERT_TRUE(click(boldButton));
+        EXPECT_TRUE(boldDown(shot("bold"))) << failure(x.settledScreenshot(), "bold");
+        // The drop-down opens under the combo; a click on its red cell.
+        const QImage beforeDrop = shot("before-drop");
+        ASSERT_TRUE(click(QPoint(fieldX + 40, colourLabel.center().y())));
+        const QImage dropped = shot("dropped");
+        const QRect drop = changedArea(beforeDrop, dropped);
+        ASSERT_GT(drop.height(), 150) << "no colour drop-down: " << failure(dropped, "dropped");
+        EXPECT_LE(drop.right(), W - 10) << failure(dropped, "dropped");
+        QPoint cell;
+        for (int y = drop.top() + 30; y < drop.bottom() && cell.isNull(); y += 2)
+            for (int xx = drop.left() + 4; xx < drop.right() - 4 && cell.isNull(); xx += 2) {
+                const QColor c(dropped.pixel(xx, y));
+                if (c.red() > 200 && c.green() < 40 && c.blue() < 40)
+                    cell = QPoint(xx + 3, y + 3);
+            }
+        ASSERT_FALSE(cell.isNull()) << "no red in the palette: " << failure(dropped, "dropped");
+        ASSERT_TRUE(click(cell));
+        // Size 20, typed and sent with Enter.
+        ASSERT_TRUE(click(QPoint(fieldX + 4, sizeLabel.center().y())));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Return")}));
+        // "Center" of the Alignment and Spacing palette (opened the first time).
+        if (center.isNull()) {
+            // Below the decoration buttons: "Last Used:", its (empty) list,
+            // then the headers "List Indent and Bullets", "Size and
+            // Position", "Alignment and Spacing". The palette's second row
+            // of words is Left, Center, Right, Justify.
+            const QImage formatted = shot("formatted");
+            const QList<QList<QRect>> below =
+                rowsOfWords(formatted, QRect(column.left(), colourLabel.bottom() + 8, column.width(), 400));
+            ASSERT_GE(below.size(), 5) << failure(formatted, "formatted");
+            const QRect alignment = below.at(4).last();
+            ASSERT_TRUE(click(alignment.center()));
+            const QImage aligning = shot("aligning");
+            const QList<QList<QRect>> rows =
+                rowsOfWords(aligning, QRect(column.left(), alignment.bottom() + 4, column.width(), 70));
+            ASSERT_GE(rows.size(), 2) << failure(aligning, "aligning");
+            ASSERT_EQ(rows.at(1).size(), 4) << failure(aligning, "aligning");
+            center = rows.at(1).at(1);
+        }
+        ASSERT_TRUE(click(center.center()));
+    }
+
+    // The font list: hovered over three names and closed without a choice.
+    ASSERT_TRUE(click(QPoint(fieldX + 30, fontLabel.center().y())));
+    ASSERT_TRUE(keys({QStringLiteral("alt+Down")}));
+    const QImage listOpen = shot("list-open");
+    for (int i = 2; i <= 4; ++i) {
+        ASSERT_TRUE(move(QPoint(W - 150, fontLabel.bottom() + 8 + i * 17)));
+        x.settledScreenshot();
+    }
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    const QImage closed = shot("list-closed");
+
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+    QString saved;
+    const bool written = pollUntil(60000, [&] {
+        try {
+            saved = ReadDocStreamText(doc, 2);
+        } catch (...) {
+            return false;
+        }
+        return saved.contains(QStringLiteral("xilsofs"));
+    });
+    ASSERT_TRUE(written) << saved.toStdString() << "\n" << programOutput();
+    for (const char *code : {"xilsob", "xilsofc", "xilsofs", "xilsofn"})
+        EXPECT_TRUE(saved.contains(QStringLiteral("name=\"%1\"").arg(QString::fromLatin1(code)))) << code << "\n"
+                                                                                                  << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("20pt"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QRegularExpression(QStringLiteral("font-weight:\\s*(bold|700)")))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(Thaana)) << saved.toStdString();
+
+    // Reopened: the Thaana word bold and coloured, in Thaana letters.
+    stop(x.mirevo);
+    const QString again = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; });
+    ASSERT_TRUE(again.isEmpty()) << again.toStdString() << "\n" << programOutput();
+    EXPECT_EQ(ReadDocStreamText(doc, 2), saved) << "opening the document changed its layout";
+    ASSERT_TRUE(click(layoutTab.center()));
+    const QImage reopened = shot("reopened");
+    const QList<QList<QRect>> lines = pageLines(reopened, pageOn(reopened));
+    ASSERT_GE(lines.size(), 2) << failure(reopened, "reopened");
+    const QRect bigThaana = unite(lines.at(1));
+    const QImage word = asBlack(reopened, bigThaana.adjusted(-4, -4, 4, 4));
+    const double shape = likeness(inkMask(word, word.rect()), Thaana, boldThaana);
+    EXPECT_GE(shape, 0.7) << "the Thaana word is not drawn in Thaana letters: " << failure(reopened, "reopened");
+    EXPECT_TRUE(looksBold(inkMask(word, word.rect()), Thaana, boldThaana))
+        << "the Thaana word is not bold: " << failure(reopened, "reopened");
+    EXPECT_GT(colouredInk(reopened, bigThaana), 40) << "the Thaana word is not coloured: " << failure(reopened, "reopened");
+    EXPECT_GT(bigThaana.height(), thaanaWord.height()) << "the Thaana word did not grow: " << failure(reopened, "reopened");
+}
