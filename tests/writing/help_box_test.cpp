@@ -8,7 +8,9 @@
 #include "writing/helpbox/HelpCharacter.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -195,4 +197,28 @@ TEST(HelpBox, TourEndsWithThePageTheFrameOrAnotherTour)
     f.reset(); // the frame closes mid-tour
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(character);
+}
+
+TEST(HelpBox, TheBalloonStaysOnTheScreenBesideItsEdge)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize fig = HelpCharacter::FigureSize();
+    struct Case {
+        const char *where;
+        QPoint figure;
+    } cases[] = {
+        {"the tour's start near the lower right", {screen.right() + 1 - 2 * fig.width(), screen.bottom() - 2 * fig.height()}},
+        {"against the right edge", {screen.right() + 1 - fig.width(), 300}},
+        {"at the left", {screen.left() + 10, 300}},
+    };
+    for (const Case &c : cases) {
+        HelpCharacter character;
+        character.MoveTo(c.figure);
+        character.Say(QStringLiteral("Insert lists using the list button"));
+        const QRect g = character.geometry();
+        EXPECT_TRUE(screen.contains(g)) << c.where;
+        // the figure stands where it was put
+        EXPECT_EQ(g.left() + character.FigureLeft(), c.figure.x()) << c.where;
+        EXPECT_EQ(g.bottom() + 1 - fig.height(), c.figure.y()) << c.where;
+    }
 }

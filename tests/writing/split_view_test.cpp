@@ -2,6 +2,7 @@
 #include "ListTestFrame.h"
 #include "WritingTestSupport.h"
 #include "engine/css/ComputedStyle.h"
+#include "engine/editing/Caret.h"
 #include "writing/splitview/SplitViewPart.h"
 
 #include <QLabel>
@@ -39,6 +40,7 @@ TEST(SplitView, SnapshotIsReadOnlyAndNotUpdated)
     EXPECT_EQ(body->computedStyle().backgroundColor, QColor(254, 255, 242));
     EXPECT_EQ(body->getAttribute(u"contenteditable"), QStringLiteral("false"));
     EXPECT_FALSE(copy->isEditable());
+    EXPECT_FALSE(copy->caret()->isVisible()); // no caret drawn in the copy
     // Pictures come from the frame's own source, as in the editor.
     EXPECT_EQ(copy->resourceProvider(), f.frame.com_le->resourceProvider());
     EXPECT_EQ(copy->document()->getElementsByTagName(u"img").size(), 1);

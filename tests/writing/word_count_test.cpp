@@ -55,6 +55,10 @@ TEST(WordCount, FrequencyListTable)
         {"split like the count", QStringLiteral("word,other word;other word"), {}, QStringLiteral("word,")},
         {"summary words, one letter and digits left out",
          QStringLiteral("the the the x x x 42 42 cat1 cat2 dog"), {QStringLiteral("the")}, QStringLiteral("cat,dog,")},
+        {"case is ignored, the first spelling is listed",
+         QStringLiteral("The cat and the dog. The Cat sat on the mat with the dog, and the CAT ran."),
+         {QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("on"), QStringLiteral("with")},
+         QStringLiteral("cat,dog,")},
         {"two words give no list", QStringLiteral("alpha beta"), {}, QString()},
         {"nothing but skipped words", QStringLiteral("a b c 1 2"), {}, QString()},
     };

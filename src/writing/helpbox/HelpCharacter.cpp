@@ -2,9 +2,13 @@
 
 #include <QBitmap>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace mirevo {
 
@@ -64,7 +68,14 @@ void HelpCharacter::relayout()
     }
     const QSize fig = FigureSize();
     const int width = m_balloon.isEmpty() ? fig.width() : BalloonWidth;
-    setGeometry(m_figure.x(), m_figure.y() - balloonHeight, width, balloonHeight + fig.height());
+    int left = m_figure.x();
+    if (const QScreen *s = QGuiApplication::screenAt(m_figure + QPoint(fig.width() / 2, fig.height() / 2))) {
+        const QRect area = s->geometry();
+        left = std::max(std::min(left, area.right() + 1 - width), std::min(area.left(), m_figure.x()));
+    }
+    left = std::max(left, m_figure.x() + fig.width() - width); // the figure stays in the window
+    m_figureLeft = m_figure.x() - left;
+    setGeometry(left, m_figure.y() - balloonHeight, width, balloonHeight + fig.height());
 
     // Without a compositing manager a translucent window shows black
     // around the drawing: the window takes the drawing's shape instead.
@@ -74,10 +85,12 @@ void HelpCharacter::relayout()
     p.setPen(QPen(Qt::color1, 6));
     p.setBrush(Qt::color1);
     const int top = height() - fig.height();
+    const int dx = m_figureLeft;
     if (!m_balloon.isEmpty()) {
         p.drawRoundedRect(QRect(1, 1, width - 2, top - 13), 8, 8);
-        p.drawPolygon(QPolygon({QPoint(20, top - 14), QPoint(36, top - 14), QPoint(24, top - 1)}));
+        p.drawPolygon(QPolygon({QPoint(dx + 20, top - 14), QPoint(dx + 36, top - 14), QPoint(dx + 24, top - 1)}));
     }
+    p.translate(dx, 0);
     p.drawEllipse(QRect(14, top + 4, 36, 36));
     p.drawRoundedRect(QRect(18, top + 40, 28, 34), 10, 10);
     p.drawLine(QPoint(44, top + 46), QPoint(58, top + 30));
@@ -99,7 +112,8 @@ void HelpCharacter::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
         QPolygon tail;
-        tail << QPoint(20, box.bottom()) << QPoint(36, box.bottom()) << QPoint(24, top - 1);
+        tail << QPoint(m_figureLeft + 20, box.bottom()) << QPoint(m_figureLeft + 36, box.bottom())
+             << QPoint(m_figureLeft + 24, top - 1);
         path.addPolygon(tail);
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(QColor(255, 255, 225));
@@ -110,6 +124,7 @@ void HelpCharacter::paintEvent(QPaintEvent *)
 
     // The figure: a round head with eyes and a smile, a body, and an arm
     // that is raised while gesturing.
+    p.translate(m_figureLeft, 0);
     const QColor body(52, 120, 200);
     p.setPen(QPen(body.darker(140), 2));
     p.setBrush(body);

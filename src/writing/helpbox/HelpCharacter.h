@@ -21,6 +21,9 @@ public:
 
     QString Balloon() const { return m_balloon; }
     bool Gesturing() const { return m_gesture; }
+    // Where the figure stands in the window: the balloon moves left of it
+    // near the screen's right edge, so that it stays whole.
+    int FigureLeft() const { return m_figureLeft; }
     // The figure's own size, without the balloon.
     static QSize FigureSize() { return {64, 80}; }
 
@@ -32,7 +35,8 @@ private:
 
     QString m_balloon;
     bool m_gesture = false;
-    QPoint m_figure; // screen position of the figure
+    QPoint m_figure;     // screen position of the figure
+    int m_figureLeft = 0; // the figure's left edge in the window
 };
 
 } // namespace mirevo

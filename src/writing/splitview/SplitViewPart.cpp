@@ -3,6 +3,7 @@
 #include "docframe/TQWDocFrm.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/editing/Caret.h"
 #include "engine/view/HtmlView.h"
 
 #include <QBoxLayout>
@@ -72,6 +73,9 @@ void SplitViewPart::splitviewbtnClick(bool down)
         body->setAttribute(QStringLiteral("style"), style + QStringLiteral("background-color: #FEFFF2"));
         body->setAttribute(QStringLiteral("contenteditable"), QStringLiteral("false"));
     }
+    // The copy is read, not written: no caret stands in it.
+    if (engine::Caret *caret = copy->caret())
+        caret->hide();
     m_copy = copy;
 
     if (!f.comletop->layout())

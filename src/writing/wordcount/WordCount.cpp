@@ -34,7 +34,11 @@ QString WordFrequencyList(const QString &text, int wordCount, const QStringList 
 {
     if (wordCount <= 2)
         return {};
-    const QSet<QString> skip(summaryWords.begin(), summaryWords.end());
+    // Words compare without regard to case ("The" is "the"); a word is
+    // listed as it first appears.
+    QSet<QString> skip;
+    for (const QString &w : summaryWords)
+        skip.insert(w.toCaseFolded());
     struct Entry {
         QString word;
         int count;
@@ -54,11 +58,14 @@ QString WordFrequencyList(const QString &text, int wordCount, const QStringList 
         if (i == start)
             break;
         const QString word = StripPunctuationAndDigits(text.mid(start, i - start));
-        if (word.size() <= 1 || skip.contains(word))
+        if (word.size() <= 1)
             continue;
-        auto it = index.find(word);
+        const QString key = word.toCaseFolded();
+        if (skip.contains(key))
+            continue;
+        auto it = index.find(key);
         if (it == index.end()) {
-            index.insert(word, qsizetype(entries.size()));
+            index.insert(key, qsizetype(entries.size()));
             entries.push_back({word, 1});
         } else {
             ++entries[size_t(*it)].count;

@@ -15,7 +15,8 @@ int CountWords(const QString &text);
 // frequent words (m = wordCount / 10), each followed by a comma, most
 // frequent first, ties in order of first appearance. Words are split as
 // CountWords splits them, stripped of punctuation and digits; words of one
-// character and the summary words are left out. Empty for two words or
+// character and the summary words are left out. Words and summary words
+// compare without regard to case; a word is listed as it first appears. Empty for two words or
 // fewer, or when `stop` becomes set.
 QString WordFrequencyList(const QString &text, int wordCount, const QStringList &summaryWords,
                           const std::atomic_bool *stop = nullptr);
