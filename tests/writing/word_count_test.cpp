@@ -4,6 +4,9 @@
 #include "WritingTestSupport.h"
 #include "writing/wordcount/WordCount.h"
 #include "writing/wordcount/WordCountPart.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "services/Tqwresoshare.h"
 
 #include <QAction>
 #include <QLabel>
@@ -165,4 +168,23 @@ TEST(WordCount, MenuCountsAtOnceAndWaitsForTheLoader)
     EXPECT_EQ(shown.last().at(0).toString(), TQWDocFrm::MessageLine(QStringLiteral("Loading…")));
     EXPECT_TRUE(f.frame.docldr->isActive()); // the load goes on
     f.frame.docldr->stop();
+}
+
+TEST(WordCount, MarginNoteLabelsAreNotTheWritersWords)
+{
+    CountFrame f(QStringLiteral("<p>alpha beta gamma|</p>"));
+    engine::Element *body = f.frame.ComposeBody();
+    ASSERT_TRUE(body);
+    // The margin notes shown at the body's start, one of them written.
+    body->setInnerHTML(Tqwresoshare::qwdocmarginltrcode() + body->innerHTML());
+    engine::Element *top = f.frame.com_le->document()->getElementById(u"qwdtopmargin");
+    ASSERT_TRUE(top);
+    top->setInnerHTML(QStringLiteral("<p>chapter one</p>"));
+    ASSERT_TRUE(f.count());
+    EXPECT_EQ(f.part->WordCountValue(), 5);
+    EXPECT_FALSE(f.part->WordFrequencyText().contains(QStringLiteral("Margin")));
+    QSignalSpy shown(&f.frame, &TQWDocFrm::DocMessageShown);
+    f.part->WordCount1Click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.last().at(0).toString(), TQWDocFrm::MessageLine(QStringLiteral("5 words")));
 }

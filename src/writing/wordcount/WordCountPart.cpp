@@ -15,10 +15,30 @@ namespace mirevo {
 
 namespace {
 
+// The writer's text of the compose body. While the margin notes are shown
+// at its start, their labels (and the shadow block behind them) are the
+// program's words: only the notes themselves count.
 QString bodyText(TQWDocFrm &frame)
 {
     engine::Element *body = frame.ComposeBody();
-    return body ? body->innerText() : QString();
+    if (!body)
+        return {};
+    QString notes, rest;
+    bool margins = false;
+    for (engine::Node *n = body->firstChild(); n; n = n->nextSibling()) {
+        engine::Element *e = n->isElement() ? n->asElement() : nullptr;
+        if (e && e->id() == QLatin1String("xmbcshadow")) {
+            margins = true;
+        } else if (e && e->id() == QLatin1String("qwdmarginblockcover")) {
+            margins = true;
+            for (engine::Element *box : e->all())
+                if (box->hasClass(u"qwdmargineditbox"))
+                    notes += box->innerText() + u'\n';
+        } else {
+            rest += (e ? e->innerText() : n->textContent()) + u'\n';
+        }
+    }
+    return margins ? notes + rest : body->innerText();
 }
 
 } // namespace
