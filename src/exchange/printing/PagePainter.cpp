@@ -139,6 +139,7 @@ bool PagePainter::Prepare()
     }
     m_view = f.silentle;
     m_view->setProperty(InUse, true);
+    m_notedDivisions.clear();
 
     m_setup = f.LayoutState().PageTemplate();
     m_paper = PaperPixels(m_setup);
@@ -191,6 +192,7 @@ bool PagePainter::Prepare()
         const QString note = cover ? cover->innerHTML() : stored[i];
         if (note.isEmpty())
             continue;
+        m_notedDivisions.append(QString::fromUtf16(divisions[i]));
         engine::Element *mbody = md ? md->body() : nullptr;
         engine::Element *box = mbody ? bodyStandIn(d, mbody, margins[i]->rendered()->viewportSize().width())
                                      : d->createElement(QStringLiteral("div"));
@@ -271,6 +273,8 @@ void PagePainter::PaintPage(QPainter &painter, int index, const QTransform &toDe
         // the content's boxes at its edge meet a margin and be painted
         // there (clipped away, but their text would be in a PDF).
         constexpr double hair = 0.01;
+        if (div.id != u"pagecontent" && !m_notedDivisions.contains(div.id))
+            continue; // an empty margin paints nothing
         if (div.id == u"pagecontent")
             area.setHeight(shown);
         else if (div.id == u"topmarg")

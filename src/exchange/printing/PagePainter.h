@@ -39,6 +39,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 class QPainter;
@@ -91,6 +92,7 @@ private:
     QSizeF m_paper;
     double m_contentHeightPx = 0;
     QList<engine::ElementHandle> m_numberFields;
+    QStringList m_notedDivisions; // margin divisions holding a note
     QString m_error;
 };
 
