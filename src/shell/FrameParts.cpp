@@ -20,6 +20,8 @@
 #include "language/info/Tqwcomtool_info.h"
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
+#include "language/spelling/LiveSpelling.h"
+#include "language/spelling/Tqwcomtool_spellcheck.h"
 #include "shell/InstallLanguageHooks.h"
 #include "writing/fullscreen/FullScreenPart.h"
 #include "writing/helpbox/HelpBoxPart.h"
@@ -79,6 +81,9 @@ void InstallFrameParts(TQWDocFrm &frame)
     QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
     frame.AddPart<Printing>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
+    // After type assist: autocorrect runs from its key hook.
+    frame.AddPart<LiveSpelling>();
+    frame.compal->SetFactory(ComposePaneBar::SpellCheck, MakeSpellCheckPane);
     frame.AddPart<ListsPart>();
     frame.compal->SetFactory(ComposePaneBar::Table, MakeTablePane);
     frame.AddPart<ComposeObjects>();

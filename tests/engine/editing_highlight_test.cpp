@@ -190,3 +190,29 @@ TEST(EditingMemory, ALongSessionKeepsTheNodeCountFlat)
     }
     EXPECT_EQ(doc->toHtml(), original);
 }
+
+TEST(EditingHighlight, ManySegmentsRemovedAtOnceLeaveTheOthersFollowingTheirText)
+{
+    LaidOut l(QStringLiteral("<body><p id=p>aa bb cc dd ee</p></body>"));
+    MarkupServices &ms = l.doc->markupServices();
+    Text *text = l.byId("p")->firstChild()->asText();
+    QList<HighlightSegment *> all;
+    for (int i = 0; i < 5; ++i) {
+        MarkupPointer s(l.doc.get()), e(l.doc.get());
+        s.moveTo(text, i * 3);
+        e.moveTo(text, i * 3 + 2);
+        all << ms.addSegment(s, e, RenderStyle::misspelling());
+    }
+    ms.removeSegments({all[0], all[2], all[4]});
+    EXPECT_EQ(ms.segments(), (QList<HighlightSegment *>{all[1], all[3]}));
+    QString why;
+    EXPECT_TRUE(ms.checkInvariants(&why)) << why.toStdString();
+    // The ones left still move with edits.
+    MarkupPointer at(l.doc.get());
+    at.moveTo(text, 0);
+    ms.insertText(QStringLiteral("xyz"), at);
+    EXPECT_EQ(all[1]->start().offset(), 6);
+    EXPECT_EQ(all[3]->end().offset(), 14);
+    ms.removeSegments({});
+    EXPECT_EQ(ms.segments().size(), 2);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Makes the shipped dictionary folder: the empty user word list user.tmd
-and an English extension package (en_US.oxt) built from the system's
-Hunspell (and, when present, Hyphen) dictionaries."""
+"""Makes the shipped dictionary folder: the empty user word list user.tmd,
+an English extension package (en_US.oxt) built from the system's Hunspell
+(and, when present, Hyphen) dictionaries, and a Dhivehi package (dv_MV.oxt)
+made from the Thaana words of tesseract-ocr-div."""
 import argparse
 import os
 import sqlite3
@@ -34,30 +35,62 @@ def package_version(name):
 
 
 def make_english_package(path, aff, dic, hyph, copyright_file):
-    locale = "en-US"
+    entries = []
+    for name, src in (("en_US.aff", aff), ("en_US.dic", dic), ("hyph_en_US.dic", hyph),
+                      ("README_en_US.txt", copyright_file)):
+        if src and os.path.isfile(src):
+            with open(src, "rb") as f:
+                entries.append((name, f.read()))
+    write_package(path, "en_US", "en-US", "English (United States)", package_version('hunspell-en-us'),
+                  "SCOWL (Kevin Atkinson), packaged by Debian", "http://wordlist.aspell.net/",
+                  bool(hyph and os.path.isfile(hyph)), entries)
+
+
+# Thaana letters, then the vowel signs and the sukun: what suggestions try.
+THAANA_TRY = "".join(chr(c) for c in range(0x0780, 0x07A6)) + chr(0x07B1) + \
+    "".join(chr(c) for c in range(0x07A6, 0x07B1))
+
+
+def make_dhivehi_package(path, words_file, copyright_file):
+    with open(words_file, encoding="utf-8") as f:
+        words = sorted({w.strip() for w in f if w.strip()})
+    aff = "SET UTF-8\nTRY " + THAANA_TRY + "\n"
+    dic = str(len(words)) + "\n" + "".join(w + "\n" for w in words)
+    licence = b"Word list taken from the LSTM word list of Debian's tesseract-ocr-div.\n\n"
+    if copyright_file and os.path.isfile(copyright_file):
+        with open(copyright_file, "rb") as f:
+            licence += f.read()
+    entries = [("dv_MV.aff", aff.encode("utf-8")), ("dv_MV.dic", dic.encode("utf-8")),
+               ("README_dv_MV.txt", licence)]
+    write_package(path, "dv_MV", "dv-MV", "Divehi (Maldives)", package_version('tesseract-ocr-div'),
+                  "Tesseract OCR language data, packaged by Debian", "https://github.com/tesseract-ocr/tessdata",
+                  False, entries)
+
+
+def write_package(path, tag, locale, language, version, publisher, publisher_url, hyph, files):
     description = f"""<?xml version="1.0" encoding="UTF-8"?>
 <description xmlns="http://openoffice.org/extensions/description/2006"
              xmlns:d="http://openoffice.org/extensions/description/2006"
              xmlns:xlink="http://www.w3.org/1999/xlink">
-  <version value="{package_version('hunspell-en-us')}"/>
-  <identifier value="com.tarvol.mirevo.dictionary.en_US"/>
+  <version value="{version}"/>
+  <identifier value="com.tarvol.mirevo.dictionary.{tag}"/>
   <display-name>
-    <name lang="en">English (United States)</name>
+    <name lang="en">{language}</name>
   </display-name>
   <publisher>
-    <name xlink:href="http://wordlist.aspell.net/" lang="en">SCOWL (Kevin Atkinson), packaged by Debian</name>
+    <name xlink:href="{publisher_url}" lang="en">{publisher}</name>
   </publisher>
 </description>
 """
-    nodes = f"""  <node oor:name="HunSpellDic_en_US" oor:op="fuse">
-   <prop oor:name="Locations" oor:type="oor:string-list"><value>%origin%/en_US.aff %origin%/en_US.dic</value></prop>
+    nodes = f"""  <node oor:name="HunSpellDic_{tag}" oor:op="fuse">
+   <prop oor:name="Locations" oor:type="oor:string-list"><value>%origin%/{tag}.aff %origin%/{tag}.dic</value></prop>
    <prop oor:name="Format" oor:type="xs:string"><value>DICT_SPELL</value></prop>
    <prop oor:name="Locales" oor:type="oor:string-list"><value>{locale}</value></prop>
   </node>
 """
     if hyph:
-        nodes += f"""  <node oor:name="HyphDic_en_US" oor:op="fuse">
-   <prop oor:name="Locations" oor:type="oor:string-list"><value>%origin%/hyph_en_US.dic</value></prop>
+        nodes += f"""  <node oor:name="HyphDic_{tag}" oor:op="fuse">
+   <prop oor:name="Locations" oor:type="oor:string-list"><value>%origin%/hyph_{tag}.dic</value></prop>
    <prop oor:name="Format" oor:type="xs:string"><value>DICT_HYPH</value></prop>
    <prop oor:name="Locales" oor:type="oor:string-list"><value>{locale}</value></prop>
   </node>
@@ -78,12 +111,7 @@ def make_english_package(path, aff, dic, hyph, copyright_file):
 """
     entries = [("META-INF/manifest.xml", manifest.encode()),
                ("description.xml", description.encode()),
-               ("dictionaries.xcu", xcu.encode())]
-    for name, src in (("en_US.aff", aff), ("en_US.dic", dic), ("hyph_en_US.dic", hyph),
-                      ("README_en_US.txt", copyright_file)):
-        if src and os.path.isfile(src):
-            with open(src, "rb") as f:
-                entries.append((name, f.read()))
+               ("dictionaries.xcu", xcu.encode())] + files
     tmp = path + ".tmp"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
@@ -101,11 +129,15 @@ def main():
     ap.add_argument("--dic")
     ap.add_argument("--hyph")
     ap.add_argument("--copyright")
+    ap.add_argument("--thaana-words", help="Thaana words, one a line")
+    ap.add_argument("--thaana-copyright")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     make_user_list(os.path.join(a.out, "user.tmd"))
     if a.aff and a.dic:
         make_english_package(os.path.join(a.out, "en_US.oxt"), a.aff, a.dic, a.hyph, a.copyright)
+    if a.thaana_words:
+        make_dhivehi_package(os.path.join(a.out, "dv_MV.oxt"), a.thaana_words, a.thaana_copyright)
 
 
 if __name__ == "__main__":

@@ -762,8 +762,15 @@ void ComposeEditor::buildMenu()
             switch (a->data().toInt()) {
             case TagAddToClips: a->setVisible(bool(hooks.AddSelectionToClips)); break;
             case TagAddToTypeAssist: a->setVisible(bool(hooks.AddToTypeAssist)); break;
-            case TagAddToDictionary: a->setVisible(bool(hooks.AddToDictionary)); break;
-            case TagIgnore: a->setVisible(bool(hooks.IgnoreSpelling)); break;
+            // Shown by the spelling part's menu builder, on a misspelt word.
+            case TagAddToDictionary:
+                if (!hooks.AddToDictionary || !hooks.BuildSpellMenu)
+                    a->setVisible(false);
+                break;
+            case TagIgnore:
+                if (!hooks.IgnoreSpelling || !hooks.BuildSpellMenu)
+                    a->setVisible(false);
+                break;
             default: break;
             }
         }

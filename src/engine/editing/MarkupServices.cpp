@@ -10,6 +10,7 @@
 #include "engine/editing/MarkupPosition.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <algorithm>
 #include <utility>
 
@@ -1354,6 +1355,25 @@ HighlightSegment *MarkupServices::addSegment(const MarkupPointer &start, const M
 void MarkupServices::removeSegment(HighlightSegment *segment)
 {
     std::erase_if(m_segments, [segment](const std::unique_ptr<HighlightSegment> &s) { return s.get() == segment; });
+}
+
+void MarkupServices::removeSegments(const QList<HighlightSegment *> &segments)
+{
+    if (segments.isEmpty())
+        return;
+    const QSet<const HighlightSegment *> gone(segments.cbegin(), segments.cend());
+    QSet<const MarkupPointer *> ends;
+    for (const auto &s : m_segments) {
+        if (gone.contains(s.get())) {
+            ends.insert(&s->m_start);
+            ends.insert(&s->m_end);
+            // Their pointers leave the list below, not one search each.
+            s->m_start.m_services = nullptr;
+            s->m_end.m_services = nullptr;
+        }
+    }
+    std::erase_if(m_pointers, [&ends](const MarkupPointer *p) { return ends.contains(p); });
+    std::erase_if(m_segments, [&gone](const std::unique_ptr<HighlightSegment> &s) { return gone.contains(s.get()); });
 }
 
 void MarkupServices::clearSegments() { m_segments.clear(); }

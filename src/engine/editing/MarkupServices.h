@@ -178,6 +178,8 @@ public:
     // ---- highlight segments -------------------------------------------
     HighlightSegment *addSegment(const MarkupPointer &start, const MarkupPointer &end, const RenderStyle &style);
     void removeSegment(HighlightSegment *segment);
+    // Removes many at once (one pass over the segments and pointers).
+    void removeSegments(const QList<HighlightSegment *> &segments);
     void clearSegments();
     QList<HighlightSegment *> segments() const;
     // Non-empty segments in priority order (lowest first) for the painter.

@@ -5,6 +5,7 @@
 #include "engine/layout/PixelRounding.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -881,6 +882,19 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
     const PositionKey to = positionKey(endNode, endOffset);
     if (to < from)
         return {};
+    // Only the subtree of the nearest element holding both ends that has a
+    // box of its own can hold the range's lines (see contentClientRects):
+    // a word's rectangles are found in its paragraph, not the document.
+    QVarLengthArray<NodeRef, 32> startChain;
+    for (NodeRef p = startNode; p; p = m_source.parentNode(p))
+        startChain.append(p);
+    NodeRef common = nullptr;
+    for (NodeRef p = endNode; p && !common; p = m_source.parentNode(p))
+        if (std::find(startChain.begin(), startChain.end(), p) != startChain.end())
+            common = p;
+    LayoutBox *own = nullptr;
+    for (NodeRef p = common; p && !own; p = m_source.parentNode(p))
+        own = m_index.boxes.value(p, nullptr);
     return lineParts([&](const InlineContent &ic, const LineBox &lb) {
         // the part of the line inside the range
         int a = -1, z = -1;
@@ -911,7 +925,7 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
             }
         }
         return std::pair{a, z};
-    });
+    }, own);
 }
 
 QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
