@@ -331,14 +331,16 @@ TEST(LiveSpellingMenu, SuggestionsInReverseOrderAboveTheFixedItems)
     f.open();
     f.spellOn();
     ASSERT_EQ(f.words().size(), 2);
-    f.caretAt(6);  // inside the first "wrold"
-    f.ls->BuildSpellMenu(QPoint(10, 10));
+    // A right click inside the first "wrold" (the caret elsewhere).
+    f.caretAt(0);
+    f.ls->BuildSpellMenu(f.screenPointAt(6));
     QMenu *menu = f.ed->cntxmnu();
     QStringList expected;
     f.ls->GetSpellSuggestions(QStringLiteral("wrold"), expected);
     ASSERT_FALSE(expected.isEmpty());
     std::reverse(expected.begin(), expected.end());
     const QList<QAction *> shown = visibleActions(menu);
+    ASSERT_GT(shown.size(), expected.size());
     QStringList captions;
     for (int i = 0; i < expected.size(); ++i) {
         captions << shown[i]->text();
@@ -354,12 +356,12 @@ TEST(LiveSpellingMenu, SuggestionsInReverseOrderAboveTheFixedItems)
     menu->hide();
 
     // A second popup replaces the suggestions; an unmarked word gets none.
-    f.ls->IgnoreSpelling(QStringLiteral("zzz"));
-    f.caretAt(1);
-    f.ls->BuildSpellMenu(QPoint(10, 10));
+    f.caretAt(0);
+    f.ls->BuildSpellMenu(f.screenPointAt(1));
     for (QAction *a : visibleActions(menu))
         EXPECT_NE(a->data().toInt(), 500);
-    EXPECT_FALSE(std::any_of(menu->actions().begin(), menu->actions().end(), [](QAction *a) {
+    const QList<QAction *> all = menu->actions();
+    EXPECT_FALSE(std::any_of(all.begin(), all.end(), [](QAction *a) {
         return a->isVisible() && (a->data().toInt() == 107 || a->data().toInt() == 108);
     }));
     menu->hide();
@@ -370,8 +372,7 @@ TEST(LiveSpellingMenu, SuggestionReplacesItsWordAndNothingOnceTheWordChanged)
     SpellFixture f(para(QStringLiteral("a wrold b wrold")));
     f.open();
     f.spellOn();
-    f.caretAt(3);
-    f.ls->BuildSpellMenu(QPoint(10, 10));
+    f.ls->BuildSpellMenu(f.screenPointAt(3));
     QMenu *menu = f.ed->cntxmnu();
     QAction *world = nullptr;
     for (QAction *a : menu->actions())
@@ -385,11 +386,13 @@ TEST(LiveSpellingMenu, SuggestionReplacesItsWordAndNothingOnceTheWordChanged)
     EXPECT_EQ(f.words(), QStringList{QStringLiteral("wrold")});
 
     // The second one's item, then its word is edited before the click.
-    f.caretAt(12);
-    f.ls->BuildSpellMenu(QPoint(10, 10));
+    f.caretAt(0);
+    f.ls->BuildSpellMenu(f.screenPointAt(12));
+    world = nullptr;
     for (QAction *a : menu->actions())
         if (a->data().toInt() == 500 && a->text() == QLatin1String("world"))
             world = a;
+    ASSERT_NE(world, nullptr);
     menu->hide();
     f.caretAt(15);
     f.type(QStringLiteral("x"));

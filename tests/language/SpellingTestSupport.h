@@ -202,6 +202,14 @@ struct SpellFixture
         r.setRange(p, p);
         r.select();
     }
+    // The screen point of the character at flat position index (a right
+    // click there).
+    QPoint screenPointAt(int index) const
+    {
+        engine::TextFlow flow(root());
+        const QRectF r = frame->com_le->caretRectAt(flow.position(index + 1));
+        return frame->com_le->viewport()->mapToGlobal(QPointF(r.left() - 2, r.center().y()).toPoint());
+    }
     QString text() const { return engine::TextFlow(root()).text(); }
     bool said(const QString &line) const { return lines.contains(TQWDocFrm::MessageLine(line)); }
 };

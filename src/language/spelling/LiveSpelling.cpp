@@ -806,6 +806,15 @@ void LiveSpelling::BuildSpellMenu(const QPoint &screenPos)
         }
     }
     engine::TextRange range = selectionRange();
+    // A right click outside the selection puts the caret on the clicked word
+    // first, as the suggestions are for that word.
+    if (engine::Document *doc = document(); doc && (range.isNull() || range.isCollapsed())) {
+        engine::TextRange at(doc, doc->body(), Frame().com_le);
+        if (at.moveToPoint(Frame().com_le->viewport()->mapFromGlobal(screenPos))) {
+            at.select();
+            range = at;
+        }
+    }
     int hit = -1;
     if (!range.isNull() && document()) {
         if (range.isCollapsed())
