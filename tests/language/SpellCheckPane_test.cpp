@@ -116,6 +116,8 @@ TEST(SpellCheckPane, ChangeIgnoreAndAddWalkToTheEnd)
                                                        f.pane->spexplain, f.pane->spaddword})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(f.pane->miswordedit->text().isEmpty());
+    EXPECT_EQ(f.ls->CurrentMisspelling(), nullptr);
+    EXPECT_TRUE(f.doc()->markupServices().segments().isEmpty());
 
     // Restart checks everything again (the ignored word stays ignored in
     // this frame) and enables what it shows.

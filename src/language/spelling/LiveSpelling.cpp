@@ -334,6 +334,11 @@ void LiveSpelling::Recheck()
 {
     if (!document())
         return;
+    // As after a full clear: the pane puts it on the next one shown.
+    if (m_current) {
+        m_doc->markupServices().removeSegment(m_current);
+        m_current = nullptr;
+    }
     dropAccepted();
     queueDirty();
     startSlices();

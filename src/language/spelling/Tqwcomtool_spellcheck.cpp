@@ -8,7 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -84,15 +84,18 @@ void Tqwcomtool_spellcheck::build()
     spexplain = button("spexplain", tr("Explain"));
     spaddword = button("spaddword", tr("Add Word"));
     sprestartbtn = button("sprestartbtn", tr("Restart"));
-    auto *row1 = new QHBoxLayout;
-    row1->addWidget(spchange);
-    row1->addWidget(spignore);
-    row1->addWidget(spexplain);
-    auto *row2 = new QHBoxLayout;
-    row2->addWidget(spaddword);
-    row2->addWidget(sprestartbtn);
-    column->addLayout(row1);
-    column->addLayout(row2);
+    // Two buttons a row: the pane fits the side bar.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(spchange, 0, 0);
+    buttons->addWidget(spignore, 0, 1);
+    buttons->addWidget(spexplain, 1, 0);
+    buttons->addWidget(spaddword, 1, 1);
+    buttons->addWidget(sprestartbtn, 2, 0);
+    column->addLayout(buttons);
+    cmbdictionary->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbdictionary->setMinimumContentsLength(8);
+    for (QWidget *w : std::initializer_list<QWidget *>{miswordedit, replacewrdedit, suggestedwrdlst})
+        w->setMinimumWidth(60);
     addtoautocorrectchk = new QCheckBox(tr("Add change to autocorrect"), this);
     addtoautocorrectchk->setObjectName(QStringLiteral("addtoautocorrectchk"));
     column->addWidget(addtoautocorrectchk);
@@ -173,6 +176,9 @@ void Tqwcomtool_spellcheck::ShowNextMisspelling()
         m_spelling->GetSpellSuggestions(bad[0].word, list);
         suggestedwrdlst->clear();
         suggestedwrdlst->addItems(list);
+        // Thaana suggestions stand at the right like the text they replace.
+        suggestedwrdlst->setLayoutDirection(bad[0].direction == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+        replacewrdedit->setLayoutDirection(bad[0].direction == 1 ? Qt::RightToLeft : Qt::LeftToRight);
         for (QWidget *w : std::initializer_list<QWidget *>{miswordedit, replacewrdedit, suggestedwrdlst})
             w->setEnabled(true);
         setActionsEnabled(true);
