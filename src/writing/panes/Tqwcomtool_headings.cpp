@@ -21,7 +21,12 @@ Tqwcomtool_headings::Tqwcomtool_headings(TQWDocFrm *docFrame, QWidget *parent) :
     headingslist->addItems({tr("Table of Contents"), tr("Document Title"), tr("Chapter Heading"), tr("Sub Heading 1"),
                             tr("Sub Heading 2"), tr("Citation"), tr("Bibliography"), tr("Normal Text")});
     headingslist->setSelectionMode(QAbstractItemView::SingleSelection);
+    headingslist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its eight items, no empty space below them.
+    headingslist->setFixedHeight(headingslist->sizeHintForRow(0) * headingslist->count()
+                                 + 2 * headingslist->frameWidth());
     col->addWidget(headingslist);
+    col->addStretch(1);
     // clicked, not the current row: marking the caret's item is no click.
     connect(headingslist, &QListWidget::clicked, this,
             [this](const QModelIndex &index) { headingslistClick(index.row()); });

@@ -64,6 +64,9 @@ Tqwcomtool_list::Tqwcomtool_list(TQWDocFrm *docFrame, QWidget *parent) : Compose
         },
         cplisttypes);
     delegate->setFixedAlignment(Qt::AlignCenter);
+    QFont cells = cplisttypes->font();
+    cells.setPointSizeF(cells.pointSizeF() * 1.25); // bullets and markers large enough to tell apart
+    cplisttypes->setFont(cells);
     cplisttypes->setItemDelegate(delegate);
     cplisttypes->setFixedHeight(RowHeight / 2 + 4 * RowHeight + 2 * cplisttypes->frameWidth());
     col->addWidget(cplisttypes);
