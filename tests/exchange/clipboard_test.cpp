@@ -180,6 +180,18 @@ TEST(ClipboardCopy, OffersUnicodeTextHtmlAndRealPictureFiles)
     EXPECT_EQ(fx.doc()->getElementById(u"doc")->getAttribute(u"src"), DocPicture);
     EXPECT_EQ(fx.ed->history().UndoList.size(), steps);
     EXPECT_FALSE(fx.f->Modified());
+
+    // Cut copies the same way, then removes the selection as one undo step.
+    const QString before = fx.root()->innerHTML();
+    fx.selectSpan(QStringLiteral("world"), QStringLiteral("end"));
+    fx.ed->ctcutClick();
+    EXPECT_TRUE(clip()->html().contains(Thaana));
+    EXPECT_TRUE(clip()->html().contains(QLatin1String("file:///")));
+    EXPECT_FALSE(fx.text().contains(Thaana));
+    EXPECT_EQ(fx.doc()->getElementById(u"doc"), nullptr);
+    EXPECT_EQ(fx.ed->history().UndoList.size(), steps + 1);
+    fx.ed->ctundoClick();
+    EXPECT_EQ(fx.root()->innerHTML(), before);
 }
 
 TEST(ClipboardCopy, ASelectedPictureGoesOutAsAPicture)
