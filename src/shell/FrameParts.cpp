@@ -5,6 +5,7 @@
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "exchange/clipboard/ClipboardPart.h"
+#include "exchange/export/Export.h"
 #include "exchange/printing/Printing.h"
 #include "format/FormatCommands.h"
 #include "format/palettes/FormatPalettes.h"
@@ -80,6 +81,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     // The first build of the layout opens the Font palette.
     QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
     frame.AddPart<Printing>();
+    frame.AddPart<Exporter>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     // After type assist: autocorrect runs from its key hook.
     frame.AddPart<LiveSpelling>();

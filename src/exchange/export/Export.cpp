@@ -1,0 +1,413 @@
+#include "exchange/export/Export.h"
+
+#include "docframe/TQWDocFrm.h"
+#include "engine/css/StyleSheet.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/view/HtmlView.h"
+#include "engine/view/ResourceProvider.h"
+#include "exchange/export/ExportMarkup.h"
+#include "exchange/printing/PagePainter.h"
+#include "exchange/printing/PrintPlan.h"
+#include "layoutpage/LayoutView.h"
+#include "services/AppFolders.h"
+#include "services/FileReplacement.h"
+#include "services/FileTextHelpers.h"
+#include "services/Launchers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace mirevo {
+
+const char *const Exporter::ConverterVariable = "MIREVO_CONVERTER";
+
+namespace {
+
+const char *const TagProperty = "Tag";
+
+// The converter, looked up once per run of the program.
+QString defaultConverter()
+{
+    static const QString found = [] {
+        const QString named = qEnvironmentVariable(Exporter::ConverterVariable);
+        if (!named.isEmpty())
+            return QFileInfo(named).isAbsolute() ? named : FindOutsideProgram(named);
+        return FindOutsideProgram(QStringLiteral("abiword"));
+    }();
+    return found;
+}
+
+class BusyFlag {
+public:
+    explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = false; }
+    BusyFlag(const BusyFlag &) = delete;
+    BusyFlag &operator=(const BusyFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+struct ButtonSpec {
+    const char *name;
+    const char *caption;
+    int tag;
+};
+const ButtonSpec Buttons[] = {
+    {"unicodetextexpobtn", QT_TRANSLATE_NOOP("Exporter", "Unicode Text"), Exporter::UnicodeText},
+    {"utftextexpobtn", QT_TRANSLATE_NOOP("Exporter", "UTF 8 Text"), Exporter::Utf8Text},
+    {"htmlexpobtn", QT_TRANSLATE_NOOP("Exporter", "HTML"), Exporter::Html},
+    {"mswordexpobtn", QT_TRANSLATE_NOOP("Exporter", "MS Word"), Exporter::Word},
+    {"opendocexpobtn", QT_TRANSLATE_NOOP("Exporter", "Open Document"), Exporter::OpenDocument},
+    {"openoffexpobtn", QT_TRANSLATE_NOOP("Exporter", "Open Office"), Exporter::OpenOffice},
+    {"latexexpobtn", QT_TRANSLATE_NOOP("Exporter", "Latex"), Exporter::Latex},
+    {"pdfexpobtn", QT_TRANSLATE_NOOP("Exporter", "PDF"), Exporter::Pdf},
+};
+
+// The converter's type word for a target extension (lower case, with dot).
+QString converterType(const QString &ext)
+{
+    if (ext == u".latex" || ext == u".tex")
+        return QStringLiteral("latex");
+    return ConverterTypeOfExt(ext);
+}
+
+QString extensionOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+Exporter::Exporter(TQWDocFrm &frame) : QObject(&frame), FramePart(frame), m_converter(defaultConverter())
+{
+    m_asker = [this](const FileQuestion &q) {
+        QFileDialog dialog(&Frame(), tr("Export"));
+        dialog.setObjectName(q.dialogName);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(q.filter);
+        dialog.setDefaultSuffix(q.defaultSuffix);
+        dialog.setDirectory(DocumentsFolder);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    };
+
+    QWidget *sheet = frame.FileActivitySheet(TQWDocFrm::FileActivity::Export);
+    if (!sheet)
+        return;
+    auto *box = new QVBoxLayout;
+    if (QLayout *old = sheet->layout())
+        delete old;
+    sheet->setLayout(box);
+    auto *label = new QLabel(tr("Export To Format:"), sheet);
+    box->addWidget(label);
+    auto *row = new QHBoxLayout;
+    box->addLayout(row);
+    box->addStretch(1);
+    for (const ButtonSpec &spec : Buttons) {
+        auto *b = new QToolButton(sheet);
+        b->setObjectName(QLatin1String(spec.name));
+        b->setText(tr(spec.caption));
+        b->setProperty(TagProperty, spec.tag);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        row->addWidget(b);
+        const int tag = spec.tag;
+        connect(b, &QToolButton::clicked, this, [this, tag] {
+            if (tag == UnicodeText || tag == Utf8Text)
+                unicodetextexpobtnClick(tag);
+            else if (tag == Pdf)
+                pdfexpobtnClick();
+            else
+                htmlexpobtnClick(tag);
+        });
+    }
+    row->addStretch(1);
+}
+
+Exporter::~Exporter() = default;
+
+QToolButton *Exporter::Button(Kind kind) const
+{
+    for (const ButtonSpec &spec : Buttons)
+        if (spec.tag == kind)
+            return Frame().findChild<QToolButton *>(QLatin1String(spec.name));
+    return nullptr;
+}
+
+QString Exporter::ask(const FileQuestion &q) { return m_asker ? m_asker(q) : QString(); }
+
+void Exporter::fail(const QString &why)
+{
+    Frame().ShowDocMessage(tr("An error occured during processing"));
+    if (!why.isEmpty())
+        Frame().ShowDocMessage(why);
+}
+
+bool Exporter::syncLayout()
+{
+    TQWDocFrm &f = Frame();
+    f.PrepareOutput(FramePart::Output::Export);
+    if (LayoutView *layout = f.Part<LayoutView>())
+        layout->SyncLayoutView();
+    return f.lay_le && f.lay_le->document() && f.lay_le->document()->body();
+}
+
+// ---- handlers ----
+
+void Exporter::unicodetextexpobtnClick(int tag)
+{
+    if (m_busy)
+        return;
+    const QString target = ask({QStringLiteral("Exportdialog"), tr("Text Files (*.txt)"), QStringLiteral("txt")});
+    if (target.isEmpty())
+        return;
+    Frame().ShowDocMessage(tr("Exporting to Text..."));
+    if (ExportText(target, tag == UnicodeText))
+        Frame().ShowDocMessage(tr("Done"));
+}
+
+void Exporter::htmlexpobtnClick(int tag)
+{
+    if (m_busy)
+        return;
+    FileQuestion q;
+    q.dialogName = QStringLiteral("SaveDialog1");
+    switch (tag) {
+    case Html:
+        q.filter = tr("HTML Files (*.html *.htm)");
+        q.defaultSuffix = QStringLiteral("html");
+        break;
+    case Word:
+        q.filter = tr("Word Files (*.docx *.doc)");
+        q.defaultSuffix = QStringLiteral("docx");
+        break;
+    case OpenDocument:
+        q.filter = tr("Open Document Files (*.odt)");
+        q.defaultSuffix = QStringLiteral("odt");
+        break;
+    case OpenOffice:
+        q.filter = tr("Open Office Writer Files (*.sxw)");
+        q.defaultSuffix = QStringLiteral("sxw");
+        break;
+    case Latex:
+        q.filter = tr("LaTex Files (*.latex *.tex)");
+        q.defaultSuffix = QStringLiteral("latex");
+        break;
+    default:
+        return;
+    }
+    Frame().ShowDocMessage(tr("Select file to export to"));
+    const QString target = ask(q);
+    if (target.isEmpty())
+        return;
+    Frame().ShowDocMessage(tr("Working"));
+    if (ExportThroughConverter(target))
+        Frame().ShowDocMessage(tr("Done"));
+}
+
+void Exporter::pdfexpobtnClick()
+{
+    if (m_busy)
+        return;
+    const QString target = ask({QStringLiteral("Exportdialog"), tr("PDF Files (*.pdf)"), QStringLiteral("pdf")});
+    if (target.isEmpty())
+        return;
+    Frame().ShowDocMessage(tr("Working"));
+    if (ExportPdf(target))
+        Frame().ShowDocMessage(tr("Done"));
+}
+
+// ---- exports ----
+
+bool Exporter::ExportText(const QString &target, bool utf16)
+{
+    BusyFlag busy(m_busy);
+    if (!syncLayout()) {
+        fail(tr("The layout of the document is not ready"));
+        return false;
+    }
+    const QString text = Frame().lay_le->document()->body()->innerText();
+    QByteArray bytes;
+    if (utf16) {
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        bytes = QByteArray("\xFF\xFE", 2) + QByteArray(encoder(text));
+    } else {
+        bytes = text.toUtf8();
+    }
+    QString why;
+    if (!ReplaceFileContents(target, bytes, &why)) {
+        fail(why);
+        return false;
+    }
+    emit exported(target);
+    return true;
+}
+
+bool Exporter::writeHtml(const QString &htmlFile, bool forConverter, QString *why)
+{
+    TQWDocFrm &f = Frame();
+    engine::Document *live = f.lay_le->document();
+    std::unique_ptr<engine::Document> copy =
+        engine::Document::fromHtml(QStringLiteral("<HTML>") + live->documentElement()->innerHTML() + QStringLiteral("</HTML>"));
+    ConvertListCovers(*copy, f.File().IsRtl());
+
+    std::shared_ptr<engine::ResourceProvider> provider = f.lay_le->resourceProvider();
+    auto docPictures = [provider](const QString &address) -> std::optional<QByteArray> {
+        if (!provider)
+            return std::nullopt;
+        engine::ResourceProvider::Resource r = provider->fetch(QUrl(address));
+        if (!r.found || r.data.isEmpty())
+            return std::nullopt;
+        return r.data;
+    };
+    const QFileInfo info(htmlFile);
+    ExportPictures pictures(info.absolutePath(), info.completeBaseName() + QStringLiteral("_files"), docPictures);
+    QString css;
+    if (engine::StyleSheet *sheet = f.LayoutState().LayoutStyleSheet())
+        css = sheet->cssText();
+    if (!pictures.RelocateAll(*copy, css, why))
+        return false;
+
+    QString title = f.titletxt ? f.titletxt->text() : QString();
+    CleanForExport(*copy, title);
+    if (forConverter)
+        AddDirectionStyles(*copy);
+    return ReplaceFileContents(htmlFile, ExportHtmlBytes(*copy, forConverter), why);
+}
+
+bool Exporter::convert(const QString &target, QString *why)
+{
+    const QString ext = extensionOf(target);
+    const QString type = converterType(ext);
+    if (type.isEmpty()) {
+        *why = tr("Can't export to files of the type \"%1\"").arg(ext);
+        return false;
+    }
+    if (m_converter.isEmpty() || !QFileInfo(m_converter).isExecutable()) {
+        *why = tr("The converter abiword is not installed");
+        return false;
+    }
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/mirevo-export-XXXXXX"));
+    if (!work.isValid()) {
+        *why = tr("Could not make a work folder: %1").arg(work.errorString());
+        return false;
+    }
+    const QString html = work.filePath(QStringLiteral("cwork.htm"));
+    if (!writeHtml(html, true, why))
+        return false;
+    const QString out = work.filePath(QStringLiteral("cwork") + ext);
+    RunOptions options;
+    options.timeLimitMs = m_timeLimitMs;
+    options.workingFolder = work.path();
+    RunStatus status = RunStatus::Finished;
+    const int code =
+        RunAndWait(m_converter, {QStringLiteral("--to=") + type, QStringLiteral("-o"), out, html}, options, &status);
+    if (status == RunStatus::TimedOut) {
+        *why = tr("The converter did not finish in time");
+        return false;
+    }
+    if (status != RunStatus::Finished || code != 0) {
+        *why = tr("The converter failed");
+        return false;
+    }
+    const QByteArray bytes = readAll(out);
+    if (bytes.isEmpty()) {
+        *why = tr("The converter wrote nothing");
+        return false;
+    }
+    return ReplaceFileContents(target, bytes, why);
+}
+
+bool Exporter::ExportThroughConverter(const QString &target)
+{
+    BusyFlag busy(m_busy);
+    if (!syncLayout()) {
+        fail(tr("The layout of the document is not ready"));
+        return false;
+    }
+    const QString ext = extensionOf(target);
+    QString why;
+    const bool ok = (ext == u".html" || ext == u".htm") ? writeHtml(target, false, &why) : convert(target, &why);
+    if (!ok) {
+        fail(why);
+        return false;
+    }
+    emit exported(target);
+    return true;
+}
+
+bool Exporter::ExportPdf(const QString &target)
+{
+    BusyFlag busy(m_busy);
+    if (!syncLayout()) {
+        fail(tr("The layout of the document is not ready"));
+        return false;
+    }
+    TQWDocFrm &f = Frame();
+    PagePainter pages(f);
+    if (!pages.Prepare()) {
+        fail(pages.Error());
+        return false;
+    }
+    FileReplacement replacement(target);
+    QString why;
+    if (!replacement.create(&why)) {
+        fail(why);
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(replacement.path());
+        writer.setPageLayout(PaperLayout(pages.PageSetup()));
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("Mirevo"));
+        writer.setTitle(f.titletxt ? f.titletxt->text() : QString());
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            painted = true;
+            const QTransform toDevice = PageTransform(QPointF(0, 0), writer.resolution(), writer.resolution());
+            for (int i = 0; i < pages.PageCount(); ++i) {
+                if (i > 0 && !writer.newPage()) {
+                    painted = false;
+                    break;
+                }
+                pages.PaintPage(painter, i, toDevice);
+            }
+            painted = painter.end() && painted;
+        }
+    }
+    if (!painted || QFileInfo(replacement.path()).size() == 0) {
+        fail(tr("Could not write the PDF file"));
+        return false;
+    }
+    if (!replacement.commit(&why)) {
+        fail(why);
+        return false;
+    }
+    emit exported(target);
+    return true;
+}
+
+} // namespace mirevo

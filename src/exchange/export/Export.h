@@ -1,0 +1,87 @@
+#pragma once
+// Export of the document frame: the eight buttons of the File page's
+// Export sheet under "Export To Format:".
+//
+// Every export works from the Layout view's document, brought up to date
+// first (LayoutView::SyncLayoutView); nothing of the document changes.
+//  - Unicode Text / UTF 8 Text: the layout body's text, UTF-16LE with a
+//    byte-order mark, or UTF-8 without one.
+//  - HTML: a work copy of the layout document with its list covers as
+//    OL/UL, its pictures written into "<name>_files/" beside the file.
+//  - MS Word, Open Document, Open Office, Latex: the same HTML in a private
+//    work folder, turned into the target by the outside converter
+//    (abiword, run with an argument list and a time limit).
+//  - PDF: the Layout view's pages painted by the printing page painter.
+// A target is replaced only by a complete result, renamed over it.
+//
+// Seams for tests: the file question (SetFileAsker) and the converter
+// (SetConverterProgram; MIREVO_CONVERTER names another program at start).
+//
+// Installed from src/shell (InstallFrameParts) after Printing.
+#include "docframe/FramePart.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QToolButton;
+
+namespace mirevo {
+
+class Exporter : public QObject, public FramePart {
+    Q_OBJECT
+public:
+    explicit Exporter(TQWDocFrm &frame);
+    ~Exporter() override;
+
+    // Tags of the buttons.
+    enum Kind { UnicodeText = 0, Utf8Text = 1, Html = 3, Word = 4, OpenDocument = 5, OpenOffice = 6, Latex = 7, Pdf = 8 };
+
+    // What the save dialog is asked: its name, filter in the dialog's own
+    // form ("HTML Files (*.html *.htm)") and default suffix ("html").
+    // Returns the chosen path, empty on Cancel.
+    struct FileQuestion {
+        QString dialogName, filter, defaultSuffix;
+    };
+    using FileAsker = std::function<QString(const FileQuestion &)>;
+    void SetFileAsker(FileAsker asker) { m_asker = std::move(asker); }
+
+    // The converter; empty when none was found.
+    void SetConverterProgram(const QString &program) { m_converter = program; }
+    QString ConverterProgram() const { return m_converter; }
+    void SetConverterTimeLimit(int ms) { m_timeLimitMs = ms; }
+
+    // Handlers: the Tag of the pressed button chooses.
+    void unicodetextexpobtnClick(int tag);
+    void htmlexpobtnClick(int tag);
+    void pdfexpobtnClick();
+
+    // The export itself, after the question: true on success (with "Done"
+    // to follow from the caller), false with the error shown.
+    bool ExportText(const QString &target, bool utf16);
+    bool ExportThroughConverter(const QString &target);
+    bool ExportPdf(const QString &target);
+
+    QToolButton *Button(Kind kind) const;
+
+    static const char *const ConverterVariable;
+
+signals:
+    // After an export ended well.
+    void exported(const QString &target);
+
+private:
+    QString ask(const FileQuestion &q);
+    bool syncLayout();
+    bool writeHtml(const QString &htmlFile, bool forConverter, QString *why);
+    bool convert(const QString &target, QString *why);
+    void fail(const QString &why);
+
+    FileAsker m_asker;
+    QString m_converter;
+    int m_timeLimitMs = 120 * 1000;
+    bool m_busy = false;
+};
+
+} // namespace mirevo

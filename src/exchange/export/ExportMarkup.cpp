@@ -1,0 +1,303 @@
+#include "exchange/export/ExportMarkup.h"
+
+#include "engine/css/CssStyleDeclaration.h"
+#include "engine/dom/Document.h"
+#include "engine/dom/Element.h"
+#include "engine/dom/Text.h"
+#include "services/FileUrlToPath.h"
+#include "services/InternalHost.h"
+#include "services/ShareDir.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace mirevo {
+
+namespace {
+
+// Moves el's children into a new element of tag that takes el's place.
+engine::Element *replaceElement(engine::Element *el, const QString &tag)
+{
+    engine::Document *doc = el->ownerDocument();
+    engine::Element *out = doc->createElement(tag);
+    while (engine::Node *child = el->firstChild())
+        out->appendChild(el->removeChild(child));
+    el->parentNode()->insertBefore(out, el);
+    el->parentNode()->removeChild(el);
+    return out;
+}
+
+QString listType(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("1");
+    case 2:
+        return QStringLiteral("a");
+    case 3:
+        return QStringLiteral("A");
+    default:
+        return QStringLiteral("i");
+    }
+}
+
+QByteArray readLocalPicture(const QString &path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Only what decodes as a picture leaves the machine's other files alone.
+    if (!reader.canRead() || reader.read().isNull())
+        return {};
+    return bytes;
+}
+
+bool sameBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
+        return false;
+    return f.readAll() == bytes;
+}
+
+QString textOf(const engine::Element *e)
+{
+    QString out;
+    for (engine::Node *n = e->firstChild(); n; n = n->nextSibling())
+        if (const engine::Text *t = n->asText())
+            out += t->data();
+    return out;
+}
+
+} // namespace
+
+void ConvertListCovers(engine::Document &doc, bool rightToLeft)
+{
+    const engine::ElementList all = doc.documentElement()->all();
+    for (engine::Element *p : all) {
+        if (!p->hasTagName(QLatin1StringView("p")) || !p->hasAttribute(u"listitem"))
+            continue;
+        const std::vector<engine::Attribute> attrs = p->attributes();
+        engine::Element *li = replaceElement(p, QStringLiteral("li"));
+        for (const engine::Attribute &a : attrs)
+            if (a.name.compare(u"bval", Qt::CaseInsensitive) != 0 && a.name.compare(u"listitem", Qt::CaseInsensitive) != 0)
+                li->setAttribute(a.name, a.value);
+    }
+    for (engine::Element *div : all) {
+        if (!div->hasTagName(QLatin1StringView("div")) || div->id() != u"listcover" || !div->parentNode())
+            continue;
+        const bool ordered = div->hasAttribute(u"olist");
+        const int start = div->getAttribute(u"lstart").trimmed().toInt();
+        const bool typed = div->hasAttribute(u"ltype");
+        const int code = div->getAttribute(u"ltype").trimmed().toInt();
+        engine::Element *list = replaceElement(div, ordered ? QStringLiteral("ol") : QStringLiteral("ul"));
+        if (ordered && start > 1)
+            list->setAttribute(QStringLiteral("start"), QString::number(start));
+        // A type on a bullet list would make it a numbered one in some readers.
+        if (ordered && typed)
+            list->setAttribute(QStringLiteral("type"), listType(code));
+        list->setAttribute(QStringLiteral("dir"), rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+    }
+}
+
+ExportPictures::ExportPictures(QString htmlFolder, QString subfolder, DocPictureSource docPictures)
+    : m_folder(std::move(htmlFolder)), m_sub(std::move(subfolder)), m_docPictures(std::move(docPictures))
+{
+    if (!m_folder.endsWith(u'/'))
+        m_folder += u'/';
+}
+
+std::optional<QString> ExportPictures::place(const QString &key, const QString &name, const QByteArray &bytes,
+                                             const QString &sourcePath, QString *error)
+{
+    if (const auto it = m_done.constFind(key); it != m_done.cend())
+        return *it;
+    const QString dir = m_folder + m_sub + u'/';
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QObject::tr("Could not make the folder %1").arg(QDir::toNativeSeparators(dir));
+        return std::nullopt;
+    }
+    QString base = QFileInfo(name).completeBaseName(), suffix = QFileInfo(name).suffix();
+    if (base.isEmpty())
+        base = QStringLiteral("picture");
+    const QString dot = suffix.isEmpty() ? QString() : u'.' + suffix;
+    QString chosen;
+    for (int n = 0;; ++n) {
+        const QString candidate = n == 0 ? base + dot : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(dot);
+        const QString path = dir + candidate;
+        if (m_takenNames.contains(candidate))
+            continue;
+        const QFileInfo info(path);
+        // The picture already stands there: nothing to copy.
+        if (!sourcePath.isEmpty() && info.exists()
+            && info.canonicalFilePath() == QFileInfo(sourcePath).canonicalFilePath()) {
+            chosen = candidate;
+            break;
+        }
+        if (info.exists() && !sameBytes(path, bytes))
+            continue; // another export's picture
+        if (!info.exists()) {
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+                if (error)
+                    *error = QObject::tr("Could not write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+                return std::nullopt;
+            }
+        }
+        chosen = candidate;
+        break;
+    }
+    m_takenNames.insert(chosen, true);
+    const QString address = QString::fromUtf8(QUrl::toPercentEncoding(m_sub)) + u'/'
+                            + QString::fromUtf8(QUrl::toPercentEncoding(chosen));
+    m_done.insert(key, address);
+    return address;
+}
+
+std::optional<QString> ExportPictures::Relocate(const QString &rawAddress, QString *error)
+{
+    const QString address = QString(rawAddress).replace(QStringLiteral("%20"), QStringLiteral(" ")).trimmed();
+    if (address.isEmpty())
+        return std::nullopt;
+    if (SplitInternalAddress(address)) {
+        if (const auto it = m_done.constFind(QStringLiteral("doc:") + address); it != m_done.cend())
+            return *it;
+        if (!m_docPictures)
+            return std::nullopt;
+        const std::optional<QByteArray> bytes = m_docPictures(address);
+        if (!bytes || bytes->isEmpty())
+            return std::nullopt;
+        QString name = QUrl(address).fileName();
+        return place(QStringLiteral("doc:") + address, name, *bytes, {}, error);
+    }
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme == u"res") {
+        const QString path = sharedDataFolder() + QStringLiteral("placeholder.jpg");
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return place(QStringLiteral("res:placeholder"), QStringLiteral("placeholder.jpg"), f.readAll(), {}, error);
+    }
+    QString path;
+    if (scheme == u"file")
+        path = FileUrlToPath(address);
+    else if (address.startsWith(u'/'))
+        path = address;
+    else
+        return std::nullopt; // another web address: left as it is, never fetched
+    const QByteArray bytes = readLocalPicture(path);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return place(QStringLiteral("file:") + QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName(), bytes, path, error);
+}
+
+QString RelocateCssUrls(const QString &css, const std::function<std::optional<QString>(const QString &)> &relocate)
+{
+    static const QRegularExpression url(QStringLiteral(R"(url\(\s*(['"]?)(.*?)\1\s*\))"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = url.globalMatch(css);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += css.mid(last, m.capturedStart() - last);
+        if (const std::optional<QString> moved = relocate(m.captured(2)))
+            out += QStringLiteral("url('%1')").arg(*moved);
+        else
+            out += m.captured(0);
+        last = m.capturedEnd();
+    }
+    out += css.mid(last);
+    return out;
+}
+
+bool ExportPictures::RelocateAll(engine::Document &doc, const QString &layoutSheetCss, QString *why)
+{
+    QString error;
+    for (engine::Element *img : doc.getElementsByTagName(u"img")) {
+        const std::optional<QString> moved = Relocate(img->getAttribute(u"src"), &error);
+        if (!error.isEmpty())
+            break;
+        if (moved)
+            img->setAttribute(QStringLiteral("src"), *moved);
+    }
+    if (error.isEmpty())
+        if (engine::Element *sheet = doc.getElementById(u"masterlayoutsheet")) {
+            const QString css = RelocateCssUrls(layoutSheetCss.isNull() ? textOf(sheet) : layoutSheetCss,
+                                                [&](const QString &a) { return Relocate(a, &error); });
+            sheet->setInnerHTML(QString());
+            sheet->appendChild(doc.createTextNode(css));
+        }
+    if (!error.isEmpty() && why)
+        *why = error;
+    return error.isEmpty();
+}
+
+void CleanForExport(engine::Document &doc, const QString &title)
+{
+    if (engine::Element *body = doc.body()) {
+        body->removeAttribute(u"contenteditable");
+        body->removeAttribute(u"style");
+    }
+    engine::Element *head = doc.head();
+    if (!head)
+        return;
+    engine::ElementList titles = head->getElementsByTagName(u"title");
+    engine::Element *t = titles.isEmpty() ? nullptr : titles.first();
+    if (!t) {
+        t = doc.createElement(QStringLiteral("title"));
+        head->appendChild(t);
+    }
+    t->setInnerText(title);
+}
+
+void AddDirectionStyles(engine::Document &doc)
+{
+    if (!doc.body())
+        return;
+    for (engine::Element *e : doc.body()->all()) {
+        if (e->getAttribute(u"dir").compare(u"rtl", Qt::CaseInsensitive) != 0)
+            continue;
+        engine::CssStyleDeclaration *s = e->style();
+        s->setProperty(u"direction", QStringLiteral("rtl"));
+        if (s->getPropertyValue(u"text-align").isEmpty())
+            s->setProperty(u"text-align", QStringLiteral("right"));
+    }
+}
+
+QByteArray ExportHtmlBytes(engine::Document &doc, bool forConverter)
+{
+    if (engine::Element *head = doc.head()) {
+        for (engine::Element *meta : head->getElementsByTagName(u"meta"))
+            if (meta->hasAttribute(u"charset")
+                || meta->getAttribute(u"http-equiv").compare(u"content-type", Qt::CaseInsensitive) == 0)
+                meta->parentNode()->removeChild(meta);
+        engine::Element *meta = doc.createElement(QStringLiteral("meta"));
+        if (forConverter) {
+            meta->setAttribute(QStringLiteral("http-equiv"), QStringLiteral("content-type"));
+            meta->setAttribute(QStringLiteral("content"), QStringLiteral("text/html;charset=UTF-8"));
+        } else {
+            meta->setAttribute(QStringLiteral("charset"), QStringLiteral("utf-8"));
+        }
+        head->insertBefore(meta, head->firstChild());
+    }
+    const QString open = forConverter ? QStringLiteral("<html>") : QStringLiteral("<HTML>");
+    const QString close = forConverter ? QStringLiteral("</html>") : QStringLiteral("</HTML>");
+    return (open + QStringLiteral("\r\n") + doc.documentElement()->innerHTML() + QStringLiteral("\r\n") + close)
+        .toUtf8();
+}
+
+} // namespace mirevo

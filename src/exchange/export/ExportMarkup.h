@@ -1,0 +1,74 @@
+#pragma once
+// The document's markup turned into plain HTML for other programs: list
+// covers become OL/UL with LI items, pictures are written beside the HTML
+// file and readdressed to them, the page's own attributes go.
+//
+// Everything here works on a work copy of the layout document, never on
+// a document an editor shows.
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace mirevo {
+
+namespace engine {
+class Document;
+} // namespace engine
+
+// Every P with "listitem" becomes an LI (its attributes without "bval" and
+// "listitem"); every DIV "listcover" an OL when it has "olist" (with
+// start = lstart above 1 and type 1, a, A or i by ltype), else a UL; each
+// list gets dir rtl or ltr.
+void ConvertListCovers(engine::Document &doc, bool rightToLeft);
+
+// Writes the pictures an exported HTML file refers to into one folder
+// beside it, each once and under a name no other file there has.
+class ExportPictures {
+public:
+    // The bytes of a document picture by its internal address (nullopt
+    // when the document has none under it).
+    using DocPictureSource = std::function<std::optional<QByteArray>(const QString &address)>;
+
+    // htmlFolder: where the HTML file goes; subfolder: the folder name
+    // beside it ("doc_files"), made on the first picture.
+    ExportPictures(QString htmlFolder, QString subfolder, DocPictureSource docPictures);
+
+    // The new (relative) address for a picture address of the document,
+    // or nullopt when the address stays as it is (another web address, a
+    // local file that is no picture, a missing picture). Sets *error when
+    // a picture could not be written.
+    std::optional<QString> Relocate(const QString &address, QString *error = nullptr);
+
+    // IMG sources and the url(...) of the "masterlayoutsheet" rules.
+    // False, with why, when a picture could not be written.
+    bool RelocateAll(engine::Document &doc, const QString &layoutSheetCss, QString *why);
+
+private:
+    std::optional<QString> place(const QString &key, const QString &name, const QByteArray &bytes,
+                                 const QString &sourcePath, QString *error);
+
+    QString m_folder, m_sub;
+    DocPictureSource m_docPictures;
+    QHash<QString, QString> m_done;      // source key -> relative address
+    QHash<QString, bool> m_takenNames;   // names written in this run
+};
+
+// CSS text with each url(...) passed through relocate (unchanged where it
+// gives nullopt); the new address is written as url('...').
+QString RelocateCssUrls(const QString &css, const std::function<std::optional<QString>(const QString &)> &relocate);
+
+// "<HTML>" CR LF, the root's inner HTML, CR LF "</HTML>" in UTF-8, with one
+// charset declaration first in HEAD: <meta charset="utf-8"> for a browser,
+// the http-equiv form for the converter (which fails on the short one).
+QByteArray ExportHtmlBytes(engine::Document &doc, bool forConverter);
+
+// Removes the body's contenteditable and style, sets the title.
+void CleanForExport(engine::Document &doc, const QString &title);
+
+// Converter exports lose paragraph direction; a CSS direction and
+// alignment on every right-to-left block keeps it.
+void AddDirectionStyles(engine::Document &doc);
+
+} // namespace mirevo

@@ -1,0 +1,332 @@
+// Exports of a whole frame's layout: text, HTML with its pictures, the
+// outside converter (real and stand-ins), PDF, and what a failure leaves.
+#include "engine/dom/HtmlParser.h"
+#include "exchange/export/Export.h"
+#include "services/zip/TZipRead.h"
+
+#include "layoutpage/LayoutFrameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolButton>
+
+using namespace mirevo;
+using namespace mirevo::test;
+
+namespace {
+
+const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8 \u0784\u07A6\u0790\u07B0");
+
+QByteArray picture(Qt::GlobalColor color)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(program), args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfField(const QString &pdf, const QString &field)
+{
+    for (const QString &line : run(QStringLiteral("pdfinfo"), {pdf}).split(u'\n'))
+        if (line.startsWith(field + u':'))
+            return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+struct ExportFrame : LayoutFrame {
+    ScratchDir out;
+    Exporter *exporter = nullptr;
+    QStringList messages;
+    QString answer; // what the save dialog gives; empty: Cancel
+    QList<Exporter::FileQuestion> asked;
+
+    explicit ExportFrame(const QString &content, const std::function<void(DocumentWriteData &)> &adjust = {})
+        : LayoutFrame(content, HeaderWithFields, adjust)
+    {
+        exporter = frame->Part<Exporter>();
+        exporter->SetFileAsker([this](const Exporter::FileQuestion &q) {
+            asked << q;
+            return answer;
+        });
+        QObject::connect(frame.get(), &TQWDocFrm::DocMessageShown, [this](const QString &l) { messages << l; });
+    }
+    void press(Exporter::Kind kind, const QString &target)
+    {
+        answer = target;
+        messages.clear();
+        exporter->Button(kind)->click();
+    }
+    bool saidDone() const { return messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Done"))); }
+    bool saidError() const
+    {
+        return messages.contains(TQWDocFrm::MessageLine(QStringLiteral("An error occured during processing")));
+    }
+};
+
+// A document with picture row 5, a numbered list from 5 in letters, a
+// bullet list and Thaana.
+QString listsAndPicture()
+{
+    return QStringLiteral(R"(<P dir=ltr>Before</P><P dir=ltr><IMG src="http://mirevo.invalid/resources/5.png"></P>)"
+                          R"(<DIV dir=ltr id=listcover olist="1" lvl="1" lstart="5" ltype="2" lseperator=".">)"
+                          R"(<P dir=ltr listitem bval="e.">Alpha</P><P dir=ltr listitem bval="f.">Beta</P></DIV>)"
+                          R"(<DIV dir=ltr id=listcover lvl="1" lbullet="&#9679;" ltype="1" lseperator>)"
+                          R"(<P dir=ltr listitem bval="&#9679;">Gamma</P></DIV><P dir=rtl>%1</P>)")
+        .arg(Thaana);
+}
+
+void fivePictures(DocumentWriteData &d)
+{
+    for (int i = 1; i <= 4; ++i)
+        d.resources.append(DocResource{1, picture(Qt::blue)});
+    d.resources.append(DocResource{1, picture(Qt::red)});
+}
+
+} // namespace
+
+TEST(ExportFrame, ButtonsOnTheExportSheet)
+{
+    ExportFrame ef(numberedParagraphs(2));
+    const QList<QPair<Exporter::Kind, QString>> expected = {
+        {Exporter::UnicodeText, QStringLiteral("Unicode Text")}, {Exporter::Utf8Text, QStringLiteral("UTF 8 Text")},
+        {Exporter::Html, QStringLiteral("HTML")},                {Exporter::Word, QStringLiteral("MS Word")},
+        {Exporter::OpenDocument, QStringLiteral("Open Document")}, {Exporter::OpenOffice, QStringLiteral("Open Office")},
+        {Exporter::Latex, QStringLiteral("Latex")},              {Exporter::Pdf, QStringLiteral("PDF")}};
+    QWidget *sheet = ef.frame->FileActivitySheet(TQWDocFrm::FileActivity::Export);
+    for (const auto &[kind, caption] : expected) {
+        QToolButton *b = ef.exporter->Button(kind);
+        ASSERT_TRUE(b) << caption.toStdString();
+        EXPECT_EQ(b->text(), caption);
+        EXPECT_TRUE(sheet->isAncestorOf(b));
+    }
+    // The dialogs' filters and default extensions.
+    const QList<QPair<Exporter::Kind, QString>> suffixes = {
+        {Exporter::UnicodeText, QStringLiteral("txt")}, {Exporter::Html, QStringLiteral("html")},
+        {Exporter::Word, QStringLiteral("docx")},       {Exporter::OpenDocument, QStringLiteral("odt")},
+        {Exporter::OpenOffice, QStringLiteral("sxw")},  {Exporter::Latex, QStringLiteral("latex")},
+        {Exporter::Pdf, QStringLiteral("pdf")}};
+    for (const auto &[kind, suffix] : suffixes) {
+        ef.press(kind, QString());
+        ASSERT_FALSE(ef.asked.isEmpty());
+        EXPECT_EQ(ef.asked.last().defaultSuffix, suffix);
+        EXPECT_TRUE(ef.asked.last().filter.contains(QStringLiteral("*.") + suffix));
+        // Cancel: nothing written, no "Done".
+        EXPECT_FALSE(ef.saidDone());
+        EXPECT_FALSE(ef.saidError());
+    }
+    EXPECT_TRUE(ef.asked[2].filter.contains(u"*.doc)"));
+    EXPECT_TRUE(ef.asked[5].filter.contains(u"*.tex)"));
+}
+
+TEST(ExportFrame, TextAsUtf16WithMarkOrUtf8WithoutOne)
+{
+    ExportFrame ef(QStringLiteral("<P dir=rtl>%1</P>").arg(Thaana));
+    const QString name = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8.txt");
+    ef.press(Exporter::UnicodeText, ef.out.file(name));
+    EXPECT_TRUE(ef.messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Exporting to Text..."))));
+    EXPECT_TRUE(ef.saidDone());
+    const QByteArray utf16 = fileBytes(ef.out.file(name));
+    ASSERT_GE(utf16.size(), 2);
+    EXPECT_EQ(utf16.left(2), QByteArray("\xFF\xFE", 2));
+    // "ދ" is U+078B: 8B 07 in little-endian order.
+    EXPECT_EQ(utf16.mid(2, 2), QByteArray("\x8B\x07", 2));
+    const QString back = QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData() + 2), (utf16.size() - 2) / 2);
+    EXPECT_EQ(back.trimmed(), Thaana);
+
+    ef.press(Exporter::Utf8Text, ef.out.file(QStringLiteral("u.txt")));
+    const QByteArray utf8 = fileBytes(ef.out.file(QStringLiteral("u.txt")));
+    EXPECT_TRUE(utf8.startsWith("\xDE\x8B")) << utf8.toHex().toStdString();
+    EXPECT_EQ(QString::fromUtf8(utf8).trimmed(), Thaana);
+    EXPECT_FALSE(ef.frame->Modified());
+}
+
+TEST(ExportFrame, HtmlWithPicturesAndStandardLists)
+{
+    ExportFrame ef(listsAndPicture(), fivePictures);
+    ef.frame->titletxt->setText(QStringLiteral(u"\u078B title"));
+    const QString target = ef.out.file(QStringLiteral("doc.html"));
+    ef.press(Exporter::Html, target);
+    ASSERT_TRUE(ef.saidDone()) << ef.messages.join(u'|').toStdString();
+    EXPECT_TRUE(ef.messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Select file to export to"))));
+    EXPECT_TRUE(ef.messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Working"))));
+
+    const QString html = QString::fromUtf8(fileBytes(target));
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("doc_files/5.png"))), picture(Qt::red));
+    EXPECT_TRUE(html.contains(u"src=\"doc_files/5.png\"")) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<ol start=\"5\" type=\"a\" dir=\"ltr\">")) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<ul dir=\"ltr\">"));
+    EXPECT_TRUE(html.contains(u"<meta charset=\"utf-8\">"));
+    EXPECT_TRUE(html.contains(Thaana));
+    EXPECT_FALSE(html.contains(u"contenteditable", Qt::CaseInsensitive));
+
+    // Read back with our parser.
+    auto doc = engine::Document::fromHtml(html);
+    EXPECT_EQ(doc->getElementsByTagName(u"li").size(), 3);
+    for (engine::Element *e : doc->all()) {
+        EXPECT_FALSE(e->hasAttribute(u"bval")) << e->outerHTML().toStdString();
+        EXPECT_FALSE(e->hasAttribute(u"listitem")) << e->outerHTML().toStdString();
+        EXPECT_NE(e->id(), u"listcover");
+    }
+    EXPECT_EQ(doc->getElementsByTagName(u"title").first()->innerText(), QStringLiteral(u"\u078B title"));
+    // The live document is untouched.
+    EXPECT_FALSE(ef.layoutDoc()->body()->innerHTML().contains(u"doc_files"));
+    EXPECT_FALSE(ef.frame->Modified());
+
+    // A second document into the same folder keeps the first one's pictures.
+    ExportFrame other(QStringLiteral(R"(<P><IMG src="http://mirevo.invalid/resources/1.png"></P>)"),
+                      [](DocumentWriteData &d) { d.resources.append(DocResource{1, picture(Qt::green)}); });
+    other.press(Exporter::Html, ef.out.file(QStringLiteral("second.htm")));
+    ASSERT_TRUE(other.saidDone());
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("second_files/1.png"))), picture(Qt::green));
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("doc_files/5.png"))), picture(Qt::red));
+}
+
+TEST(ExportFrame, ConverterMakesOdtAndDocx)
+{
+    const QString abiword = QStandardPaths::findExecutable(QStringLiteral("abiword"));
+    ASSERT_FALSE(abiword.isEmpty()) << "scripts/install-deps installs abiword";
+    ExportFrame ef(listsAndPicture(), fivePictures);
+    ef.exporter->SetConverterProgram(abiword);
+    struct Case {
+        Exporter::Kind kind;
+        QString file, entry;
+    };
+    const Case cases[] = {{Exporter::OpenDocument, QStringLiteral("x.odt"), QStringLiteral("content.xml")},
+                          {Exporter::Word, QStringLiteral(u"\u078B\u07A8.docx"), QStringLiteral("word\\document.xml")}};
+    const QStringList before = QDir::temp().entryList({QStringLiteral("mirevo-export-*")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ef.press(c.kind, ef.out.file(c.file));
+        ASSERT_TRUE(ef.saidDone()) << ef.messages.join(u'|').toStdString();
+        TZipRead zip(ef.out.file(c.file), false);
+        const int at = zip.FindEntry(c.entry);
+        ASSERT_GE(at, 0);
+        const QString xml = QString::fromUtf8(zip.ExtractEntry(at));
+        EXPECT_TRUE(xml.contains(u"Alpha"));
+        EXPECT_TRUE(xml.contains(Thaana.left(3)));
+    }
+    // The work folders are gone.
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("mirevo-export-*")}), before);
+}
+
+TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)
+{
+    ExportFrame ef(numberedParagraphs(3));
+    ScratchDir bin;
+    const QString writes = bin.file(QStringLiteral("writes"));
+    // The arguments: --to=TYPE -o OUT IN.
+    writeFile(writes, "#!/bin/sh\nprintf converted > \"$3\"\n", true);
+    const QString fails = bin.file(QStringLiteral("fails"));
+    writeFile(fails, "#!/bin/sh\nprintf partial > \"$3\"\nexit 1\n", true);
+    const QString silent = bin.file(QStringLiteral("silent"));
+    writeFile(silent, "#!/bin/sh\nexit 0\n", true);
+    const QString hangs = bin.file(QStringLiteral("hangs"));
+    writeFile(hangs, "#!/bin/sh\nexec sleep 60\n", true);
+
+    const QString target = ef.out.file(QStringLiteral("x.odt"));
+    ef.exporter->SetConverterProgram(writes);
+    ef.press(Exporter::OpenDocument, target);
+    ASSERT_TRUE(ef.saidDone());
+    ASSERT_EQ(fileBytes(target), QByteArray("converted"));
+
+    ef.exporter->SetConverterTimeLimit(300);
+    for (const QString &program : {bin.file(QStringLiteral("missing")), fails, silent, hangs}) {
+        SCOPED_TRACE(program.toStdString());
+        ef.exporter->SetConverterProgram(program);
+        ef.press(Exporter::OpenDocument, target);
+        EXPECT_TRUE(ef.saidError()) << ef.messages.join(u'|').toStdString();
+        EXPECT_FALSE(ef.saidDone());
+        EXPECT_EQ(fileBytes(target), QByteArray("converted"));
+    }
+    // A folder that can't take the file.
+    ef.exporter->SetConverterProgram(writes);
+    writeFile(ef.out.file(QStringLiteral("notafolder")), "x");
+    ef.press(Exporter::OpenDocument, ef.out.file(QStringLiteral("notafolder/y.odt")));
+    EXPECT_TRUE(ef.saidError());
+    EXPECT_FALSE(ef.saidDone());
+}
+
+TEST(ExportFrame, LatexForBothExtensions)
+{
+    ExportFrame ef(numberedParagraphs(3));
+    ScratchDir bin;
+    const QString echo = bin.file(QStringLiteral("echo"));
+    writeFile(echo, "#!/bin/sh\nprintf '%s' \"$1\" > \"$3\"\n", true);
+    ef.exporter->SetConverterProgram(echo);
+    for (const QString &name : {QStringLiteral("a.latex"), QStringLiteral("b.tex"), QStringLiteral("c.sxw"), QStringLiteral("d.doc")}) {
+        ef.press(Exporter::Latex, ef.out.file(name));
+        ASSERT_TRUE(ef.saidDone()) << name.toStdString();
+    }
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("a.latex"))), "--to=latex");
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("b.tex"))), "--to=latex");
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("c.sxw"))), "--to=sxw");
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("d.doc"))), "--to=doc");
+}
+
+TEST(ExportFrame, PdfHasTheLayoutPagesAtThePaperSize)
+{
+    ExportFrame ef(numberedParagraphs(120), [](DocumentWriteData &d) {
+        LayoutPage &t = d.content.pageTemplate;
+        t.WidthCm = 29.7;
+        t.HeightCm = 21;
+        t.Landscape = 1;
+    });
+    ef.frame->titletxt->setText(QStringLiteral("Paged"));
+    const QString target = ef.out.file(QStringLiteral(u"\u078B\u07A8.pdf"));
+    writeFile(target, "old");
+    ef.press(Exporter::Pdf, target);
+    ASSERT_TRUE(ef.saidDone()) << ef.messages.join(u'|').toStdString();
+    const int pages = int(ef.state().Pages().size());
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(pdfField(target, QStringLiteral("Pages")).toInt(), pages);
+    EXPECT_TRUE(pdfField(target, QStringLiteral("Page size")).startsWith(QStringLiteral("842 x 595")))
+        << qPrintable(pdfField(target, QStringLiteral("Page size")));
+    EXPECT_EQ(pdfField(target, QStringLiteral("Title")), u"Paged");
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                           QStringLiteral("1"), target, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(u"Line 1"));
+    // pdftotext gives Thaana in visual order; its letters are there.
+    for (const QChar c : QStringLiteral(u"\u078B\u0788\u0780"))
+        EXPECT_TRUE(text.contains(c)) << text.toStdString();
+    EXPECT_FALSE(ef.frame->Modified());
+
+    // A folder that can't take the file: an error, the old PDF stays.
+    writeFile(ef.out.file(QStringLiteral("file")), "x");
+    ef.press(Exporter::Pdf, ef.out.file(QStringLiteral("file/p.pdf")));
+    EXPECT_TRUE(ef.saidError());
+    EXPECT_FALSE(ef.saidDone());
+}
