@@ -221,12 +221,16 @@ TEST(ExportFrame, ConverterMakesOdtAndDocx)
     ASSERT_FALSE(abiword.isEmpty()) << "scripts/install-deps installs abiword";
     ExportFrame ef(listsAndPicture(), fivePictures);
     ef.exporter->SetConverterProgram(abiword);
+    // A Thaana paragraph keeps its right alignment (the converter drops
+    // the direction itself).
     struct Case {
         Exporter::Kind kind;
-        QString file, entry;
+        QString file, entry, rightAligned;
     };
-    const Case cases[] = {{Exporter::OpenDocument, QStringLiteral("x.odt"), QStringLiteral("content.xml")},
-                          {Exporter::Word, QStringLiteral(u"\u078B\u07A8.docx"), QStringLiteral("word\\document.xml")}};
+    const Case cases[] = {{Exporter::OpenDocument, QStringLiteral("x.odt"), QStringLiteral("content.xml"),
+                           QStringLiteral("fo:text-align=\"end\"")},
+                          {Exporter::Word, QStringLiteral(u"\u078B\u07A8.docx"), QStringLiteral("word\\document.xml"),
+                           QStringLiteral("<w:jc w:val=\"right\"/>")}};
     const QStringList before = QDir::temp().entryList({QStringLiteral("mirevo-export-*")});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -238,6 +242,7 @@ TEST(ExportFrame, ConverterMakesOdtAndDocx)
         const QString xml = QString::fromUtf8(zip.ExtractEntry(at));
         EXPECT_TRUE(xml.contains(u"Alpha"));
         EXPECT_TRUE(xml.contains(Thaana.left(3)));
+        EXPECT_TRUE(xml.contains(c.rightAligned)) << xml.toStdString();
     }
     // The work folders are gone.
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("mirevo-export-*")}), before);
@@ -278,6 +283,33 @@ TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)
     ef.press(Exporter::OpenDocument, ef.out.file(QStringLiteral("notafolder/y.odt")));
     EXPECT_TRUE(ef.saidError());
     EXPECT_FALSE(ef.saidDone());
+}
+
+TEST(ExportFrame, ConverterInputCarriesItsCharsetInsideHeadAndTheDirection)
+{
+    ExportFrame ef(listsAndPicture(), fivePictures);
+    ScratchDir bin;
+    const QString copies = bin.file(QStringLiteral("copies"));
+    writeFile(copies, "#!/bin/sh\ncp \"$4\" \"$3\"\n", true);
+    ef.exporter->SetConverterProgram(copies);
+    const QString target = ef.out.file(QStringLiteral("in.odt"));
+    ef.press(Exporter::OpenDocument, target);
+    ASSERT_TRUE(ef.saidDone());
+    const QString html = QString::fromUtf8(fileBytes(target));
+    EXPECT_TRUE(html.contains(QStringLiteral(R"(<head><meta http-equiv="content-type" content="text/html;charset=UTF-8">)")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(u"src=\"cwork_files/5.png\""));
+    auto doc = engine::Document::fromHtml(html);
+    int rtl = 0;
+    for (engine::Element *e : doc->body()->all())
+        if (e->getAttribute(u"dir") == u"rtl" && e->innerText().contains(Thaana)) {
+            ++rtl;
+            EXPECT_TRUE(e->getAttribute(u"style").contains(u"direction: rtl")) << e->outerHTML().toStdString();
+            EXPECT_TRUE(e->getAttribute(u"style").contains(u"text-align: right")) << e->outerHTML().toStdString();
+        }
+    EXPECT_GE(rtl, 1) << html.toStdString();
+    // Nothing of it is left in the target's folder.
+    EXPECT_FALSE(QFileInfo::exists(ef.out.file(QStringLiteral("cwork_files"))));
 }
 
 TEST(ExportFrame, LatexForBothExtensions)

@@ -1,6 +1,5 @@
 #include "exchange/export/ExportMarkup.h"
 
-#include "engine/css/CssStyleDeclaration.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/Text.h"
@@ -271,10 +270,15 @@ void AddDirectionStyles(engine::Document &doc)
     for (engine::Element *e : doc.body()->all()) {
         if (e->getAttribute(u"dir").compare(u"rtl", Qt::CaseInsensitive) != 0)
             continue;
-        engine::CssStyleDeclaration *s = e->style();
-        s->setProperty(u"direction", QStringLiteral("rtl"));
-        if (s->getPropertyValue(u"text-align").isEmpty())
-            s->setProperty(u"text-align", QStringLiteral("right"));
+        // Written as text: the converter reads lower-case property names only.
+        QString style = e->getAttribute(u"style").trimmed();
+        if (!style.isEmpty() && !style.endsWith(u';'))
+            style += u';';
+        if (!style.contains(QLatin1StringView("direction"), Qt::CaseInsensitive))
+            style += QStringLiteral(" direction: rtl;");
+        if (!style.contains(QLatin1StringView("text-align"), Qt::CaseInsensitive))
+            style += QStringLiteral(" text-align: right;");
+        e->setAttribute(QStringLiteral("style"), style.trimmed());
     }
 }
 
