@@ -67,6 +67,21 @@ QString pdfField(const QString &pdf, const QString &field)
     return {};
 }
 
+// The temporary folder of the test alone, so its work folders can be counted.
+struct OwnTempFolder {
+    ScratchDir dir;
+    const QByteArray old = qgetenv("TMPDIR");
+    OwnTempFolder() { qputenv("TMPDIR", dir.path().toLocal8Bit()); }
+    ~OwnTempFolder()
+    {
+        if (old.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old);
+    }
+    QStringList left() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+};
+
 struct ExportFrame : LayoutFrame {
     ScratchDir out;
     Exporter *exporter = nullptr;
@@ -231,7 +246,7 @@ TEST(ExportFrame, ConverterMakesOdtAndDocx)
                            QStringLiteral("fo:text-align=\"end\"")},
                           {Exporter::Word, QStringLiteral(u"\u078B\u07A8.docx"), QStringLiteral("word\\document.xml"),
                            QStringLiteral("<w:jc w:val=\"right\"/>")}};
-    const QStringList before = QDir::temp().entryList({QStringLiteral("mirevo-export-*")});
+    OwnTempFolder temp;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         ef.press(c.kind, ef.out.file(c.file));
@@ -245,7 +260,7 @@ TEST(ExportFrame, ConverterMakesOdtAndDocx)
         EXPECT_TRUE(xml.contains(c.rightAligned)) << xml.toStdString();
     }
     // The work folders are gone.
-    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("mirevo-export-*")}), before);
+    EXPECT_EQ(temp.left(), QStringList());
 }
 
 TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)
@@ -269,6 +284,7 @@ TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)
     ASSERT_EQ(fileBytes(target), QByteArray("converted"));
 
     ef.exporter->SetConverterTimeLimit(300);
+    OwnTempFolder temp;
     for (const QString &program : {bin.file(QStringLiteral("missing")), fails, silent, hangs}) {
         SCOPED_TRACE(program.toStdString());
         ef.exporter->SetConverterProgram(program);
@@ -276,6 +292,7 @@ TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)
         EXPECT_TRUE(ef.saidError()) << ef.messages.join(u'|').toStdString();
         EXPECT_FALSE(ef.saidDone());
         EXPECT_EQ(fileBytes(target), QByteArray("converted"));
+        EXPECT_EQ(temp.left(), QStringList());
     }
     // A folder that can't take the file.
     ef.exporter->SetConverterProgram(writes);

@@ -3,6 +3,7 @@
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "exchange/export/ExportMarkup.h"
+#include "services/ShareDir.h"
 
 #include "common/TestSupport.h"
 
@@ -155,13 +156,21 @@ TEST(ExportPictures, LocalFilesAreCopiedOnlyWhenTheyArePictures)
     EXPECT_EQ(*spaced, u"doc_files/my%20pic.png");
     EXPECT_EQ(fileBytes(out.file(QStringLiteral("doc_files/my pic.png"))), png(Qt::green));
 
+    // The program's placeholder picture.
+    const auto placeholder = pictures.Relocate(QStringLiteral("res://mirevo.exe/23/placeholder.jpg"));
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(*placeholder, u"doc_files/placeholder.jpg");
+    EXPECT_EQ(fileBytes(out.file(QStringLiteral("doc_files/placeholder.jpg"))),
+              fileBytes(sharedDataFolder() + QStringLiteral("placeholder.jpg")));
+    EXPECT_FALSE(fileBytes(out.file(QStringLiteral("doc_files/placeholder.jpg"))).isEmpty());
+
     // A picture already at its destination stays as it is.
     const QString there = out.file(QStringLiteral("doc_files/there.png"));
     const auto same = pictures.Relocate(QStringLiteral("file://") + there);
     ASSERT_TRUE(same);
     EXPECT_EQ(*same, u"doc_files/there.png");
     EXPECT_EQ(fileBytes(there), png(Qt::yellow));
-    EXPECT_EQ(QDir(out.file(QStringLiteral("doc_files"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(out.file(QStringLiteral("doc_files"))).entryList(QDir::Files).size(), 3);
 }
 
 TEST(ExportPictures, AnotherPictureOfTheSameNameIsNeverOverwritten)
