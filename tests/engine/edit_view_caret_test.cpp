@@ -452,3 +452,86 @@ TEST(EditViewCaret, PageDownScrollsAndTakesTheCaretAPageFurther)
     EXPECT_EQ(v.view.scrollPosition().y(), 0);
     EXPECT_EQ(v.view.selection()->focus().node->parentElement()->textContent(), QStringLiteral("line 0"));
 }
+
+// Which style writes leave the shown text alone, so the editor may keep its
+// text index: only those that keep display, white space, float and position.
+TEST(EditViewCaret, OnlyStyleWritesThatKeepTheShownTextKeepTheTextIndex)
+{
+    EditView v(QStringLiteral("<p id=x>text</p>"));
+    Element *x = v.view.document()->getElementById(u"x");
+    struct Case { const char *before; const char *after; bool changes; };
+    const Case cases[] = {
+        {nullptr, "margin-bottom: 20px", false},
+        {"margin-bottom: 20px", "margin-bottom: 0px", false},
+        {"color: red; DISPLAY: block", "display:block ;color: blue", false},
+        {nullptr, "display: none", true},
+        {"display: none", "margin-bottom: 4px", true},
+        {"display: block", "display: block !important", true},
+        {nullptr, "white-space: pre", true},
+        {nullptr, "float: left", true},
+        {"position: static", "position: absolute", true},
+    };
+    for (const Case &c : cases) {
+        if (c.after)
+            x->setAttribute(QStringLiteral("style"), QString::fromLatin1(c.after));
+        MutationRecord r{MutationRecord::AttributeChanged};
+        r.element = x;
+        r.name = QStringLiteral("STYLE");
+        r.hadOldValue = c.before != nullptr;
+        r.oldValue = QString::fromLatin1(c.before);
+        EXPECT_EQ(TextFlow::mayChange(r), c.changes) << c.before << " -> " << c.after;
+    }
+    MutationRecord other{MutationRecord::AttributeChanged};
+    other.element = x;
+    other.name = QStringLiteral("class");
+    EXPECT_TRUE(TextFlow::mayChange(other));
+    MutationRecord text{MutationRecord::TextChanged};
+    text.node = x->firstChild();
+    EXPECT_TRUE(TextFlow::mayChange(text));
+}
+
+// The editor's text index follows the document after edits and style writes:
+// word steps land where a fresh index says, never in text no longer shown.
+TEST(EditViewCaret, WordStepsFollowEditsAndStyleWrites)
+{
+    struct Case { const char *style; const char *landsIn; };
+    const Case cases[] = {
+        {"margin-bottom: 20px", "two"},           // kept index
+        {"display: none", "three"},               // rebuilt: "two" is hidden
+        {"display: none; margin-top: 3px", "three"},
+        {"color: red", "two"},
+    };
+    struct View : EditView
+    {
+        View() : EditView(QStringLiteral("<p>one</p><p id=x style='color: blue'>two</p><p>three</p>")) {}
+        // Word steps from the start until the caret leaves "one".
+        DomPosition wordAfterOne()
+        {
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+                const DomPosition p = view.selection()->focus();
+                if (!p.isInText() || p.node->asText()->data() != u"one")
+                    return p;
+            }
+            return {};
+        }
+    };
+    for (const Case &c : cases) {
+        View v;
+        QTest::keyClick(&v.view, Qt::Key_End, Qt::ControlModifier);  // builds the index
+        QTest::keyClick(&v.view, Qt::Key_Home, Qt::ControlModifier);
+        v.view.document()->getElementById(u"x")->setAttribute(QStringLiteral("style"), QString::fromLatin1(c.style));
+        v.view.document()->body()->setAttribute(QStringLiteral("style"), QStringLiteral("margin-bottom: 300px"));
+        const DomPosition at = v.wordAfterOne();
+        ASSERT_TRUE(at.isInText()) << c.style;
+        EXPECT_EQ(at.node->asText()->data(), QString::fromLatin1(c.landsIn)) << c.style;
+        EXPECT_EQ(at.offset, 0) << c.style;
+        // an edit after a kept index: the typed word is found where it was typed
+        QTest::keyClicks(&v.view, QStringLiteral("new "));
+        QTest::keyClick(&v.view, Qt::Key_Home, Qt::ControlModifier);
+        const DomPosition typed = v.wordAfterOne();
+        ASSERT_TRUE(typed.isInText()) << c.style;
+        EXPECT_EQ(typed.node->asText()->data(), QStringLiteral("new ") + QString::fromLatin1(c.landsIn)) << c.style;
+        EXPECT_EQ(typed.offset, 0) << c.style;
+    }
+}

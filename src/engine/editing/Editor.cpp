@@ -126,6 +126,7 @@ void Editor::setHostOwnsUndo(bool on)
 void Editor::documentReplaced()
 {
     ++m_version;
+    ++m_textVersion;
     Document *doc = document();
     m_undo.clear();
     m_redo.clear();
@@ -141,9 +142,9 @@ void Editor::documentReplaced()
 
 const TextFlow &Editor::flow() const
 {
-    if (!m_flow || m_flowVersion != m_version || m_flow->root() != document()->body()) {
+    if (!m_flow || m_flowVersion != m_textVersion || m_flow->root() != document()->body()) {
         m_flow = std::make_unique<TextFlow>(document()->body());
-        m_flowVersion = m_version;
+        m_flowVersion = m_textVersion;
     }
     return *m_flow;
 }

@@ -135,8 +135,15 @@ public:
     void paintOverlay(QPainter *painter);
     // The view loaded a new document.
     void documentReplaced();
-    // The document changed (any source).
-    void documentChanged() { ++m_version; }
+    // The document changed (any source); textChanged false when the change
+    // cannot alter the text as shown (a style write that leaves display and
+    // white space alone), which keeps the text index.
+    void documentChanged(bool textChanged = true)
+    {
+        ++m_version;
+        if (textChanged)
+            ++m_textVersion;
+    }
 
 signals:
     void selectionChanged();
@@ -199,6 +206,7 @@ private:
     QString m_preedit;
     int m_preeditCursor = 0;
     quint64 m_version = 0;
+    quint64 m_textVersion = 0;
     int m_editDepth = 0;
     CommandTable *m_commands;
     bool m_hostOwnsUndo = false;

@@ -1,7 +1,9 @@
 #include "engine/editing/TextFlow.h"
 
 #include "engine/css/ComputedStyle.h"
+#include "engine/css/CssParser.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/MutationObserver.h"
 
 #include <QTextBoundaryFinder>
 
@@ -38,7 +40,32 @@ bool isHiddenElement(Element *e)
     return e->computedStyle().display == Display::None;
 }
 
+// The declarations of an inline style that decide the flow, normalised.
+QStringList flowDeclarations(QStringView style)
+{
+    static const QLatin1StringView names[] = {QLatin1StringView("display"), QLatin1StringView("white-space"),
+                                              QLatin1StringView("float"), QLatin1StringView("position")};
+    QStringList out;
+    for (const CssDeclaration &d : CssParser::parseDeclarations(style)) {
+        const QString name = d.name.trimmed().toLower();
+        for (QLatin1StringView n : names)
+            if (name == n)
+                out << name + u':' + d.value.trimmed().toLower() + (d.important() ? QStringLiteral("!") : QString());
+    }
+    return out;
+}
+
 } // namespace
+
+bool TextFlow::mayChange(const MutationRecord &r)
+{
+    if (r.type != MutationRecord::AttributeChanged || !r.element
+        || r.name.compare(u"style", Qt::CaseInsensitive) != 0)
+        return true;
+    const QString *now = r.element->attributeValue(u"style");
+    return flowDeclarations(r.hadOldValue ? QStringView(r.oldValue) : QStringView())
+        != flowDeclarations(now ? QStringView(*now) : QStringView());
+}
 
 TextFlow::TextFlow(Element *root)
     : m_root(root)

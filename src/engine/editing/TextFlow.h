@@ -8,6 +8,8 @@
 
 namespace mirevo::engine {
 
+struct MutationRecord;
+
 // The text of an element as the reader sees it, one flat string with a
 // map back to the tree: white space collapsed as rendered, "\n" between
 // blocks and for BR, U+FFFC for pictures and other objects. Text ranges
@@ -19,6 +21,11 @@ public:
     static constexpr QChar kObject = QChar(0xFFFC);
 
     explicit TextFlow(Element *root);
+
+    // Whether a change may alter the flow of the document it happened in:
+    // false only for a style attribute write that keeps what decides which
+    // elements show, which are blocks and how white space collapses.
+    static bool mayChange(const MutationRecord &record);
 
     Element *root() const { return m_root; }
     const QString &text() const { return m_text; }

@@ -78,7 +78,7 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         break;
     }
     if (onChange)
-        onChange();
+        onChange(&r);
 }
 
 void RenderedDocument::nodesReleased()
@@ -91,7 +91,7 @@ void RenderedDocument::documentReloaded()
 {
     m_layout.invalidateAll();
     if (onChange)
-        onChange();
+        onChange(nullptr);
 }
 
 } // namespace mirevo::engine

@@ -70,7 +70,8 @@ public:
     }
 
     // Called after every change of the document (the layout is then stale).
-    std::function<void()> onChange;
+    // After every change: the change, or null when the whole content was replaced.
+    std::function<void(const MutationRecord *)> onChange;
 
     // MutationObserver
     void documentMutated(const MutationRecord &record) override;

@@ -5,6 +5,7 @@
 #include "engine/dom/Document.h"
 #include "engine/editing/Editor.h"
 #include "engine/editing/MarkupServices.h"
+#include "engine/editing/TextFlow.h"
 #include "engine/layout/PixelRounding.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
@@ -339,8 +340,8 @@ void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
     m_url = url;
     m_rendered = std::make_unique<RenderedDocument>(m_document.get(), QSizeF(viewport()->size()));
     m_rendered->setImageLoader([this](const QString &src) { return loadImage(src); });
-    m_rendered->onChange = [this] {
-        m_editor->documentChanged();
+    m_rendered->onChange = [this](const MutationRecord *r) {
+        m_editor->documentChanged(r ? TextFlow::mayChange(*r) : true);
         scheduleUpdate();
     };
     m_rendered->layout().onScroll = [this] {
