@@ -7,6 +7,8 @@
 #include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "docframe/lifecycle/RecoveryList.h"
+#include "docframe/lifecycle/RecoveryOptionsBar.h"
+#include "docframe/docdb/DocumentFileReader.h"
 #include "shell/InstallStartPageHooks.h"
 #include "engine/dom/Element.h"
 #include "engine/view/HtmlView.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 
@@ -780,4 +783,62 @@ TEST(DocumentTabsWithRealFrames, F1InTheTextSaysOnceInTheDocumentWhenNothingCanS
     EXPECT_TRUE(frame->QWDocMsgs->item(frameLines)->text().contains(QStringLiteral("The help is missing")))
         << frame->QWDocMsgs->item(frameLines)->text().toStdString();
     EXPECT_EQ(t.host->hostMessages().size(), hostLines);
+}
+
+TEST(RecoveryOptionsInTabs, OpenShowsTheUsersFileBesideTheCopyAndOverWriteWaitsTillThatTabCloses)
+{
+    TabsFixture t(RealFrames);
+    // The frames reach the tabs as the program's do: through the host.
+    StartupHooks unused;
+    InstallDocumentTabHooks(unused, [&t] {
+        DocumentTab *tab = DocFrameTab::Make();
+        t.frames << static_cast<DocFrameTab *>(tab)->frame();
+        return tab;
+    });
+    struct Uninstall {
+        ~Uninstall()
+        {
+            StartupHooks none;
+            InstallDocumentTabHooks(none, {});
+        }
+    } uninstall;
+    const QString report = writeRealDocument(t.f.home + QStringLiteral("/docs/Report.QWDoc"), {}, QStringLiteral("saved"));
+    const QString crash = writeRealDocument(RecoveredDocsFolder + QStringLiteral("Auto saved version of Report (0badf00d).QWDoc"),
+                                            {}, QStringLiteral("crash work"));
+    {
+        QFile f(crash);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(AddToRecoveryList(RecoveredDocsFolder, report, crash));
+    t.tabs->OpenDocumentTab(report, 'e', false);
+    ASSERT_EQ(t.frames.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(t.frames[0]); }, 5000));
+    auto *bar = t.frames[0]->comletop->findChild<Tqw_adroptionsfrm *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->ufilenameEdit->text(), report);
+
+    // Open: the user's own file, in a tab of its own beside the copy.
+    bar->openbtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.ui()->count() == 3; }, 5000));
+    ASSERT_EQ(t.frames.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(t.frames[1]); }, 5000));
+    EXPECT_EQ(t.frames[1]->File().DocumentPath(), report);
+    EXPECT_EQ(composeText(t.frames[1]), QStringLiteral("saved"));
+    // Again: that tab comes to the front; no third one.
+    t.ui()->setCurrentIndex(1);
+    bar->openbtn->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.ui()->currentIndex() == 2; }, 5000));
+    EXPECT_EQ(t.ui()->count(), 3);
+
+    // Over write would make two tabs write one file: refused while it is open.
+    const QByteArray before = readFile(report);
+    bar->overwritebtn->click();
+    EXPECT_TRUE(t.frames[0]->File().DocumentPath().isEmpty());
+    EXPECT_EQ(readFile(report), before);
+    EXPECT_TRUE(t.frames[0]->comletop->isVisibleTo(t.frames[0]));
+    ASSERT_TRUE(t.tabs->closeTab(2));
+    bar->overwritebtn->click();
+    EXPECT_EQ(t.frames[0]->File().DocumentPath(), report);
+    EXPECT_TRUE(ReadDocumentFile(report).content.editorHtml[0].contains(QStringLiteral("crash work")));
 }
