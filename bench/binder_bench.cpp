@@ -2,6 +2,12 @@
 // of the same bytes followed by fsync (cp_ms; x_cp is the multiple, goal
 // <= 2), with the heap's peak growth while it runs (peak_heap_MB, goal
 // <= 64); and listing a binder of 1,000 files into the grid (goal <= 100 ms).
+//
+// Measured on the shared build machine: Add File 6.2 s (x_cp 11, peak heap
+// 4 MB), Save Out 0.8-0.9 s (x_cp 1.3, 4 MB), listing 11 ms. Adding is bound by SQLite on
+// the document's 4 KB pages: the row is written zero-filled, then streamed
+// over; sqlite3's own insert of the same 500 MB read whole into memory
+// (readfile()) took 8.4 s on the same machine.
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/binder/Tqwfile_embed.h"
@@ -176,8 +182,6 @@ void BM_ListBinder1000(benchmark::State &state)
         f.write(QByteArray(2000, 's'));
         f.close();
         SqliteDatabase db(doc);
-        db.exec(QStringLiteral("alter table resources add column comment text; "));
-        db.exec(QStringLiteral("alter table resources add column filename varchar(100)"));
         SqliteTransaction tx(db);
         SqliteStatement ins(db, QStringLiteral("insert into resources (filename,rectype,sdate,data,comment) values (?,3,?,?,?);"));
         for (int i = 0; i < 1000; ++i) {
