@@ -106,10 +106,14 @@ Tqwfile_embed::Tqwfile_embed(TQWDocFrm &frame, QWidget *parent) : QWidget(parent
     connect(binderfiles, &QTableWidget::itemChanged, this, &Tqwfile_embed::commentEdited);
 
     // A save writes a new file (its binder rows get new ids); a first save
-    // or Save As names another one.
+    // or Save As names another one. Listed once the change is over, never
+    // in the middle of a save.
     connect(&frame.File(), &DocumentFile::changed, this, [this] {
         if (documentPath() != m_listedPath)
-            LoadBinderList();
+            QTimer::singleShot(0, this, [this] {
+                if (documentPath() != m_listedPath)
+                    LoadBinderList();
+            });
     });
     if (DocumentLifecycle *life = Lifecycle(frame)) {
         connect(life, &DocumentLifecycle::saved, this, &Tqwfile_embed::LoadBinderList);
