@@ -353,6 +353,13 @@ TEST(LiveSpellingMenu, SuggestionsInReverseOrderAboveTheFixedItems)
         rest << QString::number(shown[i]->data().toInt());
     EXPECT_TRUE(rest.contains(QStringLiteral("107")));
     EXPECT_TRUE(rest.contains(QStringLiteral("108")));
+    // Nothing is selected: Cut, Copy and Delete are off like their buttons.
+    for (QAction *a : shown) {
+        const int tag = a->data().toInt();
+        if (tag == ComposeEditor::TagCut || tag == ComposeEditor::TagCopy || tag == ComposeEditor::TagDelete) {
+            EXPECT_FALSE(a->isEnabled()) << tag;
+        }
+    }
     menu->hide();
 
     // A second popup replaces the suggestions; an unmarked word gets none.

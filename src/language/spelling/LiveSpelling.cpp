@@ -848,10 +848,19 @@ void LiveSpelling::BuildSpellMenu(const QPoint &screenPos)
             menu->insertAction(menu->actions().value(0), a);
         }
     }
+    // The editing items follow the toolbar's buttons.
+    auto enabledLike = [](const QToolButton *b) { return !b || b->isEnabled(); };
     for (QAction *a : menu->actions()) {
-        const int tag = a->data().toInt();
-        if (tag == ComposeEditor::TagIgnore || tag == ComposeEditor::TagAddToDictionary)
-            a->setVisible(m_on && hit >= 0);
+        switch (a->data().toInt()) {
+        case ComposeEditor::TagIgnore:
+        case ComposeEditor::TagAddToDictionary: a->setVisible(m_on && hit >= 0); break;
+        case ComposeEditor::TagCut: a->setEnabled(enabledLike(Frame().ctcut)); break;
+        case ComposeEditor::TagPaste: a->setEnabled(enabledLike(Frame().ctpaste)); break;
+        case ComposeEditor::TagCopy:
+        case ComposeEditor::TagAddToClips:
+        case ComposeEditor::TagDelete: a->setEnabled(enabledLike(Frame().ctcopy)); break;
+        default: break;
+        }
     }
     menu->popup(screenPos);
 }
