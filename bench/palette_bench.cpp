@@ -141,7 +141,7 @@ void FontPreviewHoverStep(benchmark::State &state)
     QAbstractItemView *view = combo->view();
     const int count = std::min(combo->count(), 12);
     int next = 1;
-    std::vector<double> ruleMs, layoutMs, paintMs;
+    std::vector<double> ruleMs, layoutMs, paintMs, queuedMs;
     auto hover = [&] {
         QElapsedTimer t;
         t.start();
@@ -154,6 +154,10 @@ void FontPreviewHoverStep(benchmark::State &state)
         t.restart();
         b.frame->lay_le->viewport()->repaint();
         paintMs.push_back(t.nsecsElapsed() / 1e6);
+        // What the hover leaves queued (the layout's check after a change).
+        t.restart();
+        QCoreApplication::processEvents();
+        queuedMs.push_back(t.nsecsElapsed() / 1e6);
     };
     hover(); // the first hover makes the preview span
     std::vector<double> ms;
@@ -168,6 +172,8 @@ void FontPreviewHoverStep(benchmark::State &state)
     std::sort(paintMs.begin(), paintMs.end());
     state.counters["rule_p50_ms"] = ruleMs[ruleMs.size() / 2];
     std::sort(layoutMs.begin(), layoutMs.end());
+    std::sort(queuedMs.begin(), queuedMs.end());
+    state.counters["queued_p50_ms"] = queuedMs[queuedMs.size() / 2];
     state.counters["layout_p50_ms"] = layoutMs[layoutMs.size() / 2];
     state.counters["paint_p50_ms"] = paintMs[paintMs.size() / 2];
     state.counters["fonts"] = count - 1;
