@@ -4,6 +4,7 @@
 // the body's height is unchanged, a keystroke in the layout editor (with
 // and without a new line, which repaginates) and GoToPage.
 #include "common/BenchDocument.h"
+#include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/docdb/BlankTemplates.h"
@@ -58,34 +59,13 @@ const QString &documentPath()
     return path;
 }
 
-struct LayoutBench {
-    std::unique_ptr<TQWDocFrm> frame;
+struct LayoutBench : bench::OpenDocumentFrame {
     LayoutView *view = nullptr;
 
     LayoutBench()
+        : OpenDocumentFrame(documentPath(), scratch(), StayOnCompose)
     {
-        RecoveredDocsFolder = scratch().filePath(QStringLiteral("Recovered/"));
-        SettingsFile = scratch().filePath(QStringLiteral("none.set"));
-        UserDataFolder = scratch().filePath(QStringLiteral("user/"));
-        // The first-visit tip has been seen.
-        QDir().mkpath(UserDataFolder);
-        QFile marker(UserDataFolder + QStringLiteral("layout.mrk"));
-        marker.open(QIODevice::WriteOnly);
-        frame.reset(BuildDocFrame());
-        frame->resize(1200, 900);
-        frame->show();
         view = frame->Part<LayoutView>();
-        DocumentLifecycle *life = Lifecycle(*frame);
-        QEventLoop wait;
-        QObject::connect(life, &DocumentLifecycle::loadFinished, &wait, &QEventLoop::quit);
-        life->OpenDocument(documentPath(), 'e', false);
-        wait.exec();
-        QCoreApplication::processEvents();
-    }
-    ~LayoutBench()
-    {
-        if (DocumentLifecycle *life = Lifecycle(*frame))
-            life->RemoveFromRecoveryList();
     }
 
     void enter()

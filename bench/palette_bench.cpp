@@ -2,6 +2,7 @@
 // Layout page: the first opening of each palette, and one hover step of
 // the font preview (the rule change, restyle and repaint).
 #include "common/BenchDocument.h"
+#include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/docdb/BlankTemplates.h"
@@ -59,34 +60,13 @@ const QString &documentPath()
 }
 
 // The document open on the Layout page.
-struct PaletteBench {
-    std::unique_ptr<TQWDocFrm> frame;
+struct PaletteBench : bench::OpenDocumentFrame {
     FormatPalettes *palettes = nullptr;
 
     PaletteBench()
+        : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
     {
-        RecoveredDocsFolder = scratch().filePath(QStringLiteral("Recovered/"));
-        SettingsFile = scratch().filePath(QStringLiteral("none.set"));
-        UserDataFolder = scratch().filePath(QStringLiteral("user/"));
-        QDir().mkpath(UserDataFolder);
-        QFile marker(UserDataFolder + QStringLiteral("layout.mrk"));
-        marker.open(QIODevice::WriteOnly);
-        frame.reset(BuildDocFrame());
-        frame->resize(1200, 900);
-        frame->show();
-        DocumentLifecycle *life = Lifecycle(*frame);
-        QEventLoop wait;
-        QObject::connect(life, &DocumentLifecycle::loadFinished, &wait, &QEventLoop::quit);
-        life->OpenDocument(documentPath(), 'e', false);
-        wait.exec();
-        frame->ShowPage(TQWDocFrm::PageLayout);
-        QCoreApplication::processEvents();
         palettes = frame->Part<FormatPalettes>();
-    }
-    ~PaletteBench()
-    {
-        if (DocumentLifecycle *life = Lifecycle(*frame))
-            life->RemoveFromRecoveryList();
     }
 };
 

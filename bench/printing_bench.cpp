@@ -2,6 +2,7 @@
 // the engine's own paint of the same layout into a PDF in the same run (the
 // ratio of the two), and the page template's preparation alone.
 #include "common/BenchDocument.h"
+#include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/docdb/BlankTemplates.h"
@@ -55,28 +56,12 @@ const QString &documentPath()
     return path;
 }
 
-struct PrintBench {
-    std::unique_ptr<TQWDocFrm> frame;
+struct PrintBench : bench::OpenDocumentFrame {
     QString pdf = scratch().filePath(QStringLiteral("printed.pdf"));
 
     PrintBench()
+        : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
     {
-        RecoveredDocsFolder = scratch().filePath(QStringLiteral("Recovered/"));
-        SettingsFile = scratch().filePath(QStringLiteral("none.set"));
-        UserDataFolder = scratch().filePath(QStringLiteral("user/"));
-        QDir().mkpath(UserDataFolder);
-        QFile marker(UserDataFolder + QStringLiteral("layout.mrk"));
-        marker.open(QIODevice::WriteOnly);
-        frame.reset(BuildDocFrame());
-        frame->resize(1200, 900);
-        frame->show();
-        DocumentLifecycle *life = Lifecycle(*frame);
-        QEventLoop wait;
-        QObject::connect(life, &DocumentLifecycle::loadFinished, &wait, &QEventLoop::quit);
-        life->OpenDocument(documentPath(), 'e', false);
-        wait.exec();
-        frame->ShowPage(TQWDocFrm::PageLayout);
-        QCoreApplication::processEvents();
         Printing *printing = frame->Part<Printing>();
         printing->SetPrinterList([] { return QStringList{QStringLiteral("PDF")}; });
         printing->SetPrinterMaker([this] {
@@ -86,37 +71,9 @@ struct PrintBench {
             return p;
         });
     }
-    ~PrintBench()
-    {
-        if (DocumentLifecycle *life = Lifecycle(*frame))
-            life->RemoveFromRecoveryList();
-    }
     int pages() const { return int(frame->LayoutState().Pages().size()); }
 
-    // The layout editor's own document painted page by page into a PDF at
-    // the same resolution: the engine alone, no template.
-    double enginePaintMs()
-    {
-        QElapsedTimer t;
-        t.start();
-        QPdfWriter writer(scratch().filePath(QStringLiteral("engine.pdf")));
-        writer.setResolution(1200);
-        engine::RenderedDocument *r = frame->lay_le->rendered();
-        const QSizeF view = r->viewportSize();
-        writer.setPageSize(QPageSize(QSizeF(view.width() * 0.75, view.height() * 0.75), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p(&writer);
-        p.scale(1200 / 96.0, 1200 / 96.0);
-        engine::PaintOptions options;
-        options.printAspect = true;
-        for (const LayoutPage &page : frame->LayoutState().Pages()) {
-            if (page.PageIndex > 0)
-                writer.newPage();
-            engine::DocumentPainter(r->layout()).paint(&p, QRectF(0, page.PageTop, view.width(), view.height()), options);
-        }
-        p.end();
-        return t.nsecsElapsed() / 1e6;
-    }
+    double enginePaintMs() { return bench::EnginePaintToPdfMs(*frame, scratch().filePath(QStringLiteral("engine.pdf")), 1200); }
 };
 
 void PrintAllPagesToPdf(benchmark::State &state)

@@ -61,12 +61,12 @@ private:
     bool &m_flag;
 };
 
-struct ButtonSpec {
+struct ButtonDef {
     const char *name;
     const char *caption;
     int tag;
 };
-const ButtonSpec Buttons[] = {
+const ButtonDef Buttons[] = {
     {"unicodetextexpobtn", QT_TRANSLATE_NOOP("Exporter", "Unicode Text"), Exporter::UnicodeText},
     {"utftextexpobtn", QT_TRANSLATE_NOOP("Exporter", "UTF 8 Text"), Exporter::Utf8Text},
     {"htmlexpobtn", QT_TRANSLATE_NOOP("Exporter", "HTML"), Exporter::Html},
@@ -126,14 +126,14 @@ Exporter::Exporter(TQWDocFrm &frame) : QObject(&frame), FramePart(frame), m_conv
     auto *row = new QHBoxLayout;
     box->addLayout(row);
     box->addStretch(1);
-    for (const ButtonSpec &spec : Buttons) {
+    for (const ButtonDef &button : Buttons) {
         auto *b = new QToolButton(sheet);
-        b->setObjectName(QLatin1String(spec.name));
-        b->setText(tr(spec.caption));
-        b->setProperty(TagProperty, spec.tag);
+        b->setObjectName(QLatin1String(button.name));
+        b->setText(tr(button.caption));
+        b->setProperty(TagProperty, button.tag);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         row->addWidget(b);
-        const int tag = spec.tag;
+        const int tag = button.tag;
         connect(b, &QToolButton::clicked, this, [this, tag] {
             if (tag == UnicodeText || tag == Utf8Text)
                 unicodetextexpobtnClick(tag);
@@ -150,9 +150,9 @@ Exporter::~Exporter() = default;
 
 QToolButton *Exporter::Button(Kind kind) const
 {
-    for (const ButtonSpec &spec : Buttons)
-        if (spec.tag == kind)
-            return Frame().findChild<QToolButton *>(QLatin1String(spec.name));
+    for (const ButtonDef &button : Buttons)
+        if (button.tag == kind)
+            return Frame().findChild<QToolButton *>(QLatin1String(button.name));
     return nullptr;
 }
 

@@ -12,7 +12,7 @@ namespace mirevo {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
     QToolButton *Tqwformat_align::*button;
     const char *name;
     const char *caption;
@@ -20,7 +20,7 @@ struct ButtonSpec {
     const char *code;
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonDef kButtons[] = {
     {&Tqwformat_align::fmtaleft, "fmtaleft", "Left", "", "xoaleft"},
     {&Tqwformat_align::fmtacenter, "fmtacenter", "Center", "", "xoacenter"},
     {&Tqwformat_align::fmtaright, "fmtaright", "Right", "", "xoaright"},
@@ -35,7 +35,7 @@ const ButtonSpec kButtons[] = {
     {&Tqwformat_align::fmtabtrl, "fmtabtrl", "\u2191\u2190", "Right to left<br>Bottom to top", "xoabtrl"},
 };
 
-struct SpinSpec {
+struct SpinDef {
     TQWDecimalSpinEdit *Tqwformat_align::*spin;
     const char *name;
     const char *label;
@@ -45,7 +45,7 @@ struct SpinSpec {
     const char *code;
 };
 
-const SpinSpec kSpins[] = {
+const SpinDef kSpins[] = {
     {&Tqwformat_align::fmtletterspace, "fmtletterspace", "Letter:", 0, 200, &ttrvstylerec::LetterSpacing, KindText,
      "xilsoletspace"},
     {&Tqwformat_align::fmtwordspace, "fmtwordspace", "Word:", 0, 200, &ttrvstylerec::WordSpacing, KindBlock,
@@ -71,7 +71,7 @@ Tqwformat_align::Tqwformat_align(FormatPaletteBar *bar, QWidget *parent) : Forma
     setObjectName(QStringLiteral("qwformat_align"));
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    for (const ButtonSpec &b : kButtons)
+    for (const ButtonDef &b : kButtons)
         this->*b.button = SpeedButton(b.name, QString::fromUtf8(b.caption), QString::fromLatin1(b.hint), this);
     const char *const groupLabels[] = {"Horizontal:", "Vertical:", "Orientation:"};
     for (int g = 0; g < 3; ++g) {
@@ -88,14 +88,14 @@ Tqwformat_align::Tqwformat_align(FormatPaletteBar *bar, QWidget *parent) : Forma
         grid->addWidget(Section(QString::fromLatin1(groupLabels[g]), this), g * 2, 0, 1, 4);
         grid->addLayout(row, g * 2 + 1, 0, 1, 4);
     }
-    for (const ButtonSpec &b : kButtons) {
+    for (const ButtonDef &b : kButtons) {
         QToolButton *button = this->*b.button;
         connect(button, &QToolButton::clicked, this, [this, button] { AlignClick(button); });
     }
 
     int row = 6;
     for (int i = 0; i < 8; ++i) {
-        const SpinSpec &s = kSpins[i];
+        const SpinDef &s = kSpins[i];
         if (i == 0)
             grid->addWidget(Section(QStringLiteral("Spacing (pt)"), this), row++, 0, 1, 4);
         if (i == 5)
@@ -114,7 +114,7 @@ void Tqwformat_align::AlignClick(QToolButton *button)
 {
     if (Ignored())
         return;
-    for (const ButtonSpec &b : kButtons)
+    for (const ButtonDef &b : kButtons)
         if (this->*b.button == button) {
             const bool down = button->isChecked();
             Send(KindBlock, b.code, down, button->text());
@@ -126,7 +126,7 @@ void Tqwformat_align::SpacingChange(TQWDecimalSpinEdit *spin)
 {
     if (Ignored())
         return;
-    for (const SpinSpec &s : kSpins)
+    for (const SpinDef &s : kSpins)
         if (this->*s.spin == spin) {
             int value = 0;
             if (!StrictSpinValue(spin, value))

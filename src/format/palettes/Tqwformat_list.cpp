@@ -10,7 +10,7 @@ namespace mirevo {
 
 namespace {
 
-struct SpinSpec {
+struct SpinDef {
     TQWDecimalSpinEdit *Tqwformat_list::*spin;
     const char *name;
     const char *label;
@@ -19,7 +19,7 @@ struct SpinSpec {
     const char *code;
 };
 
-const SpinSpec kSpins[] = {
+const SpinDef kSpins[] = {
     {&Tqwformat_list::fmtlistindent, "fmtlistindent", "Indent:", -30, 300, &ttrvstylerec::ListIndent,
      "xollistindent"},
     {&Tqwformat_list::fmtlistbulletgap, "fmtlistbulletgap", "Bullet Gap:", 0, 100, &ttrvstylerec::BulletGap,
@@ -38,7 +38,7 @@ Tqwformat_list::Tqwformat_list(FormatPaletteBar *bar, QWidget *parent) : FormatP
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     int row = 0;
-    for (const SpinSpec &s : kSpins) {
+    for (const SpinDef &s : kSpins) {
         if (s.spin == &Tqwformat_list::fmtlistbulletfontsize)
             grid->addWidget(Section(QStringLiteral("Bullet:"), this), row++, 0, 1, 2);
         TQWDecimalSpinEdit *spin = DecimalSpin(s.name, s.minimum, s.maximum, 1, 0, this);
@@ -59,7 +59,7 @@ void Tqwformat_list::SpinChange(TQWDecimalSpinEdit *spin)
 {
     if (Ignored())
         return;
-    for (const SpinSpec &s : kSpins)
+    for (const SpinDef &s : kSpins)
         if (this->*s.spin == spin) {
             int value = 0;
             if (!StrictSpinValue(spin, value))

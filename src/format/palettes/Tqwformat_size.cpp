@@ -12,7 +12,7 @@ namespace mirevo {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
     QToolButton *Tqwformat_size::*button;
     const char *name;
     const char *caption;
@@ -21,7 +21,7 @@ struct ButtonSpec {
     const char *code;
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonDef kButtons[] = {
     {&Tqwformat_size::fmtsizestatic, "fmtsizestatic", "Static", &ttrvstylerec::Position, "static", "xosstatic"},
     {&Tqwformat_size::fmtsizerelative, "fmtsizerelative", "Relative", &ttrvstylerec::Position, "relative",
      "xosrelative"},
@@ -38,7 +38,7 @@ const ButtonSpec kButtons[] = {
     {&Tqwformat_size::fmtsizeclearboth, "fmtsizeclearboth", "Both", &ttrvstylerec::ClearSide, "both", "xosclboth"},
 };
 
-struct BoxSpec {
+struct BoxDef {
     TQWDecimalSpinEdit *Tqwformat_size::*spin;
     const char *name;
     const char *label;
@@ -47,7 +47,7 @@ struct BoxSpec {
     const char *code;
 };
 
-const BoxSpec kBoxes[] = {
+const BoxDef kBoxes[] = {
     {&Tqwformat_size::fmtsizeleft, "fmtsizeleft", "Left:", 1000, &ttrvstylerec::BoxLeft, "xosleft"},
     {&Tqwformat_size::fmtsizetop, "fmtsizetop", "Top:", 999999, &ttrvstylerec::BoxTop, "xostop"},
     {&Tqwformat_size::fmtsizewidth, "fmtsizewidth", "Width:", 1000, &ttrvstylerec::BoxWidth, "xoswidth"},
@@ -61,7 +61,7 @@ Tqwformat_size::Tqwformat_size(FormatPaletteBar *bar, QWidget *parent) : FormatP
     setObjectName(QStringLiteral("qwformat_size"));
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    for (const ButtonSpec &b : kButtons)
+    for (const ButtonDef &b : kButtons)
         this->*b.button = SpeedButton(b.name, QString::fromLatin1(b.caption), {}, this);
     const char *const groupLabels[] = {"Position: ", "Float :", "Clear :"};
     const int groupStart[] = {0, 3, 6, 10};
@@ -79,13 +79,13 @@ Tqwformat_size::Tqwformat_size(FormatPaletteBar *bar, QWidget *parent) : FormatP
         grid->addWidget(Section(QString::fromLatin1(groupLabels[g]), this), row++, 0, 1, 2);
         grid->addLayout(line, row++, 0, 1, 2);
     }
-    for (const ButtonSpec &b : kButtons) {
+    for (const ButtonDef &b : kButtons) {
         QToolButton *button = this->*b.button;
         connect(button, &QToolButton::clicked, this, [this, button] { ButtonClick(button); });
     }
 
     grid->addWidget(Section(QStringLiteral("Size and Position (cm)"), this), row++, 0, 1, 2);
-    for (const BoxSpec &b : kBoxes) {
+    for (const BoxDef &b : kBoxes) {
         TQWDecimalSpinEdit *spin = DecimalSpin(b.name, -0.5, b.maximum, 0.5, 1, this);
         spin->setUseAuto(true);
         this->*b.spin = spin;
@@ -105,7 +105,7 @@ void Tqwformat_size::ButtonClick(QToolButton *button)
 {
     if (Ignored())
         return;
-    for (const ButtonSpec &b : kButtons)
+    for (const ButtonDef &b : kButtons)
         if (this->*b.button == button) {
             const bool down = button->isChecked();
             Rec().*b.field = QString::fromLatin1(b.value);
@@ -120,7 +120,7 @@ void Tqwformat_size::BoxChange(TQWDecimalSpinEdit *spin)
 {
     if (Ignored())
         return;
-    for (const BoxSpec &b : kBoxes)
+    for (const BoxDef &b : kBoxes)
         if (this->*b.spin == spin) {
             const QString text = spin->valueText();
             Rec().*b.field = text == u"Auto" ? double(AutoValue) : spin->value();
