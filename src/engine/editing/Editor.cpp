@@ -140,9 +140,14 @@ void Editor::documentReplaced()
     emit m_selection->changed();
 }
 
+bool Editor::flowIsCurrent() const
+{
+    return m_flow && m_flowVersion == m_textVersion && m_flow->root() == document()->body();
+}
+
 const TextFlow &Editor::flow() const
 {
-    if (!m_flow || m_flowVersion != m_textVersion || m_flow->root() != document()->body()) {
+    if (!flowIsCurrent()) {
         m_flow = std::make_unique<TextFlow>(document()->body());
         m_flowVersion = m_textVersion;
     }
@@ -290,9 +295,13 @@ QRectF Editor::logicalCaretRect(const DomPosition &p0) const
             }
         }
     }
-    // the nearest shown position
-    const TextFlow &f = flow();
-    const DomPosition q = f.position(f.indexOf(p));
+    // the nearest shown position: from the block alone while the whole
+    // flow is stale (after an edit), so drawing the caret doesn't rebuild it
+    DomPosition q = flowIsCurrent() ? DomPosition() : TextFlow::nearestShownInBlock(doc->body(), p);
+    if (q.isNull()) {
+        const TextFlow &f = flow();
+        q = f.position(f.indexOf(p));
+    }
     if (q.isInText() && q != p) {
         const QRectF r = rd->caretRect(q.node, q.offset);
         if (r.height() > 0)

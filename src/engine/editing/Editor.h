@@ -63,6 +63,8 @@ public:
 
     // The text model of the body, kept until the document next changes.
     const TextFlow &flow() const;
+    // Whether flow() is built and up to date (no rebuild on the next call).
+    bool flowIsCurrent() const;
 
     // Display services (viewport coordinates).
     DisplayPointer displayPointerFromPoint(const QPoint &viewportPoint) const;

@@ -67,6 +67,34 @@ bool TextFlow::mayChange(const MutationRecord &r)
         != flowDeclarations(now ? QStringView(*now) : QStringView());
 }
 
+DomPosition TextFlow::nearestShownInBlock(Element *root, const DomPosition &p0)
+{
+    if (!root || !p0.node)
+        return {};
+    const DomPosition p = p0.clamped(root);
+    // A shown block is walked the same way wherever its flow starts: a break
+    // comes before and after it, and its line starts there. So its own flow
+    // is a slice of root's, and maps the positions it places directly alike.
+    Element *block = nullptr;
+    for (Node *a = p.node; a != root; a = a->parentNode()) {
+        if (!a)
+            return {};
+        Element *e = a->asElement();
+        if (!e)
+            continue;
+        if (isHiddenElement(e) || edit::isAtomic(e) || e->hasTagName(QLatin1StringView("br")))
+            return {};
+        if (!block && edit::isBlock(e))
+            block = e;
+    }
+    if (!block)
+        return {};
+    const TextFlow local(block);
+    if (!local.placesDirectly(p))
+        return {};
+    return local.position(local.indexOf(p));
+}
+
 TextFlow::TextFlow(Element *root)
     : m_root(root)
 {

@@ -27,6 +27,12 @@ public:
     // elements show, which are blocks and how white space collapses.
     static bool mayChange(const MutationRecord &record);
 
+    // The shown position nearest p, as position(indexOf(p)) over root would
+    // give it, found from the flow of p's innermost block alone; null when
+    // only the whole flow can tell (p not placed directly, not in a shown
+    // block). Spares building root's whole flow after every edit.
+    static DomPosition nearestShownInBlock(Element *root, const DomPosition &p);
+
     Element *root() const { return m_root; }
     const QString &text() const { return m_text; }
     int length() const { return int(m_text.size()); }
