@@ -141,8 +141,8 @@ TEST(FormatPaletteBar, ItemsAreMadeOnFirstOpeningAndKept)
                               "Borders and Margin", "Background", "Picture", "Table", "Page", "Styles"};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(FormatPaletteBar::Caption(i), QString::fromLatin1(captions[i]));
-        // Page and Styles have no palette yet; Styles is hidden anyway.
-        EXPECT_EQ(bar->IsItemVisible(i), i < 8) << i;
+        // Styles stays hidden until the style page shows.
+        EXPECT_EQ(bar->IsItemVisible(i), i < 9) << i;
     }
     EXPECT_EQ(bar->ItemFrame(FormatPaletteBar::Table), nullptr);
     ASSERT_TRUE(bar->OpenItem(FormatPaletteBar::Table));

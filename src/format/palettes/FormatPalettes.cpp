@@ -1,11 +1,13 @@
 #include "format/palettes/FormatPalettes.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/state/PageLayoutState.h"
 #include "format/palettes/Tqwformat_align.h"
 #include "format/palettes/Tqwformat_background.h"
 #include "format/palettes/Tqwformat_border.h"
 #include "format/palettes/Tqwformat_font.h"
 #include "format/palettes/Tqwformat_list.h"
+#include "format/palettes/Tqwformat_page.h"
 #include "format/palettes/Tqwformat_picture.h"
 #include "format/palettes/Tqwformat_size.h"
 #include "format/palettes/Tqwformat_table.h"
@@ -15,6 +17,8 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QTabWidget>
+
+#include <iterator>
 
 namespace mirevo {
 
@@ -31,11 +35,19 @@ FormatPalettes::FormatPalettes(TQWDocFrm &frame) : QObject(&frame), FramePart(fr
         &FormatPalettes::forpalItems2CreateFrame, &FormatPalettes::forpalItems3CreateFrame,
         &FormatPalettes::forpalItems4CreateFrame, &FormatPalettes::forpalItems5CreateFrame,
         &FormatPalettes::forpalItems6CreateFrame, &FormatPalettes::forpalItems7CreateFrame,
+        &FormatPalettes::forpalItems8CreateFrame,
     };
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < int(std::size(makers)); ++i)
         m_forpal->SetCreateFrame(i, [this, m = makers[i]](QWidget *parent) { return (this->*m)(parent); });
     // A new palette shows the current format at once.
     connect(m_forpal, &FormatPaletteBar::ItemCreated, this, [this] { UpdateFormatPalettes(); });
+    // A document loaded or a set-up applied: the Page palette shows it.
+    connect(&frame.LayoutState(), &PageLayoutState::changed, this, [this] {
+        if (!m_forpal)
+            return;
+        FormatPaletteBar::TagRaised refilling(*m_forpal);
+        showPageTemplate();
+    });
 }
 
 FormatPalettes::~FormatPalettes() = default;
@@ -64,6 +76,7 @@ Tqwformat_picture *FormatPalettes::PicturePalette() const
     return made<Tqwformat_picture>(FormatPaletteBar::Picture);
 }
 Tqwformat_table *FormatPalettes::TablePalette() const { return made<Tqwformat_table>(FormatPaletteBar::Table); }
+Tqwformat_page *FormatPalettes::PagePalette() const { return made<Tqwformat_page>(FormatPaletteBar::Page); }
 
 template <class P> P *FormatPalettes::make(QWidget *parent)
 {
@@ -141,12 +154,32 @@ QWidget *FormatPalettes::forpalItems7CreateFrame(QWidget *parent)
     return p;
 }
 
+QWidget *FormatPalettes::forpalItems8CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_page>(parent);
+    p->DocFrame = &Frame();
+    connect(p, &Tqwformat_page::PageSetupChosen, this, &FormatPalettes::PageSetupChosen);
+    return p;
+}
+
 void FormatPalettes::UpdateFormatPalettes()
 {
-    if (!m_refill || !m_forpal)
+    if (!m_forpal)
         return;
     FormatPaletteBar::TagRaised refilling(*m_forpal);
-    m_refill();
+    if (m_refill)
+        m_refill();
+    showPageTemplate();
+}
+
+void FormatPalettes::showPageTemplate()
+{
+    Tqwformat_page *page = PagePalette();
+    if (!page)
+        return;
+    const tqwpaperdimension now = PaperDimensionOf(Frame().LayoutState().PageTemplate());
+    if (!(now == page->LastGoodSetup()))
+        page->ShowPageSetup(now);
 }
 
 void FormatPalettes::LayoutFirstBuilt()

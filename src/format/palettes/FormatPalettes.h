@@ -2,8 +2,8 @@
 // The format palettes of a document frame: the palette bar `forpal` in a
 // side column of the Layout page beside the desk, and the makers of its
 // items' frames (Font, List Indent and Bullets, Size and Position,
-// Alignment and Spacing, Borders and Margin, Background, Picture, Table;
-// Page and Styles come with the page set-up).
+// Alignment and Spacing, Borders and Margin, Background, Picture, Table,
+// Page; Styles).
 //
 // Installed from src/shell (InstallFrameParts) after FormatCommands. A
 // palette is made when its item first opens: the maker builds it parented
@@ -14,8 +14,13 @@
 //
 // The refill (writing the selection's format into the controls) belongs to
 // the selection reading; it plugs in with SetRefill and runs with the bar's
-// Tag raised. Until then UpdateFormatPalettes does nothing.
+// Tag raised. The Page rows (the page template's set-up) are written here,
+// on every refill and whenever the template changes.
+//
+// The Page palette's set-ups come out of PageSetupChosen, whether or not
+// the palette has been made yet; the layout view makes them the template.
 #include "docframe/FramePart.h"
+#include "docframe/page/PaperDimension.h"
 #include "format/palettes/FormatPaletteBar.h"
 
 #include <QObject>
@@ -30,6 +35,7 @@ class Tqwformat_background;
 class Tqwformat_border;
 class Tqwformat_font;
 class Tqwformat_list;
+class Tqwformat_page;
 class Tqwformat_picture;
 class Tqwformat_size;
 class Tqwformat_table;
@@ -51,8 +57,9 @@ public:
     Tqwformat_background *BackgroundPalette() const;
     Tqwformat_picture *PicturePalette() const;
     Tqwformat_table *TablePalette() const;
+    Tqwformat_page *PagePalette() const;
 
-    // The bar's makers (OnCreateFrame of its items 0 to 7).
+    // The bar's makers (OnCreateFrame of its items 0 to 8).
     QWidget *forpalItems0CreateFrame(QWidget *parent);
     QWidget *forpalItems1CreateFrame(QWidget *parent);
     QWidget *forpalItems2CreateFrame(QWidget *parent);
@@ -61,6 +68,7 @@ public:
     QWidget *forpalItems5CreateFrame(QWidget *parent);
     QWidget *forpalItems6CreateFrame(QWidget *parent);
     QWidget *forpalItems7CreateFrame(QWidget *parent);
+    QWidget *forpalItems8CreateFrame(QWidget *parent);
 
     // Writes the current format into every palette made so far.
     void UpdateFormatPalettes();
@@ -72,7 +80,15 @@ public:
     // FramePart
     void BeforeDestruction() override;
 
+signals:
+    // A page set-up from the Page palette.
+    void PageSetupChosen(const mirevo::tqwpaperdimension &setup);
+
 private:
+    // The Page rows: the template's set-up into the Page palette, when it
+    // differs from what the palette shows as good.
+    void showPageTemplate();
+
     template <class P> P *made(int item) const;
     template <class P> P *make(QWidget *parent);
 
