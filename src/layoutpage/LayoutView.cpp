@@ -6,15 +6,19 @@
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/css/CssStyleDeclaration.h"
 #include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
 #include "layoutpage/LayoutDesk.h"
+#include "layoutpage/LayoutProgramWrite.h"
+#include "layoutpage/LayoutUndo.h"
 #include "layoutpage/MagnifierLens.h"
 #include "layoutpage/PageFields.h"
 #include "layoutpage/PageGeometry.h"
 #include "layoutpage/PageNavigator.h"
+#include "layoutpage/PageSetup.h"
 #include "layoutpage/Paginator.h"
 #include "layoutpage/QWDRulerPnl.h"
 #include "layoutpage/TableOfContents.h"
@@ -24,6 +28,9 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFileInfo>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -67,27 +74,6 @@ void sizeNow(engine::HtmlView *v, const QSize &size)
 
 } // namespace
 
-// Writes of the view itself into the layout and margin documents: no undo
-// records them.
-class LayoutView::ProgramWrite {
-public:
-    explicit ProgramWrite(const QList<engine::Document *> &docs) : m_docs(docs)
-    {
-        for (engine::Document *d : m_docs)
-            d->markupServices().suspendRecording();
-    }
-    ~ProgramWrite()
-    {
-        for (engine::Document *d : m_docs)
-            d->markupServices().resumeRecording();
-    }
-    ProgramWrite(const ProgramWrite &) = delete;
-    ProgramWrite &operator=(const ProgramWrite &) = delete;
-
-private:
-    QList<engine::Document *> m_docs;
-};
-
 LayoutView::LayoutView(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
 {
     TQWDocFrm &f = frame;
@@ -117,6 +103,58 @@ LayoutView::LayoutView(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
         editor->show();
         editor->viewport()->installEventFilter(this);
     }
+    // Shown along the margin whose text is being edited.
+    const char *barNames[] = {"topmargindragbar", "bottommargindragbar", "leftmargindragbar", "rightmargindragbar"};
+    for (int k = 1; k <= 4; ++k) {
+        auto *bar = new QFrame(MarginPanel(k));
+        bar->setObjectName(QString::fromLatin1(barNames[k - 1]));
+        bar->setFrameShape(QFrame::NoFrame);
+        bar->setAutoFillBackground(true);
+        QPalette pal = bar->palette();
+        pal.setColor(QPalette::Window, QColor(0x87, 0xA7, 0xDC));
+        bar->setPalette(pal);
+        bar->hide();
+        m_dragBars[size_t(k - 1)] = bar;
+    }
+    // The layout's own undo: the editor keeps none of its own.
+    f.lay_le->editor()->setHostOwnsUndo(true);
+    m_undo = new LayoutUndo(f.lay_le, this);
+    ltundo = new QToolButton(f.layouttools);
+    ltundo->setObjectName(QStringLiteral("ltundo"));
+    ltundo->setText(tr("Undo"));
+    ltundo->setToolTip(tr("Undo"));
+    ltredo = new QToolButton(f.layouttools);
+    ltredo->setObjectName(QStringLiteral("ltredo"));
+    ltredo->setText(tr("Redo"));
+    ltredo->setToolTip(tr("Redo"));
+    {
+        const QList<QAction *> acts = f.layouttools->actions();
+        QAction *first = acts.isEmpty() ? nullptr : acts.first();
+        f.layouttools->insertWidget(first, ltundo);
+        f.layouttools->insertWidget(first, ltredo);
+    }
+    for (QToolButton *b : {ltundo, ltredo})
+        TQWDocFrm::MarkButtonWired(b);
+    connect(ltundo, &QToolButton::clicked, this, &LayoutView::ltundoClick);
+    connect(ltredo, &QToolButton::clicked, this, &LayoutView::ltredoClick);
+    connect(m_undo, &LayoutUndo::undoStateChanged, this, &LayoutView::updateUndoButtons);
+    // The editor's Undo and Redo (Ctrl+Z, Ctrl+Y) are the layout's.
+    m_commands = std::make_unique<engine::CommandTable::Registrations>(f.lay_le->commands());
+    m_commands->add(QStringLiteral("Undo"), {.exec =
+                                                 [this](const QVariant &) {
+                                                     const bool could = CanUndoLayout();
+                                                     ltundoClick();
+                                                     return could;
+                                                 },
+                                             .enabled = [this] { return CanUndoLayout(); }});
+    m_commands->add(QStringLiteral("Redo"), {.exec =
+                                                 [this](const QVariant &) {
+                                                     const bool could = CanRedoLayout();
+                                                     ltredoClick();
+                                                     return could;
+                                                 },
+                                             .enabled = [this] { return CanRedoLayout(); }});
+    updateUndoButtons();
 
     connect(f.lay_le, &engine::HtmlView::scrolled, this, &LayoutView::laylescrolleventsHandlersOnScrollHandle);
     connect(f.lay_le, &engine::HtmlView::documentComplete, this, [this] { layoutLoaded(); });
@@ -223,6 +261,7 @@ void LayoutView::layoutLoaded()
     st.SetLayoutStyleElement(nullptr);
     m_lastScrollHeight = -1;
     m_pinnedScrollTop = -1;
+    m_undo->ResetLayoutUndo();
 }
 
 // ---- building ----
@@ -342,7 +381,9 @@ void LayoutView::PaginateLayout()
     PageLayoutState &st = f.LayoutState();
     engine::Element *body = layoutBody();
     engine::RenderedDocument *r = f.lay_le->rendered();
-    if (!body || !r)
+    // While a margin's text is in the layout editor, the pages stay as
+    // they are.
+    if (!body || !r || m_openMargin != 0)
         return;
     const int h = BuildTemplate().ContentHeightPx;
     // An unchanged height keeps the pages (and the contents' numbers): the
@@ -405,9 +446,14 @@ void LayoutView::showPage(int index)
         return;
     index = std::clamp(index, 0, int(pages.size() - 1));
     const int top = pages.at(index).PageTop;
-    m_pinnedScrollTop = -1;
-    f.lay_le->scrollTo(0, top);
-    m_pinnedScrollTop = top;
+    if (engine::HtmlView *m = MarginEditor(m_openMargin)) {
+        // The page content is in the open margin's editor.
+        m->scrollTo(0, top);
+    } else {
+        m_pinnedScrollTop = -1;
+        f.lay_le->scrollTo(0, top);
+        m_pinnedScrollTop = top;
+    }
     placeSpacerFor(index);
     const bool changed = st.CurrentPage() != index;
     st.SetCurrentPage(index);
@@ -489,6 +535,9 @@ void LayoutView::NumberTableOfContents()
 void LayoutView::CopyLayoutToCompose()
 {
     TQWDocFrm &f = Frame();
+    // Each document gets its own content back first.
+    if (m_openMargin != 0)
+        ToggleMarginEditor(m_openMargin);
     engine::Element *body = layoutBody();
     {
         const QList<engine::Document *> docs = fieldDocuments();
@@ -537,6 +586,7 @@ void LayoutView::SyncLayoutView()
     PaginateLayout();
     BuildPageNavigator();
     NumberTableOfContents();
+    ResetLayoutUndo();
 }
 
 void LayoutView::BeforeOutput(Output what)
@@ -551,8 +601,9 @@ void LayoutView::BeforeOutput(Output what)
             SyncLayoutView();
         break;
     case Output::Autosave:
-        // The recovery file gets the layout's edits without a rebuild.
-        if (onPage && f.LayoutState().LayoutCurrent()) {
+        // The recovery file gets the layout's edits without a rebuild (not
+        // while a margin's text is in the layout editor).
+        if (onPage && f.LayoutState().LayoutCurrent() && m_openMargin == 0) {
             CopyLayoutToCompose();
             BuildTableOfContents();
             UpdatePageNumbers();
@@ -579,6 +630,7 @@ void LayoutView::enterLayoutPage()
     PaginateLayout();
     BuildPageNavigator();
     NumberTableOfContents();
+    ResetLayoutUndo();
 }
 
 void LayoutView::PageEntered(int page, int leftPage)
@@ -608,12 +660,16 @@ void LayoutView::BeforeDestruction()
 {
     if (m_lens)
         m_lens->hide();
+    m_commands.reset();
+    m_undo->Stop();
 }
 
 // ---- edits on the page ----
 
 void LayoutView::layoutEdited()
 {
+    // One editing action of the layout editor is one step.
+    m_undo->RecordLayoutUndoStep(tr("Typing"));
     Frame().Changes().Report(ModifiedState::Change::Layout);
     m_editedSinceCheck = true;
     queueCaretCheck();
@@ -640,7 +696,7 @@ void LayoutView::queueCaretCheck()
         const bool edited = std::exchange(m_editedSinceCheck, false);
         TQWDocFrm &f = Frame();
         engine::Element *body = layoutBody();
-        if (!body || !f.LayoutState().LayoutBuilt() || !f.lay_le->rendered())
+        if (!body || !f.LayoutState().LayoutBuilt() || !f.lay_le->rendered() || m_openMargin != 0)
             return;
         if (edited && f.lay_le->rendered()->scrollHeight(body) != m_lastScrollHeight) {
             const qsizetype before = f.LayoutState().Pages().size();
@@ -809,6 +865,19 @@ bool LayoutView::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+        // The margin documents are neither clicked into nor selected; a
+        // double click opens or closes the margin's editor.
+        for (int k = 1; k <= 4; ++k)
+            if (engine::HtmlView *m = MarginEditor(k); m && watched == m->viewport()) {
+                if (event->type() == QEvent::MouseButtonDblClick
+                    && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                    ToggleMarginEditor(k);
+                return true;
+            }
+        break;
     case QEvent::Resize:
         // The desk and the compose tool bar's panel follow the frame's size.
         if (watched == f.pageview || watched == f.composertools->parentWidget())
@@ -818,6 +887,77 @@ bool LayoutView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// ---- page setup ----
+
+bool LayoutView::ApplyPageSetup(const tqwpaperdimension &d)
+{
+    TQWDocFrm &f = Frame();
+    QString refusal;
+    const LayoutPage t = PageTemplateFor(f.LayoutState().PageTemplate(), d, &refusal);
+    if (!refusal.isEmpty()) {
+        f.ShowDocMessage(refusal);
+        return false;
+    }
+    // The page content goes back to the layout editor before it is cut.
+    if (m_openMargin != 0)
+        ToggleMarginEditor(m_openMargin);
+    if (t != f.LayoutState().PageTemplate()) {
+        if (DocumentLifecycle *life = Lifecycle(f))
+            life->SetPageTemplate(t);
+        // Closing asks to save it.
+        f.Changes().Report(ModifiedState::Change::Layout);
+    }
+    if (!f.LayoutState().LayoutBuilt())
+        return true;
+    m_desk->layoutp->setUpdatesEnabled(false);
+    EnterLayoutView(3);
+    m_desk->layoutp->setUpdatesEnabled(true);
+    m_lastScrollHeight = 0;
+    PaginateLayout();
+    BuildPageNavigator();
+    return true;
+}
+
+// ---- layout undo ----
+
+void LayoutView::RecordLayoutUndoStep(const QString &caption) { m_undo->RecordLayoutUndoStep(caption); }
+
+void LayoutView::ResetLayoutUndo() { m_undo->ResetLayoutUndo(); }
+
+bool LayoutView::CanUndoLayout() const { return m_undo->CanUndoLayout(); }
+
+bool LayoutView::CanRedoLayout() const { return m_undo->CanRedoLayout(); }
+
+void LayoutView::updateUndoButtons()
+{
+    ltundo->setEnabled(m_undo->CanUndoLayout());
+    ltredo->setEnabled(m_undo->CanRedoLayout());
+}
+
+void LayoutView::ltundoClick()
+{
+    TQWDocFrm &f = Frame();
+    const QString caption = m_undo->UndoLayoutStep();
+    if (!caption.isEmpty()) {
+        f.ShowDocMessage(tr("Undoing:") + caption);
+        f.Changes().Report(ModifiedState::Change::Layout);
+        PaginateLayout();
+        BuildPageNavigator();
+    }
+    emit layoutUndoPlayed();
+}
+
+void LayoutView::ltredoClick()
+{
+    TQWDocFrm &f = Frame();
+    if (m_undo->RedoLayoutStep()) {
+        f.Changes().Report(ModifiedState::Change::Layout);
+        PaginateLayout();
+        BuildPageNavigator();
+    }
+    emit layoutUndoPlayed();
 }
 
 } // namespace mirevo

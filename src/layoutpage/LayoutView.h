@@ -21,14 +21,19 @@
 // layout's sheet) is read through frame.LayoutState().
 #include "docframe/FramePart.h"
 #include "docframe/docdb/PageTemplateCodec.h"
+#include "engine/editing/CommandTable.h"
+#include "docframe/page/PaperDimension.h"
 #include "layoutpage/QWDRulerPnl.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <array>
+#include <memory>
+#include <optional>
 
 class QToolBar;
+class QToolButton;
 class QWheelEvent;
 
 namespace mirevo {
@@ -36,9 +41,11 @@ namespace mirevo {
 namespace engine {
 class Document;
 class Element;
+class HtmlView;
 } // namespace engine
 
 class LayoutDesk;
+class LayoutUndo;
 class MagnifierLens;
 class PageNavigator;
 
@@ -80,6 +87,47 @@ public:
     // 1-based page of a document offset (layout document coordinates).
     int PageOfOffset(int y) const;
 
+    // ---- page setup ----
+    // Makes the page setup the page template and cuts the pages again. A
+    // setup that leaves no page is refused with a message and changes
+    // nothing (false).
+    bool ApplyPageSetup(const tqwpaperdimension &d);
+
+    // ---- margin editors ----
+    // The margin text being edited in the layout editor: 0 none, 1 top,
+    // 2 bottom, 3 left, 4 right. Meanwhile the margin's editor shows the
+    // page content, dimmed, in the content area, and each of the two style
+    // sheets holds the other's rules.
+    int OpenMarginEditor() const { return m_openMargin; }
+    // Opens margin k (1 to 4), closes it when open, switches between top
+    // and bottom or left and right; a side margin while the header or
+    // footer is open (or the reverse) changes nothing.
+    void ToggleMarginEditor(int k);
+    // Stretches the document's white cover over its whole height.
+    void SizeAlphaCover(engine::Document *doc);
+    void topmarginevHandlersOnDblClickHandle() { ToggleMarginEditor(1); }
+    void bottommarginevHandlersOnDblClickHandle() { ToggleMarginEditor(2); }
+    void leftmarginevHandlersOnDblClickHandle() { ToggleMarginEditor(3); }
+    void rightmarginevHandlersOnDblClickHandle() { ToggleMarginEditor(4); }
+    engine::HtmlView *MarginEditor(int k) const;
+    QWidget *MarginPanel(int k) const;
+    QWidget *MarginDragBar(int k) const;
+
+    // ---- layout undo ----
+    // The Layout tool bar's Undo and Redo buttons.
+    QToolButton *ltundo = nullptr, *ltredo = nullptr;
+    LayoutUndo *Undo() const { return m_undo; }
+    // Closes the changes since the last step as one step (after a format
+    // command, a drag, a border drag).
+    void RecordLayoutUndoStep(const QString &caption);
+    void ResetLayoutUndo();
+    bool CanUndoLayout() const;
+    bool CanRedoLayout() const;
+    // The Layout tool bar's Undo and Redo (Ctrl+Z, Ctrl+Y): one step, the
+    // pages cut again, the palettes read again.
+    void ltundoClick();
+    void ltredoClick();
+
     // The page template as the page is built: pixel sizes recomputed from
     // the centimetres at 96 pixels per inch.
     LayoutPage BuildTemplate() const;
@@ -115,6 +163,10 @@ signals:
     void paginated();
     // The page on view changed (0-based).
     void pageShown(int index);
+    // A margin editor opened or closed (the margin now open, 0 for none).
+    void marginEditorToggled(int open);
+    // Undo or redo played a step back: the palettes read the selection again.
+    void layoutUndoPlayed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,6 +188,10 @@ private:
     void followCaret();
     void fitComposeToolbar();
     engine::Element *layoutBody() const;
+    void openMargin(int k);
+    void closeMargin(int k);
+    void swapMarginContent(int k);
+    void updateUndoButtons();
     QList<engine::Document *> fieldDocuments() const;
 
     LayoutDesk *m_desk = nullptr;
@@ -151,6 +207,12 @@ private:
     // The margin texts (top, bottom, left, right) as written into the
     // margin documents at the last build.
     std::array<QString, 4> m_filledNotes;
+    int m_openMargin = 0;
+    // The open margin document's body and cover styles before it opened.
+    std::array<std::optional<QString>, 2> m_marginStyles;
+    std::array<QWidget *, 4> m_dragBars{};
+    LayoutUndo *m_undo = nullptr;
+    std::unique_ptr<engine::CommandTable::Registrations> m_commands;
 };
 
 } // namespace mirevo

@@ -72,12 +72,17 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<ClipboardPart>();
     LayoutView &layout = frame.AddPart<LayoutView>();
     FormatCommands &format = frame.AddPart<FormatCommands>();
-    // A format command changes the layout: its pages are cut again.
-    QObject::connect(&format, &FormatCommands::LayoutFormatApplied, &layout, [&layout] {
+    // A format command is one step of the layout's undo and changes the
+    // layout: its pages are cut again.
+    QObject::connect(&format, &FormatCommands::LayoutFormatApplied, &layout, [&layout, &format] {
+        layout.RecordLayoutUndoStep(format.LayoutUndoCaption());
         layout.PaginateLayout();
         layout.BuildPageNavigator();
     });
     FormatPalettes &palettes = frame.AddPart<FormatPalettes>();
+    QObject::connect(&palettes, &FormatPalettes::PageSetupChosen, &layout, &LayoutView::ApplyPageSetup);
+    // Undo and redo change the selection's format.
+    QObject::connect(&layout, &LayoutView::layoutUndoPlayed, &palettes, [&palettes] { palettes.UpdateFormatPalettes(); });
     // The first build of the layout opens the Font palette.
     QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
     frame.AddPart<Printing>();

@@ -1,0 +1,236 @@
+// The margin editors of the Layout page: a margin's text is edited in the
+// layout editor with all the layout tools, while the page content, dimmed
+// under the margin document's white cover, stays in the content area.
+#include "layoutpage/LayoutView.h"
+
+#include "docframe/TQWDocFrm.h"
+#include "engine/css/CssStyleDeclaration.h"
+#include "engine/dom/Document.h"
+#include "engine/editing/Selection.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+#include "layoutpage/LayoutDesk.h"
+#include "layoutpage/LayoutProgramWrite.h"
+#include "layoutpage/LayoutUndo.h"
+
+#include <QBoxLayout>
+
+namespace mirevo {
+
+namespace {
+
+engine::Document *docOf(const engine::HtmlView *v) { return v ? v->document() : nullptr; }
+
+// The document's STYLE element "masterlayoutsheet"; a document without one
+// gets an empty one in its head.
+engine::Element *masterSheetElement(engine::Document *doc)
+{
+    if (engine::Element *e = doc->getElementById(u"masterlayoutsheet"))
+        return e;
+    engine::Element *head = doc->head();
+    if (!head) {
+        head = doc->createElement(QStringLiteral("head"));
+        doc->documentElement()->insertBefore(head, doc->documentElement()->firstChild());
+    }
+    engine::Element *style = doc->createElement(QStringLiteral("style"));
+    style->setId(QStringLiteral("masterlayoutsheet"));
+    head->appendChild(style);
+    return style;
+}
+
+// The FONT element holding the margin text; put back at the body's end when
+// a damaged document lost it.
+engine::Element *marginCover(engine::Document *doc)
+{
+    if (engine::Element *e = doc->getElementById(u"margincover"))
+        return e;
+    engine::Element *cover = doc->createElement(QStringLiteral("font"));
+    cover->setId(QStringLiteral("margincover"));
+    doc->body()->appendChild(cover);
+    return cover;
+}
+
+} // namespace
+
+engine::HtmlView *LayoutView::MarginEditor(int k) const
+{
+    const TQWDocFrm &f = Frame();
+    switch (k) {
+    case 1: return f.topmarginle;
+    case 2: return f.bottommarginle;
+    case 3: return f.leftmarginle;
+    case 4: return f.rightmarginle;
+    default: return nullptr;
+    }
+}
+
+QWidget *LayoutView::MarginPanel(int k) const
+{
+    switch (k) {
+    case 1: return m_desk->headp;
+    case 2: return m_desk->footp;
+    case 3: return m_desk->leftp;
+    case 4: return m_desk->rightp;
+    default: return nullptr;
+    }
+}
+
+QWidget *LayoutView::MarginDragBar(int k) const { return k >= 1 && k <= 4 ? m_dragBars[size_t(k - 1)] : nullptr; }
+
+void LayoutView::ToggleMarginEditor(int k)
+{
+    if (k < 1 || k > 4)
+        return;
+    const int a = m_openMargin;
+    auto pairOf = [](int m) { return (m - 1) / 2; }; // 0 top and bottom, 1 left and right
+    if (a == 0) {
+        openMargin(k);
+    } else if (a == k) {
+        closeMargin(k);
+    } else if (pairOf(a) == pairOf(k)) {
+        closeMargin(a);
+        openMargin(k);
+    } else {
+        return;
+    }
+    emit marginEditorToggled(m_openMargin);
+}
+
+void LayoutView::SizeAlphaCover(engine::Document *doc)
+{
+    engine::Element *cover = doc ? doc->getElementById(u"alphacover") : nullptr;
+    engine::Element *body = doc ? doc->body() : nullptr;
+    engine::HtmlView *view = nullptr;
+    for (int k = 1; k <= 4 && !view; ++k)
+        if (docOf(MarginEditor(k)) == doc)
+            view = MarginEditor(k);
+    if (!cover || !body || !view || !view->rendered())
+        return;
+    ProgramWrite pw({doc});
+    cover->style()->setProperty(u"height", QString::number(view->rendered()->scrollHeight(body)) + QStringLiteral("px"));
+}
+
+// Exchanges the layout's content and rules with margin k's text and rules,
+// byte for byte: done twice, both documents are as they were.
+void LayoutView::swapMarginContent(int k)
+{
+    TQWDocFrm &f = Frame();
+    engine::Document *ld = docOf(f.lay_le);
+    engine::Document *md = docOf(MarginEditor(k));
+    engine::Element *body = layoutBody();
+    ProgramWrite pw({ld, md});
+    ensureLayoutSheets();
+    engine::Element *layoutSheet = masterSheetElement(ld);
+    engine::Element *marginSheet = masterSheetElement(md);
+    const QString rules = layoutSheet->textContent();
+    layoutSheet->setInnerText(marginSheet->textContent());
+    marginSheet->setInnerText(rules);
+    engine::Element *cover = marginCover(md);
+    const QString text = cover->innerHTML();
+    cover->setInnerHTML(body->innerHTML());
+    body->setInnerHTML(text);
+}
+
+void LayoutView::openMargin(int k)
+{
+    TQWDocFrm &f = Frame();
+    engine::HtmlView *m = MarginEditor(k);
+    QWidget *panel = MarginPanel(k);
+    engine::Document *md = docOf(m);
+    engine::Element *body = layoutBody();
+    if (!f.LayoutState().LayoutBuilt() || !body || !md || !md->body())
+        return;
+    m_openMargin = k;
+    for (engine::HtmlView *v : {f.lay_le, m})
+        if (engine::Selection *sel = v->selection())
+            sel->empty();
+    swapMarginContent(k);
+    {
+        // The page content keeps the room below its last page. What the
+        // margin document's styles were comes back on closing.
+        ProgramWrite pw({md});
+        engine::Element *alpha = md->getElementById(u"alphacover");
+        const QString *bodyStyle = md->body()->attributeValue(u"style");
+        const QString *alphaStyle = alpha ? alpha->attributeValue(u"style") : nullptr;
+        m_marginStyles = {bodyStyle ? std::optional<QString>(*bodyStyle) : std::nullopt,
+                          alphaStyle ? std::optional<QString>(*alphaStyle) : std::nullopt};
+        md->body()->style()->setProperty(u"margin-bottom", body->style()->getPropertyValue(u"margin-bottom"));
+    }
+
+    // The two editors change places; neither reloads.
+    const QRect content = f.lay_le->geometry();
+    if (auto *fill = qobject_cast<QBoxLayout *>(panel->layout())) {
+        fill->removeWidget(m);
+        m->setParent(m_desk->renderview);
+        m->setGeometry(content);
+        m->show();
+        f.lay_le->setParent(panel);
+        fill->addWidget(f.lay_le);
+        f.lay_le->show();
+    }
+    SizeAlphaCover(md);
+    if (QWidget *bar = MarginDragBar(k)) {
+        // Along the margin's edge next to the text.
+        const int w = panel->width(), h = panel->height();
+        bar->setGeometry(k == 1 ? QRect(0, h - 3, w, 3)
+                         : k == 2 ? QRect(0, 0, w, 3)
+                         : k == 3 ? QRect(w - 3, 0, 3, h)
+                                  : QRect(0, 0, 3, h));
+        bar->show();
+        bar->raise();
+    }
+    f.pageview->setUpdatesEnabled(false);
+    m_pinnedScrollTop = -1;
+    f.lay_le->scrollTo(0, 0);
+    m_pinnedScrollTop = 0;
+    const QList<LayoutPage> &pages = f.LayoutState().Pages();
+    const int current = f.LayoutState().CurrentPage();
+    m->scrollTo(0, current >= 0 && current < pages.size() ? pages.at(current).PageTop : 0);
+    f.pageview->setUpdatesEnabled(true);
+    m_desk->spacer->raise();
+    f.lay_le->setFocus();
+    ResetLayoutUndo();
+}
+
+void LayoutView::closeMargin(int k)
+{
+    TQWDocFrm &f = Frame();
+    engine::HtmlView *m = MarginEditor(k);
+    QWidget *panel = MarginPanel(k);
+    engine::Document *md = docOf(m);
+    m_openMargin = 0;
+    for (engine::HtmlView *v : {f.lay_le, m})
+        if (engine::Selection *sel = v->selection())
+            sel->empty();
+    if (QWidget *bar = MarginDragBar(k))
+        bar->hide();
+    if (md && md->body() && layoutBody()) {
+        swapMarginContent(k);
+        ProgramWrite pw({md});
+        auto restore = [](engine::Element *e, const std::optional<QString> &style) {
+            if (!e)
+                return;
+            if (style)
+                e->setAttribute(QStringLiteral("style"), *style);
+            else
+                e->removeAttribute(u"style");
+        };
+        restore(md->body(), m_marginStyles[0]);
+        restore(md->getElementById(u"alphacover"), m_marginStyles[1]);
+    }
+    if (auto *fill = qobject_cast<QBoxLayout *>(panel->layout())) {
+        fill->removeWidget(f.lay_le);
+        f.lay_le->setParent(m_desk->renderview);
+        f.lay_le->show();
+        m->setParent(panel);
+        fill->addWidget(m);
+        m->show();
+        m->scrollTo(0, 0);
+    }
+    placeEditors(BuildTemplate());
+    GoToPage(f.LayoutState().CurrentPage());
+    m_desk->spacer->raise();
+    ResetLayoutUndo();
+}
+
+} // namespace mirevo
