@@ -409,6 +409,50 @@ TEST(LiveSpellingMenu, SuggestionReplacesItsWordAndNothingOnceTheWordChanged)
     EXPECT_EQ(f.words(), QStringList{QStringLiteral("wroldx")});
 }
 
+// Ignore from the menu of a word with the caret inside it: the word is
+// no longer marked and the caret goes on past it, ready for the next one.
+TEST(LiveSpellingMenu, IgnoreTakesTheCaretPastTheWord)
+{
+    struct Case {
+        const char *name;
+        QString body;
+        int caret;     // inside the misspelt word
+        QString word;
+        int after;     // where the caret ends
+    };
+    const Case cases[] = {
+        {"middle of a word", para(QStringLiteral("the wrold is here")), 6, QStringLiteral("wrold"), 10},
+        {"last word", para(QStringLiteral("the wrold")), 5, QStringLiteral("wrold"), 9},
+        {"Thaana", para(Dhivehi + u' ' + MadeUp + u' ' + Maldives, true), int(Dhivehi.size()) + 3, MadeUp,
+         int(Dhivehi.size() + MadeUp.size()) + 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SpellFixture f(c.body, c.body.contains(u"rtl"));
+        if (c.body.contains(u"rtl"))
+            f.useThaanaPair();
+        f.open();
+        f.spellOn();
+        ASSERT_TRUE(f.words().contains(c.word));
+        f.caretAt(c.caret);
+        f.ls->BuildSpellMenu(f.screenPointAt(c.caret));
+        QMenu *menu = f.ed->cntxmnu();
+        QAction *ignore = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && a->data().toInt() == ComposeEditor::TagIgnore)
+                ignore = a;
+        ASSERT_NE(ignore, nullptr);
+        menu->hide();
+        ignore->trigger();
+        f.ls->FinishCheck();
+        EXPECT_FALSE(f.words().contains(c.word));
+        EXPECT_EQ(f.ls->IgnoredWords(), QStringList{c.word});
+        engine::Selection *sel = f.frame->com_le->selection();
+        EXPECT_TRUE(sel->isCollapsed());
+        EXPECT_EQ(engine::TextFlow(f.root()).indexOf(sel->focus()), c.after);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The shipped Dhivehi dictionary
 

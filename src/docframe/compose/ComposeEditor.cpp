@@ -11,6 +11,7 @@
 #include "engine/editing/MarkupPointer.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
+#include "engine/editing/TextFlow.h"
 #include "engine/editing/TextRange.h"
 #include "engine/editing/WordsBefore.h"
 #include "engine/view/HtmlView.h"
@@ -421,6 +422,46 @@ bool ComposeEditor::isSwallowingDiv(Element *e) const
     return isObjectCover(e);
 }
 
+bool ComposeEditor::enterAfterHeading()
+{
+    engine::Selection *sel = view()->selection();
+    Element *root = Frame().ComposeRoot();
+    if (!sel || !root || !sel->controls().isEmpty() || !sel->isCollapsed())
+        return false;
+    const DomPosition caret = sel->focus();
+    Element *heading = nullptr;
+    for (Element *e = caret.container(); e && e != root; e = e->parentElement()) {
+        const QString tag = e->localName();
+        if (tag.size() == 2 && tag.at(0) == u'h' && tag.at(1) >= u'1' && tag.at(1) <= u'6') {
+            heading = e;
+            break;
+        }
+    }
+    if (!heading || !root->contains(heading) || !engine::edit::isEditable(heading, view()->isEditable()))
+        return false;
+    // Only at the end: nothing shown after the caret but the break that
+    // holds an empty heading open.
+    const engine::TextFlow flow(heading);
+    for (int i = flow.indexOf(caret); i < flow.length(); ++i) {
+        engine::Node *n = flow.nodeAt(i);
+        if (!n || !n->isElement() || !isTag(n->asElement(), u"BR") || !engine::edit::isTrailingBreak(n))
+            return false;
+    }
+    EditUnit unit(*this);
+    engine::Document *doc = unit.document();
+    Element *p = doc->createElement(QStringLiteral("p"));
+    QString dir = heading->getAttribute(u"dir").toLower();
+    if (dir != u"rtl" && dir != u"ltr")
+        dir = Frame().File().IsRtl() ? QStringLiteral("rtl") : QStringLiteral("ltr");
+    p->setAttribute(QStringLiteral("dir"), dir);
+    p->setAttribute(QStringLiteral("name"), QStringLiteral("parablock"));
+    p->appendChild(doc->createElement(QStringLiteral("br")));
+    heading->parentNode()->insertBefore(p, heading->nextSibling());
+    sel->setCaret(DomPosition{p, 0});
+    view()->editor()->scrollCaretIntoView();
+    return true;
+}
+
 int ComposeEditor::com_le_emPreHandle(EditorEvent &event)
 {
     TQWDocFrm &f = Frame();
@@ -472,6 +513,8 @@ int ComposeEditor::com_le_emPreHandle(EditorEvent &event)
         if (parent && parent->hasAttribute(u"listitem"))
             result = hooks.HandleListEnter(parent) ? 1 : 0;
     }
+    if (keypress && result != 0 && event.keyCode == KeyEnter && !event.shift && enterAfterHeading())
+        result = 0;
     if (keypress)
         m_lastKeyPressSwallowed = result == 0;
     // A swallowed event gets no after-event step to clear the flag: the
@@ -815,10 +858,16 @@ void ComposeEditor::ProcessCntxMnu(QObject *sender)
         break;
     case TagIgnore:
         if (hooks.IgnoreSpelling) {
-            hooks.IgnoreSpelling(wordAtCaret());
+            // The caret goes on past the word (and its blank), not back
+            // into the middle of it.
             TextRange r = selectionRange();
-            r.collapse(false);
-            r.select();
+            if (!r.isNull() && r.isCollapsed())
+                r.expand(QStringLiteral("word"));
+            hooks.IgnoreSpelling(r.isNull() ? QString() : r.text().trimmed());
+            if (!r.isNull()) {
+                r.collapse(false);
+                r.select();
+            }
         }
         break;
     case TagSuggestion:

@@ -220,6 +220,8 @@ private:
     bool selectionIsControl() const;
     bool rootIsEmpty() const;
     bool isSwallowingDiv(engine::Element *e) const;
+    // Enter at the end of a heading: a normal paragraph follows it.
+    bool enterAfterHeading();
     // ModifiedState::EditHistory: where the history stands.
     quint64 EditPosition() const override;
     quint64 EditCount() const override;
