@@ -8,12 +8,14 @@
 #include "docframe/docdb/DocBinderStore.h"
 #include "docframe/docdb/DocumentFileReader.h"
 #include "engine/view/HtmlView.h"
+#include "docframe/lifecycle/FileSizeText.h"
 #include "docframe/lifecycle/RecoveryList.h"
 #include "docframe/lifecycle/RecoveryOptionsBar.h"
 #include "services/SqliteDb.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -171,6 +173,37 @@ TEST(FileBinder, AddsFilesAndListsTheirNamesDatesAndComments)
     EXPECT_EQ(DocBinderStore(d.path).list().at(1).comment.value_or(QString()), QStringLiteral("Budget ") + Thaana);
     // The grid was listed again: its ids are those of the new file.
     EXPECT_EQ(d.cell(3, Tqwfile_embed::ResidColumn).toLongLong(), DocBinderStore(d.path).list().at(3).resid);
+}
+
+// The File page's Size and Saved labels describe the file as the binder
+// left it, not as the last save did.
+TEST(FileBinder, SizeAndSavedLabelsFollowTheBinderChanges)
+{
+    BinderDoc d;
+    ASSERT_NE(d.binder, nullptr);
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5));
+    QFile doc(d.path);
+    ASSERT_TRUE(doc.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(doc.setFileTime(old, QFileDevice::FileModificationTime));
+    doc.close();
+    d.fr.life.DocumentFileRewritten();
+    d.fr.frame.ShowPage(TQWDocFrm::PageCompose);
+    d.fr.frame.ShowPage(TQWDocFrm::PageFile);
+    const QString oldSaved = d.fr.frame.saveddatetxt->text();
+    ASSERT_EQ(oldSaved, QLocale::system().toString(old, QLocale::ShortFormat));
+    auto sizeText = [&] { return FileSizeText(QFileInfo(d.path).size()); };
+    ASSERT_EQ(d.fr.frame.sizetxt->text(), sizeText());
+    const QString oldSize = d.fr.frame.sizetxt->text();
+
+    d.add({makeFile(d.files.file(QStringLiteral("large.bin")), QByteArray(300 * 1024, 'b'))});
+    ASSERT_TRUE(d.saidLast(QStringLiteral("1 File Added")));
+    EXPECT_EQ(d.fr.frame.sizetxt->text(), sizeText());
+    EXPECT_NE(d.fr.frame.sizetxt->text(), oldSize);
+    EXPECT_NE(d.fr.frame.saveddatetxt->text(), oldSaved);
+
+    d.binder->removeallbtn->click();
+    ASSERT_TRUE(d.saidLast(QStringLiteral("All Files Removed")));
+    EXPECT_EQ(d.fr.frame.sizetxt->text(), sizeText());
 }
 
 TEST(FileBinder, RemovesOneFileOrAllOfThemAndLeavesThePictures)

@@ -802,6 +802,7 @@ void DocumentLifecycle::DocumentFileRewritten()
 {
     if (!m_diskPath.isEmpty())
         m_diskStamp = FileStamp::of(m_diskPath);
+    ShowFileSize();
 }
 
 void DocumentLifecycle::sayRecoveryOff(const QString &why)
