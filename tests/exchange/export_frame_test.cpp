@@ -230,6 +230,33 @@ TEST(ExportFrame, HtmlWithPicturesAndStandardLists)
     EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("doc_files/5.png"))), picture(Qt::red));
 }
 
+// A page that can't be written takes back the pictures written for it;
+// a picture folder that was there before keeps what it held.
+TEST(ExportFrame, AFailedHtmlExportLeavesNoPicturesWithoutAPage)
+{
+    ExportFrame ef(listsAndPicture(), fivePictures);
+    // A folder where the page should go: the page can't replace it.
+    ASSERT_TRUE(QDir().mkpath(ef.out.file(QStringLiteral("doc.html"))));
+    ef.press(Exporter::Html, ef.out.file(QStringLiteral("doc.html")));
+    EXPECT_TRUE(ef.saidError()) << ef.messages.join(u'|').toStdString();
+    EXPECT_FALSE(ef.saidDone());
+    EXPECT_FALSE(QFileInfo::exists(ef.out.file(QStringLiteral("doc_files"))));
+
+    ASSERT_TRUE(QDir().mkpath(ef.out.file(QStringLiteral("old.htm"))));
+    ASSERT_TRUE(QDir().mkpath(ef.out.file(QStringLiteral("old_files"))));
+    writeFile(ef.out.file(QStringLiteral("old_files/5.png")), picture(Qt::green));
+    ef.press(Exporter::Html, ef.out.file(QStringLiteral("old.htm")));
+    EXPECT_TRUE(ef.saidError());
+    EXPECT_EQ(QDir(ef.out.file(QStringLiteral("old_files"))).entryList(QDir::Files), QStringList{QStringLiteral("5.png")});
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("old_files/5.png"))), picture(Qt::green));
+
+    // Once the page can be written, the same export goes through.
+    ASSERT_TRUE(QDir(ef.out.file(QStringLiteral("doc.html"))).removeRecursively());
+    ef.press(Exporter::Html, ef.out.file(QStringLiteral("doc.html")));
+    ASSERT_TRUE(ef.saidDone()) << ef.messages.join(u'|').toStdString();
+    EXPECT_EQ(fileBytes(ef.out.file(QStringLiteral("doc_files/5.png"))), picture(Qt::red));
+}
+
 TEST(ExportFrame, ConverterMakesOdtAndDocx)
 {
     const QString abiword = QStandardPaths::findExecutable(QStringLiteral("abiword"));

@@ -287,14 +287,20 @@ bool Exporter::writeHtml(const QString &htmlFile, bool forConverter, QString *wh
     QString css;
     if (engine::StyleSheet *sheet = f.LayoutState().LayoutStyleSheet())
         css = sheet->cssText();
-    if (!pictures.RelocateAll(*copy, css, why))
+    if (!pictures.RelocateAll(*copy, css, why)) {
+        pictures.Discard();
         return false;
+    }
 
     QString title = f.titletxt ? f.titletxt->text() : QString();
     CleanForExport(*copy, title);
     if (forConverter)
         AddDirectionStyles(*copy);
-    return ReplaceFileContents(htmlFile, ExportHtmlBytes(*copy, forConverter), why);
+    if (!ReplaceFileContents(htmlFile, ExportHtmlBytes(*copy, forConverter), why)) {
+        pictures.Discard();
+        return false;
+    }
+    return true;
 }
 
 bool Exporter::convert(const QString &target, QString *why)

@@ -124,6 +124,8 @@ std::optional<QString> ExportPictures::place(const QString &key, const QString &
     if (const auto it = m_done.constFind(key); it != m_done.cend())
         return *it;
     const QString dir = m_folder + m_sub + u'/';
+    if (!m_madeFolder && !QFileInfo(dir).isDir())
+        m_madeFolder = true;
     if (!QDir().mkpath(dir)) {
         if (error)
             *error = QObject::tr("Could not make the folder %1").arg(QDir::toNativeSeparators(dir));
@@ -155,6 +157,7 @@ std::optional<QString> ExportPictures::place(const QString &key, const QString &
                     *error = QObject::tr("Could not write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
                 return std::nullopt;
             }
+            m_written << path;
         }
         chosen = candidate;
         break;
@@ -164,6 +167,18 @@ std::optional<QString> ExportPictures::place(const QString &key, const QString &
                             + QString::fromUtf8(QUrl::toPercentEncoding(chosen));
     m_done.insert(key, address);
     return address;
+}
+
+void ExportPictures::Discard()
+{
+    for (const QString &path : std::as_const(m_written))
+        QFile::remove(path);
+    m_written.clear();
+    if (m_madeFolder)
+        QDir(m_folder).rmdir(m_sub); // only when nothing else is in it
+    m_madeFolder = false;
+    m_done.clear();
+    m_takenNames.clear();
 }
 
 std::optional<QString> ExportPictures::Relocate(const QString &rawAddress, QString *error)

@@ -7,6 +7,7 @@
 // a document an editor shows.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     // False, with why, when a picture could not be written.
     bool RelocateAll(engine::Document &doc, const QString &layoutSheetCss, QString *why);
 
+    // Takes back what this run wrote (the pictures, and the folder when it
+    // made it): an export that failed leaves no pictures without a page.
+    void Discard();
+
 private:
     std::optional<QString> place(const QString &key, const QString &name, const QByteArray &bytes,
                                  const QString &sourcePath, QString *error);
@@ -53,6 +58,8 @@ private:
     DocPictureSource m_docPictures;
     QHash<QString, QString> m_done;      // source key -> relative address
     QHash<QString, bool> m_takenNames;   // names written in this run
+    QStringList m_written;               // files this run made
+    bool m_madeFolder = false;
 };
 
 // CSS text with each url(...) passed through relocate (unchanged where it
