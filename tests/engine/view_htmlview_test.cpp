@@ -175,7 +175,7 @@ TEST(ViewHtmlView, WatchedElementReportsItsResize)
     view.watchResize(cover);
     QSignalSpy resized(&view, &HtmlView::elementResized);
     cover->insertAdjacentHTML(u"beforeEnd", QStringLiteral("<p>two</p>"));
-    QTRY_COMPARE(resized.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resized.count() == 1; }, 5000)) << resized.count();
     EXPECT_EQ(resized[0][0].value<Element *>(), cover);
 }
 

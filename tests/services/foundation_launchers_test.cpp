@@ -86,7 +86,7 @@ TEST(Launchers, ProgramOutlivingTheTimeLimitIsStoppedWithItsChildren)
         const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : 'X';
         return state != 'Z' && state != 'X';
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!running(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(late));
 }
 

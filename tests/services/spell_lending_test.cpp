@@ -131,7 +131,7 @@ TEST(DictionaryDetection, StartUpDetectionFillsTheListOffTheGuiThread)
         problems = p;
     });
     EXPECT_FALSE(called); // the caller's loop goes on meanwhile
-    QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 10000));
     EXPECT_TRUE(DictionariesDetected());
     ASSERT_EQ(AvailableDictionaries.size(), 1);
     EXPECT_TRUE(AvailableDictionaries[0].endsWith(QStringLiteral("=") + dir.file("dv_MV.oxt")));

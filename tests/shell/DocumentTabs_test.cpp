@@ -501,7 +501,7 @@ TEST(DocumentTabs, DeferredCloseFindsItsTabAfterATabToItsLeftClosed)
     auto *inside = new QWidget(right);
     t.host->CloseTabDeferred(inside);
     EXPECT_TRUE(t.tabs->closeTab(1));
-    QTRY_VERIFY_WITH_TIMEOUT(right.isNull(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right.isNull(); }, 2000));
     EXPECT_TRUE(left.isNull());
     ASSERT_FALSE(other.isNull());
     EXPECT_EQ(t.captions(), QStringList{QStringLiteral("Other.QWDoc")});
@@ -549,14 +549,14 @@ TEST(DocumentTabsWithRealFrames, CommandLineAndSecondStartOpenOneTabEach)
 
     t.host->commandLineFiles = {report};
     t.host->show();
-    QTRY_COMPARE_WITH_TIMEOUT(t.ui()->count(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.ui()->count() == 2; }, 5000)) << t.ui()->count();
     t.host->QWAppInstanceCmdLineReceived({letter, letter, notes, report});
     EXPECT_EQ(t.captions(), (QStringList{QStringLiteral("Report.QWDoc"), QStringLiteral("Document 2"),
                                          QStringLiteral("Document 3"), QStringLiteral(u"\u078B\u07A8 notes.QWDoc")}));
     // The document already open came to the front.
     EXPECT_EQ(t.ui()->currentIndex(), 1);
     for (const auto &frame : t.frames)
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(frame); }, 5000));
     EXPECT_EQ(composeText(t.frames[0]), QStringLiteral("report text"));
     EXPECT_EQ(composeText(t.frames[1]), QStringLiteral("Dear"));
     // Documents only, each with its own title (or its name when it has none).
@@ -583,7 +583,7 @@ TEST(DocumentTabsWithRealFrames, ASaveThatDoesNotHappenKeepsTheTabAndItsText)
     t.tabs->OpenDocumentTab(report, 'e', false);
     ASSERT_EQ(t.frames.size(), 2);
     for (const auto &frame : t.frames) {
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(frame); }, 5000));
         frame->ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>typed here</P>"));
     }
     // The untitled document: Yes, then Cancel in the save dialog.
@@ -626,7 +626,7 @@ TEST(DocumentTabsWithRealFrames, CancelInTheCloseQueryKeepsEveryRecoveryFile)
                                 false);
     ASSERT_EQ(t.frames.size(), 3);
     for (const auto &frame : t.frames) {
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(frame); }, 5000));
         frame->ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>changed</P>"));
         ASSERT_TRUE(Lifecycle(*frame)->Autosave(true));
         ASSERT_TRUE(QFileInfo::exists(frame->File().RecoveryPath()));
@@ -657,7 +657,7 @@ TEST(DocumentTabsWithRealFrames, AQuitAfterASaveLeavesNoRecoveryFiles)
                             false);
     ASSERT_EQ(t.frames.size(), 1);
     TQWDocFrm &frame = *t.frames[0];
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(&frame), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(&frame); }, 5000));
     frame.ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>changed</P>"));
     ASSERT_EQ(SaveDocument(frame), SaveOutcome::Saved);
     const QString recovery = frame.File().RecoveryPath();
@@ -679,7 +679,7 @@ TEST(DocumentTabsWithRealFrames, ADocumentOpensOnceWhicheverFileNamesIt)
     QDir().mkpath(folder + QStringLiteral("sub"));
     t.tabs->OpenDocumentTab(report, 'e', false);
     ASSERT_EQ(t.frames.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(t.frames[0]), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(t.frames[0]); }, 5000));
     t.frames[0]->ComposeRoot()->setInnerHTML(QStringLiteral("<P dir=ltr>unsaved work</P>"));
     ASSERT_TRUE(Lifecycle(*t.frames[0])->Autosave(true));
     const QString recovery = t.frames[0]->File().RecoveryPath();
@@ -731,7 +731,7 @@ TEST(DocumentTabsWithRealFrames, AnOpenCrashCopyKeepsItsDocumentFromASecondTab)
     // Opening the document offers the crash copy, in a frame that writes it.
     t.tabs->OpenDocumentTab(report, 'e', false);
     ASSERT_EQ(t.frames.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(t.frames[0]), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(t.frames[0]); }, 5000));
     EXPECT_EQ(composeText(t.frames[0]), QStringLiteral("crash work"));
     ASSERT_EQ(t.frames[0]->File().RecoveryPath(), crash);
 
@@ -771,7 +771,7 @@ TEST(DocumentTabsWithRealFrames, F1InTheTextSaysOnceInTheDocumentWhenNothingCanS
     t.tabs->OpenDocumentTab(doc, 'e', false);
     ASSERT_EQ(t.frames.size(), 1);
     TQWDocFrm *frame = t.frames[0];
-    QTRY_VERIFY_WITH_TIMEOUT(loaded(frame), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(frame); }, 5000));
     t.host->helpFile = t.f.scratch.file(QStringLiteral("no-help.htm"));
     const int hostLines = t.host->hostMessages().size();
     const int frameLines = frame->QWDocMsgs->count();

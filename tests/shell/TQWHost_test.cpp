@@ -93,7 +93,7 @@ TEST(TQWHostStartup, LoaderRunsItsStepsInOrderAndEndsReady)
     EXPECT_FALSE(host.isLoaded());
 
     // The loader starts by itself about 250 ms after the window was made.
-    QTRY_VERIFY_WITH_TIMEOUT(host.isLoaded(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.isLoaded(); }, 5000));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("settings"), QStringLiteral("skin"), QStringLiteral("sidebar"),
                                   QStringLiteral("namespace"), QStringLiteral("dictionaries")}));
     EXPECT_EQ(host.hostMessages(),
@@ -228,7 +228,7 @@ TEST(TQWHostStartup, WelcomeCentreStartsOnlyWhenItsSwitchSaysSo)
             };
         host.RunLoader();
         if (starts)
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.home + QStringLiteral("/welcomed")), 5000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.home + QStringLiteral("/welcomed")); }, 5000));
         else
             EXPECT_EQ(started, QStringList()) << text.toStdString();
     }
@@ -282,8 +282,8 @@ TEST(TQWHostDeferred, EveryRequestRunsOnceWithItsOwnTarget)
     host.DeferAction([&] { ++ran; });
     host.DeferAction([&] { ++ran; });
     EXPECT_EQ(host.documentTabs()->count(), 4);
-    QTRY_COMPARE_WITH_TIMEOUT(ran, 2, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(host.documentTabs()->count(), 2, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, 2000)) << ran;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.documentTabs()->count() == 2; }, 2000)) << host.documentTabs()->count();
     EXPECT_TRUE(a.isNull());
     EXPECT_TRUE(b.isNull());
     EXPECT_EQ(host.documentTabs()->widget(1), c.data());
@@ -291,7 +291,7 @@ TEST(TQWHostDeferred, EveryRequestRunsOnceWithItsOwnTarget)
     // a request made now runs after any repeat of the earlier ones would
     bool later = false;
     host.DeferAction([&] { later = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(later, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 2000));
     EXPECT_EQ(ran, 2);
 }
 

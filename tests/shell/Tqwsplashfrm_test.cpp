@@ -48,5 +48,5 @@ TEST(Tqwsplashfrm, AFadeThatOutlastsTheSplashEndsWithIt)
     splash->FadeIn();
     EXPECT_TRUE(splash.isNull() || !splash->isVisible());
     EXPECT_LT(splash.isNull() ? 0 : splash->appliedOpacities().size(), Tqwsplashfrm::fadeOpacities().size());
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 30000));
 }

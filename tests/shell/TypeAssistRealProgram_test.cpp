@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 using namespace mirevo;
 using namespace mirevo::test;
 
@@ -84,6 +86,17 @@ QRect captionIn(const QImage &img, const QRect &strip, const QString &caption, c
     return best;
 }
 
+// Which file stands at path and when it was last written: a save replaces
+// the file, so this changes with every save.
+QByteArray fileStamp(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(st.st_size));
+}
+
 } // namespace
 
 TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
@@ -117,7 +130,10 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
         return !x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text}).isNull();
     };
     auto keys = [&](const QStringList &ks) {
-        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + ks).isNull();
+        const QStringList args = ks.value(0) == QLatin1String("keydown")
+                                     ? ks
+                                     : QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + ks;
+        return !x.xdotool(args).isNull();
     };
     auto click = [&](const QPoint &p) {
         return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
@@ -139,11 +155,22 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
         });
         return g;
     };
-    auto saved = [&](const QString &doc, const QString &expected) {
-        x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
-        pollUntil(60000, [&] { return composeParagraph(doc) == expected; });
+    // Saves with the keys given and waits for the program to write the
+    // file anew (a save replaces it); then its paragraph.
+    auto saved = [&](const QString &doc, const QStringList &saveKeys) {
+        const QByteArray before = fileStamp(doc);
+        if (!keys(saveKeys))
+            return QStringLiteral("<the keys were not sent>");
+        if (!pollUntil(60000, [&] { return fileStamp(doc) != before; }))
+            return QStringLiteral("<not saved>");
         return composeParagraph(doc);
     };
+    const QStringList ctrlS{QStringLiteral("ctrl+s")};
+    // Ctrl on the key of S (X key codes 37 and 39): on the Dhivehi keyboard
+    // alone "s" is on no key, and xdotool would map it onto a spare key for
+    // the moment of the press, which the program may read too late.
+    const QStringList ctrlOnKeyOfS{QStringLiteral("keydown"), QStringLiteral("37"), QStringLiteral("key"),
+                                   QStringLiteral("39"), QStringLiteral("keyup"), QStringLiteral("37")};
     const QFont uiFont = QApplication::font();
 
     // "Type" on the toolbar, found by its caption.
@@ -156,7 +183,7 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
     // Sentences written and saved are learnt.
     const QString sentences = QStringLiteral("The quick brown fox jumps over the lazy dog. The weather is fine.");
     ASSERT_TRUE(type(sentences));
-    ASSERT_EQ(saved(notes, sentences), sentences) << programOutput();
+    ASSERT_EQ(saved(notes, ctrlS), sentences) << programOutput();
 
     // One of them begun again: its continuation below the caret's line,
     // right of the caret.
@@ -172,16 +199,17 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
         << failureShot(shot, "phrase");
     // Picked with its digit, which never reaches the text.
     ASSERT_TRUE(type(QStringLiteral("1")));
-    gridAfterKeys(false, &shot);
+    ASSERT_FALSE(gridAfterKeys(false, &shot).shown()) << "the box stayed: " << failureShot(shot, "picked");
     // A word completed.
     ASSERT_TRUE(type(QStringLiteral(" jumps ov")));
     g = gridAfterKeys(true, &shot);
     ASSERT_TRUE(g.shown()) << "no completions: " << failureShot(shot, "word");
     EXPECT_GE(likeness(inkMask(shot, g.text), QStringLiteral("over"), uiFont), 0.7) << failureShot(shot, "word");
     ASSERT_TRUE(type(QStringLiteral("1")));
+    ASSERT_FALSE(gridAfterKeys(false, &shot).shown()) << "the box stayed: " << failureShot(shot, "completed");
     ASSERT_TRUE(type(QStringLiteral("!")));
     const QString english = sentences + QStringLiteral(" The quick brown fox jumps over!");
-    EXPECT_EQ(saved(notes, english), english) << programOutput();
+    EXPECT_EQ(saved(notes, ctrlS), english) << programOutput();
 
     // A Dhivehi document, handed over by a second start, typed on the
     // Dhivehi keyboard alone: the keys of d, i, v and e write the start of
@@ -221,6 +249,6 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
         << "not the first completion in Thaana: " << failureShot(shot, "thaana");
     // Picked with the 1 key of the Dhivehi keyboard.
     ASSERT_TRUE(keys({QStringLiteral("10")}));
-    gridAfterKeys(false, &shot);
-    EXPECT_EQ(saved(thaana, expected.first()), expected.first()) << programOutput();
+    ASSERT_FALSE(gridAfterKeys(false, &shot).shown()) << "the box stayed: " << failureShot(shot, "thaana-picked");
+    EXPECT_EQ(saved(thaana, ctrlOnKeyOfS), expected.first()) << programOutput();
 }

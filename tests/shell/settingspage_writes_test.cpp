@@ -295,7 +295,7 @@ TEST_F(SettingsPageFixture, CreditsViewCoversThePageAndClosesOnItsTimer)
             QTest::keyClick(credits, Qt::Key_Escape);
         else
             QTest::mouseClick(credits->coscro()->widget(), Qt::LeftButton, {}, QPoint(20, 300));
-        QTRY_VERIFY_WITH_TIMEOUT(credits.isNull(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return credits.isNull(); }, 2000));
         EXPECT_FALSE(page->creditsTimer()->isActive()) << how;
     }
 }

@@ -205,7 +205,7 @@ TEST(StartPage, RecentDocumentsSkipFilesThatAreGoneAndReflow)
     EXPECT_EQ(frame.buttons()[1]->y(), row0);
     EXPECT_GT(frame.buttons()[2]->y(), row0);
     frame.resize(500, 400);
-    QTRY_COMPARE(frame.buttons()[2]->y(), row0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.buttons()[2]->y() == row0; }, 5000)) << frame.buttons()[2]->y();
     frame.buttons()[1]->click();
     EXPECT_EQ(seen.opened, QStringList{QStringLiteral("e ") + dir.file("two.QWDoc")});
 }

@@ -225,13 +225,13 @@ TEST(UpdateChecker, CancelEndsWithoutMessageOrPackage)
     Ttmwuf form(env);
     QSignalSpy done(&form, &Ttmwuf::finished);
     form.CheckForUpdates();
-    QTRY_VERIFY(!server.requests.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 5000));
     const QPointer<QNetworkReply> reply = form.findChild<QNetworkReply *>();
     ASSERT_TRUE(reply);
     form.CancelBtnClick();
     EXPECT_EQ(done.count(), 1);
     // the cancelled request has ended, and what its end posted is delivered
-    QTRY_VERIFY(!reply || reply->isFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reply || reply->isFinished(); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(form.statuslbl->text(), QStringLiteral("Closing"));
