@@ -1,7 +1,11 @@
 #include "docframe/ComposePaneBar.h"
 
+#include "docframe/CaptionColumn.h"
 #include "docframe/ComposePane.h"
+#include "docframe/TQWDocFrm.h"
+#include "engine/view/HtmlView.h"
 
+#include <QApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,37 +22,19 @@ bool validItem(int item) { return item >= 0 && item < ComposePaneBar::ItemCount;
 ComposePaneBar::ComposePaneBar(TQWDocFrm &frame, QWidget *parent) : QScrollArea(parent), m_frame(frame)
 {
     setObjectName(QStringLiteral("compal"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto *inner = new QWidget;
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(1);
+    m_column = MakeCaptionColumn(*this);
     for (int i = 0; i < ItemCount; ++i) {
         Slot &s = m_slots[i];
-        s.header = new QToolButton(inner);
-        s.header->setText(Caption(i));
-        s.header->setCheckable(true);
-        s.header->setAutoRaise(true);
-        s.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        s.header->setArrowType(Qt::RightArrow);
-        s.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        s.header->setVisible(false);
+        const CaptionItem item = AddCaptionItem(*m_column, Caption(i), QMargins());
+        s.header = item.header;
+        s.body = item.body;
         connect(s.header, &QToolButton::clicked, this, [this, i](bool down) {
             if (down)
                 OpenItem(i);
             else
                 CloseItem(i);
         });
-        s.body = new QWidget(inner);
-        auto *bodyLayout = new QVBoxLayout(s.body);
-        bodyLayout->setContentsMargins(0, 0, 0, 0);
-        s.body->setVisible(false);
-        m_column->addWidget(s.header);
-        m_column->addWidget(s.body);
     }
-    m_column->addStretch(1);
-    setWidget(inner);
 }
 
 ComposePaneBar::~ComposePaneBar() = default;
@@ -114,6 +100,9 @@ void ComposePaneBar::closeItem(int item, bool freeAtOnce)
         return;
     Slot &s = m_slots[item];
     ComposePane *pane = s.pane;
+    // The keyboard goes back to the editor, not on along the pane's chain.
+    if (!freeAtOnce && pane->isAncestorOf(QApplication::focusWidget()) && m_frame.com_le)
+        m_frame.com_le->setFocus(Qt::OtherFocusReason);
     pane->PaneClosing();
     s.pane = nullptr;
     pane->hide();
@@ -138,11 +127,7 @@ void ComposePaneBar::CloseAll()
 
 void ComposePaneBar::updateHeader(int item)
 {
-    Slot &s = m_slots[item];
-    s.header->setVisible(IsItemVisible(item));
-    const bool open = s.pane != nullptr;
-    s.header->setChecked(open);
-    s.header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    ShowCaptionState(m_slots[item].header, IsItemVisible(item), m_slots[item].pane != nullptr);
 }
 
 } // namespace mirevo

@@ -16,10 +16,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace mirevo;
@@ -87,6 +89,45 @@ TEST(FramePaneBar, APaneIsMadeOnFirstOpenOnceAndFreedOnClose)
     EXPECT_TRUE(frame.compal->IsOpen(ComposePaneBar::QuickClips));
     frame.compal->Header(ComposePaneBar::QuickClips)->click();
     EXPECT_FALSE(frame.compal->IsOpen(ComposePaneBar::QuickClips));
+}
+
+// A click on an item's caption opens or closes it and leaves the keyboard
+// with the editor, so typing goes on in the document; closing a pane that
+// held the focus gives it back to the editor too.
+TEST(FramePaneBar, ACaptionClickLeavesTheKeyboardWithTheEditor)
+{
+    TQWDocFrm frame;
+    QPointer<QLineEdit> field;
+    frame.compal->SetFactory(ComposePaneBar::FindReplace, [&field](TQWDocFrm &f, QWidget *parent) {
+        auto *pane = new RecordingPane(&f, parent);
+        field = new QLineEdit(pane);
+        return pane;
+    });
+    frame.ShowPage(TQWDocFrm::PageCompose);
+    frame.resize(1000, 700);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.com_le->setFocus();
+    ASSERT_TRUE(frame.com_le->hasFocus());
+    QToolButton *header = frame.compal->Header(ComposePaneBar::FindReplace);
+
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_TRUE(frame.compal->IsOpen(ComposePaneBar::FindReplace));
+    EXPECT_TRUE(frame.com_le->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none"));
+
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_FALSE(frame.compal->IsOpen(ComposePaneBar::FindReplace));
+    EXPECT_TRUE(frame.com_le->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none"));
+
+    // The focus in the pane when its caption closes it.
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_TRUE(field);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::mouseClick(header, Qt::LeftButton);
+    mirevo::test::settle();
+    EXPECT_TRUE(frame.com_le->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 TEST(FramePaneBar, DestroyingTheFrameClosesOpenPanes)

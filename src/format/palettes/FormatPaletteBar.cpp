@@ -1,5 +1,7 @@
 #include "format/palettes/FormatPaletteBar.h"
 
+#include "docframe/CaptionColumn.h"
+
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,40 +20,22 @@ bool validItem(int item) { return item >= 0 && item < FormatPaletteBar::ItemCoun
 FormatPaletteBar::FormatPaletteBar(QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("forpal"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(1);
+    m_column = MakeCaptionColumn(*this);
     for (int i = 0; i < ItemCount; ++i) {
         Slot &s = m_slots[i];
         s.hidden = i == Styles; // shown with the style page
-        s.header = new QToolButton(inner);
+        const CaptionItem item = AddCaptionItem(*m_column, Caption(i), QMargins(4, 2, 4, 6));
+        s.header = item.header;
+        s.body = item.body;
         s.header->setObjectName(QStringLiteral("forpalItem%1").arg(i));
-        s.header->setText(Caption(i));
-        s.header->setCheckable(true);
-        s.header->setAutoRaise(true);
-        s.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        s.header->setArrowType(Qt::RightArrow);
-        s.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        s.header->setVisible(false);
         connect(s.header, &QToolButton::clicked, this, [this, i](bool down) {
             if (down)
                 OpenItem(i);
             else
                 CloseItem(i);
         });
-        s.body = new QWidget(inner);
-        auto *bodyLayout = new QVBoxLayout(s.body);
-        bodyLayout->setContentsMargins(4, 2, 4, 6);
-        s.body->setVisible(false);
-        m_column->addWidget(s.header);
-        m_column->addWidget(s.body);
     }
-    m_column->addStretch(1);
-    setWidget(inner);
 }
 
 FormatPaletteBar::~FormatPaletteBar() = default;
@@ -134,10 +118,7 @@ void FormatPaletteBar::CloseItem(int item)
 
 void FormatPaletteBar::updateHeader(int item)
 {
-    Slot &s = m_slots[item];
-    s.header->setVisible(IsItemVisible(item));
-    s.header->setChecked(s.open);
-    s.header->setArrowType(s.open ? Qt::DownArrow : Qt::RightArrow);
+    ShowCaptionState(m_slots[item].header, IsItemVisible(item), m_slots[item].open);
 }
 
 } // namespace mirevo
