@@ -128,6 +128,37 @@ TEST(LayoutIncremental, ChangedDocumentLaysOutAsFromScratch)
         {"paragraph inserted next to text",
          "<div id=d>loose text<p id=a>one</p></div>",
          [](LaidOut &l) { l.byId("a")->insertAdjacentHTML(u"beforeBegin", QStringLiteral("<p>new</p>")); }},
+        // nodes made and changed outside the document show once inserted
+        {"block built outside the document, then inserted",
+         "<div id=d><p id=a>one</p><p>two</p></div>",
+         [](LaidOut &l) {
+             Element *div = l.doc->createElement(QStringLiteral("div"));
+             div->setAttribute(QStringLiteral("style"), QStringLiteral("margin-left:20px"));
+             Element *p = l.doc->createElement(QStringLiteral("p"));
+             p->appendChild(l.doc->createTextNode(QStringLiteral("new words")));
+             div->appendChild(p);
+             p->setAttribute(QStringLiteral("style"), QStringLiteral("font-size:20px"));
+             l.byId("d")->insertBefore(div, l.byId("a")->nextSibling());
+         }},
+        {"style sheet inside an inserted block",
+         "<div id=d><p id=a>one</p><p>two</p></div>",
+         [](LaidOut &l) {
+             Element *div = l.doc->createElement(QStringLiteral("div"));
+             Element *style = l.doc->createElement(QStringLiteral("style"));
+             style->appendChild(l.doc->createTextNode(QStringLiteral("p { margin-left: 40px }")));
+             div->appendChild(style);
+             l.byId("d")->appendChild(div);
+         }},
+        {"node changed after it was removed",
+         "<div id=d><p id=a>one</p><p id=b>two</p></div>",
+         [](LaidOut &l) {
+             Element *a = l.byId("a");
+             a->removeNode(true);
+             a->setAttribute(QStringLiteral("style"), QStringLiteral("font-size:30px"));
+             a->firstChild()->asText()->setData(QStringLiteral("gone"));
+             (void)l.dump();
+             l.byId("b")->appendChild(a);
+         }},
     };
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);
@@ -146,6 +177,22 @@ TEST(LayoutIncremental, NewParagraphLeavesItsNeighboursShaped)
     EXPECT_EQ(paragraph("a"), a);
     EXPECT_EQ(paragraph("c"), c);
     EXPECT_GT(l.box("c").top(), l.box("n").bottom());
+}
+
+// Nodes built or changed outside the document (a copy filled before it is
+// inserted) leave the laid-out document as it is.
+TEST(LayoutIncremental, ChangesOutsideTheDocumentKeepItsLayout)
+{
+    LaidOut l(QStringLiteral("<div id=d><p id=a>one</p><p id=b>two</p></div>"), 300, 200);
+    (void)l.dump();
+    const auto *a = l.view->layout().paragraphsOf(l.byId("a")->firstChild()).value(0);
+    ASSERT_TRUE(a);
+    Element *copy = l.doc->createElement(QStringLiteral("div"));
+    copy->setAttribute(QStringLiteral("class"), QStringLiteral("x"));
+    copy->appendChild(l.doc->createTextNode(QStringLiteral("t")));
+    copy->firstChild()->asText()->setData(QStringLiteral("u"));
+    EXPECT_TRUE(l.view->layout().isLaidOut());
+    EXPECT_EQ(l.view->layout().paragraphsOf(l.byId("a")->firstChild()).value(0), a);
 }
 
 // Rules that look at siblings restyle the neighbours of a paragraph

@@ -81,10 +81,21 @@ LayoutBox *DocumentLayout::ownerBox(NodeRef node)
     return nullptr;
 }
 
+// Whether node stands in the document's tree. Nodes built or changed
+// outside it (a copy made before it is inserted, a removed node) show
+// nothing; they are laid out when they come in.
+bool DocumentLayout::inTree(NodeRef node) const
+{
+    NodeRef top = node;
+    for (NodeRef n = node; n; n = m_source.parentNode(n))
+        top = n;
+    return top && top == m_source.rootElement();
+}
+
 void DocumentLayout::nodeChanged(NodeRef node)
 {
     m_orderValid = false;
-    if (!m_root)
+    if (!m_root || !inTree(node))
         return;
     LayoutBox *box = nullptr;
     if (auto it = m_index.boxes.find(node); it != m_index.boxes.end()) {
@@ -195,7 +206,7 @@ void DocumentLayout::restyle(LayoutBox *box)
 void DocumentLayout::childrenChanged(NodeRef parent)
 {
     m_orderValid = false;
-    if (!m_root)
+    if (!m_root || !inTree(parent))
         return;
     LayoutBox *box = ownerBox(parent);
     if (box && (box->type == LayoutBox::Type::Row || box->type == LayoutBox::Type::RowGroup)) {
@@ -325,6 +336,22 @@ bool DocumentLayout::isStyleSheet(NodeRef node) const
     return tag == u"STYLE" || tag == u"LINK";
 }
 
+// The same for a subtree built outside the document and inserted whole.
+bool DocumentLayout::holdsStyleSheet(NodeRef node) const
+{
+    std::vector<NodeRef> todo{node};  // no recursion: trees may be deep
+    while (!todo.empty()) {
+        const NodeRef n = todo.back();
+        todo.pop_back();
+        if (isStyleSheet(n))
+            return true;
+        for (NodeRef c = m_source.firstChild(n); c; c = m_source.nextSibling(c))
+            if (m_source.isElement(c))
+                todo.push_back(c);
+    }
+    return false;
+}
+
 // The boxes of count element siblings from `from` on (-1: all of them),
 // forward or backward; false when one of them cannot be restyled alone (it
 // has no box of its own in p, or would get one now).
@@ -358,7 +385,7 @@ void DocumentLayout::siblingAttributesChanged(NodeRef element)
 {
     const int followers = m_source.siblingReach().followers;
     const NodeRef parent = m_source.parentNode(element);
-    if (!m_root || !followers || !parent)
+    if (!m_root || !followers || !parent || !inTree(parent))
         return;
     QList<LayoutBox *> boxes;
     if (LayoutBox *p = blockContainer(parent);
@@ -395,9 +422,9 @@ bool DocumentLayout::emptinessChanges(NodeRef parent, NodeRef node) const
 void DocumentLayout::childInserted(NodeRef parent, NodeRef node)
 {
     m_orderValid = false;
-    if (!m_root)
+    if (!m_root || !inTree(parent))
         return;
-    if (isStyleSheet(node)) {
+    if (holdsStyleSheet(node)) {
         invalidateAll();
         return;
     }
@@ -419,9 +446,9 @@ void DocumentLayout::childInserted(NodeRef parent, NodeRef node)
 void DocumentLayout::childRemoved(NodeRef parent, NodeRef node, NodeRef previous, NodeRef next)
 {
     m_orderValid = false;
-    if (!m_root)
+    if (!m_root || !inTree(parent))
         return;
-    if (isStyleSheet(node)) {
+    if (holdsStyleSheet(node)) {
         invalidateAll();
         return;
     }

@@ -153,6 +153,8 @@ private:
     void restyleSiblings(const QList<LayoutBox *> &boxes);
     void forgetPending(const LayoutBox *subtree);
     bool isStyleSheet(NodeRef node) const;
+    bool holdsStyleSheet(NodeRef node) const;
+    bool inTree(NodeRef node) const;
     bool showsAnything(NodeRef node) const;
     void restyle(LayoutBox *box);
     LayoutBox *ownerBox(NodeRef node);
