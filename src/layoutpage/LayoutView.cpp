@@ -474,9 +474,14 @@ void LayoutView::UpdatePageNumbers()
     const QString page = QString::number(st.CurrentPage() + 1);
     const QString count = QString::number(st.Pages().size());
     const QList<engine::Document *> docs = fieldDocuments();
+    engine::Document *layout = docOf(Frame().lay_le);
     ProgramWrite pw(docs);
-    for (engine::Document *d : docs)
-        FillPageFields(d, page, count);
+    for (engine::Document *d : docs) {
+        if (d == layout)
+            FillPageFields(m_fieldIndex.fields(d), page, count);
+        else
+            FillPageFields(d, page, count);
+    }
 }
 
 void LayoutView::GoToPage(int index)
@@ -526,7 +531,7 @@ void LayoutView::NumberTableOfContents()
     if (!body || !r)
         return;
     ProgramWrite pw({body->ownerDocument()});
-    mirevo::NumberTableOfContents(body, Frame().LayoutState().Pages(),
+    mirevo::NumberTableOfContents(body, m_fieldIndex.contentsDivs(body->ownerDocument()), Frame().LayoutState().Pages(),
                                   [r](engine::Element *h) { return HeadingTop(*r, h); });
 }
 

@@ -23,6 +23,7 @@
 #include "docframe/docdb/PageTemplateCodec.h"
 #include "engine/editing/CommandTable.h"
 #include "docframe/page/PaperDimension.h"
+#include "layoutpage/LayoutFieldIndex.h"
 #include "layoutpage/QWDRulerPnl.h"
 
 #include <QObject>
@@ -213,6 +214,7 @@ private:
     std::array<QWidget *, 4> m_dragBars{};
     LayoutUndo *m_undo = nullptr;
     std::unique_ptr<engine::CommandTable::Registrations> m_commands;
+    LayoutFieldIndex m_fieldIndex;
 };
 
 } // namespace mirevo

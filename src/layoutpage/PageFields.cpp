@@ -18,28 +18,49 @@ bool WriteFieldText(engine::Element *field, const QString &text)
     return false;
 }
 
-void FillPageFields(engine::Document *document, const QString &pageText, const QString &countText)
+namespace {
+
+bool isField(const engine::Element *e, const QString &field)
 {
+    const QString *name = e->attributeValue(u"name");
+    const QString *id = e->attributeValue(u"id");
+    return (name && *name == field) || (id && *id == field);
+}
+
+} // namespace
+
+bool IsPageNumberField(const engine::Element *e) { return isField(e, PageNumberField); }
+
+bool IsPageCountField(const engine::Element *e) { return isField(e, PageCountField); }
+
+PageFieldSet FindPageFields(engine::Document *document)
+{
+    // One walk for both fields.
+    PageFieldSet out;
     if (!document)
-        return;
-    // One walk for both fields, found by name or id.
-    auto isField = [](const engine::Element *e, const QString &field) {
-        const QString *name = e->attributeValue(u"name");
-        const QString *id = e->attributeValue(u"id");
-        return (name && *name == field) || (id && *id == field);
-    };
-    QList<engine::Element *> pages, counts;
+        return out;
     for (engine::Node *n = document->documentElement(); n; n = n->nextInPreOrder())
         if (engine::Element *e = n->asElement()) {
-            if (isField(e, PageNumberField))
-                pages.append(e);
-            if (isField(e, PageCountField))
-                counts.append(e);
+            if (IsPageNumberField(e))
+                out.pages.append(e);
+            if (IsPageCountField(e))
+                out.counts.append(e);
         }
-    for (engine::Element *e : pages)
+    return out;
+}
+
+void FillPageFields(const PageFieldSet &fields, const QString &pageText, const QString &countText)
+{
+    for (engine::Element *e : fields.pages)
         WriteFieldText(e, pageText);
-    for (engine::Element *e : counts)
+    for (engine::Element *e : fields.counts)
         WriteFieldText(e, countText);
+}
+
+void FillPageFields(engine::Document *document, const QString &pageText, const QString &countText)
+{
+    if (document)
+        FillPageFields(FindPageFields(document), pageText, countText);
 }
 
 } // namespace mirevo

@@ -21,17 +21,6 @@ int headingLevel(const engine::Element *e)
     return 0;
 }
 
-engine::ElementList contentsDivs(engine::Document *doc)
-{
-    engine::ElementList out;
-    if (!doc)
-        return out;
-    for (engine::Element *e : doc->getElementsByTagName(u"div"))
-        if (e->hasAttribute(u"toc"))
-            out.push_back(e);
-    return out;
-}
-
 void removeChildren(engine::Element *e)
 {
     while (engine::Node *c = e->firstChild())
@@ -61,9 +50,25 @@ engine::Element *entryFor(engine::Document *doc, int level, const QString &text)
 
 } // namespace
 
+bool IsContentsDiv(const engine::Element *e)
+{
+    return e->localName() == u"div" && e->hasAttribute(u"toc");
+}
+
+engine::ElementList ContentsDivs(engine::Document *doc)
+{
+    engine::ElementList out;
+    if (!doc)
+        return out;
+    for (engine::Element *e : doc->getElementsByTagName(u"div"))
+        if (IsContentsDiv(e))
+            out.push_back(e);
+    return out;
+}
+
 void BuildTableOfContents(const engine::Element *composeRoot, engine::Document *layout)
 {
-    const engine::ElementList divs = contentsDivs(layout);
+    const engine::ElementList divs = ContentsDivs(layout);
     if (divs.empty())
         return;
     QList<QPair<int, QString>> headings;
@@ -80,17 +85,21 @@ void BuildTableOfContents(const engine::Element *composeRoot, engine::Document *
 
 void ClearTableOfContents(engine::Document *layout)
 {
-    for (engine::Element *div : contentsDivs(layout))
+    for (engine::Element *div : ContentsDivs(layout))
         removeChildren(div);
 }
 
 void NumberTableOfContents(engine::Element *layoutBody, const QList<LayoutPage> &pages,
                            const std::function<int(engine::Element *)> &topOf)
 {
-    if (!layoutBody)
-        return;
-    const engine::ElementList divs = contentsDivs(layoutBody->ownerDocument());
-    if (divs.empty())
+    if (layoutBody)
+        NumberTableOfContents(layoutBody, ContentsDivs(layoutBody->ownerDocument()), pages, topOf);
+}
+
+void NumberTableOfContents(engine::Element *layoutBody, const engine::ElementList &divs,
+                           const QList<LayoutPage> &pages, const std::function<int(engine::Element *)> &topOf)
+{
+    if (!layoutBody || divs.empty())
         return;
     QList<int> numbers;
     for (engine::Element *c = layoutBody->firstElementChild(); c; c = c->nextElementSibling())

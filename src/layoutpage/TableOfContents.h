@@ -31,6 +31,13 @@ void ClearTableOfContents(engine::Document *layout);
 // text.
 void NumberTableOfContents(engine::Element *layoutBody, const QList<LayoutPage> &pages,
                            const std::function<int(engine::Element *)> &topOf);
+// The same with the contents DIVs of layoutBody's document already found.
+void NumberTableOfContents(engine::Element *layoutBody, const QList<engine::Element *> &contentsDivs,
+                           const QList<LayoutPage> &pages, const std::function<int(engine::Element *)> &topOf);
+
+// Whether an element is a contents DIV; and all of a document's, in order.
+bool IsContentsDiv(const engine::Element *e);
+QList<engine::Element *> ContentsDivs(engine::Document *doc);
 
 // A heading's top in document pixels: its first line box, or its box when
 // it has no line.

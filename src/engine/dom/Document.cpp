@@ -17,6 +17,9 @@ Document::Document() { load(QString()); }
 
 Document::~Document()
 {
+    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+        o->documentDestroyed();
+    m_observers.clear();
     m_editing.reset(); // it observes and points into the tree
     m_resolver.reset();
     for (auto &[node, anchor] : m_anchors)

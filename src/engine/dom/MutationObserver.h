@@ -85,6 +85,8 @@ public:
     // Nodes outside the tree are about to be freed
     // (Document::releaseDetachedNodes): forget any pointer to them.
     virtual void nodesReleased() {}
+    // The document is being destroyed: forget it (no need to stop observing).
+    virtual void documentDestroyed() {}
 };
 
 } // namespace mirevo::engine

@@ -1,0 +1,92 @@
+#include "layoutpage/LayoutFieldIndex.h"
+
+#include "engine/dom/Document.h"
+#include "layoutpage/TableOfContents.h"
+
+namespace mirevo {
+
+namespace {
+
+bool isIndexed(const engine::Element *e)
+{
+    return IsPageNumberField(e) || IsPageCountField(e) || IsContentsDiv(e);
+}
+
+} // namespace
+
+LayoutFieldIndex::~LayoutFieldIndex()
+{
+    if (m_document)
+        m_document->removeObserver(this);
+}
+
+const PageFieldSet &LayoutFieldIndex::fields(engine::Document *document)
+{
+    refresh(document);
+    return m_fields;
+}
+
+const QList<engine::Element *> &LayoutFieldIndex::contentsDivs(engine::Document *document)
+{
+    refresh(document);
+    return m_divs;
+}
+
+void LayoutFieldIndex::refresh(engine::Document *document)
+{
+    if (document != m_document) {
+        if (m_document)
+            m_document->removeObserver(this);
+        m_document = document;
+        m_valid = false;
+        if (m_document)
+            m_document->addObserver(this);
+    }
+    if (m_valid)
+        return;
+    m_fields = FindPageFields(document);
+    m_divs = ContentsDivs(document);
+    m_valid = true;
+}
+
+void LayoutFieldIndex::documentMutated(const engine::MutationRecord &r)
+{
+    if (!m_valid)
+        return;
+    switch (r.type) {
+    case engine::MutationRecord::ChildInserted:
+        for (engine::Node *n = r.node; n; n = n->nextInPreOrder(r.node))
+            if (const engine::Element *e = n->asElement(); e && isIndexed(e)) {
+                m_valid = false;
+                return;
+            }
+        break;
+    case engine::MutationRecord::ChildRemoved: {
+        auto inRemoved = [&](const QList<engine::Element *> &list) {
+            for (const engine::Element *e : list)
+                if (r.node && r.node->contains(e))
+                    return true;
+            return false;
+        };
+        if (inRemoved(m_fields.pages) || inRemoved(m_fields.counts) || inRemoved(m_divs))
+            m_valid = false;
+        break;
+    }
+    case engine::MutationRecord::AttributeChanged:
+        if (r.name.compare(u"id", Qt::CaseInsensitive) == 0 || r.name.compare(u"name", Qt::CaseInsensitive) == 0
+            || r.name.compare(u"toc", Qt::CaseInsensitive) == 0)
+            m_valid = false;
+        break;
+    case engine::MutationRecord::TextChanged:
+    case engine::MutationRecord::StyleSheetChanged:
+        break;
+    }
+}
+
+void LayoutFieldIndex::documentDestroyed()
+{
+    m_document = nullptr;
+    m_valid = false;
+}
+
+} // namespace mirevo
