@@ -9,6 +9,7 @@
 #include "exchange/printing/Printing.h"
 #include "format/FormatCommands.h"
 #include "format/palettes/FormatPalettes.h"
+#include "format/stylesheets/StylePageSwitch.h"
 #include "language/typeassist/TypeAssist.h"
 #include "layoutpage/LayoutView.h"
 #include "shell/ProgramWorkers.h"
@@ -85,6 +86,13 @@ void InstallFrameParts(TQWDocFrm &frame)
     QObject::connect(&layout, &LayoutView::layoutUndoPlayed, &palettes, [&palettes] { palettes.UpdateFormatPalettes(); });
     // The first build of the layout opens the Font palette.
     QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
+    StylePageSwitch &stylePage = frame.AddPart<StylePageSwitch>();
+    // The style page's rules went into the document's defaults: new pages.
+    QObject::connect(&stylePage, &StylePageSwitch::StylePageClosed, &layout, [&layout] {
+        layout.EnterLayoutView(3);
+        layout.PaginateLayout();
+        layout.BuildPageNavigator();
+    });
     frame.AddPart<Printing>();
     frame.AddPart<Exporter>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);

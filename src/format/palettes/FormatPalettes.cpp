@@ -8,6 +8,7 @@
 #include "format/palettes/Tqwformat_font.h"
 #include "format/palettes/Tqwformat_list.h"
 #include "format/palettes/Tqwformat_page.h"
+#include "format/palettes/Tqwformat_style.h"
 #include "format/palettes/Tqwformat_picture.h"
 #include "format/palettes/Tqwformat_size.h"
 #include "format/palettes/Tqwformat_table.h"
@@ -35,10 +36,11 @@ FormatPalettes::FormatPalettes(TQWDocFrm &frame) : QObject(&frame), FramePart(fr
         &FormatPalettes::forpalItems2CreateFrame, &FormatPalettes::forpalItems3CreateFrame,
         &FormatPalettes::forpalItems4CreateFrame, &FormatPalettes::forpalItems5CreateFrame,
         &FormatPalettes::forpalItems6CreateFrame, &FormatPalettes::forpalItems7CreateFrame,
-        &FormatPalettes::forpalItems8CreateFrame,
+        &FormatPalettes::forpalItems8CreateFrame, &FormatPalettes::forpalItems9CreateFrame,
     };
     for (int i = 0; i < int(std::size(makers)); ++i)
         m_forpal->SetCreateFrame(i, [this, m = makers[i]](QWidget *parent) { return (this->*m)(parent); });
+    m_forpal->SetItemHidden(FormatPaletteBar::Styles, true);
     // A new palette shows the current format at once.
     connect(m_forpal, &FormatPaletteBar::ItemCreated, this, [this] { UpdateFormatPalettes(); });
     // A document loaded or a set-up applied: the Page palette shows it.
@@ -77,6 +79,7 @@ Tqwformat_picture *FormatPalettes::PicturePalette() const
 }
 Tqwformat_table *FormatPalettes::TablePalette() const { return made<Tqwformat_table>(FormatPaletteBar::Table); }
 Tqwformat_page *FormatPalettes::PagePalette() const { return made<Tqwformat_page>(FormatPaletteBar::Page); }
+Tqwformat_style *FormatPalettes::StylePalette() const { return made<Tqwformat_style>(FormatPaletteBar::Styles); }
 
 template <class P> P *FormatPalettes::make(QWidget *parent)
 {
@@ -159,6 +162,14 @@ QWidget *FormatPalettes::forpalItems8CreateFrame(QWidget *parent)
     auto *p = make<Tqwformat_page>(parent);
     p->DocFrame = &Frame();
     connect(p, &Tqwformat_page::PageSetupChosen, this, &FormatPalettes::PageSetupChosen);
+    return p;
+}
+
+QWidget *FormatPalettes::forpalItems9CreateFrame(QWidget *parent)
+{
+    auto *p = make<Tqwformat_style>(parent);
+    p->DocFrame = &Frame();
+    p->ReloadStyleSheetList();
     return p;
 }
 

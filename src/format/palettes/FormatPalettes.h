@@ -3,7 +3,7 @@
 // side column of the Layout page beside the desk, and the makers of its
 // items' frames (Font, List Indent and Bullets, Size and Position,
 // Alignment and Spacing, Borders and Margin, Background, Picture, Table,
-// Page; Styles).
+// Page, and Styles, hidden until the style page shows: StylePageSwitch).
 //
 // Installed from src/shell (InstallFrameParts) after FormatCommands. A
 // palette is made when its item first opens: the maker builds it parented
@@ -36,6 +36,7 @@ class Tqwformat_border;
 class Tqwformat_font;
 class Tqwformat_list;
 class Tqwformat_page;
+class Tqwformat_style;
 class Tqwformat_picture;
 class Tqwformat_size;
 class Tqwformat_table;
@@ -58,8 +59,9 @@ public:
     Tqwformat_picture *PicturePalette() const;
     Tqwformat_table *TablePalette() const;
     Tqwformat_page *PagePalette() const;
+    Tqwformat_style *StylePalette() const;
 
-    // The bar's makers (OnCreateFrame of its items 0 to 8).
+    // The bar's makers (OnCreateFrame of its items 0 to 9).
     QWidget *forpalItems0CreateFrame(QWidget *parent);
     QWidget *forpalItems1CreateFrame(QWidget *parent);
     QWidget *forpalItems2CreateFrame(QWidget *parent);
@@ -69,6 +71,7 @@ public:
     QWidget *forpalItems6CreateFrame(QWidget *parent);
     QWidget *forpalItems7CreateFrame(QWidget *parent);
     QWidget *forpalItems8CreateFrame(QWidget *parent);
+    QWidget *forpalItems9CreateFrame(QWidget *parent);
 
     // Writes the current format into every palette made so far.
     void UpdateFormatPalettes();
