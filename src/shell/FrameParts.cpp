@@ -92,6 +92,8 @@ void InstallFrameParts(TQWDocFrm &frame)
         layout.EnterLayoutView(3);
         layout.PaginateLayout();
         layout.BuildPageNavigator();
+        // The recorded steps were made under the old defaults.
+        layout.ResetLayoutUndo();
     });
     frame.AddPart<Printing>();
     frame.AddPart<Exporter>();
