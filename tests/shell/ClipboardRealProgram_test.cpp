@@ -32,33 +32,6 @@ const QString Dhivehi = QString::fromUtf16(u"\u078B\u07A8\u0788\u07AC\u0780\u07A
 const QString Bahuge = QString::fromUtf16(u"\u0784\u07A6\u0780\u07AA\u078E\u07AC");
 const QRgb Magenta = qRgb(255, 0, 255);
 
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, int gap = 6)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area, gap)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 300)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return bestScore >= 0.7 ? best : QRect();
-}
-
-int pixelsOf(const QImage &img, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            n += (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF);
-    }
-    return n;
-}
-
 } // namespace
 
 TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
@@ -175,11 +148,11 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
             return false;
         menu = x.settledScreenshot();
         const QRect item = findWord(menu, QRect(pasteButton.left() + 5, pasteButton.bottom() + 8, 180, 22),
-                                    QStringLiteral("Accent"), uiFont, 4);
+                                    QStringLiteral("Accent"), uiFont, nullptr, {.gap = 4});
         return !item.isNull() && click(item.center());
     })) << shot(menu, "menu");
     const QImage pasted = x.settledScreenshot();
-    EXPECT_GE(pixelsOf(pasted, Magenta), 60 * 40 * 9 / 10) << shot(pasted, "pasted");
+    EXPECT_GE(pixelsOf(pasted, pasted.rect(), Magenta), 60 * 40 * 9 / 10) << shot(pasted, "pasted");
     const QRect text(40, 60, 760, 500);
     for (const char *word : {"title", "second", "one"})
         EXPECT_FALSE(findWord(pasted, text, QString::fromLatin1(word), QFont(QStringLiteral("DejaVu Sans"))).isNull())
@@ -217,5 +190,5 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
     ASSERT_EQ(x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; }), QString())
         << programOutput();
     const QImage reopened = x.settledScreenshot();
-    EXPECT_GE(pixelsOf(reopened, Magenta), 60 * 40 * 9 / 10) << shot(reopened, "reopened");
+    EXPECT_GE(pixelsOf(reopened, reopened.rect(), Magenta), 60 * 40 * 9 / 10) << shot(reopened, "reopened");
 }

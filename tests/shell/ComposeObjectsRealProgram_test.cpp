@@ -24,26 +24,6 @@ using namespace mirevo::test;
 
 namespace {
 
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, double *score = nullptr,
-               int gap = 6)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area, gap)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    if (score)
-        *score = bestScore;
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 } // namespace
 
 TEST(ComposeObjectsEndToEnd, TablePictureFindBookmarkMarginNoteAndClipInTheRealProgram)

@@ -22,23 +22,6 @@ using namespace mirevo::test;
 
 namespace {
 
-// The box of the drawn word in area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 300)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 QList<BinderFile> binderOf(const QString &doc)
 {
     try {

@@ -28,25 +28,6 @@ namespace {
 
 const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); // dhivehi
 
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, double *score = nullptr)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 300)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    if (score)
-        *score = bestScore;
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 // The page on the desk: the widest run of white across the screen's middle,
 // from the page's top edge down.
 QRect pageOn(const QImage &img)

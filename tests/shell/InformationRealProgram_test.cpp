@@ -86,36 +86,6 @@ private:
     QList<QByteArray> m_targets;
 };
 
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return bestScore >= 0.7 ? best : QRect();
-}
-
-// Pixels near the colour (each channel within 60).
-int pixelsOf(const QImage &img, const QRect &area, QRgb colour)
-{
-    int n = 0;
-    const QRect a = area & img.rect();
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x) {
-            const QRgb p = img.pixel(x, y);
-            n += qAbs(qRed(p) - qRed(colour)) < 60 && qAbs(qGreen(p) - qGreen(colour)) < 60
-                 && qAbs(qBlue(p) - qBlue(colour)) < 60;
-        }
-    return n;
-}
-
 } // namespace
 
 TEST(InformationPaneInTheRealProgram, WordListReportAndDictionary)
@@ -204,10 +174,10 @@ TEST(InformationPaneInTheRealProgram, WordListReportAndDictionary)
         tea = findWord(listed, QRect(side.left(), information.bottom(), side.width(), 500), QStringLiteral("tea"), ui);
         return !tea.isNull();
     })) << shot(listed, "list");
-    EXPECT_EQ(pixelsOf(listed, editor, qRgb(255, 255, 0)), 0);
+    EXPECT_EQ(pixelsOf(listed, editor, qRgb(255, 255, 0), 59), 0);
     ASSERT_TRUE(click(tea));
     const QImage lit = x.settledScreenshot();
-    EXPECT_GT(pixelsOf(lit, editor, qRgb(255, 255, 0)), 200) << shot(lit, "highlighted");
+    EXPECT_GT(pixelsOf(lit, editor, qRgb(255, 255, 0), 59), 200) << shot(lit, "highlighted");
 
     // Analyze the selection: the report stands above the editor.
     ASSERT_TRUE(click(QRect(500, 500, 1, 1)));
@@ -240,11 +210,11 @@ TEST(InformationPaneInTheRealProgram, WordListReportAndDictionary)
     QImage page;
     ASSERT_TRUE(pollUntil(30000, [&] {
         page = x.settledScreenshot();
-        return pixelsOf(page, editor, qRgb(0, 255, 0)) > 10000;
+        return pixelsOf(page, editor, qRgb(0, 255, 0), 59) > 10000;
     })) << shot(page, "lookup") << "\n" << programOutput();
     shot(page, "lookup");
     EXPECT_TRUE(service.targets().contains("GET /dictionary"));
     ASSERT_TRUE(click(lookup));
     const QImage closed = x.settledScreenshot();
-    EXPECT_EQ(pixelsOf(closed, editor, qRgb(0, 255, 0)), 0) << shot(closed, "lookup-released");
+    EXPECT_EQ(pixelsOf(closed, editor, qRgb(0, 255, 0), 59), 0) << shot(closed, "lookup-released");
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QString>
 #include <QVector>
 
 #include <algorithm>
@@ -157,5 +158,59 @@ inline QList<QRect> words(const QImage &img, const QRect &wanted, int gap = 6)
     return out;
 }
 
+// How findWord reads an area: the blank columns that part two words, and
+// the likeness a box needs to count as the word.
+struct WordSearch {
+    int gap = 6;
+    double threshold = 0.7;
+};
+
+// The box of the drawn word in the area that looks most like `word`, or a
+// null rectangle when none reaches the threshold; *score gets the best
+// likeness found.
+inline QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font,
+                      double *score = nullptr, const WordSearch &search = {})
+{
+    QRect best;
+    double bestScore = 0;
+    for (const QRect &w : words(img, area, search.gap)) {
+        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
+            continue;
+        const double s = likeness(inkMask(img, w), word, font);
+        if (s > bestScore) {
+            bestScore = s;
+            best = w;
+        }
+    }
+    if (score)
+        *score = bestScore;
+    return bestScore >= search.threshold ? best : QRect();
+}
+
+// Pixels of a colour in an area; each channel may be off by `tolerance`.
+inline int pixelsOf(const QImage &img, const QRect &area, QRgb colour, int tolerance = 0)
+{
+    int n = 0;
+    const QRect r = area & img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += qAbs(qRed(p) - qRed(colour)) <= tolerance && qAbs(qGreen(p) - qGreen(colour)) <= tolerance
+                 && qAbs(qBlue(p) - qBlue(colour)) <= tolerance;
+        }
+    return n;
+}
+
+// The bounding box of the pixels of one colour in an area.
+inline QRect colourBox(const QImage &img, const QRect &area, QRgb colour)
+{
+    QRect box;
+    const QRect r = area & img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 } // namespace mirevo::test

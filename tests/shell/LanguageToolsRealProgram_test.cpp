@@ -81,27 +81,6 @@ private:
     QList<QByteArray> m_targets;
 };
 
-// Finding a drawn word in a screenshot, as the Layout page's test does.
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, double *score = nullptr,
-               int gap = 6)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area, gap)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    if (score)
-        *score = bestScore;
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 // The paragraph as text, no-break spaces as blanks.
 QString paragraphText(const QString &doc)
 {

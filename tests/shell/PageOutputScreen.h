@@ -12,22 +12,6 @@
 
 namespace mirevo::test {
 
-inline QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 inline QString runTool(const QString &tool, const QStringList &args)
 {
     QProcess p;

@@ -56,22 +56,8 @@ QList<QRect> redRuns(const QImage &img, const QRect &wanted)
     return out;
 }
 
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font)
-{
-    QRect best;
-    double bestScore = 0.65;
-    for (const QRect &w : words(img, area)) {
-        if (w.width() < 4 || w.height() < 4 || w.width() > 300)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return best;
-}
+// The pane's captions pass with a little less likeness than the default.
+const WordSearch Captions{.threshold = 0.65};
 
 } // namespace
 
@@ -129,7 +115,7 @@ TEST(LiveSpellingEndToEnd, MarkedWordsCorrectedFromTheMenuAndThePaneAndSaved)
 
     // "Spell" on the compose toolbar, found by its caption.
     const QImage start = x.settledScreenshot();
-    const QRect spellButton = findWord(start, QRect(0, 35, ScreenW * 2 / 3, 30), QStringLiteral("Spell"), uiFont);
+    const QRect spellButton = findWord(start, QRect(0, 35, ScreenW * 2 / 3, 30), QStringLiteral("Spell"), uiFont, nullptr, Captions);
     ASSERT_FALSE(spellButton.isNull()) << "no Spell button: " << failureShot(start, "start");
     ASSERT_TRUE(click(spellButton.center()));
 
@@ -173,13 +159,13 @@ TEST(LiveSpellingEndToEnd, MarkedWordsCorrectedFromTheMenuAndThePaneAndSaved)
     // The Spell Check pane shows the Thaana word; the right one typed in
     // "Replace With:" and changed.
     const QRect side(ScreenW * 6 / 10, 40, ScreenW * 4 / 10 - 1, 500);
-    const QRect header = findWord(fixed, side, QStringLiteral("Spell Check"), uiFont);
+    const QRect header = findWord(fixed, side, QStringLiteral("Spell Check"), uiFont, nullptr, Captions);
     ASSERT_FALSE(header.isNull()) << "no Spell Check item: " << failureShot(fixed, "side");
     ASSERT_TRUE(click(header.center()));
     const QImage pane = x.settledScreenshot();
     const QRect paneArea(ScreenW / 2, header.bottom(), ScreenW / 2 - 1, 600);
-    const QRect replaceLabel = findWord(pane, paneArea, QStringLiteral("Replace With:"), uiFont);
-    const QRect change = findWord(pane, paneArea, QStringLiteral("Change"), uiFont);
+    const QRect replaceLabel = findWord(pane, paneArea, QStringLiteral("Replace With:"), uiFont, nullptr, Captions);
+    const QRect change = findWord(pane, paneArea, QStringLiteral("Change"), uiFont, nullptr, Captions);
     ASSERT_FALSE(replaceLabel.isNull() || change.isNull()) << failureShot(pane, "pane");
     ASSERT_TRUE(click(QPoint(replaceLabel.left() + 20, replaceLabel.bottom() + 16)));
     ASSERT_FALSE(x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), Dhivehi}).isNull());

@@ -25,65 +25,6 @@ const QString Caption = QStringLiteral("Tarvol Mirevo 2011");
 constexpr int ScreenW = 1600; // XSession's screen
 const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); // dhivehi
 
-// Words drawn in an area: boxes of ink separated by blank lines and by
-// gaps of `gap` blank columns.
-QList<QRect> tableWords(const QImage &img, const QRect &wanted, int gap = 6)
-{
-    const QRect area = wanted & img.rect();
-    QList<QRect> out;
-    int y = area.top();
-    while (y <= area.bottom()) {
-        auto rowHasInk = [&](int yy) {
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (dark(img.pixel(x, yy)))
-                    return true;
-            return false;
-        };
-        if (!rowHasInk(y)) {
-            ++y;
-            continue;
-        }
-        const int top = y;
-        while (y <= area.bottom() && rowHasInk(y))
-            ++y;
-        const QRect line(area.left(), top, area.width(), y - top);
-        int x = line.left(), blank = 0, start = -1;
-        for (; x <= line.right() + gap; ++x) {
-            bool ink = false;
-            for (int yy = line.top(); x <= line.right() && yy <= line.bottom() && !ink; ++yy)
-                ink = dark(img.pixel(x, yy));
-            if (ink) {
-                if (start < 0)
-                    start = x;
-                blank = 0;
-            } else if (start >= 0 && ++blank >= gap) {
-                out << inkBox(img, QRect(start, line.top(), x - blank - start + 1, line.height()));
-                start = -1;
-            }
-        }
-    }
-    return out;
-}
-
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, double *score = nullptr)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : tableWords(img, area)) {
-        if (w.width() < 4 || w.height() < 4 || w.width() > 300)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    if (score)
-        *score = bestScore;
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 } // namespace
 
 TEST(TablePaneEndToEnd, BuildUpdateReloadSaveAndReopenInTheRealProgram)

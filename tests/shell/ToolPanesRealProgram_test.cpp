@@ -29,23 +29,6 @@ constexpr int ScreenW = 1600; // XSession's screen
 const QString Dhivehi = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8");
 const QString Bas = QStringLiteral(u"\u0784\u07A6\u0790\u07B0");
 
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, int gap = 6)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area, gap)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return bestScore >= 0.7 ? best : QRect();
-}
-
 // Pixels of the test picture's red in an area.
 int redIn(const QImage &img, const QRect &area)
 {

@@ -29,17 +29,6 @@ constexpr int ScreenW = 1400, ScreenH = 900;
 // text column.
 constexpr QRgb NumberCell = qRgb(0xEC, 0xF0, 0xFF), EvenTextCell = qRgb(0xFE, 0xFD, 0xE2);
 
-// The bounding box of the pixels of one colour.
-QRect colourBox(const QImage &img, QRgb colour)
-{
-    QRect box;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
 // Where the grid shows: the boxes of its number column and of its text
 // column's even rows (null while it is hidden).
 struct ShownGrid
@@ -50,40 +39,7 @@ struct ShownGrid
 
 ShownGrid shownGrid(const QImage &img)
 {
-    return {colourBox(img, NumberCell), colourBox(img, EvenTextCell)};
-}
-
-// The drawn caption in a strip of the window (one line of text) that
-// looks most like `caption`: the ink runs split at gaps of six blank
-// columns; a null rectangle when none looks like it.
-QRect captionIn(const QImage &img, const QRect &strip, const QString &caption, const QFont &font)
-{
-    const QRect area = strip & img.rect();
-    auto inkAt = [&](int x) {
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            if (dark(img.pixel(x, y)))
-                return true;
-        return false;
-    };
-    QRect best;
-    double bestScore = 0.7;
-    int start = -1, blank = 0;
-    for (int x = area.left(); x <= area.right() + 6; ++x) {
-        if (x <= area.right() && inkAt(x)) {
-            if (start < 0)
-                start = x;
-            blank = 0;
-        } else if (start >= 0 && ++blank >= 6) {
-            const QRect run = inkBox(img, QRect(start, area.top(), x - blank - start + 1, area.height()));
-            const double score = run.width() < 300 ? likeness(inkMask(img, run), caption, font) : 0;
-            if (score >= bestScore) {
-                bestScore = score;
-                best = run;
-            }
-            start = -1;
-        }
-    }
-    return best;
+    return {colourBox(img, img.rect(), NumberCell), colourBox(img, img.rect(), EvenTextCell)};
 }
 
 // Which file stands at path and when it was last written: a save replaces
@@ -175,7 +131,7 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
 
     // "Type" on the toolbar, found by its caption.
     const QImage start = x.settledScreenshot();
-    const QRect typeButton = captionIn(start, QRect(0, 35, ScreenW * 2 / 3, 30), QStringLiteral("Type"), uiFont);
+    const QRect typeButton = findWord(start, QRect(0, 35, ScreenW * 2 / 3, 30), QStringLiteral("Type"), uiFont);
     ASSERT_FALSE(typeButton.isNull()) << "no Type button: " << failureShot(start, "start");
     ASSERT_TRUE(click(typeButton.center()));
     ASSERT_TRUE(click(QPoint(400, 400)));  // into the text

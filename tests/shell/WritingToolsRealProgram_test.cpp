@@ -19,46 +19,9 @@ using namespace mirevo::test;
 namespace {
 
 constexpr int ScreenW = 1600, ScreenH = 1000; // XSession's screen
+// Whole phrases: words part only at wide gaps.
+const WordSearch PhraseSearch{.gap = 12};
 const QString Sentence = QStringLiteral("The cat and the dog. The cat sat on the mat with the dog, and the cat ran.");
-
-// The box of the drawn word in the area that looks most like `word`.
-QRect findWord(const QImage &img, const QRect &area, const QString &word, const QFont &font, int gap = 6)
-{
-    QRect best;
-    double bestScore = 0;
-    for (const QRect &w : words(img, area, gap)) {
-        if (w.width() < 3 || w.height() < 4 || w.width() > 400)
-            continue;
-        const double s = likeness(inkMask(img, w), word, font);
-        if (s > bestScore) {
-            bestScore = s;
-            best = w;
-        }
-    }
-    return bestScore >= 0.7 ? best : QRect();
-}
-
-int pixelsOf(const QImage &img, const QRect &area, QRgb colour)
-{
-    int n = 0;
-    const QRect r = area & img.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return n;
-}
-
-// The bounding box of the pixels of one colour.
-QRect colourBox(const QImage &img, const QRect &area, QRgb colour)
-{
-    QRect box;
-    const QRect r = area & img.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 } // namespace
 
@@ -128,8 +91,8 @@ TEST(WordCountEndToEnd, HelpTourFullScreenSplitViewAndWordCountInTheRealProgram)
     ASSERT_TRUE(type(Sentence));
     awayMouse();
     EXPECT_TRUE(waitForScreen(&img, [&](const QImage &s) {
-        return !findWord(s, footer, QStringLiteral("Word Count: 18 words"), uiFont, 12).isNull()
-            && !findWord(s, footer, QStringLiteral("Frequent words: cat, dog"), uiFont, 12).isNull();
+        return !findWord(s, footer, QStringLiteral("Word Count: 18 words"), uiFont, nullptr, PhraseSearch).isNull()
+            && !findWord(s, footer, QStringLiteral("Frequent words: cat, dog"), uiFont, nullptr, PhraseSearch).isNull();
     })) << "footer: " << failureShot(img, "footer");
 
     // The help box completes "cr" to "create a list"; Enter plays the list
@@ -137,7 +100,7 @@ TEST(WordCountEndToEnd, HelpTourFullScreenSplitViewAndWordCountInTheRealProgram)
     // stands by the List button and names it.
     const QImage start = x.settledScreenshot();
     const QRect lowerRight(ScreenW - 300, ScreenH - 100, 300, 100);
-    const QRect prompt = findWord(start, lowerRight, QStringLiteral("How do I ... ?"), uiFont, 12);
+    const QRect prompt = findWord(start, lowerRight, QStringLiteral("How do I ... ?"), uiFont, nullptr, PhraseSearch);
     ASSERT_FALSE(prompt.isNull()) << "no help box: " << failureShot(start, "start");
     ASSERT_TRUE(click(prompt.center()));
     awayMouse();
@@ -150,7 +113,7 @@ TEST(WordCountEndToEnd, HelpTourFullScreenSplitViewAndWordCountInTheRealProgram)
     auto says = [&](const QImage &s, const QRect &area, const QString &line) {
         const QRect inside = colourBox(s, area, balloon).adjusted(3, 3, -3, -3);
         return pixelsOf(s, area, figure) > 300 && inside.width() > 20
-            && !findWord(s, inside, line, uiFont, 12).isNull();
+            && !findWord(s, inside, line, uiFont, nullptr, PhraseSearch).isNull();
     };
     const QRect corner(ScreenW - 400, ScreenH - 400, 400, 400);
     EXPECT_TRUE(waitForScreen(&img, [&](const QImage &s) { return says(s, corner, QStringLiteral("Hello")); }))
@@ -173,7 +136,7 @@ TEST(WordCountEndToEnd, HelpTourFullScreenSplitViewAndWordCountInTheRealProgram)
     EXPECT_TRUE(waitForScreen(&img, [&](const QImage &s) {
         return findWord(s, toolbar, QStringLiteral("Full Screen"), uiFont).isNull()
             && !findWord(s, QRect(ScreenW - 400, ScreenH - 150, 400, 150), QStringLiteral("Press ESCape to return to normal"),
-                         uiFont, 12)
+                         uiFont, nullptr, PhraseSearch)
                     .isNull();
     })) << "not full screen: " << failureShot(img, "full-screen");
     ASSERT_TRUE(type(QStringLiteral("x")));
