@@ -158,6 +158,48 @@ TEST(EditingChangeLog, StaleRedoIsRefusedAndChangesNothing)
     EXPECT_TRUE(ms.checkInvariants(&why)) << why.toStdString();
 }
 
+// Records of one sibling after another (a long list renumbered) name each
+// its own node, also across nodes coming and going between them, and play
+// back onto the same nodes.
+TEST(EditingChangeLog, EditsOfNeighbouringSiblingsReplayToTheirOwnNodes)
+{
+    QString html = QStringLiteral("<div id=d>");
+    for (int i = 0; i < 40; ++i)
+        html += i % 7 == 3 ? QStringLiteral("<div><p>in %1</p><p>x</p></div>").arg(i) : QStringLiteral("<p>%1</p>").arg(i);
+    auto doc = Document::fromHtml(html + QStringLiteral("</div><p id=after>z</p>"));
+    MarkupServices &ms = doc->markupServices();
+    Sink sink;
+    auto log = ms.createChangeLog(&sink);
+    Element *d = doc->getElementById(u"d");
+    auto child = [&](int i) { return d->childNodes().at(i)->asElement(); };
+    const QString before = doc->toHtml();
+
+    ms.beginUndoUnit();
+    for (int i = 0; i < 40; ++i)
+        child(i)->setAttribute(QStringLiteral("n"), QString::number(i));
+    for (int i = 39; i >= 0; i -= 3)
+        child(i)->setAttribute(QStringLiteral("b"), QString::number(i));
+    d->insertBefore(doc->createElement(QStringLiteral("p")), child(10));
+    for (int i = 8; i < 15; ++i)
+        child(i)->setAttribute(QStringLiteral("c"), QString::number(i));
+    d->removeChild(child(20));
+    for (int i = 18; i < 23; ++i)
+        child(i)->setAttribute(QStringLiteral("c"), QString::number(i));
+    // into a nested list and out again
+    child(3)->lastChild()->asElement()->setAttribute(QStringLiteral("c"), QStringLiteral("in"));
+    child(4)->setAttribute(QStringLiteral("c"), QStringLiteral("out"));
+    doc->getElementById(u"after")->setAttribute(QStringLiteral("c"), QStringLiteral("after"));
+    child(39)->setAttribute(QStringLiteral("c"), QStringLiteral("last"));
+    ms.endUndoUnit();
+    const QString after = doc->toHtml();
+    ASSERT_NE(after, before);
+
+    sink.undoLast(ms);
+    EXPECT_EQ(doc->toHtml(), before);
+    sink.undoLast(ms); // the redo
+    EXPECT_EQ(doc->toHtml(), after);
+}
+
 TEST(EditingChangeLog, StyleRuleEditsReplayToTheSheetAsWritten)
 {
     // The sheet's text as the file wrote it, not as the object model would.

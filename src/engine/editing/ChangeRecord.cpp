@@ -216,11 +216,45 @@ void NodeCodec::removeAttribute(Element *element, int index)
 
 // ---- paths ---------------------------------------------------------------
 
+namespace {
+
+// How many siblings after (positive) or before (negative) `from` node
+// stands, when it is one of the next few; 0 when it is none of them.
+int siblingDistance(const Node *from, const Node *node)
+{
+    constexpr int reach = 16;
+    const Node *a = from, *b = from;
+    for (int k = 1; k <= reach; ++k) {
+        a = a ? a->nextSibling() : nullptr;
+        b = b ? b->previousSibling() : nullptr;
+        if (a == node)
+            return k;
+        if (b == node)
+            return -k;
+        if (!a && !b)
+            break;
+    }
+    return 0;
+}
+
+} // namespace
+
 bool ChangeRecord::pathOf(const Node *node, Path &path, PathCache *cache)
 {
     if (cache && cache->node == node && node) {
         path = cache->path;
         return true;
+    }
+    // a sibling near the last node (the items of a long list one by one)
+    if (cache && cache->node && node && !cache->path.isEmpty() && node->parentNode()
+        && node->parentNode() == cache->node->parentNode()) {
+        if (const int d = siblingDistance(cache->node, node)) {
+            path = cache->path;
+            path.back() += d;
+            cache->node = node;
+            cache->path = path;
+            return true;
+        }
     }
     path.clear();
     const Node *n = node;
@@ -240,6 +274,18 @@ Node *ChangeRecord::nodeAt(const Document *document, const Path &path, PathCache
 {
     if (cache && cache->node && cache->path == path)
         return const_cast<Node *>(cache->node);
+    // a sibling near the last node
+    if (cache && cache->node && !path.isEmpty() && cache->path.size() == path.size()
+        && std::equal(path.begin(), path.end() - 1, cache->path.begin()) && qAbs(path.back() - cache->path.back()) <= 16) {
+        const Node *n = cache->node;
+        for (int d = path.back() - cache->path.back(); n && d != 0; d += d > 0 ? -1 : 1)
+            n = d > 0 ? n->nextSibling() : n->previousSibling();
+        if (n) {
+            cache->node = n;
+            cache->path = path;
+            return const_cast<Node *>(n);
+        }
+    }
     Node *n = document->documentElement();
     for (int i : path) {
         if (!n)

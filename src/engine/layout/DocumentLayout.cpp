@@ -192,6 +192,10 @@ void DocumentLayout::restyle(LayoutBox *box)
     // nothing changed: the box keeps its lines
     if (!hadPseudo && !hasPseudo && sameStyle(box->style, fresh))
         return;
+    // only the text of its ::before or ::after changed (a list marker
+    // renumbered): the paragraph keeps its runs and is shaped again
+    if (sameStyle(box->style, fresh) && replaceGeneratedText(box))
+        return;
     box->style = fresh;
     if (box->inlines) {
         box->inlines->rootStyle = fresh;
@@ -201,6 +205,102 @@ void DocumentLayout::restyle(LayoutBox *box)
         rebuildFor(box);
     else
         box->markNeedsLayout();
+}
+
+namespace {
+
+// Generated text that comes out as written: no white space to collapse
+// with its neighbours or to break a line.
+bool plainGeneratedText(const QString &t)
+{
+    return !t.isEmpty() && std::none_of(t.begin(), t.end(), [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == QChar::LineSeparator;
+    });
+}
+
+} // namespace
+
+bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
+{
+    InlineContent *ic = box->inlines.get();
+    if (!ic || box->anonymous || box->style.display == Display::ListItem || !ic->outOfFlow.empty())
+        return false;
+    // generated text of the inline elements inside is built with them
+    for (const InlineBoxInfo &b : ic->boxes)
+        if (b.pseudo != PseudoElement::None && b.node != box->node)
+            return false;
+    struct Change
+    {
+        InlineBoxInfo *info;
+        size_t item;
+        BoxStyle style;
+    };
+    QVarLengthArray<Change, 2> changes;
+    for (const PseudoElement pseudo : {PseudoElement::Before, PseudoElement::After}) {
+        BoxStyle now = m_resolver.resolvePseudo(box->node, pseudo, box->style);
+        InlineBoxInfo *info = nullptr;
+        for (InlineBoxInfo &b : ic->boxes) {
+            if (b.node != box->node || b.pseudo != pseudo)
+                continue;
+            if (info || b.parent)
+                return false;
+            info = &b;
+        }
+        if (!now.hasContent) {
+            if (info)
+                return false;
+            continue;
+        }
+        if (!info || !plainGeneratedText(info->style.content) || !plainGeneratedText(now.content))
+            return false;
+        // the same box but for its text
+        BoxStyle same = now;
+        same.content = info->style.content;
+        if (!sameStyle(info->style, same))
+            return false;
+        size_t found = ic->items.size();
+        for (size_t i = 0; i < ic->items.size(); ++i) {
+            const InlineItem &it = ic->items[i];
+            if (it.kind != InlineItem::Generated || it.box != info)
+                continue;
+            if (found != ic->items.size())
+                return false;
+            found = i;
+        }
+        if (found == ic->items.size())
+            return false;
+        const InlineItem &it = ic->items[found];
+        if (QStringView(ic->text).mid(it.start, it.length) != info->style.content)
+            return false;
+        if (now.content != info->style.content)
+            changes.append({info, found, now});
+    }
+    // later text first: earlier positions stay as they are
+    for (qsizetype c = changes.size() - 1; c >= 0; --c) {
+        InlineItem &it = ic->items[changes[c].item];
+        const QString &text = changes[c].style.content;
+        const int start = it.start, end = it.start + it.length;
+        const int delta = int(text.size()) - it.length;
+        ic->text.replace(start, it.length, text);
+        it.length = int(text.size());
+        for (size_t i = changes[c].item + 1; i < ic->items.size(); ++i)
+            ic->items[i].start += delta;
+        for (InlineBoxInfo &b : ic->boxes) {
+            if (b.start > start)
+                b.start += delta;
+            if (b.end >= end)
+                b.end += delta;
+        }
+        // the rest of its style is the same: its font and metrics stay
+        changes[c].info->style.content = text;
+    }
+    if (!changes.isEmpty()) {
+        ic->shaped = false;
+        m_state.forgetContent(box);
+        box->markNeedsLayout();
+        m_dirty = true;
+    }
+    return true;
 }
 
 void DocumentLayout::childrenChanged(NodeRef parent)

@@ -157,6 +157,7 @@ private:
     bool inTree(NodeRef node) const;
     bool showsAnything(NodeRef node) const;
     void restyle(LayoutBox *box);
+    bool replaceGeneratedText(LayoutBox *box);
     LayoutBox *ownerBox(NodeRef node);
     void buildOrder();
     bool isDocumentScroller(NodeRef element) const;
