@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 using namespace mirevo::engine;
 
 namespace {
@@ -245,5 +247,79 @@ TEST(DomTree, InnerTextOfBlocksBreaksAndCells)
     for (const Case &c : cases) {
         auto doc = Document::fromHtml(QString::fromUtf8(c.html));
         EXPECT_EQ(doc->body()->innerText(), QString::fromUtf8(c.text)) << c.html;
+    }
+}
+
+// A child's index and a node's child count stay right through inserts,
+// removals and moves in long lists, whatever was asked before.
+TEST(DomTree, ChildIndexesAndCountsFollowEveryChange)
+{
+    auto naiveIndex = [](const Node *n) {
+        int i = 0;
+        for (const Node *c = n->previousSibling(); c; c = c->previousSibling())
+            ++i;
+        return i;
+    };
+    auto naiveCount = [](const Node *n) {
+        int i = 0;
+        for (const Node *c = n->firstChild(); c; c = c->nextSibling())
+            ++i;
+        return i;
+    };
+    for (quint32 seed = 1; seed <= 10; ++seed) {
+        QRandomGenerator rng(seed);
+        auto doc = Document::fromHtml(QStringLiteral("<body><div id=a></div><div id=b></div></body>"));
+        Element *lists[] = {doc->getElementById(u"a"), doc->getElementById(u"b")};
+        for (int i = 0; i < 40; ++i)
+            lists[0]->appendChild(doc->createElement(QStringLiteral("p")));
+        auto childAt = [&](Element *list) -> Node * {
+            const int n = naiveCount(list);
+            if (n == 0)
+                return nullptr;
+            Node *c = list->firstChild();
+            for (int k = rng.bounded(n); k > 0; --k)
+                c = c->nextSibling();
+            return c;
+        };
+        auto check = [&](Node *c, int step) {
+            if (c && c->parentNode()) {
+                ASSERT_EQ(c->indexInParent(), naiveIndex(c)) << "seed " << seed << " step " << step;
+            }
+        };
+        for (int step = 0; step < 300; ++step) {
+            Element *list = lists[rng.bounded(2)];
+            check(childAt(list), step);  // leaves a hint somewhere
+            Node *target = childAt(list);
+            Node *reference = rng.bounded(4) ? childAt(lists[rng.bounded(2)]) : nullptr;
+            switch (rng.bounded(5)) {
+            case 0:
+                list->insertBefore(doc->createElement(QStringLiteral("p")), reference && reference->parentNode() == list ? reference : nullptr);
+                break;
+            case 1:
+                if (target)
+                    list->removeChild(target);
+                break;
+            case 2:  // a move, within the list or to the other
+                if (target && reference && reference != target)
+                    reference->parentNode()->insertBefore(target, reference);
+                break;
+            case 3:
+                if (target)
+                    lists[rng.bounded(2)]->appendChild(target);
+                break;
+            case 4:
+                list->insertBefore(doc->createTextNode(QStringLiteral("t")), target);
+                break;
+            }
+            for (Element *l : lists)
+                ASSERT_EQ(l->childNodeCount(), naiveCount(l)) << "seed " << seed << " step " << step;
+            check(childAt(lists[0]), step);
+            check(childAt(lists[1]), step);
+            check(target, step);
+            if (step % 25 == 0)
+                for (Element *l : lists)
+                    for (Node *c = l->firstChild(); c; c = c->nextSibling())
+                        check(c, step);
+        }
     }
 }

@@ -40,22 +40,46 @@ QList<Node *> Node::childNodes() const
     return out;
 }
 
-int Node::childNodeCount() const
-{
-    int n = 0;
-    for (Node *c = m_firstChild; c; c = c->m_next)
-        ++n;
-    return n;
-}
+int Node::childNodeCount() const { return m_childCount; }
 
 int Node::indexInParent() const
 {
     if (!m_parent)
         return -1;
-    int i = 0;
-    for (Node *c = m_prev; c; c = c->m_prev)
-        ++i;
-    return i;
+    // Back to the first child, and both ways to the parent's last answer,
+    // whichever is met first: a child of a long list next to the last one
+    // asked about costs a few steps.
+    const Node *hint = m_parent->m_indexHint;
+    int index = 0;
+    if (hint == this) {
+        index = m_parent->m_indexHintValue;
+    } else {
+        int before = 0, after = 0;
+        const Node *back = m_prev, *ahead = hint ? m_next : nullptr;
+        for (;;) {
+            if (!back) {
+                index = before;
+                break;
+            }
+            if (back == hint) {
+                index = m_parent->m_indexHintValue + before + 1;
+                break;
+            }
+            ++before;
+            back = back->m_prev;
+            if (ahead) {
+                if (ahead == hint) {
+                    index = m_parent->m_indexHintValue - after - 1;
+                    break;
+                }
+                ++after;
+                ahead = ahead->m_next;
+            }
+        }
+    }
+    m_parent->m_indexHint = this;
+    m_parent->m_indexHintValue = index;
+    return index;
 }
 
 bool Node::contains(const Node *other) const
@@ -115,6 +139,14 @@ bool Node::canInsert(const Node *child, const Node *reference) const
 
 void Node::linkBefore(Node *child, Node *reference)
 {
+    ++m_childCount;
+    // the hint keeps its place when the child goes right after it or last
+    if (m_indexHint) {
+        if (reference == m_indexHint)
+            ++m_indexHintValue;
+        else if (reference && reference != m_indexHint->m_next)
+            m_indexHint = nullptr;
+    }
     child->m_parent = static_cast<Element *>(this);
     if (reference) {
         child->m_next = reference;
@@ -140,6 +172,18 @@ void Node::unlink()
     Node *parent = m_parent;
     if (!parent)
         return;
+    --parent->m_childCount;
+    if (const Node *hint = parent->m_indexHint) {
+        if (hint == this) {
+            parent->m_indexHint = m_prev ? m_prev : m_next;
+            if (m_prev)
+                --parent->m_indexHintValue;
+        } else if (hint->m_prev == this) {
+            --parent->m_indexHintValue;
+        } else if (hint->m_next != this && m_next) {
+            parent->m_indexHint = nullptr;  // before or after it: not known
+        }
+    }
     if (m_prev)
         m_prev->m_next = m_next;
     else

@@ -100,6 +100,11 @@ private:
     Node *m_lastChild = nullptr;
     Node *m_prev = nullptr;
     Node *m_next = nullptr;
+    int m_childCount = 0;
+    // One child and its index, kept right through the changes next to it: a
+    // near start for counting another child's index.
+    mutable const Node *m_indexHint = nullptr;
+    mutable int m_indexHintValue = 0;
     NodeType m_type;
     // Handles were made for it: the document clears their anchor when it
     // frees the node.

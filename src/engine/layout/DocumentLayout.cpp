@@ -1061,14 +1061,29 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
     // A position is in the element's content exactly when its node is a
     // descendant; the descendants of one line are contiguous, so the part
     // runs from the first such item to the last.
+    // The answer hangs on the parent alone: the last node's, and the last
+    // two parents', are kept (a paragraph's text nodes share one or two).
     NodeRef lastNode = nullptr;
     bool lastInside = false;
+    NodeRef seenParent[2] = {nullptr, nullptr};
+    bool seenInside[2] = {false, false};
+    int seenNext = 0;
     auto inside = [&](NodeRef n) {
         if (n != lastNode) {
             lastNode = n;
-            lastInside = false;
-            for (NodeRef p = m_source.parentNode(n); p && !lastInside; p = m_source.parentNode(p))
-                lastInside = p == element;
+            const NodeRef parent = m_source.parentNode(n);
+            if (parent == seenParent[0]) {
+                lastInside = seenInside[0];
+            } else if (parent == seenParent[1]) {
+                lastInside = seenInside[1];
+            } else {
+                lastInside = false;
+                for (NodeRef p = parent; p && !lastInside; p = m_source.parentNode(p))
+                    lastInside = p == element;
+                seenParent[seenNext] = parent;
+                seenInside[seenNext] = lastInside;
+                seenNext ^= 1;
+            }
         }
         return lastInside;
     };
