@@ -15,6 +15,8 @@
 
 #include <QBoxLayout>
 
+#include <utility>
+
 namespace mirevo {
 
 namespace {
@@ -230,6 +232,15 @@ void LayoutView::closeMargin(int k)
     placeEditors(BuildTemplate());
     GoToPage(f.LayoutState().CurrentPage());
     m_desk->spacer->raise();
+    // The caret at the top of the page on view, so that the page stays.
+    if (engine::Selection *sel = f.lay_le->selection(); sel && f.lay_le->rendered()) {
+        const bool placing = std::exchange(m_placingCaret, true);
+        engine::Node *node = nullptr;
+        int offset = 0;
+        if (f.lay_le->rendered()->textPositionFromPoint(QPointF(2, 2), node, offset))
+            sel->setCaret(engine::DomPosition{node, offset});
+        m_placingCaret = placing;
+    }
     ResetLayoutUndo();
 }
 

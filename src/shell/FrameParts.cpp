@@ -11,6 +11,7 @@
 #include "format/palettes/FormatPalettes.h"
 #include "format/stylesheets/StylePageSwitch.h"
 #include "language/typeassist/TypeAssist.h"
+#include "layoutpage/LayoutEvents.h"
 #include "layoutpage/LayoutView.h"
 #include "shell/ProgramWorkers.h"
 #include "writing/lists/ListsPart.h"
@@ -95,6 +96,7 @@ void InstallFrameParts(TQWDocFrm &frame)
         // The recorded steps were made under the old defaults.
         layout.ResetLayoutUndo();
     });
+    frame.AddPart<LayoutEvents>();
     frame.AddPart<Printing>();
     frame.AddPart<Exporter>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
