@@ -377,6 +377,16 @@ void TQWDocFrm::buildLayoutPage()
     ltzoom = toolButton(layouttools, QStringLiteral("ltzoom"), tr("Lens"), true);
     ltruler = toolButton(layouttools, QStringLiteral("ltruler"), tr("Ruler"), true);
     ltstylepage = toolButton(layouttools, QStringLiteral("ltstylepage"), tr("Style Page"), true);
+    layouttools->addSeparator();
+    // Selection modes: Normal, Character, Word and Sentence are one group
+    // (Word down at start), Block is a toggle of its own.
+    ltselnormal = toolButton(layouttools, QStringLiteral("ltselnormal"), tr("Normal"), true);
+    ltselcharacter = toolButton(layouttools, QStringLiteral("ltselcharacter"), tr("Character"), true);
+    ltselword = toolButton(layouttools, QStringLiteral("ltselword"), tr("Word"), true);
+    ltselsentence = toolButton(layouttools, QStringLiteral("ltselsentence"), tr("Sentence"), true);
+    ltselword->setChecked(true);
+    ltselblock = toolButton(layouttools, QStringLiteral("ltselblock"), tr("Block"), true);
+    clearform = toolButton(layouttools, QStringLiteral("clearform"), tr("Clear Format"));
     // Shown by the part that gives it its action.
     for (QAction *a : layouttools->actions())
         if (layouttools->widgetForAction(a) == ltstylepage)

@@ -295,6 +295,10 @@ public:
     // Its tool bar: parts add their buttons (ltundo, ltredo, ltprint, ...).
     QToolBar *layouttools = nullptr;
     QToolButton *ltprint = nullptr, *ltzoom = nullptr, *ltruler = nullptr, *ltstylepage = nullptr;
+    // Selection modes (ltselnormal ... ltselsentence one group, ltselblock a
+    // toggle) and Clear Format.
+    QToolButton *ltselnormal = nullptr, *ltselcharacter = nullptr, *ltselword = nullptr,
+                *ltselsentence = nullptr, *ltselblock = nullptr, *clearform = nullptr;
     QWidget *layoutrow = nullptr;  // the desk and what stands beside it
     QScrollArea *pageview = nullptr; // the scrolling desk area
     int pageviewTag = 0;         // 1 once the Layout page was entered (the desk paints from then on)

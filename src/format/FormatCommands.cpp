@@ -51,6 +51,8 @@ FormatCommands::FormatCommands(TQWDocFrm &frame)
     connect(frame.lay_le, &engine::HtmlView::documentComplete, this, [this] {
         m_formatter.ForgetDocuments();
         m_documentsStale = true;
+        // An open batch's unit went with the old document.
+        m_batchDocument = nullptr;
     });
     for (engine::HtmlView *margin : {frame.topmarginle, frame.bottommarginle, frame.leftmarginle, frame.rightmarginle})
         connect(margin, &engine::HtmlView::documentComplete, this, [this] { m_documentsStale = true; });
@@ -126,6 +128,8 @@ bool FormatCommands::changingLayout(const std::function<void()> &fn)
     // A command that found nothing to change leaves the document unmodified.
     if (watch.changes > 0)
         Frame().Changes().Report(ModifiedState::Change::Layout);
+    if (m_batchDepth > 0 && watch.changes > 0)
+        m_batchChanged = true;
     return watch.changes > 0;
 }
 
@@ -152,7 +156,7 @@ void FormatCommands::ApplyFormatChange()
         return;
     engine::MarkupServices &ms = layout->markupServices();
     QString caption, error;
-    changingLayout([&] {
+    const bool changed = changingLayout([&] {
         // One command, one step: what a failing command changed is a step too.
         ms.beginUndoUnit(engine::ChangeOrigin::UserEdit);
         try {
@@ -167,7 +171,40 @@ void FormatCommands::ApplyFormatChange()
     m_layoutUndoCaption = caption.isEmpty() ? FormatUndoCaption(r.CommandKind) : caption;
     if (!error.isEmpty())
         Frame().ShowDocMessage(error);
-    emit LayoutFormatApplied();
+    if (m_batchDepth > 0) {
+        // The batch's end makes it one step.
+        m_batchChanged = m_batchChanged || changed;
+    } else {
+        emit LayoutFormatApplied();
+    }
+    emit LayoutFormatDone();
+}
+
+void FormatCommands::BeginLayoutBatch()
+{
+    syncDocuments();
+    if (m_batchDepth++ == 0) {
+        m_batchChanged = false;
+        if (engine::Document *layout = m_formatter.Documents().layout)
+            layout->markupServices().beginUndoUnit(engine::ChangeOrigin::UserEdit);
+        m_batchDocument = m_formatter.Documents().layout;
+    }
+}
+
+void FormatCommands::EndLayoutBatch(const QString &caption)
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    // The unit goes to the document it was opened on, if it is still there.
+    if (m_batchDocument && m_batchDocument == m_formatter.Documents().layout)
+        m_batchDocument->markupServices().endUndoUnit();
+    m_batchDocument = nullptr;
+    const bool changed = m_batchChanged;
+    m_batchChanged = false;
+    if (changed) {
+        m_layoutUndoCaption = caption;
+        emit LayoutFormatApplied();
+    }
 }
 
 engine::StyleSheet *FormatCommands::TemplateSheet()

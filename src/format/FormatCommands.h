@@ -27,6 +27,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace mirevo {
 
 class FormatCommands : public QObject, public FramePart {
@@ -48,8 +50,24 @@ public:
     // The style page's "templatesheet" (null without a style page).
     engine::StyleSheet *TemplateSheet();
 
-    // Applies the pending command.
+    // Applies the pending command: the applier, then LayoutFormatApplied
+    // (the layout undo step, the new pages and navigator), and last
+    // LayoutFormatDone (the highlight panel is placed again).
     void ApplyFormatChange();
+
+    // A batch: every command and change from BeginLayoutBatch to
+    // EndLayoutBatch is one engine undo unit and one layout undo step (a
+    // drag of the highlight panel). LayoutFormatApplied waits for the end,
+    // which sends it once, captioned `caption`, when the layout changed.
+    void BeginLayoutBatch();
+    void EndLayoutBatch(const QString &caption);
+    bool LayoutBatchOpen() const { return m_batchDepth > 0; }
+    // Runs fn as a change of the layout document (the modified state hears
+    // of it); true when the document changed.
+    bool ChangeLayout(const std::function<void()> &fn) { return changingLayout(fn); }
+    // The layout changed outside a command (a drag, Clear Format): its
+    // pages are cut again.
+    void LayoutChanged() { emit LayoutFormatApplied(); }
 
     // The operations the other layout parts call.
     QString MakeUniqueClassName();
@@ -70,6 +88,8 @@ signals:
     // A command was applied to the layout document (also when it failed
     // midway): repaginate, rebuild the navigator, close the undo step.
     void LayoutFormatApplied();
+    // After the pages, the navigator and the undo step of a command.
+    void LayoutFormatDone();
 
 private:
     void syncDocuments();
@@ -80,6 +100,9 @@ private:
 
     LayoutFormatter m_formatter;
     QString m_layoutUndoCaption;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
+    engine::Document *m_batchDocument = nullptr; // only compared, never used after it went
     bool m_documentsStale = true;
     engine::CommandTable::Registrations m_commands;
 };

@@ -772,6 +772,7 @@ void LayoutView::TntFrameResize()
         EnterLayoutView(4);
     if (f.PageOnView() == TQWDocFrm::PageCompose)
         fitComposeToolbar();
+    emit frameResized();
 }
 
 void LayoutView::layoutrefClick()

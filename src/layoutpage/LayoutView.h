@@ -164,6 +164,8 @@ signals:
     void paginated();
     // The page on view changed (0-based).
     void pageShown(int index);
+    // The frame was resized and the page placed again.
+    void frameResized();
     // A margin editor opened or closed (the margin now open, 0 for none).
     void marginEditorToggled(int open);
     // Undo or redo played a step back: the palettes read the selection again.

@@ -8,11 +8,15 @@
 #include "exchange/export/Export.h"
 #include "exchange/printing/Printing.h"
 #include "format/FormatCommands.h"
+#include "format/LayoutEditDesigner.h"
 #include "format/palettes/FormatPalettes.h"
+#include "format/selection/SelectionFormat.h"
 #include "format/stylesheets/StylePageSwitch.h"
 #include "language/typeassist/TypeAssist.h"
+#include "layoutpage/LayoutDesk.h"
 #include "layoutpage/LayoutEvents.h"
 #include "layoutpage/LayoutView.h"
+#include "panels/hilite/TQWHilitePanel.h"
 #include "shell/ProgramWorkers.h"
 #include "writing/lists/ListsPart.h"
 #include "writing/table/TablePaneFactory.h"
@@ -73,6 +77,8 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<ComposeEditor>();
     frame.AddPart<ClipboardPart>();
     LayoutView &layout = frame.AddPart<LayoutView>();
+    // lay_le's one edit designer: the layout parts plug their hooks into it.
+    LayoutEditDesigner &designer = frame.AddPart<LayoutEditDesigner>();
     FormatCommands &format = frame.AddPart<FormatCommands>();
     // A format command is one step of the layout's undo and changes the
     // layout: its pages are cut again.
@@ -85,6 +91,23 @@ void InstallFrameParts(TQWDocFrm &frame)
     QObject::connect(&palettes, &FormatPalettes::PageSetupChosen, &layout, &LayoutView::ApplyPageSetup);
     // Undo and redo change the selection's format.
     QObject::connect(&layout, &LayoutView::layoutUndoPlayed, &palettes, [&palettes] { palettes.UpdateFormatPalettes(); });
+    // What is clicked or selected on the Layout page is read into the
+    // palettes; the highlight panel lies around the selected block.
+    SelectionFormat &selection = frame.AddPart<SelectionFormat>();
+    QObject::connect(&layout, &LayoutView::layoutUndoPlayed, &selection, [&selection] {
+        selection.ReadSelectionFormat();
+        if (selection.Hilitep() && selection.Hilitep()->isVisible())
+            selection.PlaceHighlightPanel();
+    });
+    QObject::connect(layout.Desk(), &LayoutDesk::deskClicked, &selection, &SelectionFormat::HideHighlightPanel);
+    QObject::connect(&layout, &LayoutView::pageShown, &selection, [&selection] {
+        if (selection.Hilitep() && selection.Hilitep()->isVisible())
+            selection.PlaceHighlightPanel();
+    });
+    QObject::connect(&layout, &LayoutView::frameResized, &selection, [&selection] {
+        if (selection.Hilitep() && selection.Hilitep()->isVisible())
+            selection.PlaceHighlightPanel();
+    });
     // The first build of the layout opens the Font palette.
     QObject::connect(&layout, &LayoutView::paginated, &palettes, [&palettes] { palettes.LayoutFirstBuilt(); });
     StylePageSwitch &stylePage = frame.AddPart<StylePageSwitch>();
@@ -96,7 +119,11 @@ void InstallFrameParts(TQWDocFrm &frame)
         // The recorded steps were made under the old defaults.
         layout.ResetLayoutUndo();
     });
-    frame.AddPart<LayoutEvents>();
+    // The layout editor's own events go through its one designer.
+    LayoutEvents &layoutEvents = frame.AddPart<LayoutEvents>();
+    designer.AddPreHandle([&layoutEvents](engine::EditorEvent &ev) { return layoutEvents.lay_le_emPreHandle(ev) != 0; });
+    designer.AddTranslateAccelerator(
+        [&layoutEvents](engine::EditorEvent &ev) { return layoutEvents.lay_le_emTranslateAccelerator(ev) != 0; });
     frame.AddPart<Printing>();
     frame.AddPart<Exporter>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);

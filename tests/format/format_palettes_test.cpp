@@ -70,6 +70,14 @@ struct PaletteFrame : LayoutFrame {
         showLayout();
         fc = frame->Part<FormatCommands>();
         pal = frame->Part<FormatPalettes>();
+        // The palettes show the record: start from plain numbers.
+        ttrvstylerec &r = fc->CurrentFormat();
+        r.BoxLeft = r.BoxTop = r.BoxWidth = r.BoxHeight = 0;
+        r.ZOrder = 0;
+        r.PictureWidth = r.PictureHeight = 0;
+        r.RowHeight = r.ColumnWidth = 0;
+        r.BorderWidths.fill(0);
+        r.Paddings.fill(0);
         for (int i = 0; i < 8; ++i)
             pal->forpal()->OpenItem(i);
         recorders = std::make_unique<engine::CommandTable::Registrations>(frame->lay_le->commands());
@@ -388,6 +396,12 @@ TEST(FormatPalette, EveryControlSendsItsCommand)
 
     auto run = [&pf](const Case &c) {
         SCOPED_TRACE(c.what);
+        // A selection of the kind the palette formats enables its controls.
+        pf.fc->CurrentFormat().SelectionKind = c.kind == KindList      ? SelectionList
+                                               : c.kind == KindPicture ? SelectionPicture
+                                               : c.kind == KindTable   ? SelectionTable
+                                                                       : SelectionBlock;
+        pf.pal->UpdateFormatPalettes();
         pf.sent.clear();
         c.act(pf);
         settle();
@@ -432,6 +446,9 @@ TEST(FormatPalette, NothingIsSentWhileRefillingButTheThree)
 {
     PaletteFrame pf;
     FormatPaletteBar &bar = *pf.pal->forpal();
+    // A table is selected: the fit buttons are enabled.
+    pf.fc->CurrentFormat().SelectionKind = SelectionTable;
+    pf.pal->UpdateFormatPalettes();
     {
         FormatPaletteBar::TagRaised refilling(bar);
         // What the refill writes, and every other way a control changes.
@@ -540,6 +557,9 @@ TEST(FormatPalette, StrictWholeNumbersRevertWithoutADialog)
     };
     const Row rows[] = {{pf.align()->fmtwordspace, "12x"}, {pf.align()->fmtfirstline, "Auto"},
                         {pf.list()->fmtlistbulletgap, ""}, {pf.list()->fmtlistindent, "1e3"}};
+    // A list is selected: the list palette is enabled.
+    pf.fc->CurrentFormat().SelectionKind = SelectionList;
+    pf.pal->UpdateFormatPalettes();
     for (const Row &r : rows) {
         SCOPED_TRACE(r.typed);
         r.spin->RevertTo(7);

@@ -2,6 +2,8 @@
 
 #include "docframe/TQWDocFrm.h"
 #include "docframe/state/PageLayoutState.h"
+#include "format/FormatCommands.h"
+#include "format/palettes/PaletteRefill.h"
 #include "format/palettes/Tqwformat_align.h"
 #include "format/palettes/Tqwformat_background.h"
 #include "format/palettes/Tqwformat_border.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <iterator>
 
@@ -54,7 +57,7 @@ FormatPalettes::FormatPalettes(TQWDocFrm &frame) : QObject(&frame), FramePart(fr
 
 FormatPalettes::~FormatPalettes() = default;
 
-void FormatPalettes::BeforeDestruction() { m_refill = nullptr; }
+void FormatPalettes::BeforeDestruction() {}
 
 template <class P> P *FormatPalettes::made(int item) const
 {
@@ -175,11 +178,30 @@ QWidget *FormatPalettes::forpalItems9CreateFrame(QWidget *parent)
 
 void FormatPalettes::UpdateFormatPalettes()
 {
-    if (!m_forpal)
+    TQWDocFrm &f = Frame();
+    FormatCommands *commands = f.Part<FormatCommands>();
+    if (!m_forpal || !commands)
         return;
+    const ttrvstylerec &r = commands->CurrentFormat();
+    // Writing a control never pumps events: its change handlers run while
+    // the Tag is up and send nothing.
     FormatPaletteBar::TagRaised refilling(*m_forpal);
-    if (m_refill)
-        m_refill();
+    if (Tqwformat_font *p = FontPalette())
+        RefillFontPalette(*p, r);
+    if (Tqwformat_align *p = AlignPalette())
+        RefillAlignPalette(*p, r);
+    if (Tqwformat_size *p = SizePalette())
+        RefillSizePalette(*p, r);
+    if (Tqwformat_border *p = BorderPalette())
+        RefillBorderPalette(*p, r);
+    if (Tqwformat_background *p = BackgroundPalette())
+        RefillBackgroundPalette(*p, r);
+    if (Tqwformat_list *p = ListPalette())
+        RefillListPalette(*p, r);
+    if (Tqwformat_picture *p = PicturePalette())
+        RefillPicturePalette(*p, r);
+    if (Tqwformat_table *p = TablePalette())
+        RefillTablePalette(*p, r);
     showPageTemplate();
 }
 

@@ -12,21 +12,23 @@
 // the refill. Palettes send their commands through lay_le's command table
 // (FormatPalette.h).
 //
-// The refill (writing the selection's format into the controls) belongs to
-// the selection reading; it plugs in with SetRefill and runs with the bar's
-// Tag raised. The Page rows (the page template's set-up) are written here,
-// on every refill and whenever the template changes.
+// The refill writes the current format into the controls (the palette
+// table, PaletteRefill.h) with the bar's Tag raised; the selection reading
+// calls it after each read. The Page rows (the page template's set-up) are
+// written here, on every refill and whenever the template changes.
 //
 // The Page palette's set-ups come out of PageSetupChosen, whether or not
 // the palette has been made yet; the layout view makes them the template.
 #include "docframe/FramePart.h"
 #include "docframe/page/PaperDimension.h"
+#include "format/FormatRecord.h"
 #include "format/palettes/FormatPaletteBar.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 namespace mirevo {
 
@@ -73,9 +75,9 @@ public:
     QWidget *forpalItems8CreateFrame(QWidget *parent);
     QWidget *forpalItems9CreateFrame(QWidget *parent);
 
-    // Writes the current format into every palette made so far.
+    // Writes the current format into every palette made so far (the
+    // palette table, PaletteRefill.h) with the bar's Tag raised.
     void UpdateFormatPalettes();
-    void SetRefill(std::function<void()> refill) { m_refill = std::move(refill); }
 
     // The first build of the layout opens the Font item (once per frame).
     void LayoutFirstBuilt();
@@ -96,7 +98,6 @@ private:
     template <class P> P *make(QWidget *parent);
 
     QPointer<FormatPaletteBar> m_forpal;
-    std::function<void()> m_refill;
     bool m_firstBuildSeen = false;
 };
 

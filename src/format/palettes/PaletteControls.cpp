@@ -86,8 +86,10 @@ TQWFontCombo::TQWFontCombo(QWidget *parent) : QFontComboBox(parent)
 void TQWFontCombo::showPopup()
 {
     m_open = true;
-    emit DropDown();
+    // The list marks an item as it opens (the first one when the name shown
+    // is not in the list): that is no hover, so the preview starts after.
     QFontComboBox::showPopup();
+    emit DropDown();
 }
 
 void TQWFontCombo::hidePopup()

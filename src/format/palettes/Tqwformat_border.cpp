@@ -86,7 +86,9 @@ Tqwformat_border::Tqwformat_border(FormatPaletteBar *bar, QWidget *parent) : For
         grid->addWidget(Label(QStringLiteral("Style: "), style, sheet), 0, 0);
         grid->addWidget(style, 0, 1, 1, 2);
 
-        TQWDecimalSpinEdit *width = DecimalSpin("", 0, 1000, 1, 0, sheet);
+        // Below 0 reads "Auto" (no value of its own).
+        TQWDecimalSpinEdit *width = DecimalSpin("", -1, 1000, 1, 0, sheet);
+        width->setUseAuto(true);
         width->setObjectName(prefix + QStringLiteral("bordwidth"));
         bordwidth[t] = width;
         grid->addWidget(Label(QStringLiteral("Width:"), width, sheet), 1, 0);
@@ -99,7 +101,9 @@ Tqwformat_border::Tqwformat_border(FormatPaletteBar *bar, QWidget *parent) : For
         grid->addWidget(Label(QStringLiteral("Color: "), colour, sheet), 2, 0);
         grid->addWidget(colour, 2, 1, 1, 2);
 
-        TQWDecimalSpinEdit *margin = DecimalSpin("", 0, 1000, 1, 0, sheet);
+        // Below 0 reads "Auto" (no value of its own).
+        TQWDecimalSpinEdit *margin = DecimalSpin("", -1, 1000, 1, 0, sheet);
+        margin->setUseAuto(true);
         margin->setObjectName(prefix + QStringLiteral("marginsize"));
         marginsize[t] = margin;
         grid->addWidget(Label(QStringLiteral("Margin:"), margin, sheet), 3, 0);

@@ -47,6 +47,9 @@ Tqwformat_list::Tqwformat_list(FormatPaletteBar *bar, QWidget *parent) : FormatP
         grid->addWidget(spin, row++, 1);
         connect(spin, &TQWDecimalSpinEdit::OnChange, this, [this, spin] { SpinChange(spin); });
     }
+    // An item without a marker rule of its own shows "Auto" (a value below 0).
+    fmtlistbulletgap->setMinimum(-1);
+    fmtlistbulletgap->setUseAuto(true);
     fmtlistbulletcolor = ColourCombo("fmtlistbulletcolor", this);
     grid->addWidget(Label(QStringLiteral("Backcolor: "), fmtlistbulletcolor, this), row, 0);
     grid->addWidget(fmtlistbulletcolor, row++, 1);
