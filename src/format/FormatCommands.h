@@ -65,9 +65,6 @@ public:
     // Runs fn as a change of the layout document (the modified state hears
     // of it); true when the document changed.
     bool ChangeLayout(const std::function<void()> &fn) { return changingLayout(fn); }
-    // The layout changed outside a command (a drag, Clear Format): its
-    // pages are cut again.
-    void LayoutChanged() { emit LayoutFormatApplied(); }
 
     // The operations the other layout parts call.
     QString MakeUniqueClassName();

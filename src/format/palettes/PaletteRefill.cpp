@@ -76,8 +76,13 @@ void RefillColourCombo(TQWNDCombo &combo, const QString &field)
 
 void RefillFontPalette(Tqwformat_font &p, const ttrvstylerec &r)
 {
-    p.fmtfontname->setCurrentIndex(p.fmtfontname->findText(r.FontName, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    p.fmtfontsize->setValue(r.FontSize);
+    // Nothing read yet (a palette opened before the first click): the
+    // controls keep what they show.
+    if (!r.FontName.isEmpty())
+        p.fmtfontname->setCurrentIndex(
+            p.fmtfontname->findText(r.FontName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (r.FontSize > 0)
+        p.fmtfontsize->setValue(r.FontSize);
     down(p.fmtbold, r.Bold);
     down(p.fmtitalic, r.Italic);
     down(p.fmtunderline, r.Underline);

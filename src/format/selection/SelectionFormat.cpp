@@ -320,11 +320,10 @@ void SelectionFormat::closeGesture()
         return;
     m_gestureOpen = false;
     m_dragging = false;
-    if (FormatCommands *fc = commands()) {
+    // The end of the batch is the step, and the block's new size or place
+    // cuts the pages again.
+    if (FormatCommands *fc = commands())
         fc->EndLayoutBatch(QStringLiteral("Layout Change"));
-        // The block's new size may move what follows it to other pages.
-        fc->LayoutChanged();
-    }
 }
 
 void SelectionFormat::makeRelative()
@@ -474,7 +473,6 @@ void SelectionFormat::clearformClick()
     fc->BeginLayoutBatch();
     fc->ChangeLayout([&] { selected->removeAttribute(u"class"); });
     fc->EndLayoutBatch(QStringLiteral("Layout Change"));
-    fc->LayoutChanged();
     ReadSelectionFormat();
 }
 

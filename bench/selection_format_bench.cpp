@@ -1,0 +1,162 @@
+// The selection format on the 200-page document in a whole frame on the
+// Layout page with every palette open: a click (the reading and the
+// palettes' refill) and one drag step of the highlight panel (the rule
+// change, restyle and repaint).
+#include "common/BenchDocument.h"
+#include "common/BenchLayoutFrame.h"
+#include "common/BenchSupport.h"
+#include "docframe/TQWDocFrm.h"
+#include "docframe/docdb/BlankTemplates.h"
+#include "docframe/docdb/DocumentFileWriter.h"
+#include "engine/dom/Document.h"
+#include "engine/editing/EditorEvent.h"
+#include "engine/layout/DocumentLayout.h"
+#include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
+#include "format/LayoutEditDesigner.h"
+#include "format/palettes/FormatPalettes.h"
+#include "format/selection/SelectionFormat.h"
+#include "panels/hilite/TQWHilitePanel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <vector>
+
+using namespace mirevo;
+
+namespace {
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString &documentPath()
+{
+    static const QString path = [] {
+        const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
+        QString html = bench::bigDocument();
+        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),
+                     QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
+        DocumentWriteData data;
+        data.content = BlankDocumentContent(true);
+        data.content.editorHtml[0] = html;
+        WriteDocumentDatabase(p, data);
+        return p;
+    }();
+    return path;
+}
+
+struct SelectionBench : bench::OpenDocumentFrame {
+    SelectionFormat *selection = nullptr;
+    LayoutEditDesigner *designer = nullptr;
+
+    SelectionBench() : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
+    {
+        selection = frame->Part<SelectionFormat>();
+        designer = frame->Part<LayoutEditDesigner>();
+        FormatPalettes *palettes = frame->Part<FormatPalettes>();
+        for (int i = 0; i < FormatPaletteBar::ItemCount; ++i)
+            palettes->forpal()->OpenItem(i);
+        QCoreApplication::processEvents();
+    }
+    // The paragraphs on the page on view.
+    QList<engine::Element *> visibleParagraphs() const
+    {
+        QList<engine::Element *> out;
+        engine::Document *doc = frame->lay_le->document();
+        const QRect view = frame->lay_le->viewport()->rect();
+        for (engine::Element *p : doc->getElementsByTagName(u"p")) {
+            const QRectF box = frame->lay_le->rendered()->getBoundingClientRect(p);
+            if (!box.isEmpty() && view.contains(box.center().toPoint()))
+                out.append(p);
+            if (out.size() >= 12)
+                break;
+        }
+        return out;
+    }
+};
+
+SelectionBench &shared()
+{
+    static SelectionBench b;
+    return b;
+}
+
+void ClickReadAndRefill(benchmark::State &state)
+{
+    SelectionBench &b = shared();
+    const QList<engine::Element *> paras = b.visibleParagraphs();
+    if (paras.isEmpty()) {
+        state.SkipWithError("no paragraph on the page");
+        return;
+    }
+    int next = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        engine::Element *p = paras.at(next++ % paras.size());
+        engine::EditorEvent click;
+        click.type = engine::EditorEvent::Click;
+        click.srcElement = p;
+        QElapsedTimer t;
+        t.start();
+        b.designer->lay_le_emPostEditorNotify(click);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    bench::ReportPercentiles(state, ms);
+    state.SetLabel("goal: p99 16 ms");
+}
+BENCHMARK(ClickReadAndRefill)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void DragStep(benchmark::State &state)
+{
+    SelectionBench &b = shared();
+    const QList<engine::Element *> paras = b.visibleParagraphs();
+    if (paras.isEmpty()) {
+        state.SkipWithError("no paragraph on the page");
+        return;
+    }
+    engine::EditorEvent click;
+    click.type = engine::EditorEvent::Click;
+    click.srcElement = paras.at(paras.size() / 2);
+    b.designer->lay_le_emPostEditorNotify(click);
+    TQWHilitePanel *panel = b.selection->Hilitep();
+    QWidget *bar = panel->hilitepN();
+    QPoint at = bar->mapToGlobal(QPoint(30, 2));
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        const QPointF local = bar->mapFromGlobal(at);
+        QMouseEvent e(type, local, local, QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    int step = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        // Down 40 steps of about a tenth of a centimetre, then back up.
+        at += QPoint(0, (step++ / 40) % 2 == 0 ? 4 : -4);
+        QElapsedTimer t;
+        t.start();
+        send(QEvent::MouseMove, Qt::LeftButton);
+        b.frame->lay_le->rendered()->layout().ensureLayout();
+        b.frame->lay_le->viewport()->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    bench::ReportPercentiles(state, ms);
+    state.SetLabel("goal: p99 16 ms");
+}
+BENCHMARK(DragStep)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return mirevo::bench::RunGuiBenchmarks(argc, argv);
+}
