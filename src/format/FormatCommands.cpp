@@ -111,7 +111,13 @@ void FormatCommands::syncDocuments()
         for (engine::HtmlView *v : {f.topmarginle, f.bottommarginle, f.leftmarginle, f.rightmarginle})
             if (engine::StyleSheet *s = masterSheetOf(v->document()))
                 margins.append(s);
+        // Cells highlighted in this document before its first command stay.
+        QList<hicell> cells;
+        for (const hicell &h : m_formatter.HighlightedCells)
+            if (engine::Element *cell = h.Cell.get(); cell && cell->ownerDocument() == layout)
+                cells.append(h);
         m_formatter.SetDocuments(d, margins);
+        m_formatter.HighlightedCells = cells;
         m_documentsStale = false;
     }
     m_formatter.SetRtl(f.File().IsRtl());

@@ -214,6 +214,9 @@ TEST(SelectionFormatReading, FieldsAndKindFromTheLayoutAndItsRules)
              EXPECT_EQ(r.BorderWidths[SideBottom], 3);
              EXPECT_EQ(r.BorderWidths[SideLeft], 4);
          }},
+        {"a quoted family reads as its name", "<P id=p class=A>text</P>", ".A{font-family:\"DejaVu Sans\"}",
+         select("p"), "te", "p", false, SelectionBlock,
+         [](const ttrvstylerec &r) { EXPECT_EQ(r.FontName, u"DejaVu Sans"); }},
         {"clear both", "<P id=p class=A>text</P>", ".A{clear:both}", select("p"), "te", "p", false, SelectionBlock,
          [](const ttrvstylerec &r) { EXPECT_EQ(r.ClearSide, u"both"); }},
         {"10.5pt is rounded, 1.5em is read in points", "<P id=p class=A>te<SPAN id=s class=B>xt</SPAN></P>",

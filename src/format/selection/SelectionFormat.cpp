@@ -200,8 +200,9 @@ void SelectionFormat::ReadSelectionFormat()
             PlaceHighlightPanel();
         if (sel && f.lay_le->document()) {
             engine::TextRange range = sel->createRange();
+            // Highlighted cells are the selection: the caret is not widened.
             if (range.text().isEmpty() && sel->kind() != engine::Selection::Control && !f.ltselnormal->isChecked()
-                && !f.ltselblock->isChecked()) {
+                && !f.ltselblock->isChecked() && formatter.HighlightedCells.isEmpty()) {
                 const char *unit = f.ltselcharacter->isChecked() ? "character"
                                    : f.ltselsentence->isChecked() ? "sentence"
                                                                   : "word";

@@ -190,7 +190,13 @@ void SelectionReader::readText(Element *e)
         return;
     ttrvstylerec &r = m_f.CurrentFormat;
     engine::CurrentStyle cs = e->currentStyle();
-    r.FontName = cs[u"fontFamily"];
+    // One quoted family ("DejaVu Sans", as the font command writes it)
+    // reads as its name, so that the font list finds it.
+    QString family = cs[u"fontFamily"].trimmed();
+    if (family.size() >= 2 && (family.front() == u'"' || family.front() == u'\'') && family.back() == family.front()
+        && !family.mid(1, family.size() - 2).contains(family.front()))
+        family = family.mid(1, family.size() - 2);
+    r.FontName = family;
     setRounded(r.FontSize, lengthIn(e, cs[u"fontSize"], Unit::Points, {},
                                     [](const engine::ComputedStyle &s) { return std::optional<double>(s.fontSize); }));
     // Numbers above 400 are bold; keywords ("bold", "bolder") through the
