@@ -32,28 +32,12 @@ const QString kTable = QStringLiteral(
     "<TR><TD id=c1>gamma one</TD><TD id=c2>gamma two</TD><TD id=c3>gamma three</TD></TR>"
     "</TBODY></TABLE><P dir=ltr id=after>Below the table</P>");
 
-// TEMPORARY until the layout editor's designer is on main.
-struct Hooks : engine::EditorHooks {
-    LayoutEvents *events = nullptr;
-    bool preHandle(engine::EditorEvent &e) override { return events->lay_le_emPreHandle(e) != 0; }
-    bool translateAccelerator(engine::EditorEvent &e) override { return events->lay_le_emTranslateAccelerator(e) != 0; }
-};
-
 struct CellFrame : LayoutFrame {
     LayoutEvents *events = nullptr;
-    Hooks hooks;
     CellFrame() : LayoutFrame(kTable)
     {
         showLayout();
         events = frame->Part<LayoutEvents>();
-        hooks.events = events;
-        if (!frame->lay_le->editorHooks())
-            frame->lay_le->setEditorHooks(&hooks);
-    }
-    ~CellFrame()
-    {
-        if (frame->lay_le->editorHooks() == &hooks)
-            frame->lay_le->setEditorHooks(nullptr);
     }
     engine::Element *byId(const char *id) const { return layoutDoc()->getElementById(QString::fromLatin1(id)); }
     QRect rect(const char *id) const
