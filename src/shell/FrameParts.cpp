@@ -100,6 +100,11 @@ void InstallFrameParts(TQWDocFrm &frame)
             selection.PlaceHighlightPanel();
     });
     QObject::connect(layout.Desk(), &LayoutDesk::deskClicked, &selection, &SelectionFormat::HideHighlightPanel);
+    // A new page set-up moves the page (connected after ApplyPageSetup).
+    QObject::connect(&palettes, &FormatPalettes::PageSetupChosen, &selection, [&selection] {
+        if (selection.Hilitep() && selection.Hilitep()->isVisible())
+            selection.PlaceHighlightPanel();
+    });
     QObject::connect(&layout, &LayoutView::pageShown, &selection, [&selection] {
         if (selection.Hilitep() && selection.Hilitep()->isVisible())
             selection.PlaceHighlightPanel();

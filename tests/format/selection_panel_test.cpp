@@ -9,7 +9,9 @@
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextRange.h"
 #include "engine/layout/RenderedDocument.h"
+#include "docframe/page/PaperDimension.h"
 #include "format/FormatCommands.h"
+#include "format/palettes/FormatPalettes.h"
 #include "format/selection/SelectionFormat.h"
 #include "layoutpage/LayoutUndo.h"
 #include "panels/hilite/TQWHilitePanel.h"
@@ -133,6 +135,25 @@ TEST(SelectionFormatPanel, LiesAroundTheClickedBlockAlsoInATableCell)
     emit pf.view->Desk()->deskClicked();
     EXPECT_FALSE(pf.sel->Hilitep()->isVisible());
     EXPECT_EQ(pf.fc->CurrentFormat().SelectedElement.get(), pf.byId("p3"));
+}
+
+TEST(SelectionFormatPanel, FollowsItsBlockWhenThePageTurnsToLandscape)
+{
+    PanelFrame pf;
+    pf.click("p1");
+    ASSERT_TRUE(pf.sel->Hilitep()->isVisible());
+    const QRect before = pf.blockOnScreen("p1");
+    tqwpaperdimension landscape;
+    landscape.PaperName = QStringLiteral("A4");
+    landscape.PaperHeight = 21;
+    landscape.PaperWidth = 29.7;
+    landscape.MarginLeft = landscape.MarginRight = landscape.MarginTop = landscape.MarginBottom = 2.54;
+    landscape.Landscape = true;
+    emit pf.frame->Part<FormatPalettes>()->PageSetupChosen(landscape);
+    const QRect after = pf.blockOnScreen("p1");
+    ASSERT_NE(before, after);
+    EXPECT_TRUE(pf.sel->Hilitep()->isVisible());
+    expectWithin(pf.insideOnScreen(), after, 1);
 }
 
 TEST(SelectionFormatPanel, ADragMakesAStaticParagraphRelativeAndMovesItInTenthsOfACentimetre)
