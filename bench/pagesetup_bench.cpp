@@ -2,12 +2,9 @@
 // a page-setup change against a fresh layout and pagination of the same
 // content, undo and redo of one format step with its repagination, and
 // opening and closing the header editor.
-#include "common/BenchDocument.h"
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/docdb/BlankTemplates.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Selection.h"
 #include "format/FormatCommands.h"
@@ -33,18 +30,7 @@ QTemporaryDir &scratch()
 
 const QString &documentPath()
 {
-    static const QString path = [] {
-        const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
-        QString html = bench::bigDocument();
-        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(true);
-        data.content.editorHtml[0] = html;
-        data.content.topMarginNote =
-            QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN> of <SPAN id=qwtotpages>[totpages]</SPAN></P>");
-        WriteDocumentDatabase(p, data);
-        return p;
-    }();
+    static const QString path = bench::WriteBigLayoutDocument(scratch(), true);
     return path;
 }
 

@@ -1,12 +1,9 @@
 // The format palettes on the 200-page document in a whole frame on the
 // Layout page: the first opening of each palette, and one hover step of
 // the font preview (the rule change, restyle and repaint).
-#include "common/BenchDocument.h"
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/docdb/BlankTemplates.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Selection.h"
@@ -45,17 +42,7 @@ QTemporaryDir &scratch()
 
 const QString &documentPath()
 {
-    static const QString path = [] {
-        const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
-        QString html = bench::bigDocument();
-        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),
-                     QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(true);
-        data.content.editorHtml[0] = html;
-        WriteDocumentDatabase(p, data);
-        return p;
-    }();
+    static const QString path = bench::WriteBigLayoutDocument(scratch(), false);
     return path;
 }
 

@@ -1,12 +1,9 @@
 // Printing the 200-page document into a PDF file through QPrinter, beside
 // the engine's own paint of the same layout into a PDF in the same run (the
 // ratio of the two), and the page template's preparation alone.
-#include "common/BenchDocument.h"
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/docdb/BlankTemplates.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
@@ -41,18 +38,7 @@ QTemporaryDir &scratch()
 
 const QString &documentPath()
 {
-    static const QString path = [] {
-        const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
-        QString html = bench::bigDocument();
-        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(true);
-        data.content.editorHtml[0] = html;
-        data.content.topMarginNote =
-            QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN> of <SPAN id=qwtotpages>[totpages]</SPAN></P>");
-        WriteDocumentDatabase(p, data);
-        return p;
-    }();
+    static const QString path = bench::WriteBigLayoutDocument(scratch(), true);
     return path;
 }
 

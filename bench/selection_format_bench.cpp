@@ -2,12 +2,9 @@
 // Layout page with every palette open: a click (the reading and the
 // palettes' refill) and one drag step of the highlight panel (the rule
 // change, restyle and repaint).
-#include "common/BenchDocument.h"
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/docdb/BlankTemplates.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/EditorEvent.h"
 #include "engine/layout/DocumentLayout.h"
@@ -39,17 +36,7 @@ QTemporaryDir &scratch()
 
 const QString &documentPath()
 {
-    static const QString path = [] {
-        const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
-        QString html = bench::bigDocument();
-        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),
-                     QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(true);
-        data.content.editorHtml[0] = html;
-        WriteDocumentDatabase(p, data);
-        return p;
-    }();
+    static const QString path = bench::WriteBigLayoutDocument(scratch(), false);
     return path;
 }
 

@@ -1,6 +1,9 @@
 #include "common/BenchLayoutFrame.h"
 
+#include "common/BenchDocument.h"
 #include "docframe/TQWDocFrm.h"
+#include "docframe/docdb/BlankTemplates.h"
+#include "docframe/docdb/DocumentFileWriter.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
@@ -19,6 +22,21 @@
 #include <QTemporaryDir>
 
 namespace mirevo::bench {
+
+QString WriteBigLayoutDocument(const QTemporaryDir &scratch, bool pageNumbers)
+{
+    const QString p = scratch.filePath(QStringLiteral("Pages.QWDoc"));
+    QString html = bigDocument();
+    html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
+    DocumentWriteData data;
+    data.content = BlankDocumentContent(true);
+    data.content.editorHtml[0] = html;
+    if (pageNumbers)
+        data.content.topMarginNote =
+            QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN> of <SPAN id=qwtotpages>[totpages]</SPAN></P>");
+    WriteDocumentDatabase(p, data);
+    return p;
+}
 
 OpenDocumentFrame::OpenDocumentFrame(const QString &docPath, const QTemporaryDir &scratch, Page page)
 {

@@ -25,6 +25,11 @@ struct OpenDocumentFrame {
     OpenDocumentFrame &operator=(const OpenDocumentFrame &) = delete;
 };
 
+// The generated 200-page document saved as Pages.QWDoc in scratch (once per
+// process), its body inside the compose template's DIV; with "Page n of m"
+// fields in the top margin note when pageNumbers. Its path.
+QString WriteBigLayoutDocument(const QTemporaryDir &scratch, bool pageNumbers);
+
 // The layout editor's own document painted page by page into a PDF at dpi:
 // the engine alone, no page template. Milliseconds taken.
 double EnginePaintToPdfMs(TQWDocFrm &frame, const QString &pdfPath, int dpi);

@@ -7,6 +7,7 @@
 
 #include "services/FoundationFixture.h"
 #include "shell/InkMatch.h"
+#include "shell/LayoutPageScreen.h"
 #include "shell/XSession.h"
 
 #include "docframe/docdb/BlankTemplates.h"
@@ -27,32 +28,6 @@ using namespace mirevo::test;
 namespace {
 
 const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); // dhivehi
-
-// The page on the desk: the widest run of white across the screen's middle,
-// from the page's top edge down.
-QRect pageOn(const QImage &img)
-{
-    const int y = img.height() / 2;
-    auto white = [&](int x, int yy) { return qGray(img.pixel(x, yy)) >= 250; };
-    int bestLeft = 0, bestWidth = 0;
-    for (int x = 40; x < img.width();) {
-        if (!white(x, y)) {
-            ++x;
-            continue;
-        }
-        const int left = x;
-        while (x < img.width() && white(x, y))
-            ++x;
-        if (x - left > bestWidth) {
-            bestLeft = left;
-            bestWidth = x - left;
-        }
-    }
-    int top = y;
-    while (top > 0 && white(bestLeft + 2, top - 1))
-        --top;
-    return QRect(bestLeft, top, bestWidth, y - top + 1);
-}
 
 // The lines of text on the page, top to bottom: each line's words (ink
 // boxes whose heights overlap, marks above and below their letters
