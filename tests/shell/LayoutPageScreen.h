@@ -1,6 +1,7 @@
 #pragma once
 // Screenshot helpers of the real-program tests that look at the Layout page.
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -52,6 +53,39 @@ inline QImage blackOn(const QImage &img, int light)
         auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
             row[x] = qGray(row[x]) < light ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return out;
+}
+
+// The thumbnails of the navigator left of the desk, top to bottom: white
+// boxes down its middle.
+inline QList<QRect> thumbnails(const QImage &img, int deskLeft)
+{
+    // The navigator's column: from the screen's left edge to the first
+    // column of desk colour left of the page.
+    const int y = img.height() / 2;
+    int right = 1;
+    while (right < deskLeft && img.pixel(right, y) != img.pixel(deskLeft - 5, y))
+        ++right;
+    // Left of the numbers, inside the boxes.
+    const int x = right / 2 - 5;
+    QList<QRect> out;
+    for (int yy = 60; yy < img.height();) {
+        if (qGray(img.pixel(x, yy)) < 250) {
+            ++yy;
+            continue;
+        }
+        const int top = yy;
+        while (yy < img.height() && qGray(img.pixel(x, yy)) >= 250)
+            ++yy;
+        if (yy - top < 10 || yy - top > 60)
+            continue;
+        int l = x, r = x;
+        while (l > 0 && qGray(img.pixel(l - 1, top + 2)) >= 250)
+            --l;
+        while (r + 1 < right && qGray(img.pixel(r + 1, top + 2)) >= 250)
+            ++r;
+        out << QRect(l, top, r - l + 1, yy - top);
     }
     return out;
 }

@@ -25,39 +25,6 @@ namespace {
 
 const QString Thaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8"); // dhivehi
 
-// The thumbnails of the navigator left of the desk, top to bottom: white
-// boxes down its middle.
-QList<QRect> thumbnails(const QImage &img, int deskLeft)
-{
-    // The navigator's column: from the screen's left edge to the first
-    // column of desk colour left of the page.
-    const int y = img.height() / 2;
-    int right = 1;
-    while (right < deskLeft && img.pixel(right, y) != img.pixel(deskLeft - 5, y))
-        ++right;
-    // Left of the numbers, inside the boxes.
-    const int x = right / 2 - 5;
-    QList<QRect> out;
-    for (int yy = 60; yy < img.height();) {
-        if (qGray(img.pixel(x, yy)) < 250) {
-            ++yy;
-            continue;
-        }
-        const int top = yy;
-        while (yy < img.height() && qGray(img.pixel(x, yy)) >= 250)
-            ++yy;
-        if (yy - top < 10 || yy - top > 60)
-            continue;
-        int l = x, r = x;
-        while (l > 0 && qGray(img.pixel(l - 1, top + 2)) >= 250)
-            --l;
-        while (r + 1 < right && qGray(img.pixel(r + 1, top + 2)) >= 250)
-            ++r;
-        out << QRect(l, top, r - l + 1, yy - top);
-    }
-    return out;
-}
-
 // The page's height on the screen: white down its left margin from its top.
 int pageHeight(const QImage &img, const QRect &page)
 {
