@@ -10,6 +10,7 @@
 #include "engine/layout/DocumentLayout.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
+#include "format/FormatCommands.h"
 #include "format/LayoutEditDesigner.h"
 #include "format/palettes/FormatPalettes.h"
 #include "format/selection/SelectionFormat.h"
@@ -84,16 +85,43 @@ void ClickReadAndRefill(benchmark::State &state)
         state.SkipWithError("no paragraph on the page");
         return;
     }
+    // A real click at the paragraph's middle: the editor puts the caret
+    // there and the after-event hook reads the selection into the format
+    // and refills every open palette.
+    QWidget *viewport = b.frame->lay_le->viewport();
+    auto click = [&](engine::Element *p) {
+        const QPointF at = b.frame->lay_le->rendered()->getBoundingClientRect(p).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &e);
+        }
+    };
+    // Each click must land in its paragraph and be read, with every palette
+    // the Layout page shows open.
+    FormatCommands *commands = b.frame->Part<FormatCommands>();
+    FormatPalettes *palettes = b.frame->Part<FormatPalettes>();
+    for (engine::Element *p : paras) {
+        commands->CurrentFormat().SelectedElement = nullptr;
+        click(p);
+        if (commands->CurrentFormat().SelectedElement.get() != p
+            || commands->CurrentFormat().SelectionKind != SelectionBlock) {
+            state.SkipWithError("a click did not select and read its paragraph");
+            return;
+        }
+    }
+    for (int i = 0; i < FormatPaletteBar::ItemCount; ++i)
+        if (palettes->forpal()->IsItemVisible(i) && !palettes->forpal()->IsOpen(i)) {
+            state.SkipWithError("a palette is not open");
+            return;
+        }
     int next = 0;
     std::vector<double> ms;
     for (auto _ : state) {
         engine::Element *p = paras.at(next++ % paras.size());
-        engine::EditorEvent click;
-        click.type = engine::EditorEvent::Click;
-        click.srcElement = p;
         QElapsedTimer t;
         t.start();
-        b.designer->lay_le_emPostEditorNotify(click);
+        click(p);
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     bench::ReportPercentiles(state, ms);
