@@ -2,6 +2,7 @@
 
 #include "engine/css/ComputedStyle.h"
 #include "engine/css/CssParser.h"
+#include "engine/css/StyleRule.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/MutationObserver.h"
 
@@ -59,6 +60,16 @@ QStringList flowDeclarations(QStringView style)
 
 bool TextFlow::mayChange(const MutationRecord &r)
 {
+    if (r.type == MutationRecord::StyleSheetChanged) {
+        // Only a rule that restyled its own elements alone is looked at: a
+        // changed selector or a rewritten sheet may change anything.
+        if (!r.narrowRestyle)
+            return true;
+        if (r.rule)
+            return flowDeclarations(r.oldValue) != flowDeclarations(r.rule->style()->cssText());
+        const StyleRule *one = r.appendedRule ? r.appendedRule : r.removedRule;
+        return !one || !flowDeclarations(one->style()->cssText()).isEmpty();
+    }
     if (r.type != MutationRecord::AttributeChanged || !r.element
         || r.name.compare(u"style", Qt::CaseInsensitive) != 0)
         return true;

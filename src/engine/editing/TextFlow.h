@@ -23,8 +23,9 @@ public:
     explicit TextFlow(Element *root);
 
     // Whether a change may alter the flow of the document it happened in:
-    // false only for a style attribute write that keeps what decides which
-    // elements show, which are blocks and how white space collapses.
+    // false only for a style attribute write, or a class rule changed,
+    // appended or removed alone, that keeps what decides which elements
+    // show, which are blocks and how white space collapses.
     static bool mayChange(const MutationRecord &record);
 
     // The shown position nearest p, as position(indexOf(p)) over root would

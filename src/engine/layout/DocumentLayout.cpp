@@ -94,7 +94,7 @@ bool DocumentLayout::inTree(NodeRef node) const
 
 void DocumentLayout::nodeChanged(NodeRef node)
 {
-    m_orderValid = false;
+    // the nodes keep their order: m_order stays
     if (!m_root || !inTree(node))
         return;
     LayoutBox *box = nullptr;
@@ -165,9 +165,12 @@ void DocumentLayout::restyle(LayoutBox *box)
     BoxStyle fresh = m_resolver.resolve(box->node, parentStyle);
     if (!sameForContent(box->style, fresh)) {
         // a block that stays the same kind of box builds its content again
-        // with the new inherited values; its siblings keep their lines
+        // with the new inherited values; its siblings keep their lines. One
+        // that stays in flow (static or relative) keeps its place among them
+        // too (positioned boxes inside are placed again with its content).
+        const bool inFlowBoth = !fresh.isOutOfFlow() && !box->style.isOutOfFlow();
         if (box->type == LayoutBox::Type::Block && !box->anonymous && fresh.display == Display::Block
-            && box->style.display == Display::Block && fresh.position == box->style.position
+            && box->style.display == Display::Block && (fresh.position == box->style.position || inFlowBoth)
             && fresh.floating == box->style.floating) {
             box->style = fresh;
             rebuildFor(box);
