@@ -1,9 +1,16 @@
 #include "layoutpage/Paginator.h"
 
+#include "engine/css/CssStyleDeclaration.h"
 #include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
 #include "engine/layout/RenderedDocument.h"
+#include "engine/view/HtmlView.h"
 
 #include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTest>
 
 #include <algorithm>
 #include <random>
@@ -242,4 +249,105 @@ TEST(PaginatorOnEngine, SpansTakeWholePixelsOutwards)
     EXPECT_EQ(s.at(2), (LineSpan{40, 60})); // noise stays inside
     // a page cut under this line starts below its last partial pixel row
     EXPECT_EQ(s.at(3), (LineSpan{912, 930}));
+}
+
+namespace {
+
+// Line rectangles of the body in document coordinates.
+QList<QRectF> bodyLines(engine::RenderedDocument &r, engine::Element *body)
+{
+    QList<QRectF> rects = r.getContentClientRects(body);
+    for (QRectF &rect : rects)
+        rect.translate(r.scrollPosition());
+    return rects;
+}
+
+QString pagesText(const Pagination &p)
+{
+    QString s = QStringLiteral("margin %1:").arg(p.bodyMarginBottom);
+    for (const LayoutPage &page : p.pages)
+        s += QStringLiteral(" %1/%2/%3").arg(page.PageTop).arg(page.UsedHeight).arg(page.BottomGap);
+    return s;
+}
+
+} // namespace
+
+// The body's lines are kept between passes per paragraph: after any run of
+// edits, each answer (and the pages cut from it) is the one a layout made
+// from scratch gives. Headings asked for in between (as the contents do)
+// and the body margin the pages set are part of each round.
+TEST(PaginatorOnEngine, EditsGiveThePagesOfAFreshLayout)
+{
+    QString html = QStringLiteral("<style>body { font: 14px DejaVu Sans; margin: 8px } p { margin: 0 0 6px }</style><body>");
+    for (int i = 0; i < 40; ++i) {
+        if (i % 12 == 5)
+            html += QStringLiteral("<h1 id=h%1>Heading %1</h1>").arg(i);
+        if (i % 15 == 7)
+            html += QStringLiteral("<table border=1><tr><td>cell %1</td><td>two<br>lines</td></tr></table>").arg(i);
+        html += QStringLiteral("<p dir=%1>").arg(i % 3 ? QStringLiteral("ltr") : QStringLiteral("rtl"));
+        for (int w = 0; w < 10 + i % 17; ++w)
+            html += w % 4 ? QStringLiteral("word ") : QStringLiteral("<b>\u0780\u07A6\u0781\u07A8</b> ");
+        html += QStringLiteral("</p>");
+    }
+    const int pageHeight = 200;
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        QRandomGenerator rng(seed);
+        engine::HtmlView view;
+        view.resize(360, 260);
+        view.setHtml(html);
+        view.setEditable(true);
+        engine::RenderedDocument *r = view.rendered();
+        for (int step = 0; step < 60; ++step) {
+            const int what = int(rng.bounded(10));
+            switch (what) {
+            case 0:
+            case 1:
+            case 2: {
+                const QString typed = QStringLiteral("ab \u0786\u07A6 ");
+                const QChar c = typed.at(int(rng.bounded(int(typed.size()))));
+                QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? c.toUpper().unicode() : 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(&view, &press);
+                break;
+            }
+            case 3:
+                QTest::keyClick(&view, Qt::Key_Return);
+                break;
+            case 4:
+                // at a paragraph's start Backspace joins it to the one before
+                QTest::keyClick(&view, Qt::Key_Home);
+                QTest::keyClick(&view, Qt::Key_Backspace);
+                break;
+            case 5:
+                // a page's worth of lines
+                for (int i = 0; i < 12; ++i)
+                    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(&view, Qt::Key_Delete);
+                break;
+            case 6:
+                QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+                break;
+            default:
+                for (int i = int(rng.bounded(15)); i >= 0; --i)
+                    QTest::keyClick(&view, rng.bounded(2) ? Qt::Key_Down : Qt::Key_Up);
+                break;
+            }
+            engine::Element *body = view.document()->body();
+            ASSERT_TRUE(body);
+            const QList<QRectF> kept = bodyLines(*r, body);
+            const Pagination pages = Paginator::Paginate(Paginator::SpansOf(kept), pageHeight);
+            for (engine::Element *h : view.document()->getElementsByTagName(QStringLiteral("h1")))
+                (void)r->getContentClientRects(h);
+            engine::RenderedDocument fresh(view.document(), r->layout().viewportSize());
+            const QList<QRectF> expected = bodyLines(fresh, body);
+            ASSERT_EQ(kept.size(), expected.size()) << "seed " << seed << " step " << step;
+            for (qsizetype i = 0; i < kept.size(); ++i) {
+                const QRectF &a = kept.at(i), &b = expected.at(i);
+                ASSERT_TRUE(a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height())
+                    << "seed " << seed << " step " << step << " line " << i;
+            }
+            EXPECT_EQ(pagesText(pages), pagesText(Paginator::Paginate(Paginator::SpansOf(expected), pageHeight)));
+            // The pages' body margin, as the Layout page sets it.
+            body->style()->setProperty(u"margin-bottom", QString::number(pages.bodyMarginBottom) + QStringLiteral("px"));
+        }
+    }
 }

@@ -56,6 +56,7 @@ QImage DocumentLayout::image(const QString &url)
 void DocumentLayout::invalidateAll()
 {
     m_index = BoxIndex();
+    m_contentParts = {};
     m_root.reset();
     m_pendingRebuild.clear();
     m_pendingRestyle.clear();
@@ -971,23 +972,50 @@ DocumentLayout::PositionKey DocumentLayout::positionKey(NodeRef node, int offset
 }
 
 QList<QRectF> DocumentLayout::lineParts(
-    const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part, LayoutBox *from)
+    const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part, LayoutBox *from,
+    KeptParts *kept)
 {
     QList<QRectF> out;
+    QList<QRectF> measured;
+    // The parts of a paragraph's lines, relative to its content box.
+    auto measure = [&](const InlineContent &ic, QList<QRectF> &parts) {
+        for (const LineBox &lb : m_state.lines(ic)) {
+            if (lb.length == 0)
+                continue;
+            const auto [a, z] = part(ic, lb);
+            if (a < 0)
+                continue;
+            qreal x1 = lb.left, x2 = lb.right;
+            if (a != lb.start || z != lb.start + lb.length)
+                std::tie(x1, x2) = ic.span(lb, a, z);
+            parts << QRectF(x1, lb.top, x2 - x1, lb.height);
+        }
+    };
     // paragraphs in document order: walk the box tree
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
-            const QPointF o = paragraphOrigin(ic);
-            for (const LineBox &lb : m_state.lines(*ic)) {
-                if (lb.length == 0)
-                    continue;
-                const auto [a, z] = part(*ic, lb);
-                if (a < 0)
-                    continue;
-                qreal x1 = lb.left, x2 = lb.right;
-                if (a != lb.start || z != lb.start + lb.length)
-                    std::tie(x1, x2) = ic->span(lb, a, z);
-                out << drawn(ic->owner, QRectF(o.x() + x1, o.y() + lb.top, x2 - x1, lb.height)).translated(-m_scroll);
+            const QList<QRectF> *parts = &measured;
+            if (kept) {
+                KeptParts::Paragraph &p = kept->paragraphs[ic];
+                const quint64 stamp = ic->owner ? used(ic->owner).linesStamp : 0;
+                if (p.seen == 0 || p.linesStamp != stamp) {
+                    p.parts.clear();
+                    measure(*ic, p.parts);
+                    p.linesStamp = stamp;
+                }
+                p.seen = kept->pass;
+                parts = &p.parts;
+            } else {
+                measured.clear();
+                measure(*ic, measured);
+            }
+            if (!parts->isEmpty()) {
+                const QPointF o = paragraphOrigin(ic);
+                bool turned = false;
+                for (const LayoutBox *a = ic->owner; a && !turned; a = a->parent)
+                    turned = a->rotated();
+                for (const QRectF &r : *parts)
+                    out << (turned ? drawn(ic->owner, r.translated(o)) : r.translated(o)).translated(-m_scroll);
             }
             // atomics with paragraphs of their own come after their line
             for (auto &a : ic->atomics)
@@ -1094,7 +1122,19 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
     // their flow): an element with a box of its own has all its lines in
     // its subtree.
     LayoutBox *own = m_index.boxes.value(element, nullptr);
-    return lineParts([&](const InlineContent &ic, const LineBox &lb) {
+    // A box holding blocks keeps its paragraphs' parts (the body, asked
+    // after each edit); one paragraph alone is measured afresh.
+    KeptParts *kept = own && !own->inlines ? &m_contentParts : nullptr;
+    if (kept) {
+        if (kept->element != element) {
+            kept->paragraphs.clear();
+            kept->element = element;
+        }
+        // 0 marks a paragraph never measured
+        if (++kept->pass == 0)
+            kept->pass = 1;
+    }
+    QList<QRectF> rects = lineParts([&](const InlineContent &ic, const LineBox &lb) {
         int a = -1, z = -1;
         const int ls = lb.start, le = lb.start + lb.length;
         for (size_t i = size_t(qMax(0, ic.itemAt(ls))); i < ic.items.size(); ++i) {
@@ -1108,7 +1148,11 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
             z = qMin(le, it.start + it.length);
         }
         return std::pair{a, z};
-    }, own);
+    }, own, kept);
+    // Paragraphs gone since (and their boxes' addresses) are dropped.
+    if (kept)
+        kept->paragraphs.removeIf([pass = kept->pass](const auto &p) { return p.value().seen != pass; });
+    return rects;
 }
 
 bool DocumentLayout::isDocumentScroller(NodeRef element) const

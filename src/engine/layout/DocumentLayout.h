@@ -138,8 +138,11 @@ private:
     // Each line box of the tree (or of the subtree of `from`) in document
     // order with the part of it that `part` picks (logical positions
     // [a, z), none when a < 0).
+    // With kept, a paragraph's parts are taken from there while its lines
+    // are those they were measured on, and kept for the next call.
+    struct KeptParts;
     QList<QRectF> lineParts(const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part,
-                            LayoutBox *from = nullptr);
+                            LayoutBox *from = nullptr, KeptParts *kept = nullptr);
     void registerPositioned();
     // Rectangles inside turned boxes (writing-mode tb-rl, bt-rl) as drawn.
     QTransform turnOf(const LayoutBox *box) const;
@@ -179,6 +182,22 @@ private:
     bool m_positionedDirty = false; // a box inserted or removed alone held positioned boxes
     QList<LayoutBox *> m_pendingRebuild;
     QList<LayoutBox *> m_pendingRestyle;
+    // contentClientRects of the element asked for last, per paragraph,
+    // relative to the paragraph's content box: a pass that keeps a
+    // paragraph's lines keeps its rectangles, wherever the paragraph moved.
+    struct KeptParts
+    {
+        struct Paragraph
+        {
+            quint64 linesStamp = 0;
+            quint32 seen = 0;
+            QList<QRectF> parts;
+        };
+        NodeRef element = nullptr;
+        quint32 pass = 0;
+        QHash<const InlineContent *, Paragraph> paragraphs;
+    };
+    KeptParts m_contentParts;
     QHash<NodeRef, int> m_order;     // pre-order index of every node
     QHash<NodeRef, int> m_orderEnd;  // index after the node's subtree
     bool m_orderValid = false;

@@ -252,6 +252,7 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
     applyLineHeight(root, strutM, strutA, strutD);
     const qreal indent = root.textIndent.resolve(width);
     u.lines.clear();
+    u.linesStamp = UsedValues::nextLinesStamp();
     tl.beginLayout();
     qreal y = 0;
     bool first = true;
@@ -443,6 +444,7 @@ qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
     tl.setTextOption(saved);
     used(ic.owner).laidWidth = -1;
     used(ic.owner).lines.clear();
+    used(ic.owner).linesStamp = UsedValues::nextLinesStamp();
     ic.shaped = false;
     return std::ceil(best * 64) / 64;
 }

@@ -3,6 +3,7 @@
 #include "engine/layout/LayoutBox.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace mirevo::engine::layout {
 
@@ -12,6 +13,12 @@ int UsedValues::lineAt(int pos) const
     const auto after = std::upper_bound(lines.begin(), lines.end(), pos,
                                         [](int p, const LineBox &l) { return p < l.start; });
     return qMax(0, int(after - lines.begin()) - 1);
+}
+
+quint64 UsedValues::nextLinesStamp()
+{
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 LayoutState::~LayoutState()
@@ -50,6 +57,7 @@ void LayoutState::forgetContent(const LayoutBox *box)
         return;
     UsedValues &u = used(box);
     u.lines.clear();
+    u.linesStamp = UsedValues::nextLinesStamp();
     u.linesHeight = 0;
     u.laidWidth = -1;
     u.columnX.clear();

@@ -65,6 +65,9 @@ struct alignas(64) UsedValues
 
     // the box's paragraph
     std::vector<LineBox> lines;
+    // Set from nextLinesStamp() whenever lines are written: equal stamps,
+    // same lines (0: none written).
+    quint64 linesStamp = 0;
     qreal linesHeight = 0;
     qreal laidWidth = -1;
 
@@ -85,6 +88,8 @@ struct alignas(64) UsedValues
     }
     // Index of the line holding paragraph position pos.
     int lineAt(int pos) const;
+    // A stamp no lines had before (any thread).
+    static quint64 nextLinesStamp();
 };
 
 // The used values of every box of a box tree, apart from the boxes. A box
