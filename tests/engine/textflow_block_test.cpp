@@ -196,3 +196,68 @@ TEST(TextFlowBlock, CaretAfterRandomEditsIsWhereTheWholeFlowPutsIt)
         }
     }
 }
+
+// What an input method reads around the caret while the text index is stale
+// (after each key) is what the whole body's flow gives: the caret's line of
+// text, the caret and the anchor in it, the selected text. The anchor stays
+// at the caret, moves inside its text or goes anywhere in the body.
+TEST(TextFlowBlock, InputMethodReadsWhatTheWholeFlowGives)
+{
+    const QString typed = QString::fromUtf8("ab  \u0786\u07a6.");
+    int stale = 0;
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        QRandomGenerator rng(seed);
+        View v(randomBody(rng) + randomBody(rng));
+        Editor *editor = v.view.editor();
+        editor->selection()->setCaret(edit::firstPositionIn(v.body()));
+        for (int step = 0; step < 60; ++step) {
+            switch (rng.bounded(4)) {
+            case 0:
+            case 1:
+                typeChar(v.view, typed[rng.bounded(int(typed.size()))]);
+                break;
+            case 2:
+                QTest::keyClick(&v.view, rng.bounded(2) ? Qt::Key_Return : Qt::Key_Backspace);
+                break;
+            default:
+                QTest::keyClick(&v.view, rng.bounded(2) ? Qt::Key_Down : Qt::Key_Right);
+                typeChar(v.view, u'x');
+                break;
+            }
+            const DomPosition focus = editor->selection()->focus();
+            QList<DomPosition> texts;
+            for (Node *n = v.body(); n; n = n->nextInPreOrder(v.body()))
+                if (n->isText())
+                    for (int offset = 0; offset <= lastOffset(n); ++offset)
+                        texts << DomPosition{n, offset};
+            DomPosition anchor = focus;
+            if (const int pick = rng.bounded(3); pick == 1 && focus.isInText())
+                anchor = {focus.node, int(rng.bounded(lastOffset(focus.node) + 1))};
+            else if (pick == 2 && !texts.isEmpty())
+                anchor = texts.at(rng.bounded(int(texts.size())));
+            editor->selection()->setPositions(anchor, focus);
+            if (!editor->flowIsCurrent())
+                ++stale;
+            const QString context = QStringLiteral("seed %1 step %2: ").arg(seed).arg(step) + v.body()->innerHTML();
+            const QString text = editor->inputMethodQuery(Qt::ImSurroundingText).toString();
+            const int cursor = editor->inputMethodQuery(Qt::ImCursorPosition).toInt();
+            const int anchorAt = editor->inputMethodQuery(Qt::ImAnchorPosition).toInt();
+            const QString selected = editor->inputMethodQuery(Qt::ImCurrentSelection).toString();
+
+            const TextFlow whole(v.body());
+            const int at = whole.indexOf(editor->selection()->focus());
+            const int from = whole.indexOf(editor->selection()->anchor());
+            int s = at, z = at;
+            while (s > 0 && whole.text()[s - 1] != u'\n')
+                --s;
+            while (z < whole.length() && whole.text()[z] != u'\n')
+                ++z;
+            EXPECT_EQ(text, whole.text().mid(s, z - s)) << qPrintable(context);
+            EXPECT_EQ(cursor, at - s) << qPrintable(context);
+            EXPECT_EQ(anchorAt, qBound(0, from - s, z - s)) << qPrintable(context);
+            EXPECT_EQ(selected, whole.text().mid(qMin(at, from), qAbs(at - from))) << qPrintable(context);
+        }
+    }
+    // the answers came from the block, not from an index built anyway
+    EXPECT_GT(stale, 200);
+}

@@ -23,6 +23,8 @@
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
 
+#include <optional>
+
 namespace mirevo::engine {
 
 using layout::InlineContent;
@@ -1346,9 +1348,22 @@ QVariant Editor::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorPosition:
     case Qt::ImAnchorPosition:
     case Qt::ImCurrentSelection: {
-        // the paragraph at the caret
-        const TextFlow &f = flow();
-        const int at = f.indexOf(focus), anchor = f.indexOf(m_selection->anchor());
+        // The paragraph at the caret. While the whole text index is stale
+        // (after each key) it is read from the caret's block alone, when
+        // the block's flow holds both ends: lined by breaks, it has the
+        // same paragraph.
+        const DomPosition anchorAt = m_selection->anchor();
+        std::optional<TextFlow> local;
+        if (!flowIsCurrent()) {
+            if (Element *block = TextFlow::shownBlockOf(document()->body(), focus);
+                block && block->contains(anchorAt.node)) {
+                local.emplace(block);
+                if (!local->placesDirectly(focus) || !local->placesDirectly(anchorAt))
+                    local.reset();
+            }
+        }
+        const TextFlow &f = local ? *local : flow();
+        const int at = f.indexOf(focus), anchor = f.indexOf(anchorAt);
         int s = at, z = at;
         while (s > 0 && f.text()[s - 1] != u'\n')
             --s;

@@ -78,10 +78,10 @@ bool TextFlow::mayChange(const MutationRecord &r)
         != flowDeclarations(now ? QStringView(*now) : QStringView());
 }
 
-DomPosition TextFlow::nearestShownInBlock(Element *root, const DomPosition &p0)
+Element *TextFlow::shownBlockOf(Element *root, const DomPosition &p0)
 {
     if (!root || !p0.node)
-        return {};
+        return nullptr;
     const DomPosition p = p0.clamped(root);
     // A shown block is walked the same way wherever its flow starts: a break
     // comes before and after it, and its line starts there. So its own flow
@@ -89,17 +89,24 @@ DomPosition TextFlow::nearestShownInBlock(Element *root, const DomPosition &p0)
     Element *block = nullptr;
     for (Node *a = p.node; a != root; a = a->parentNode()) {
         if (!a)
-            return {};
+            return nullptr;
         Element *e = a->asElement();
         if (!e)
             continue;
         if (isHiddenElement(e) || edit::isAtomic(e) || e->hasTagName(QLatin1StringView("br")))
-            return {};
+            return nullptr;
         if (!block && edit::isBlock(e))
             block = e;
     }
+    return block;
+}
+
+DomPosition TextFlow::nearestShownInBlock(Element *root, const DomPosition &p0)
+{
+    Element *block = shownBlockOf(root, p0);
     if (!block)
         return {};
+    const DomPosition p = p0.clamped(root);
     const TextFlow local(block);
     if (!local.placesDirectly(p))
         return {};

@@ -33,6 +33,9 @@ public:
     // only the whole flow can tell (p not placed directly, not in a shown
     // block). Spares building root's whole flow after every edit.
     static DomPosition nearestShownInBlock(Element *root, const DomPosition &p);
+    // The innermost block holding p whose own flow is a slice of root's,
+    // lined by breaks: null when p is in no shown block below root.
+    static Element *shownBlockOf(Element *root, const DomPosition &p);
 
     Element *root() const { return m_root; }
     const QString &text() const { return m_text; }
