@@ -127,10 +127,15 @@ void LayoutView::swapMarginContent(int k)
     const QString rules = layoutSheet->textContent();
     layoutSheet->setInnerText(marginSheet->textContent());
     marginSheet->setInnerText(rules);
+    // The nodes themselves change documents: nothing is written out and
+    // parsed again, and what comes back is what went.
     engine::Element *cover = marginCover(md);
-    const QString text = cover->innerHTML();
-    cover->setInnerHTML(body->innerHTML());
-    body->setInnerHTML(text);
+    const engine::NodeList text = cover->childNodes();
+    const engine::NodeList content = body->childNodes();
+    for (engine::Node *n : content)
+        cover->appendChild(n);
+    for (engine::Node *n : text)
+        body->appendChild(n);
 }
 
 void LayoutView::openMargin(int k)

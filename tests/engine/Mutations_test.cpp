@@ -68,7 +68,7 @@ TEST(Mutations, InvalidMovesAreRefused)
     EXPECT_EQ(d->appendChild(d), nullptr);
     EXPECT_EQ(doc->getElementById(u"i")->appendChild(doc->createTextNode(QStringLiteral("t"))), nullptr);
     auto other = Document::fromHtml(QStringLiteral("<p>o</p>"));
-    EXPECT_EQ(d->appendChild(other->body()->firstChild()), nullptr);
+    EXPECT_EQ(d->appendChild(other->documentElement()), nullptr); // another document's root
     EXPECT_EQ(d->insertBefore(doc->createElement(QStringLiteral("b")), doc->body()), nullptr);
     EXPECT_EQ(d->innerHTML(), u"<p id=\"p\">x</p>");
 }

@@ -47,6 +47,7 @@ std::unique_ptr<Document> Document::fromHtml(const QString &html, const QUrl &ur
 
 template <typename T> T *Document::adopt(T *node)
 {
+    node->m_slot = int(m_nodes.size());
     m_nodes.emplace_back(node);
     if constexpr (std::is_same_v<T, Element>) {
         m_byUniqueNumber.push_back(node);
@@ -237,7 +238,51 @@ qsizetype Document::releaseDetachedNodes()
             m_byUniqueNumber[size_t(static_cast<Element *>(n.get())->uniqueNumber() - 1)] = nullptr;
         return true;
     });
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        m_nodes[i]->m_slot = int(i);
     return qsizetype(before - m_nodes.size());
+}
+
+Node *Document::adoptNode(Node *node)
+{
+    if (!node)
+        return nullptr;
+    Document *from = node->m_document;
+    if (node == from->m_root)
+        return nullptr;
+    if (Element *parent = node->m_parent)
+        parent->removeChild(node);
+    if (from == this)
+        return node;
+    for (MutationObserver *o : QList<MutationObserver *>(from->m_observers))
+        o->nodesLeaving(node);
+    for (Node *n = node; n; n = n->nextInPreOrder(node)) {
+        // The last of the old document's nodes takes the freed place.
+        const size_t slot = size_t(n->m_slot);
+        std::unique_ptr<Node> owned = std::move(from->m_nodes[slot]);
+        if (slot + 1 != from->m_nodes.size()) {
+            from->m_nodes[slot] = std::move(from->m_nodes.back());
+            from->m_nodes[slot]->m_slot = int(slot);
+        }
+        from->m_nodes.pop_back();
+        n->m_slot = int(m_nodes.size());
+        m_nodes.push_back(std::move(owned));
+        n->m_document = this;
+        if (n->m_anchored) {
+            if (auto it = from->m_anchors.find(n); it != from->m_anchors.end()) {
+                m_anchors.emplace(n, std::move(it->second));
+                from->m_anchors.erase(it);
+            }
+        }
+        if (n->isElement()) {
+            auto *e = static_cast<Element *>(n);
+            from->m_byUniqueNumber[size_t(e->m_uniqueNumber - 1)] = nullptr;
+            m_byUniqueNumber.push_back(e);
+            e->m_uniqueNumber = int(m_byUniqueNumber.size());
+            e->m_styleStamp = 0; // styled by the other document's sheets
+        }
+    }
+    return node;
 }
 
 MarkupServices &Document::markupServices()

@@ -86,6 +86,13 @@ public:
     // tag name (e.g. "div", "tbody"); detached, in order.
     NodeList parseFragment(const QString &html, const QString &contextTag = QStringLiteral("div"));
 
+    // Moves `node` with its subtree out of its tree and its document into
+    // this one, detached (the DOM's adoptNode). The old document reports
+    // the removal; the nodes get this document's styles and new unique
+    // numbers, and handles follow them. Nothing of the subtree is copied.
+    // nullptr for another document's root element.
+    Node *adoptNode(Node *node);
+
     Element *getElementById(QStringView id) const;
     ElementList getElementsByTagName(QStringView tag) const; // "*" for all
     ElementList getElementsByName(QStringView name) const;   // name or id

@@ -82,6 +82,10 @@ public:
     // text split ...); nested brackets may come, only the outermost counts.
     virtual void compoundChangeBegin() {}
     virtual void compoundChangeEnd() {}
+    // `root`, out of the tree, passes with its subtree to another document
+    // (Document::adoptNode): forget any pointer into it. Its removal from
+    // the tree, when it was in it, was reported just before.
+    virtual void nodesLeaving(Node *root) { (void)root; }
     // Nodes outside the tree are about to be freed
     // (Document::releaseDetachedNodes): forget any pointer to them.
     virtual void nodesReleased() {}

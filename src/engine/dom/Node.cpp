@@ -126,7 +126,9 @@ Node *Node::previousInPreOrder() const
 
 bool Node::canInsert(const Node *child, const Node *reference) const
 {
-    if (!child || !isElement() || child->m_document != m_document)
+    if (!child || !isElement())
+        return false;
+    if (child->m_document != m_document && child == child->m_document->documentElement())
         return false;
     if (static_cast<const Element *>(this)->isVoidElement())
         return false;
@@ -204,6 +206,8 @@ Node *Node::insertBefore(Node *child, Node *reference)
         return nullptr;
     if (reference == child)
         return child;
+    if (child->m_document != m_document)
+        m_document->adoptNode(child);
     std::optional<Document::CompoundChange> move;
     if (child->m_parent) {
         move.emplace(m_document);
@@ -241,6 +245,8 @@ Node *Node::replaceChild(Node *newChild, Node *oldChild)
         return nullptr;
     if (newChild == oldChild)
         return oldChild;
+    if (newChild->m_document != m_document)
+        m_document->adoptNode(newChild);
     Document::CompoundChange compound(m_document);
     if (newChild->m_parent)
         newChild->m_parent->removeChild(newChild);

@@ -62,8 +62,9 @@ public:
 
     // Child list changes. Each returns the node that was inserted/removed,
     // or nullptr when the operation is not allowed (a node into itself or
-    // its own descendant, a child of a text node, a node of another
-    // document, a reference node that is not a child).
+    // its own descendant, a child of a text node, another document's root
+    // element, a reference node that is not a child). A node of another
+    // document moves into this one first (Document::adoptNode).
     Node *appendChild(Node *child);
     Node *insertBefore(Node *child, Node *reference);
     Node *removeChild(Node *child);
@@ -106,6 +107,8 @@ private:
     mutable const Node *m_indexHint = nullptr;
     mutable int m_indexHintValue = 0;
     NodeType m_type;
+    // Where the owner document keeps this node (Document::m_nodes).
+    int m_slot = -1;
     // Handles were made for it: the document clears their anchor when it
     // frees the node.
     bool m_anchored = false;

@@ -172,6 +172,13 @@ void ChangeRecorder::mutated(const MutationRecord &r)
         close();
 }
 
+void ChangeRecorder::nodesLeaving(const Node *root)
+{
+    m_paths.forget();
+    if (m_removal.node && root->contains(m_removal.node))
+        settleRemoval();
+}
+
 void ChangeRecorder::reloaded()
 {
     m_removal.node = nullptr;

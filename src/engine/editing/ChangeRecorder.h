@@ -56,6 +56,9 @@ public:
     // A record made by the editing layer itself (selection records).
     void add(QByteArray record);
     void reloaded();
+    // `root` passes to another document: a pending removal of it is
+    // written now, while its nodes are still this document's.
+    void nodesLeaving(const Node *root);
 
     void suspend() { ++m_suspended; }
     void resume() { if (m_suspended > 0) --m_suspended; }

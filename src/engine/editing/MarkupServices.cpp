@@ -409,6 +409,16 @@ void MarkupServices::documentReloaded()
     m_recorder->reloaded();
 }
 
+void MarkupServices::nodesLeaving(Node *root)
+{
+    m_lastInserted = nullptr;
+    // Pointers left inside nodes already out of the tree lose their place.
+    for (MarkupPointer *p : m_pointers)
+        if (p->m_container && root->contains(p->m_container))
+            p->unposition();
+    m_recorder->nodesLeaving(root);
+}
+
 void MarkupServices::compoundChangeBegin()
 {
     m_compoundOpen = true;

@@ -199,6 +199,7 @@ public:
     // MutationObserver
     void documentMutated(const MutationRecord &record) override;
     void documentReloaded() override;
+    void nodesLeaving(Node *root) override;
     void compoundChangeBegin() override;
     void compoundChangeEnd() override;
 

@@ -51,9 +51,10 @@ void Selection::place(const DomPosition &anchor, const DomPosition &focus)
 QList<Element *> Selection::controls() const
 {
     QList<Element *> out;
+    const Document *doc = m_view->document();
     for (const ElementHandle &h : m_controls)
-        if (Element *e = h.get())
-            out.append(e);
+        if (Element *e = h.get(); e && e->ownerDocument() == doc)
+            out.append(e); // one moved to another document is no longer selected
     return out;
 }
 
@@ -126,7 +127,7 @@ void Selection::empty()
     if (!m_controls.isEmpty()) {
         Element *e = m_controls.front().get();
         m_controls.clear();
-        if (e && e->parentNode())
+        if (e && e->parentNode() && e->ownerDocument() == m_view->document())
             place(DomPosition::before(e), DomPosition::before(e));
     } else {
         const DomPosition s = start();
@@ -173,7 +174,7 @@ void Selection::revalidate()
 {
     Document *doc = m_view->document();
     Element *root = doc ? doc->documentElement() : nullptr;
-    m_controls.removeIf([](const ElementHandle &e) { return !e; });
+    m_controls.removeIf([doc](const ElementHandle &e) { return !e || e->ownerDocument() != doc; });
     const DomPosition a = anchor(), f = focus();
     const DomPosition ca = a.clamped(root), cf = f.clamped(root);
     if (ca != a || cf != f)
