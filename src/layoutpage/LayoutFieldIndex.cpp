@@ -32,16 +32,32 @@ const QList<engine::Element *> &LayoutFieldIndex::contentsDivs(engine::Document 
     return m_divs;
 }
 
+const QList<engine::Element *> &LayoutFieldIndex::headings(engine::Element *layoutBody)
+{
+    follow(layoutBody ? layoutBody->ownerDocument() : nullptr);
+    if (!m_headingsValid || m_headingsOf != layoutBody) {
+        m_headings = ContentsHeadings(layoutBody);
+        m_headingsOf = layoutBody;
+        m_headingsValid = m_document != nullptr;
+    }
+    return m_headings;
+}
+
+void LayoutFieldIndex::follow(engine::Document *document)
+{
+    if (document == m_document)
+        return;
+    if (m_document)
+        m_document->removeObserver(this);
+    m_document = document;
+    m_valid = m_headingsValid = false;
+    if (m_document)
+        m_document->addObserver(this);
+}
+
 void LayoutFieldIndex::refresh(engine::Document *document)
 {
-    if (document != m_document) {
-        if (m_document)
-            m_document->removeObserver(this);
-        m_document = document;
-        m_valid = false;
-        if (m_document)
-            m_document->addObserver(this);
-    }
+    follow(document);
     if (m_valid)
         return;
     m_fields = FindPageFields(document);
@@ -51,6 +67,14 @@ void LayoutFieldIndex::refresh(engine::Document *document)
 
 void LayoutFieldIndex::documentMutated(const engine::MutationRecord &r)
 {
+    // The headings are children of m_headingsOf: only a heading coming or
+    // going there, or the body itself moving, changes them.
+    if (m_headingsValid && r.node
+        && (r.type == engine::MutationRecord::ChildInserted || r.type == engine::MutationRecord::ChildRemoved)) {
+        const engine::Element *e = r.node->asElement();
+        if ((r.parent == m_headingsOf && e && IsContentsHeading(e)) || r.node->contains(m_headingsOf))
+            m_headingsValid = false;
+    }
     if (!m_valid)
         return;
     switch (r.type) {
@@ -86,7 +110,7 @@ void LayoutFieldIndex::documentMutated(const engine::MutationRecord &r)
 void LayoutFieldIndex::documentDestroyed()
 {
     m_document = nullptr;
-    m_valid = false;
+    m_valid = m_headingsValid = false;
 }
 
 } // namespace mirevo

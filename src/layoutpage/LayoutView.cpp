@@ -531,7 +531,10 @@ void LayoutView::NumberTableOfContents()
     if (!body || !r)
         return;
     ProgramWrite pw({body->ownerDocument()});
-    mirevo::NumberTableOfContents(body, m_fieldIndex.contentsDivs(body->ownerDocument()), Frame().LayoutState().Pages(),
+    const QList<engine::Element *> &divs = m_fieldIndex.contentsDivs(body->ownerDocument());
+    if (divs.isEmpty())
+        return;
+    mirevo::NumberTableOfContents(m_fieldIndex.headings(body), divs, Frame().LayoutState().Pages(),
                                   [r](engine::Element *h) { return HeadingTop(*r, h); });
 }
 

@@ -50,6 +50,21 @@ engine::Element *entryFor(engine::Document *doc, int level, const QString &text)
 
 } // namespace
 
+bool IsContentsHeading(const engine::Element *e)
+{
+    return headingLevel(e) != 0;
+}
+
+QList<engine::Element *> ContentsHeadings(const engine::Element *layoutBody)
+{
+    QList<engine::Element *> out;
+    if (layoutBody)
+        for (engine::Element *c = layoutBody->firstElementChild(); c; c = c->nextElementSibling())
+            if (headingLevel(c))
+                out.append(c);
+    return out;
+}
+
 bool IsContentsDiv(const engine::Element *e)
 {
     return e->localName() == u"div" && e->hasAttribute(u"toc");
@@ -93,18 +108,17 @@ void NumberTableOfContents(engine::Element *layoutBody, const QList<LayoutPage> 
                            const std::function<int(engine::Element *)> &topOf)
 {
     if (layoutBody)
-        NumberTableOfContents(layoutBody, ContentsDivs(layoutBody->ownerDocument()), pages, topOf);
+        NumberTableOfContents(ContentsHeadings(layoutBody), ContentsDivs(layoutBody->ownerDocument()), pages, topOf);
 }
 
-void NumberTableOfContents(engine::Element *layoutBody, const engine::ElementList &divs,
+void NumberTableOfContents(const engine::ElementList &headings, const engine::ElementList &divs,
                            const QList<LayoutPage> &pages, const std::function<int(engine::Element *)> &topOf)
 {
-    if (!layoutBody || divs.empty())
+    if (divs.empty())
         return;
     QList<int> numbers;
-    for (engine::Element *c = layoutBody->firstElementChild(); c; c = c->nextElementSibling())
-        if (headingLevel(c))
-            numbers.append(PageOfOffset(pages, topOf(c)));
+    for (engine::Element *h : headings)
+        numbers.append(PageOfOffset(pages, topOf(h)));
     qsizetype next = 0;
     for (engine::Element *div : divs)
         for (engine::Element *span : div->getElementsByTagName(u"span")) {

@@ -31,9 +31,14 @@ void ClearTableOfContents(engine::Document *layout);
 // text.
 void NumberTableOfContents(engine::Element *layoutBody, const QList<LayoutPage> &pages,
                            const std::function<int(engine::Element *)> &topOf);
-// The same with the contents DIVs of layoutBody's document already found.
-void NumberTableOfContents(engine::Element *layoutBody, const QList<engine::Element *> &contentsDivs,
+// The same with the heading children and the contents DIVs already found.
+void NumberTableOfContents(const QList<engine::Element *> &headings, const QList<engine::Element *> &contentsDivs,
                            const QList<LayoutPage> &pages, const std::function<int(engine::Element *)> &topOf);
+
+// Whether an element is a heading the contents list (H1 to H4); and the
+// heading children of layoutBody, in order.
+bool IsContentsHeading(const engine::Element *e);
+QList<engine::Element *> ContentsHeadings(const engine::Element *layoutBody);
 
 // Whether an element is a contents DIV; and all of a document's, in order.
 bool IsContentsDiv(const engine::Element *e);

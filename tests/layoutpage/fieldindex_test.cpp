@@ -1,4 +1,4 @@
-// The layout document's page fields and contents DIVs, kept across changes:
+// The layout document's page fields, contents DIVs and headings, kept across changes:
 // after every change the kept lists are what a fresh walk finds.
 #include "layoutpage/LayoutFieldIndex.h"
 #include "layoutpage/PageFields.h"
@@ -22,7 +22,7 @@ namespace {
 
 const char *const kStart = "<html><head><title>t</title></head><body>"
                            "<p>Page <span id=qwpno>[pageno]</span> of <span id=qwtotpages>[totpages]</span></p>"
-                           "<div toc=true><p>one <span id=num>#</span></p></div>"
+                           "<div toc=true><p>one <span id=num>#</span></p></div><h1 id=first>One</h1>"
                            "<div id=plain><p>text <b>bold</b></p><p name=parablock>more</p></div>"
                            "<p><span name=qwpno>x</span></p></body></html>";
 
@@ -37,6 +37,8 @@ const char *const kPieces[] = {
     "<span id=QWPNO>case differs</span>",
     "<div><div toc=1></div></div>",
     "<b name=parablock>b</b>",
+    "<h2>heading</h2>",
+    "<div><h3>nested heading</h3></div>",
 };
 
 QList<Element *> elements(Document *doc)
@@ -55,6 +57,7 @@ void expectFresh(LayoutFieldIndex &index, Document *doc, const QString &context)
     EXPECT_EQ(kept.pages, fresh.pages) << qPrintable(context);
     EXPECT_EQ(kept.counts, fresh.counts) << qPrintable(context);
     EXPECT_EQ(index.contentsDivs(doc), ContentsDivs(doc)) << qPrintable(context);
+    EXPECT_EQ(index.headings(doc->body()), ContentsHeadings(doc->body())) << qPrintable(context);
 }
 
 } // namespace
@@ -78,6 +81,10 @@ TEST(LayoutViewFieldIndex, EachKindOfChangeLeavesTheListsRight)
         {"a field loses its id", [](Document *d) { d->getElementById(u"qwpno")->removeAttribute(u"id"); }},
         {"a DIV gets toc", [](Document *d) { d->getElementById(u"plain")->setAttribute(QStringLiteral("toc"), QString()); }},
         {"a DIV loses toc", [](Document *d) { d->body()->firstElementChild()->nextElementSibling()->removeAttribute(u"toc"); }},
+        {"a heading inserted among the body's children", [](Document *d) { d->body()->insertBefore(d->createElement(QStringLiteral("h4")), d->getElementById(u"plain")); }},
+        {"a heading inserted deeper", [](Document *d) { d->getElementById(u"plain")->appendChild(d->createElement(QStringLiteral("h2"))); }},
+        {"a heading removed", [](Document *d) { d->body()->removeChild(d->getElementById(u"first")); }},
+        {"a paragraph made of a heading's text", [](Document *d) { d->getElementById(u"first")->setInnerHTML(QStringLiteral("<p>x</p>")); }},
         {"the document reloaded", [](Document *d) { d->load(QStringLiteral("<body><div toc></div><span name=qwtotpages>1</span></body>")); }},
     };
     for (const auto &row : rows) {
@@ -107,7 +114,7 @@ TEST(LayoutViewFieldIndex, RandomChangesMatchAFreshWalk)
                 if (body->contains(e) && e != body)
                     inBody << e;
             Element *target = inBody.isEmpty() ? body : inBody[rng.bounded(int(inBody.size()))];
-            switch (rng.bounded(5)) {
+            switch (rng.bounded(6)) {
             case 0: {
                 auto piece = doc->createElement(QStringLiteral("span"));
                 piece->setInnerHTML(QString::fromUtf8(kPieces[rng.bounded(int(std::size(kPieces)))]));
@@ -128,6 +135,12 @@ TEST(LayoutViewFieldIndex, RandomChangesMatchAFreshWalk)
             case 4:
                 target->appendChild(doc->createTextNode(QStringLiteral("typed")));
                 break;
+            case 5: {
+                // a heading or paragraph among the body's own children
+                Element *e = doc->createElement(rng.bounded(2) ? QStringLiteral("h1") : QStringLiteral("p"));
+                body->insertBefore(e, target->parentNode() == body ? target : nullptr);
+                break;
+            }
             }
             if (rng.bounded(3) == 0)  // not read after every change
                 expectFresh(index, doc.get(), QStringLiteral("seed %1 step %2").arg(seed).arg(step));
