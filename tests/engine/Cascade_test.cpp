@@ -340,3 +340,46 @@ TEST(Cascade, NumberedListMarkerFromAttribute)
     EXPECT_EQ(b->content, u"•");
     EXPECT_EQ(b->direction, Direction::Rtl);
 }
+
+// An attribute read by attr() alone changes the generated text and leaves
+// the computed styles; one that a selector or the engine also reads
+// restyles the element and the siblings after it.
+TEST(Cascade, AttributeChangesRestyleWhatReadsThem)
+{
+    struct Case {
+        const char *name;
+        const char *sheet;
+        const char *attribute;
+        const char *value;
+        const char *content;  // of a's ::before afterwards
+        float fontSizeA, fontSizeB;
+    };
+    const Case cases[] = {
+        {"attr() alone", "p:before{content:attr(bval)}", "bval", "2.", "2.", 16, 16},
+        {"attr() and a selector", "p:before{content:attr(bval)} p[bval='2.']{font-size:30px}", "bval", "2.", "2.", 30, 16},
+        {"attr() and a sibling rule", "p:before{content:attr(BVAL)} p[bval='2.']+p{font-size:30px}", "bval", "2.", "2.",
+         16, 30},
+        {"an attribute no rule reads", "p:before{content:attr(bval)}", "other", "x", "1.", 16, 16},
+        {"emptied", "p:before{content:attr(bval) 'x'}", "bval", "", "x", 16, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Document::fromHtml(QStringLiteral("<style>%1</style><p id=a bval=1.>one</p><p id=b>two</p>")
+                                          .arg(QString::fromUtf8(c.sheet)));
+        Element *a = doc->getElementById(u"a");
+        Element *b = doc->getElementById(u"b");
+        ASSERT_TRUE(a->beforeStyle());
+        (void)b->computedStyle();
+        a->setAttribute(QString::fromUtf8(c.attribute), QString::fromUtf8(c.value));
+        ASSERT_TRUE(a->beforeStyle());
+        EXPECT_EQ(a->beforeStyle()->content, QString::fromUtf8(c.content));
+        EXPECT_EQ(a->computedStyle().fontSize, c.fontSizeA);
+        EXPECT_EQ(b->computedStyle().fontSize, c.fontSizeB);
+    }
+    // centred by its align attribute although attr() reads it too
+    auto doc = Document::fromHtml(QStringLiteral("<style>p:before{content:attr(align)}</style><p id=a>one</p>"));
+    Element *a = doc->getElementById(u"a");
+    ASSERT_NE(a->computedStyle().textAlign, TextAlign::Center);
+    a->setAttribute(QStringLiteral("align"), QStringLiteral("center"));
+    EXPECT_EQ(a->computedStyle().textAlign, TextAlign::Center);
+}

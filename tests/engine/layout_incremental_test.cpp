@@ -394,3 +394,41 @@ TEST(LayoutIncremental, TreeCheckerFindsUsedValuesOutOfStep)
     EXPECT_TRUE(dl.checkTree().isEmpty());
     EXPECT_LE(state.slotsGiven(), given + 4);
 }
+
+// Markers drawn from an attribute by attr(): a new value lays out as a
+// fresh layout does, whether the marker keeps its width, grows, empties,
+// holds white space, or the attribute is read by more than attr().
+TEST(LayoutIncremental, GeneratedTextFollowsItsAttribute)
+{
+    auto set = [](const char *id, const char *name, const char *value) {
+        return [=](LaidOut &l) { l.byId(id)->setAttribute(QString::fromUtf8(name), QString::fromUtf8(value)); };
+    };
+    auto unset = [](const char *id, const char *name) {
+        return [=](LaidOut &l) { l.byId(id)->removeAttribute(QString::fromUtf8(name)); };
+    };
+#define LIST(sheet) "<style>" sheet "</style><div><p id=a bval=1.>one</p><p id=b bval=9.>two words</p><p>three</p></div>"
+    const IncrementalCase cases[] = {
+        {"same width", LIST("p:before{content:attr(bval);margin-right:5pt}"), set("a", "bval", "2.")},
+        {"wider", LIST("p:before{content:attr(bval);margin-right:5pt}"), set("b", "bval", "10.")},
+        {"wraps", LIST("p:before{content:attr(bval)}"), set("b", "bval", "a-marker-far-too-long-for-its-line-at-all.")},
+        {"emptied", LIST("p:before{content:attr(bval)}"), set("a", "bval", "")},
+        {"removed", LIST("p:before{content:attr(bval)}"), unset("a", "bval")},
+        {"white space", LIST("p:before{content:attr(bval) '\\9'}"), set("a", "bval", "2 .")},
+        {"after", LIST("p:after{content:'(' attr(bval) ')'}"), set("a", "bval", "22")},
+        {"rtl", "<style>p:before{content:attr(bval);margin-left:5pt}</style><div dir=rtl><p id=a bval=1.>\xde\x8b\xde\xa8</p></div>",
+         set("a", "bval", "\xde\x80.")},
+        {"tested by a selector", LIST("p:before{content:attr(bval)} p[bval='2.']{font-size:30px}"), set("a", "bval", "2.")},
+        {"tested by a sibling rule", LIST("p:before{content:attr(bval)} p[bval='2.']+p{font-size:30px}"),
+         set("a", "bval", "2.")},
+        {"presentational", LIST("p:before{content:attr(align)}"), set("a", "align", "center")},
+        {"inline element", "<style>span:before{content:attr(bval)}</style><p>x <span id=a bval=1.>one</span> y</p>",
+         set("a", "bval", "22.")},
+        {"list item", "<style>li:before{content:attr(bval)}</style><ol><li id=a bval=1.>one</li><li>two</li></ol>",
+         set("a", "bval", "22.")},
+        {"hidden", "<style>p:before{content:attr(bval)}</style><p id=a bval=1. style='display:none'>one</p><p>x</p>",
+         set("a", "bval", "22.")},
+    };
+#undef LIST
+    for (const IncrementalCase &c : cases)
+        expectSameAsFresh(c);
+}

@@ -75,6 +75,25 @@ void addReach(const Selector &sel, SiblingReach &reach)
     reach.subtrees = reach.subtrees || subtrees;
 }
 
+// Attribute names a rule reads: those its selector tests and those attr()
+// reads in its content.
+void addAttributeReads(const StyleRule *rule, QSet<QString> &tested, QSet<QString> &generated)
+{
+    const Selector &sel = rule->selector();
+    for (const Selector::Compound &c : sel.compounds())
+        for (const Selector::AttributeTest &a : c.attributes)
+            tested.insert(a.name);
+    if (sel.pseudoElement() == PseudoElement::None)
+        return;
+    for (const CssDeclaration &d : rule->style()->declarations()) {
+        if (d.property != P::Content || !d.value.contains(u"attr(", Qt::CaseInsensitive))
+            continue;
+        for (const QString &part : P::splitValue(d.value.trimmed()))
+            if (part.startsWith(u"attr(", Qt::CaseInsensitive) && part.endsWith(u')'))
+                generated.insert(part.mid(5, part.size() - 6).trimmed().toLower());
+    }
+}
+
 } // namespace
 
 StyleResolver::StyleResolver(Document *document) : m_document(document) {}
@@ -91,6 +110,8 @@ void StyleResolver::ensureIndex()
     m_universal.clear();
     m_hasPseudoRules = false;
     m_reach = SiblingReach();
+    m_selectorAttributes.clear();
+    m_generatedAttributes.clear();
     int order = 0;
     const QList<StyleSheet *> sheets = m_document->styleSheets();
     m_lastSheet = sheets.isEmpty() ? nullptr : sheets.back();
@@ -106,6 +127,7 @@ void StyleResolver::ensureIndex()
             if (sel.pseudoElement() != PseudoElement::None)
                 m_hasPseudoRules = true;
             addReach(sel, m_reach);
+            addAttributeReads(rule, m_selectorAttributes, m_generatedAttributes);
             switch (sel.keyKind()) {
             case Selector::KeyKind::Id: m_byId[sel.key()].push_back(ir); break;
             case Selector::KeyKind::Class: m_byClass[sel.key()].push_back(ir); break;
@@ -161,6 +183,7 @@ bool StyleResolver::ruleAppended(const StyleRule *rule)
     const IndexedRule ir{rule, &sel, m_nextOrder++};
     if (sel.pseudoElement() != PseudoElement::None)
         m_hasPseudoRules = true;
+    addAttributeReads(rule, m_selectorAttributes, m_generatedAttributes);
     switch (sel.keyKind()) {
     case Selector::KeyKind::Id: m_byId[sel.key()].push_back(ir); break;
     case Selector::KeyKind::Class: m_byClass[sel.key()].push_back(ir); break;
@@ -226,6 +249,22 @@ const SiblingReach &StyleResolver::siblingReach()
 {
     ensureIndex();
     return m_reach;
+}
+
+bool StyleResolver::readOnlyByGeneratedContent(const QString &name)
+{
+    ensureIndex();
+    if (m_generatedAttributes.isEmpty() || TagDefaults::readsAttribute(name))
+        return false;
+    const QString lower = name.toLower();
+    return m_generatedAttributes.contains(lower) && !m_selectorAttributes.contains(lower);
+}
+
+void StyleResolver::forgetGeneratedContent(Element *e)
+{
+    e->m_before.reset();
+    e->m_after.reset();
+    e->m_pseudoDone[0] = e->m_pseudoDone[1] = false;
 }
 
 std::vector<const StyleRule *> StyleResolver::matchingRules(Element *element, PseudoElement which)

@@ -4,6 +4,7 @@
 #include "engine/css/SiblingReach.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -46,6 +47,13 @@ public:
     bool hasStructuralRules();
     const SiblingReach &siblingReach();
 
+    // True when an attribute of this name is read by nothing but attr() in
+    // the content of ::before and ::after: a change of it leaves every
+    // computed style as it was but for the generated text of its element.
+    bool readOnlyByGeneratedContent(const QString &name);
+    // Drops the element's ::before and ::after styles only.
+    void forgetGeneratedContent(Element *element);
+
     // A rule was appended at the end of its sheet: it joins the index when
     // it comes last in the cascade order and looks at no siblings. False
     // when the whole index must be made again.
@@ -78,6 +86,9 @@ private:
     bool m_hasPseudoRules = false;
     bool m_hasStructuralRules = false;
     SiblingReach m_reach;
+    // attribute names (lower case) that selectors test, and that attr()
+    // reads in the content of pseudo-element rules
+    QSet<QString> m_selectorAttributes, m_generatedAttributes;
 };
 
 } // namespace mirevo::engine

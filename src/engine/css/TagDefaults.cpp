@@ -244,6 +244,23 @@ const QString *layoutOnly(const Element *element, int property)
     return nullptr;
 }
 
+bool readsAttribute(QStringView name)
+{
+    // keep in step with presentationalHints(), Selector and BoxTreeBuilder
+    static const QStringList names = {
+        QStringLiteral("id"), QStringLiteral("class"), QStringLiteral("style"), QStringLiteral("dir"),
+        QStringLiteral("lang"), QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("bgcolor"),
+        QStringLiteral("background"), QStringLiteral("text"), QStringLiteral("link"), QStringLiteral("vlink"),
+        QStringLiteral("alink"), QStringLiteral("color"), QStringLiteral("face"), QStringLiteral("size"),
+        QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("border"), QStringLiteral("cellspacing"),
+        QStringLiteral("cellpadding"), QStringLiteral("nowrap"), QStringLiteral("hspace"), QStringLiteral("vspace"),
+        QStringLiteral("clear"), QStringLiteral("type"), QStringLiteral("href"), QStringLiteral("hidden"),
+        QStringLiteral("colspan"), QStringLiteral("rowspan"), QStringLiteral("span"), QStringLiteral("src"),
+        QStringLiteral("start"), QStringLiteral("value")};
+    return std::any_of(names.begin(), names.end(),
+                       [name](const QString &n) { return name.compare(n, Qt::CaseInsensitive) == 0; });
+}
+
 void presentationalHints(const Element *e, std::vector<std::pair<int, QString>> &out)
 {
     using namespace CssProperties;

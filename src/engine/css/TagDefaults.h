@@ -29,6 +29,10 @@ bool hasDynamicLayoutValues(const Element *element);
 // declarations of the lowest author weight, longhands and shorthands.
 void presentationalHints(const Element *element, std::vector<std::pair<int, QString>> &out);
 
+// Whether the engine reads an attribute of this name itself (hints above,
+// the built-in tests of selectors, the box builder); any case.
+bool readsAttribute(QStringView name);
+
 } // namespace TagDefaults
 
 } // namespace mirevo::engine

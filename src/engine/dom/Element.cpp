@@ -92,14 +92,23 @@ void Element::attributeChanged(const QString &name, const QString *oldValue, int
     if (name.compare(u"style", Qt::CaseInsensitive) == 0 && m_inlineStyle && !m_inlineStyle->m_updating) {
         m_inlineStyle->m_declarations = CssParser::parseDeclarations(getAttribute(u"style"));
     }
-    invalidateStyle();
-    // rules joining siblings ("h1.x + p") match the elements after it anew
-    if (name.compare(u"style", Qt::CaseInsensitive) != 0) {
-        int followers = ownerDocument()->styleResolver().siblingReach().followers;
-        for (Element *s = nextElementSibling(); s && followers != 0; s = s->nextElementSibling(), --followers)
-            s->invalidateStyle();
+    StyleResolver &resolver = ownerDocument()->styleResolver();
+    // an attribute only attr() reads (a list item's marker) changes the
+    // element's generated text and nothing else
+    const bool generatedOnly = resolver.readOnlyByGeneratedContent(name);
+    if (generatedOnly) {
+        resolver.forgetGeneratedContent(this);
+    } else {
+        invalidateStyle();
+        // rules joining siblings ("h1.x + p") match the elements after it anew
+        if (name.compare(u"style", Qt::CaseInsensitive) != 0) {
+            int followers = resolver.siblingReach().followers;
+            for (Element *s = nextElementSibling(); s && followers != 0; s = s->nextElementSibling(), --followers)
+                s->invalidateStyle();
+        }
     }
     MutationRecord r{MutationRecord::AttributeChanged};
+    r.generatedContentOnly = generatedOnly;
     r.element = this;
     r.node = this;
     r.name = name;

@@ -51,6 +51,9 @@ struct MutationRecord {
     // AttributeChanged: the attribute's place in the element's list (where
     // it was, for a removal).
     int attributeIndex = -1;
+    // AttributeChanged: only attr() in the element's ::before and ::after
+    // reads the attribute; no computed style changed.
+    bool generatedContentOnly = false;
     // StyleSheetChanged: the STYLE element's text as it was before.
     QString oldSheetSource{};
     // StyleSheetChanged: a rule appended at the end of the sheet, or the

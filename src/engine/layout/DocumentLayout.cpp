@@ -60,6 +60,7 @@ void DocumentLayout::invalidateAll()
     m_root.reset();
     m_pendingRebuild.clear();
     m_pendingRestyle.clear();
+    m_pendingGenerated.clear();
     m_dirty = m_structureDirty = true;
     m_orderValid = false;
 }
@@ -127,6 +128,19 @@ void DocumentLayout::nodeChanged(NodeRef node)
         return;
     }
     rebuildFor(box);
+}
+
+void DocumentLayout::generatedContentChanged(NodeRef element)
+{
+    if (!m_root || !inTree(element))
+        return;
+    LayoutBox *box = m_index.boxes.value(element, nullptr);
+    if (!box || box->type != LayoutBox::Type::Block || box->anonymous || !box->inlines) {
+        nodeChanged(element);
+        return;
+    }
+    m_pendingGenerated.append(box);
+    m_dirty = true;
 }
 
 namespace {
@@ -414,6 +428,7 @@ void DocumentLayout::forgetPending(const LayoutBox *subtree)
 {
     m_pendingRebuild.removeIf([subtree](LayoutBox *b) { return isAncestorOrSelf(subtree, b); });
     m_pendingRestyle.removeIf([subtree](LayoutBox *b) { return isAncestorOrSelf(subtree, b); });
+    m_pendingGenerated.removeIf([subtree](LayoutBox *b) { return isAncestorOrSelf(subtree, b); });
 }
 
 // Whether a node or anything under it has a box or a place in a paragraph.
@@ -646,12 +661,20 @@ void DocumentLayout::ensureLayout()
         m_index = BoxIndex();
         m_root = builder.buildViewport();
         structure = true;
-    } else if (!m_pendingRestyle.isEmpty() || !m_pendingRebuild.isEmpty()) {
+    } else if (!m_pendingRestyle.isEmpty() || !m_pendingRebuild.isEmpty() || !m_pendingGenerated.isEmpty()) {
         const QList<LayoutBox *> restyles = std::exchange(m_pendingRestyle, {});
         for (LayoutBox *b : restyles) {
             if (!m_root)
                 break;
             restyle(b);
+        }
+        // a box restyled above has its generated text already
+        const QList<LayoutBox *> generated = std::exchange(m_pendingGenerated, {});
+        for (LayoutBox *b : generated) {
+            if (!m_root)
+                break;
+            if (!restyles.contains(b) && !replaceGeneratedText(b))
+                restyle(b);
         }
         if (!m_root) {
             ensureLayout();

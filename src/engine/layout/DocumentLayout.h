@@ -47,6 +47,9 @@ public:
     // Attributes of element changed: rules joining siblings ("+", "~") may
     // restyle the elements after it.
     void siblingAttributesChanged(NodeRef element);
+    // Only the text of element's ::before or ::after may have changed (an
+    // attribute read by attr() alone): a paragraph keeps its style and runs.
+    void generatedContentChanged(NodeRef element);
 
     void ensureLayout();
     // The used values of the last pass.
@@ -182,6 +185,7 @@ private:
     bool m_positionedDirty = false; // a box inserted or removed alone held positioned boxes
     QList<LayoutBox *> m_pendingRebuild;
     QList<LayoutBox *> m_pendingRestyle;
+    QList<LayoutBox *> m_pendingGenerated; // paragraphs whose generated text may have changed
     // contentClientRects of the element asked for last, per paragraph,
     // relative to the paragraph's content box: a pass that keeps a
     // paragraph's lines keeps its rectangles, wherever the paragraph moved.

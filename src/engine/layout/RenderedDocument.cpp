@@ -61,6 +61,10 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
         m_layout.childRemoved(r.parent, r.node, r.previousSibling, r.nextSibling);
         break;
     case MutationRecord::AttributeChanged:
+        if (r.generatedContentOnly) {
+            m_layout.generatedContentChanged(r.element);
+            break;
+        }
         m_layout.nodeChanged(r.element);
         if (r.name.compare(u"style", Qt::CaseInsensitive) != 0)
             m_layout.siblingAttributesChanged(r.element);
