@@ -243,6 +243,20 @@ TEST(LayoutIncremental, SiblingRulesRestyleTheNeighbours)
              (void)l.dump();
              l.byId("x")->insertAdjacentHTML(u"afterBegin", QStringLiteral("<p>in</p>"));
          }},
+        {"parent emptied", "div:empty{height:50px}",
+         [](LaidOut &l) {
+             l.byId("b")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<div id=x><p id=y>in</p></div>"));
+             (void)l.dump();
+             l.byId("y")->removeNode(true);
+         }},
+        {"empty rule and first-child rule", "div:empty{height:50px} p:first-child{margin-top:40px}",
+         insertBefore("a", "<p>new</p>")},
+        {"empty rule, child of a full parent", "div:empty{height:50px} div p{font-size:20px} p#b{color:red}",
+         [](LaidOut &l) {
+             l.byId("b")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p>new</p>"));
+             (void)l.dump();
+             l.byId("b")->removeNode(true);
+         }},
     };
     for (const auto &c : cases) {
         const QString html = QStringLiteral("<style>") + QString::fromUtf8(c.sheet) + QStringLiteral("</style>")

@@ -254,10 +254,11 @@ const SiblingReach &StyleResolver::siblingReach()
 bool StyleResolver::readOnlyByGeneratedContent(const QString &name)
 {
     ensureIndex();
-    if (m_generatedAttributes.isEmpty() || TagDefaults::readsAttribute(name))
+    if (m_generatedAttributes.isEmpty())
         return false;
     const QString lower = name.toLower();
-    return m_generatedAttributes.contains(lower) && !m_selectorAttributes.contains(lower);
+    return m_generatedAttributes.contains(lower) && !m_selectorAttributes.contains(lower)
+        && !TagDefaults::readsAttribute(lower);
 }
 
 void StyleResolver::forgetGeneratedContent(Element *e)

@@ -7,6 +7,7 @@
 #include "engine/dom/Element.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -247,7 +248,7 @@ const QString *layoutOnly(const Element *element, int property)
 bool readsAttribute(QStringView name)
 {
     // keep in step with presentationalHints(), Selector and BoxTreeBuilder
-    static const QStringList names = {
+    static const QSet<QString> names = {
         QStringLiteral("id"), QStringLiteral("class"), QStringLiteral("style"), QStringLiteral("dir"),
         QStringLiteral("lang"), QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("bgcolor"),
         QStringLiteral("background"), QStringLiteral("text"), QStringLiteral("link"), QStringLiteral("vlink"),
@@ -257,8 +258,7 @@ bool readsAttribute(QStringView name)
         QStringLiteral("clear"), QStringLiteral("type"), QStringLiteral("href"), QStringLiteral("hidden"),
         QStringLiteral("colspan"), QStringLiteral("rowspan"), QStringLiteral("span"), QStringLiteral("src"),
         QStringLiteral("start"), QStringLiteral("value")};
-    return std::any_of(names.begin(), names.end(),
-                       [name](const QString &n) { return name.compare(n, Qt::CaseInsensitive) == 0; });
+    return names.contains(name.toString().toLower());
 }
 
 void presentationalHints(const Element *e, std::vector<std::pair<int, QString>> &out)

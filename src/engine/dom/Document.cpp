@@ -349,11 +349,38 @@ bool Document::restyleClassRule(MutationRecord &record)
     return true;
 }
 
-void Document::childListChanged(Element *parent, Node *child)
+// Rules looking at siblings or child counts restyle the siblings in their
+// reach around the child's place, or the whole parent when it becomes empty
+// or stops being so (:empty).
+void Document::restyleAroundChild(Element *parent, Node *child, Node *previous, Node *next)
+{
+    const SiblingReach &reach = m_resolver->siblingReach();
+    const Node *first = parent->firstChild();
+    if (reach.parent && (!first || (first == child && !child->nextSibling()))) {
+        parent->invalidateStyle();
+        return;
+    }
+    if (child->parentNode() == parent) {
+        previous = child->previousSibling();
+        next = child->nextSibling();
+    }
+    auto restyle = [](Node *from, int count, bool forward) {
+        for (Node *s = from; s && count != 0; s = forward ? s->nextSibling() : s->previousSibling()) {
+            if (!s->isElement())
+                continue;
+            static_cast<Element *>(s)->invalidateStyle();
+            --count;
+        }
+    };
+    restyle(previous, reach.before, false);
+    restyle(next, reach.after, true);
+}
+
+void Document::childListChanged(Element *parent, Node *child, Node *previous, Node *next)
 {
     ++m_treeVersion;
     if (parent && child && child->isElement() && m_resolver && m_resolver->hasStructuralRules())
-        parent->invalidateStyle(); // siblings may match other rules now
+        restyleAroundChild(parent, child, previous, next);
     if (child && child->isElement()) {
         Element *e = static_cast<Element *>(child);
         e->invalidateStyle();

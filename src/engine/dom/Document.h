@@ -158,7 +158,10 @@ private:
     // the elements of that class.
     void styleSheetChanged(MutationRecord &record, bool selectorChanged);
     bool restyleClassRule(MutationRecord &record);
-    void childListChanged(Element *parent, Node *child);
+    // child was inserted into parent, or taken out of it from between
+    // previous and next.
+    void childListChanged(Element *parent, Node *child, Node *previous = nullptr, Node *next = nullptr);
+    void restyleAroundChild(Element *parent, Node *child, Node *previous, Node *next);
 
     QUrl m_url;
     QString m_doctype;

@@ -234,7 +234,7 @@ Node *Node::removeChild(Node *child)
     r.previousSibling = child->m_prev;
     r.nextSibling = child->m_next;
     child->unlink();
-    m_document->childListChanged(static_cast<Element *>(this), child);
+    m_document->childListChanged(static_cast<Element *>(this), child, r.previousSibling, r.nextSibling);
     m_document->notify(r);
     return child;
 }
