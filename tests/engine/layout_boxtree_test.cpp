@@ -1,8 +1,14 @@
 #include "LayoutTestSupport.h"
 
 #include "engine/layout/BlockFormattingContext.h"
+#include "engine/layout/ParagraphWorkers.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 using namespace mirevo::engine;
 using namespace mirevo::engine::test;
@@ -307,9 +313,60 @@ TEST(LayoutBoxTree, SerialAndParallelLayoutAgree)
     html += QStringLiteral("</div></body>");
     LaidOut parallel(html, 300, 200);
     const QString a = parallel.dump();
+    // a second pass on the same threads, at another width
+    parallel.view->setViewportSize(QSizeF(240, 200));
+    const QString a2 = parallel.dump();
     layout::BlockFormattingContext::setParallel(false);
     LaidOut serial(html, 300, 200);
     const QString b = serial.dump();
+    serial.view->setViewportSize(QSizeF(240, 200));
+    const QString b2 = serial.dump();
     layout::BlockFormattingContext::setParallel(true);
     EXPECT_EQ(a.toStdString(), b.toStdString());
+    EXPECT_EQ(a2.toStdString(), b2.toStdString());
+    EXPECT_NE(a2.toStdString(), a.toStdString());
+}
+
+// Every item of a pass is taken once, over many passes; a pass asked for
+// inside a pass, or from another thread meanwhile, runs on its caller.
+TEST(LayoutBoxTree, ParagraphWorkersTakeEveryItemOnce)
+{
+    auto &workers = layout::ParagraphWorkers::shared();
+    constexpr int kItems = 500;
+    for (int pass = 0; pass < 200; ++pass) {
+        std::vector<std::atomic<int>> taken(kItems);
+        std::atomic<int> next{0}, nested{0};
+        const std::function<void()> work = [&] {
+            for (int i = next.fetch_add(1); i < kItems; i = next.fetch_add(1)) {
+                taken[size_t(i)].fetch_add(1);
+                if (i % 100 == 0) {
+                    std::atomic<int> inner{0};
+                    workers.run(3, [&] { inner.fetch_add(1); });
+                    nested.fetch_add(inner.load() == 1 ? 1 : 1000);
+                }
+            }
+        };
+        if (pass % 50 == 0) {
+            // another thread asks while this one runs a pass
+            std::atomic<bool> started{false};
+            std::thread other([&] {
+                while (!started.load())
+                    std::this_thread::yield();
+                std::atomic<int> count{0};
+                workers.run(2, [&] { count.fetch_add(1); });
+                EXPECT_GE(count.load(), 1);
+            });
+            const std::function<void()> first = [&] {
+                started.store(true);
+                work();
+            };
+            workers.run(3, first);
+            other.join();
+        } else {
+            workers.run(pass % 4, work);
+        }
+        for (int i = 0; i < kItems; ++i)
+            ASSERT_EQ(taken[size_t(i)].load(), 1) << "item " << i << " of pass " << pass;
+        ASSERT_EQ(nested.load(), kItems / 100);
+    }
 }

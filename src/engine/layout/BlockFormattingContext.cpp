@@ -1,6 +1,7 @@
 #include "engine/layout/BlockFormattingContext.h"
 
 #include "engine/layout/LayoutEngine.h"
+#include "engine/layout/ParagraphWorkers.h"
 
 #include <atomic>
 #include <thread>
@@ -64,20 +65,14 @@ void BlockFormattingContext::layoutParagraphsInParallel(LayoutBox *b, qreal cw, 
         used(c).besideFloats = false;
     }
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    const std::function<void()> work = [&] {
         for (size_t i = next.fetch_add(1); i < todo.size(); i = next.fetch_add(1))
             m_engine.layoutContents(todo[i], {childCbHeight});
     };
-    const unsigned helpers = qMin(3u, cores - 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
+    const bool frozen = state.isFrozen();
     state.setFrozen(true);
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (auto &t : threads)
-        t.join();
-    state.setFrozen(false);
+    ParagraphWorkers::shared().run(qMin(3u, cores - 1), work);
+    state.setFrozen(frozen);
 }
 
 bool BlockFormattingContext::collapsesWithFirstChild(const LayoutBox *b) const

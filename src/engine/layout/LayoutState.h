@@ -119,6 +119,7 @@ public:
     // While frozen no slot is given out: threads that share the state
     // read and write the values of reserved boxes only.
     void setFrozen(bool frozen) { m_frozen = frozen; }
+    bool isFrozen() const { return m_frozen; }
 
     // The lines of a paragraph and where a position lies among them.
     const std::vector<LineBox> &lines(const InlineContent &ic) const;
