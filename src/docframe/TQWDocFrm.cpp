@@ -466,6 +466,7 @@ bool TQWDocFrm::ShowPage(int index) { return QWDocUI->SetCurrentIndex(index); }
 void TQWDocFrm::QWDocUIChanging(int leaving)
 {
     QWDocUI->Tag = leaving;
+    m_fileFocus = FileP->focusWidget();
     // The layout desk paints nothing until the Layout page was built once.
     if (pageviewTag == 0)
         pageview->setUpdatesEnabled(false);
@@ -500,6 +501,8 @@ void TQWDocFrm::QWDocUIChange()
         enterViewPage(PageIndex(page));
     if (page == PageFile && bindergroupTag != 1)
         makeBinder();
+    if (page == PageFile)
+        placeFilePageFocus();
 
     DocStatusLine->setVisible(page == PagePlan || page == PageResearch);
     if (!DocStatusLine->isVisible())
@@ -511,6 +514,41 @@ void TQWDocFrm::QWDocUIChange()
         pageview->setUpdatesEnabled(true);
         pageviewTag = 1;
     }
+}
+
+namespace {
+
+// A password box, masked or not.
+bool isSecretField(const QWidget *w)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(w);
+    return edit && (edit->echoMode() != QLineEdit::Normal || (edit->inputMethodHints() & Qt::ImhSensitiveData));
+}
+
+// A box the writer types into: not read-only, not a secret field.
+bool takesPageFocus(const QWidget *w)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(w);
+    return edit && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !edit->isReadOnly()
+        && !isSecretField(w);
+}
+
+} // namespace
+
+void TQWDocFrm::placeFilePageFocus()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !FileP->isAncestorOf(focused))
+        return;
+    // The control the writer left the page on comes back, unless secret.
+    if (focused == m_fileFocus && !isSecretField(focused))
+        return;
+    for (QWidget *w = FileP->nextInFocusChain(); w && w != FileP; w = w->nextInFocusChain())
+        if (FileP->isAncestorOf(w) && takesPageFocus(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    focused->clearFocus();
 }
 
 void TQWDocFrm::PrepareOutput(FramePart::Output what)

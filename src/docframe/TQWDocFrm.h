@@ -331,6 +331,10 @@ private:
     engine::HtmlView *makeEditor(const QString &name, QWidget *parent);
     void enterViewPage(PageIndex page);
     void makeBinder();
+    // Entering the File page: the keyboard goes back to the control the
+    // writer left there, else to the page's first box to type in that is
+    // not a secret field, else nowhere.
+    void placeFilePageFocus();
     void tableItemOpening();
     void tableItemClosed();
     void forgetTable();
@@ -348,6 +352,7 @@ private:
     QPointer<DocPageView> m_researchView;
     QPointer<DocPageView> m_planView;
     QPointer<QWidget> m_binderFrame;
+    QPointer<QWidget> m_fileFocus; // the File page's focused control when it was left
     std::vector<std::unique_ptr<FramePart>> m_parts;
     ViewFactory m_planFactory, m_researchFactory;
     BinderFactory m_binderFactory;

@@ -9,6 +9,7 @@
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
+#include "format/selection/SelectionFormat.h"
 #include "layoutpage/LayoutDesk.h"
 #include "layoutpage/LayoutProgramWrite.h"
 #include "layoutpage/LayoutUndo.h"
@@ -78,6 +79,14 @@ QWidget *LayoutView::MarginPanel(int k) const
 }
 
 QWidget *LayoutView::MarginDragBar(int k) const { return k >= 1 && k <= 4 ? m_dragBars[size_t(k - 1)] : nullptr; }
+
+// The panel's block leaves the editor when the margin text comes in or
+// goes out.
+void LayoutView::hideHighlightPanel()
+{
+    if (auto *selection = Frame().Part<SelectionFormat>())
+        selection->HideHighlightPanel();
+}
 
 void LayoutView::ToggleMarginEditor(int k)
 {
@@ -151,6 +160,7 @@ void LayoutView::openMargin(int k)
     for (engine::HtmlView *v : {f.lay_le, m})
         if (engine::Selection *sel = v->selection())
             sel->empty();
+    hideHighlightPanel();
     swapMarginContent(k);
     {
         // The page content keeps the room below its last page. What the
@@ -209,6 +219,7 @@ void LayoutView::closeMargin(int k)
     for (engine::HtmlView *v : {f.lay_le, m})
         if (engine::Selection *sel = v->selection())
             sel->empty();
+    hideHighlightPanel();
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();
     if (md && md->body() && layoutBody()) {

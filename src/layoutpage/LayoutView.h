@@ -194,6 +194,7 @@ private:
     void openMargin(int k);
     void closeMargin(int k);
     void swapMarginContent(int k);
+    void hideHighlightPanel();
     void updateUndoButtons();
     QList<engine::Document *> fieldDocuments() const;
 

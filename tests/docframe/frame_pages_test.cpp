@@ -5,6 +5,7 @@
 
 #include "shell/FrameParts.h"
 #include "docframe/compose/ComposeEditor.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
 #include "services/AppFolders.h"
 
 #include "engine/dom/Document.h"
@@ -16,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
@@ -350,4 +354,42 @@ TEST(FramePages, PartsAreFoundByType)
     EXPECT_EQ(frame.Part<RecordingPart>(), &p);
     EXPECT_EQ(frame.Part<FramePart>(), &p);
     EXPECT_EQ(&p.Frame(), &frame);
+}
+
+TEST(FramePages, EnteringTheFilePageNeverPutsTheKeyboardInTheSecretField)
+{
+    std::unique_ptr<TQWDocFrm> owner(BuildDocFrame());
+    TQWDocFrm &frame = *owner;
+    frame.resize(1000, 700);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QLineEdit *secret = Lifecycle(frame)->passwordedt;
+    ASSERT_TRUE(secret);
+    ASSERT_NE(secret->echoMode(), QLineEdit::Normal);
+    auto enterFromCompose = [&frame] {
+        frame.ShowPage(TQWDocFrm::PageCompose);
+        frame.com_le->setFocus();
+        EXPECT_TRUE(frame.com_le->hasFocus());
+        frame.ShowPage(TQWDocFrm::PageFile);
+        return QApplication::focusWidget();
+    };
+
+    // First visit: the first box to type in, and typing goes there.
+    EXPECT_EQ(enterFromCompose(), frame.titletxt);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Notes"));
+    EXPECT_EQ(frame.titletxt->text(), "Notes");
+    EXPECT_TRUE(secret->text().isEmpty());
+
+    // The box the writer left comes back; the secret field never does.
+    frame.authortxt->setFocus();
+    EXPECT_EQ(enterFromCompose(), frame.authortxt);
+    frame.sPageControl1->setCurrentIndex(2);
+    secret->setFocus();
+    ASSERT_TRUE(secret->hasFocus());
+    EXPECT_EQ(enterFromCompose(), frame.titletxt);
+    // Unmasked it is still the password.
+    Lifecycle(frame)->maskpasschk->setChecked(false);
+    secret->setFocus();
+    EXPECT_EQ(enterFromCompose(), frame.titletxt);
 }

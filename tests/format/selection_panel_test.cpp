@@ -137,6 +137,36 @@ TEST(SelectionFormatPanel, LiesAroundTheClickedBlockAlsoInATableCell)
     EXPECT_EQ(pf.fc->CurrentFormat().SelectedElement.get(), pf.byId("p3"));
 }
 
+TEST(SelectionFormatPanel, HidesWhenAMarginEditorOpensOrCloses)
+{
+    PanelFrame pf;
+    pf.click("p1");
+    ASSERT_TRUE(pf.sel->Hilitep()->isVisible());
+    // The header's text takes the page content's place in the editor: the
+    // panel's block is no longer what the writer edits.
+    pf.view->ToggleMarginEditor(1);
+    ASSERT_EQ(pf.view->OpenMarginEditor(), 1);
+    EXPECT_FALSE(pf.sel->Hilitep()->isVisible());
+    EXPECT_EQ(pf.byId("p1"), nullptr);
+    // A resize of the frame while the editor is open leaves it hidden.
+    pf.frame->resize(1180, 880);
+    settle();
+    EXPECT_FALSE(pf.sel->Hilitep()->isVisible());
+
+    // A header paragraph clicked in the margin editor gets the panel; closing
+    // the editor hides it again.
+    engine::Element *header = pf.layoutDoc()->body()->firstElementChild();
+    ASSERT_TRUE(header);
+    const QList<QRectF> lines = pf.frame->lay_le->rendered()->getClientRects(header);
+    ASSERT_FALSE(lines.isEmpty());
+    pf.clickAt(lines.first().center().toPoint());
+    EXPECT_TRUE(pf.sel->Hilitep()->isVisible());
+    pf.view->ToggleMarginEditor(1);
+    ASSERT_EQ(pf.view->OpenMarginEditor(), 0);
+    EXPECT_FALSE(pf.sel->Hilitep()->isVisible());
+    ASSERT_TRUE(pf.byId("p1"));
+}
+
 TEST(SelectionFormatPanel, FollowsItsBlockWhenThePageTurnsToLandscape)
 {
     PanelFrame pf;

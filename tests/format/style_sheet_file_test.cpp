@@ -198,6 +198,16 @@ TEST(StyleSheetFile, WrittenAsUtf16WithCrLfLinesAndReadBack)
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
     const QString text = fromUtf16(bytes);
     EXPECT_EQ(text, QStringLiteral(u"<HEAD><STYLE id=templatesheet>p {}\r\n</STYLE></HEAD>\r\n<BODY>\u078B\r\ny\r\n</BODY>\r\n"));
+    // A META naming a character set would misname the UTF-16 file: it goes,
+    // whatever its form; other METAs stay.
+    for (const char *meta : {"<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n",
+                             "<meta charset=windows-1252>", "<Meta Content='text/html;charset=UTF-8' http-equiv=Content-Type>\r\n"}) {
+        SCOPED_TRACE(meta);
+        const QString withMeta = QStringLiteral("<HEAD>%1<META name=author content=x><STYLE id=templatesheet></STYLE></HEAD>")
+                                     .arg(QString::fromLatin1(meta));
+        EXPECT_EQ(fromUtf16(StyleSheetBytes(withMeta)),
+                  u"<HEAD><META name=author content=x><STYLE id=templatesheet></STYLE></HEAD>\r\n");
+    }
 
     ScratchDir dir;
     const QString path = dir.file(QStringLiteral("Mine.qwss"));
@@ -400,6 +410,7 @@ TEST(StyleSheetFile, SaveAsWritesTheDetailsWithoutTheOutlineAndLoadsBack)
     EXPECT_FALSE(text.contains(u"outline", Qt::CaseInsensitive));
     EXPECT_FALSE(text.contains(u"fp=", Qt::CaseInsensitive));
     EXPECT_FALSE(text.contains(u"<html", Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains(u"charset", Qt::CaseInsensitive));
     EXPECT_TRUE(text.contains(u"An Author"));
     // The page on screen keeps its own header and the sample its outline.
     EXPECT_EQ(textOf(sf.page(), u"styletmpltname"), u"Default");

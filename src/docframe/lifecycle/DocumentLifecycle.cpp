@@ -230,7 +230,12 @@ void DocumentLifecycle::buildFilePageControls()
     connect(pwordsetbtn, &QToolButton::clicked, this, &DocumentLifecycle::SetPassword);
     connect(passwordclearbtn, &QToolButton::clicked, this, &DocumentLifecycle::ClearPassword);
     connect(maskpasschk, &QCheckBox::toggled, passwordedt,
-            [this](bool masked) { passwordedt->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal); });
+            [this](bool masked) {
+                passwordedt->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+                // Shown or not, it stays a password to input methods.
+                passwordedt->setInputMethodHints(passwordedt->inputMethodHints() | Qt::ImhSensitiveData
+                                                 | Qt::ImhNoPredictiveText);
+            });
 
     // Publish sheet.
     QWidget *pub = f.sPageControl1->widget(3);

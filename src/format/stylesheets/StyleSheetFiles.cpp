@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -122,7 +123,12 @@ std::optional<QString> ReadStyleSheet(const QString &path, const QString &name, 
 
 QByteArray StyleSheetBytes(const QString &innerHtml)
 {
+    // The file is UTF-16 with its mark: a META naming a character set (the
+    // style page's own says UTF-8) would misname it to any other reader.
+    static const QRegularExpression charsetMeta(QStringLiteral(R"(<meta\b[^>]*\bcharset\s*=[^>]*>(\r?\n)?)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     QString text = innerHtml;
+    text.remove(charsetMeta);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));

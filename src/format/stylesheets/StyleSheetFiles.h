@@ -55,7 +55,8 @@ std::optional<QString> ReadStyleSheet(const QString &path, const QString &name, 
 // old file stays whole when anything fails). False with the reason in *why.
 bool WriteStyleSheet(const QString &path, const QString &innerHtml, QString *why = nullptr);
 
-// The bytes WriteStyleSheet writes.
+// The bytes WriteStyleSheet writes: UTF-16 LE with its mark, CR LF lines,
+// no META naming a character set.
 QByteArray StyleSheetBytes(const QString &innerHtml);
 
 } // namespace mirevo
