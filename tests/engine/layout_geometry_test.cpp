@@ -216,6 +216,49 @@ TEST(LayoutGeometry, ChangesLayOutLikeAFreshDocument)
     }
 }
 
+TEST(LayoutGeometry, AnInlineBlockMarkerKeepsItsMinimumWidthSoItemsLineUp)
+{
+    // List items with a hanging marker in a box at least 22pt wide: the
+    // item's text starts 30pt + the 6pt gap in, whatever the marker, unless
+    // the marker itself is wider.
+    const QString sheet = QStringLiteral(
+        "<style>div>p{margin:0 0 4pt 30pt;text-indent:-22pt;font:16px 'DejaVu Sans'}"
+        "div[dir=rtl]>p{margin:0 30pt 4pt 0}"
+        "p[bval]:before{content:attr(bval);display:inline-block;min-width:22pt}"
+        "div[dir=ltr]>p:before{margin-right:6pt} div[dir=rtl]>p:before{margin-left:6pt}</style>");
+    const char16_t *const markers[] = {u"1.", u"10.", u"\u2022", u"iii.", u"\u0780.", u""};
+    const qreal start = 36 * 96 / 72.0;
+    for (const char *dir : {"ltr", "rtl"}) {
+        SCOPED_TRACE(dir);
+        const bool rtl = QLatin1String(dir) == QLatin1String("rtl");
+        QString items;
+        for (int i = 0; i < int(std::size(markers)); ++i)
+            items += QStringLiteral("<p id=i%1 bval=\"%2\">item text</p>").arg(i).arg(QString::fromUtf16(markers[i]));
+        items += QStringLiteral("<p id=wide bval=\"1000000.\">item text</p>");
+        LaidOut l(QStringLiteral("<head>%1</head><body style='margin:0'><div dir=%2>%3</div></body>")
+                      .arg(sheet, QLatin1String(dir), items));
+        // Where the item's own text begins, from the paragraph's start side.
+        auto textStart = [&](const char *id) {
+            Node *t = l.byId(id)->lastChild();
+            const auto rects = l.view->getClientRects(t, 0, t, int(t->asText()->data().size()));
+            return rects.isEmpty() ? -1.0 : rtl ? 400 - rects.first().right() : rects.first().left();
+        };
+        for (int i = 0; i < int(std::size(markers)); ++i) {
+            const QByteArray id = "i" + QByteArray::number(i);
+            EXPECT_NEAR(textStart(id.constData()), start, 0.75) << id.constData();
+        }
+        EXPECT_GT(textStart("wide"), start + 10);
+
+        // A marker renumbered wider and back lays out as a fresh document.
+        l.byId("i0")->setAttribute(QStringLiteral("bval"), QStringLiteral("1000000."));
+        EXPECT_GT(textStart("i0"), start + 10);
+        l.byId("i0")->setAttribute(QStringLiteral("bval"), QStringLiteral("2."));
+        EXPECT_NEAR(textStart("i0"), start, 0.75);
+        LaidOut fresh(l.doc->toHtml());
+        EXPECT_EQ(l.dump().toStdString(), fresh.dump().toStdString());
+    }
+}
+
 TEST(LayoutGeometry, EmptyDocumentHasNoLineRects)
 {
     LaidOut l(QStringLiteral("<body></body>"));

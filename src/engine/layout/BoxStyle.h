@@ -30,6 +30,8 @@ struct BoxStyle : engine::ComputedStyle
     // CENTER and align=center centre the blocks inside too, not only the
     // text (inherited while the text stays centred)
     bool centersBlocks = false;
+    // Generated content styled as an inline-block (a list marker).
+    bool generatedBlock = false;
 
     // Font for shaping; noHinting keeps advances the same on every device.
     // Made once per style object (a style is not changed after layout reads it).

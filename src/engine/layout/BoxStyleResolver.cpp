@@ -86,6 +86,12 @@ BoxStyle BoxStyleResolver::resolvePseudo(NodeRef element, PseudoElement pseudo, 
         s.hasContent = false;
         return s;
     }
+    // Generated content is laid out as an inline box. An inline-block (a
+    // list marker) keeps its min-width, filled after its text, and stands
+    // apart from the line's bidi like an atomic box.
+    s.generatedBlock = s.display == Display::InlineBlock;
+    if (!s.generatedBlock)
+        s.minWidth = CssLength::px(0);
     s.display = Display::Inline;
     s.position = Position::Static;
     s.floating = FloatSide::None;

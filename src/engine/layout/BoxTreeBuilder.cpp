@@ -8,6 +8,7 @@ namespace mirevo::engine::layout {
 namespace {
 
 constexpr QChar kSpacerChar(0x2060);  // word joiner: holds inline margins, never breaks
+constexpr QChar kLeftToRightIsolate(0x2066), kRightToLeftIsolate(0x2067), kPopIsolate(0x2069);
 constexpr QChar kAtomicChar(0x200B);  // zero-width space: holds a picture or inline block
 
 bool isCollapsible(QChar c)
@@ -260,6 +261,7 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
         // an inside marker is the item's first text
         BoxStyle ms = style;
         ms.display = Display::Inline;
+        ms.minWidth = CssLength::px(0);
         ms.content = box->marker + u' ';
         for (int i = 0; i < 4; ++i) {
             ms.margin[i] = ms.padding[i] = CssLength::px(0);
@@ -517,6 +519,21 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
 {
     openInline(flow, el, pseudo, style);
     InlineContent &ic = segment(flow);
+    // An inline-block's text is isolated: a marker stays on its side of the
+    // line whatever the directions of its text and of the item's.
+    auto control = [&](QChar c) {
+        InlineItem item;
+        item.kind = InlineItem::Generated;
+        item.start = int(ic.text.size());
+        item.length = 1;
+        item.node = el;
+        item.box = flow.openInfos.back();
+        item.style = &item.box->style;
+        ic.text += c;
+        ic.items.push_back(item);
+    };
+    if (style.generatedBlock)
+        control(style.isRtl() ? kRightToLeftIsolate : kLeftToRightIsolate);
     if (!style.content.isEmpty()) {
         InlineItem item;
         item.kind = InlineItem::Generated;
@@ -545,6 +562,22 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
         item.length = int(t.size());
         ic.items.push_back(item);
     }
+    // A generated inline-block (a list item's marker) keeps its min-width:
+    // the room its text leaves is filled once the text is shaped.
+    if (style.generatedBlock && style.minWidth.isFixed() && style.minWidth.value > 0) {
+        InlineItem fill;
+        fill.kind = InlineItem::Spacer;
+        fill.start = int(ic.text.size());
+        fill.length = 1;
+        fill.node = el;
+        fill.box = flow.openInfos.back();
+        fill.style = &fill.box->style;
+        fill.fillTo = style.minWidth.value;
+        ic.text += kSpacerChar;
+        ic.items.push_back(fill);
+    }
+    if (style.generatedBlock)
+        control(kPopIsolate);
     closeInline(flow);
 }
 

@@ -88,6 +88,29 @@ bool lineHasText(const InlineContent &ic, int firstItem, int start, int len)
     return false;
 }
 
+// The shaped width of the text of a fill spacer's box before it.
+qreal boxTextWidth(const InlineContent &ic, const InlineItem &fill)
+{
+    qreal width = 0;
+    for (const InlineItem &it : ic.items) {
+        if (&it == &fill)
+            break;
+        if (it.box != fill.box || (it.kind != InlineItem::Text && it.kind != InlineItem::Generated) || it.length == 0)
+            continue;
+        QTextLayout run(ic.text.mid(it.start, it.length), it.style ? it.style->shapingFont() : ic.rootStyle.shapingFont());
+        QTextOption opt;
+        opt.setUseDesignMetrics(true);
+        opt.setWrapMode(QTextOption::NoWrap);
+        run.setTextOption(opt);
+        run.beginLayout();
+        const QTextLine line = run.createLine();
+        run.endLayout();
+        if (line.isValid())
+            width += line.horizontalAdvance();
+    }
+    return width;
+}
+
 // Half-leading model: ascent and descent of a run once line-height applies.
 void applyLineHeight(const BoxStyle &s, const FontMetricsInfo &m, qreal &a, qreal &d)
 {
@@ -151,6 +174,8 @@ void InlineFormattingContext::shape(InlineContent &ic)
     const FontMetricsInfo rootMetrics = metricsFor(root, false);
     for (auto &item : ic.items) {
         const BoxStyle &s = item.style ? *item.style : root;
+        if (item.kind == InlineItem::Spacer && item.fillTo > 0)
+            item.advance = qMax<qreal>(0, item.fillTo - boxTextWidth(ic, item));
         if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
             qreal w = item.kind == InlineItem::Spacer ? item.advance : 0;
             if (item.kind == InlineItem::Atomic && item.atomic)

@@ -41,6 +41,7 @@ struct InlineItem
     qreal fontAscent = 0, fontDescent = 0;
     qreal baselineShift = 0;      // sub and super
     qreal advance = 0;            // width of a spacer
+    qreal fillTo = 0;             // a spacer that widens its box's text to this (an inline-block's min-width)
 
     int domOffsetAt(int paraPos) const
     {
