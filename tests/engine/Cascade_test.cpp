@@ -376,6 +376,24 @@ TEST(Cascade, AttributeChangesRestyleWhatReadsThem)
         EXPECT_EQ(a->computedStyle().fontSize, c.fontSizeA);
         EXPECT_EQ(b->computedStyle().fontSize, c.fontSizeB);
     }
+    // changed again and again, before and after its text is read, on
+    // ::before and ::after at once
+    {
+        auto doc = Document::fromHtml(QStringLiteral(
+            "<style>p:before{content:'<' attr(bval) '>'} p:after{content:attr(bval);color:red}</style><p id=a>x</p>"));
+        Element *a = doc->getElementById(u"a");
+        ASSERT_TRUE(a->beforeStyle());
+        EXPECT_EQ(a->beforeStyle()->content, u"<>");
+        for (const char *v : {"1.", "22.", "", "3."}) {
+            a->setAttribute(QStringLiteral("bval"), QString::fromUtf8(v));
+            a->setAttribute(QStringLiteral("bval"), QString::fromUtf8(v) + u'x');
+            a->setAttribute(QStringLiteral("bval"), QString::fromUtf8(v));
+            ASSERT_TRUE(a->afterStyle());
+            EXPECT_EQ(a->afterStyle()->content, QString::fromUtf8(v));
+            EXPECT_EQ(a->afterStyle()->color, QColor(Qt::red));
+            EXPECT_EQ(a->beforeStyle()->content, u'<' + QString::fromUtf8(v) + u'>');
+        }
+    }
     // centred by its align attribute although attr() reads it too
     auto doc = Document::fromHtml(QStringLiteral("<style>p:before{content:attr(align)}</style><p id=a>one</p>"));
     Element *a = doc->getElementById(u"a");

@@ -120,6 +120,7 @@ struct ComputedStyle {
     float opacity = 1;                     // opacity, or an Alpha filter's opacity/100
     FilterParams filter;                   // the filter property, opacity as an Alpha filter
     QString content;                       // ::before/::after text, resolved
+    QString contentValue;                  // the content value as cascaded, for attr() read anew
     bool hasContent = false;
     // top and bottom margins that are the tag's own, not the author's
     bool marginTopFromTag = false, marginBottomFromTag = false;

@@ -203,6 +203,7 @@ void StyleResolver::ensureFresh(Element *e)
     e->m_before.reset();
     e->m_after.reset();
     e->m_pseudoDone[0] = e->m_pseudoDone[1] = false;
+    e->m_pseudoTextStale = false;
     e->m_styleStamp = gen;
 }
 
@@ -263,9 +264,8 @@ bool StyleResolver::readOnlyByGeneratedContent(const QString &name)
 
 void StyleResolver::forgetGeneratedContent(Element *e)
 {
-    e->m_before.reset();
-    e->m_after.reset();
-    e->m_pseudoDone[0] = e->m_pseudoDone[1] = false;
+    // the rest of their styles stays: their text is read again when asked for
+    e->m_pseudoTextStale = true;
 }
 
 std::vector<const StyleRule *> StyleResolver::matchingRules(Element *element, PseudoElement which)
@@ -398,12 +398,21 @@ const ComputedStyle &StyleResolver::computed(Element *element)
     return *element->m_computed;
 }
 
+namespace {
+QString contentOf(const QString &v, const Element *e, bool &has);
+} // namespace
+
 const ComputedStyle *StyleResolver::pseudo(Element *e, PseudoElement which)
 {
     const int slot = which == PseudoElement::Before ? 0 : which == PseudoElement::After ? 1 : -1;
     if (slot < 0)
         return nullptr;
     const ComputedStyle &owner = computed(e);
+    if (std::exchange(e->m_pseudoTextStale, false)) {
+        for (ComputedStyle *s : {e->m_before.get(), e->m_after.get()})
+            if (s)
+                s->content = contentOf(s->contentValue, e, s->hasContent);
+    }
     std::unique_ptr<ComputedStyle> &store = slot == 0 ? e->m_before : e->m_after;
     if (!e->m_pseudoDone[slot]) {
         e->m_pseudoDone[slot] = true;
@@ -1141,8 +1150,10 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
         s.filter.opacity = qBound(0, qRound(s.opacity * 100), 100);
     }
     if (pseudo) {
-        if (const QString *v = specified.get(P::Content))
+        if (const QString *v = specified.get(P::Content)) {
+            s.contentValue = *v;
             s.content = contentOf(*v, e, s.hasContent);
+        }
     }
 
     // Floats and absolute boxes are blocks (CSS 2.1 9.7): inline boxes and

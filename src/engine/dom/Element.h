@@ -150,6 +150,7 @@ private:
     std::unique_ptr<ComputedStyle> m_before;
     std::unique_ptr<ComputedStyle> m_after;
     bool m_pseudoDone[2] = {false, false};
+    bool m_pseudoTextStale = false; // an attribute attr() reads changed since
 };
 
 } // namespace mirevo::engine
