@@ -5,6 +5,7 @@
 #include "engine/editing/MarkupServices.h"
 
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mirevo::engine;
@@ -223,6 +224,62 @@ TEST(EditingChangeLog, StyleRuleEditsReplayToTheSheetAsWritten)
     }
     EXPECT_EQ(doc->toHtml(), original);
     EXPECT_EQ(sheet->rule(0)->style()->getPropertyValue(u"color"), QStringLiteral("red"));
+}
+
+TEST(EditingChangeLog, ASheetTextPutBackChangesOnlyTheRuleThatDiffers)
+{
+    // The first edit of a sheet read from the file is filed as its whole
+    // text; replaying that text back and forth keeps it as written and,
+    // when one rule differs, changes that rule alone (no new cascade).
+    struct Case {
+        const char *name;
+        std::function<void(StyleSheet *)> edit;
+        bool oneRule;
+        QColor colourAfter; // of the element of class a
+    };
+    const Case cases[] = {
+        {"a rule appended", [](StyleSheet *s) { s->addRule(QStringLiteral(".a"), QStringLiteral("color: navy")); },
+         true, QColor(u"navy")},
+        {"one rule's declarations",
+         [](StyleSheet *s) { s->rule(1)->style()->setProperty(u"color", QStringLiteral("green")); }, true,
+         QColor(u"green")},
+        {"the last rule taken out", [](StyleSheet *s) { s->removeRule(1); }, true, QColor(u"red")},
+        {"two rules rewritten", [](StyleSheet *s) { s->setCssText(QStringLiteral("p{color:blue} .a{color:teal}")); },
+         false, QColor(u"teal")},
+        {"a selector changed", [](StyleSheet *s) { s->rule(1)->setSelectorText(QStringLiteral(".z")); }, false,
+         QColor(u"red")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Document::fromHtml(
+            QStringLiteral("<style id=s>p{color:red}  /* kept */ .a { color : olive }</style><p id=x class=a>x</p>"));
+        const QString original = doc->toHtml();
+        MarkupServices &ms = doc->markupServices();
+        Sink sink;
+        auto log = ms.createChangeLog(&sink);
+        StyleSheet *sheet = doc->getElementById(u"s")->sheet();
+        Element *x = doc->getElementById(u"x");
+        ASSERT_EQ(x->computedStyle().color, QColor(u"olive"));
+        StyleRule *first = sheet->rule(0);
+        c.edit(sheet);
+        ASSERT_EQ(sink.batches.size(), 1u);
+        const QString edited = doc->toHtml();
+        ASSERT_EQ(x->computedStyle().color, c.colourAfter);
+        // undo, redo and undo again, each playing the record the last one filed
+        const QString expected[] = {original, edited, original};
+        const QColor colours[] = {QColor(u"olive"), c.colourAfter, QColor(u"olive")};
+        for (int k = 0; k < 3; ++k) {
+            const quint64 generation = doc->styleGeneration();
+            sink.undoLast(ms);
+            ASSERT_EQ(sink.batches.size(), 1u) << k;
+            EXPECT_EQ(doc->toHtml(), expected[k]) << k;
+            EXPECT_EQ(x->computedStyle().color, colours[k]) << k;
+            if (c.oneRule) {
+                EXPECT_EQ(doc->styleGeneration(), generation) << k;
+                EXPECT_EQ(sheet->rule(0), first) << k; // the other rules stay the same objects
+            }
+        }
+    }
 }
 
 TEST(EditingChangeLog, SuspendedWritesAreNotRecordedAndUndoKnowsUserChanges)

@@ -3,6 +3,8 @@
 #include "LayoutFrameFixture.h"
 
 #include "engine/editing/Selection.h"
+#include "engine/layout/LayoutDump.h"
+#include "engine/layout/RenderedDocument.h"
 #include "format/FormatCommands.h"
 #include "layoutpage/LayoutUndo.h"
 
@@ -117,6 +119,54 @@ TEST(LayoutUndo, ARandomRunOfEditsUndosAndRedosReplaysExactly)
         EXPECT_EQ(lf.view->ltundo->isEnabled(), !undoTo.empty()) << i;
         EXPECT_EQ(lf.view->ltredo->isEnabled(), !redoTo.empty()) << i;
     }
+}
+
+TEST(LayoutUndo, UndoAndRedoLayOutAsAFreshLayoutOfTheSameDocument)
+{
+    // Replays restyle and lay out only what they change: after every step
+    // the layout editor's boxes are those a layout from scratch makes.
+    LayoutFrame lf(numberedParagraphs(24));
+    lf.showLayout();
+    TQWDocFrm &f = *lf.frame;
+    FormatCommands *fc = f.Part<FormatCommands>();
+    QRandomGenerator rng(4111);
+    int steps = 0;
+    for (int i = 0; i < 40; ++i) {
+        const engine::ElementList paras = lf.layoutDoc()->body()->getElementsByTagName(u"p");
+        engine::Element *p = paras.at(int(rng.bounded(int(paras.size()))));
+        switch (rng.bounded(5)) {
+        case 0: // a text command: a class rule and a span
+            colour(lf, p, QStringLiteral("%1").arg(0x203040 + i * 0x10203, 6, 16, QLatin1Char('0')).toUpper());
+            ++steps;
+            break;
+        case 1: { // a block command that moves the lines below
+            ttrvstylerec &r = fc->CurrentFormat();
+            r.SelectedElement = p;
+            r.LineSpacing = 1200 + int(rng.bounded(3)) * 600;
+            r.CommandKind = KindBlock;
+            r.CommandCode = QStringLiteral("xoalinespace");
+            r.ApplyFlag = true;
+            fc->ApplyFormatChange();
+            settle();
+            ++steps;
+            break;
+        }
+        case 2:
+        case 3:
+            lf.view->ltundoClick();
+            settle();
+            break;
+        case 4:
+            lf.view->ltredoClick();
+            settle();
+            break;
+        }
+        engine::RenderedDocument *shown = f.lay_le->rendered();
+        const QString incremental = engine::layout::dumpLayout(shown->layout());
+        engine::RenderedDocument fresh(lf.layoutDoc(), shown->viewportSize());
+        ASSERT_EQ(incremental.toStdString(), engine::layout::dumpLayout(fresh.layout()).toStdString()) << i;
+    }
+    EXPECT_GT(steps, 10);
 }
 
 TEST(LayoutUndo, StepsCarryTheirCaptionAndUndoRepaginates)

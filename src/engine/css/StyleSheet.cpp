@@ -2,6 +2,9 @@
 
 #include "engine/css/CssParser.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/Text.h"
+
+#include <algorithm>
 
 namespace mirevo::engine {
 
@@ -158,6 +161,66 @@ void StyleSheet::setCssText(const QString &text)
     const QString old = cssText();
     parse(text);
     sheetChanged(old);
+}
+
+bool StyleSheet::takeTextAsOneRuleChange(const QString &text)
+{
+    Node *only = m_owner ? m_owner->firstChild() : nullptr;
+    if (!only || !only->isText() || only->nextSibling())
+        return false;
+    const CssParser::SheetText parsed = CssParser::parseSheet(text);
+    const int have = ruleCount(), want = int(parsed.rules.size());
+    if (parsed.otherRules != m_otherRules || qAbs(want - have) > 1)
+        return false;
+    const auto sameDeclarations = [](const std::vector<CssDeclaration> &a, const std::vector<CssDeclaration> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CssDeclaration &x, const CssDeclaration &y) {
+            return x.name == y.name && x.value == y.value && x.importantText == y.importantText;
+        });
+    };
+    // The one rule that differs, with its declarations as read.
+    int changed = -1;
+    std::vector<CssDeclaration> declarations;
+    for (int i = 0; i < std::min(have, want); ++i) {
+        const StyleRule *r = m_rules[size_t(i)].get();
+        const CssParser::Rule &p = parsed.rules[size_t(i)];
+        if (r->selectorText() != p.selectorText)
+            return false;
+        std::vector<CssDeclaration> d = CssParser::parseDeclarations(p.declarations);
+        if (sameDeclarations(r->style()->declarations(), d))
+            continue;
+        if (changed >= 0 || want != have)
+            return false;
+        changed = i;
+        declarations = std::move(d);
+    }
+    // Where the other rules stand once the change is made.
+    std::vector<int> positions = m_otherRulePositions;
+    if (want < have)
+        for (int &p : positions)
+            if (p > want)
+                --p;
+    if (positions != parsed.otherRulePositions)
+        return false;
+    if (want > have) {
+        const CssParser::Rule &added = parsed.rules.back();
+        if (CssParser::splitSelectorGroup(added.selectorText).size() != 1
+            || addRule(added.selectorText, added.declarations) != have)
+            return false;
+    } else if (want < have) {
+        removeRule(want);
+    } else if (changed >= 0) {
+        StyleRule *r = m_rules[size_t(changed)].get();
+        const QString old = r->cssText();
+        r->m_style.m_declarations = std::move(declarations);
+        ruleChanged(r, old);
+    }
+    // The element keeps the text as given, not as the rules would write it.
+    Text *t = static_cast<Text *>(m_owner->firstChild());
+    t->m_data = text;
+    t->m_sheetSource = this;
+    m_textDirty = false;
+    m_textWritten = text == cssText();
+    return true;
 }
 
 void StyleSheet::sourceTextChanged(const QString &text)

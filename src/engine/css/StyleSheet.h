@@ -45,6 +45,14 @@ public:
     QString cssText() const;
     void setCssText(const QString &text);
 
+    // Makes `text` the STYLE element's text when its rules differ from the
+    // sheet's by one rule appended, the last one taken out or one rule's
+    // declarations: that rule alone changes, as if changed through this
+    // sheet (only its elements are restyled), and the text stays exactly as
+    // given. False, with nothing changed, for any other difference or when
+    // the element holds anything but one text.
+    bool takeTextAsOneRuleChange(const QString &text);
+
     // Media and @-rules that are not style rules are kept as text here so
     // that a rewrite of the sheet does not lose them.
     const QStringList &otherRules() const { return m_otherRules; }

@@ -407,6 +407,12 @@ QByteArray ChangeRecord::selection(ChangeOrigin origin, bool appliesForward, con
     return out;
 }
 
+bool ChangeRecord::filesItsOwnRecord(QByteArrayView record)
+{
+    return record.size() > 2 && record[0] == Magic
+        && (quint8(record[2]) == StyleText || quint8(record[2]) == Selection);
+}
+
 ChangeOrigin ChangeRecord::originOf(QByteArrayView record)
 {
     if (record.size() < 4 || record[0] != Magic)
@@ -584,16 +590,22 @@ ChangeRecord::Result ChangeRecord::apply(Document *document, QByteArrayView reco
         Element *e = n->asElement();
         if (e->textContent() != before)
             return stale(QStringLiteral("the style sheet of the change has changed"));
-        Node *only = e->firstChild();
-        if (only && only->isText() && !only->nextSibling()) {
-            only->asText()->setData(after);
-        } else {
-            Document::CompoundChange compound(document);
-            while (Node *c = e->firstChild())
-                e->removeChild(c);
-            if (!after.isEmpty())
-                e->appendChild(document->createTextNode(after));
+        // A text one rule away is taken rule-wise: only that rule's
+        // elements are restyled, as when the rule was first changed.
+        StyleSheet *sheet = e->sheet();
+        if (!sheet || !sheet->takeTextAsOneRuleChange(after)) {
+            Node *only = e->firstChild();
+            if (only && only->isText() && !only->nextSibling()) {
+                only->asText()->setData(after);
+            } else {
+                Document::CompoundChange compound(document);
+                while (Node *c = e->firstChild())
+                    e->removeChild(c);
+                if (!after.isEmpty())
+                    e->appendChild(document->createTextNode(after));
+            }
         }
+        inverse = styleText(ChangeOrigin::Replay, path, before, after);
         return R::Applied;
     }
     case RuleText: {

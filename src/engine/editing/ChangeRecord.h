@@ -94,9 +94,13 @@ struct SelectionToRestore {
 };
 // Applies a record one way. A Selection record changes no node: it fills
 // `selection` (when it applies that way) and `inverse` (the record to file
-// for the other way).
+// for the other way). A StyleText record files in `inverse` the one record
+// of what it did, whichever way its sheet took the text.
 Result apply(Document *document, QByteArrayView record, bool forward, QString *error,
              SelectionToRestore &selection, QByteArray &inverse, PathCache *cache = nullptr);
+// Whether apply() fills `inverse` with the whole record of what it did (the
+// mutations it makes are then not to be recorded one by one).
+bool filesItsOwnRecord(QByteArrayView record);
 
 ChangeOrigin originOf(QByteArrayView record);
 

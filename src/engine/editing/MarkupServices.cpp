@@ -1285,8 +1285,13 @@ MarkupServices::ExecResult MarkupServices::execChange(QByteArrayView record, boo
     m_recorder->open(ChangeOrigin::Replay);
     ChangeRecord::SelectionToRestore selection;
     QByteArray inverse;
+    const bool ownRecord = ChangeRecord::filesItsOwnRecord(record);
+    if (ownRecord)
+        m_recorder->suspend();
     const ChangeRecord::Result result =
         ChangeRecord::apply(m_document, record, forward, error, selection, inverse, m_recorder->pathCache());
+    if (ownRecord)
+        m_recorder->resume();
     if (!inverse.isEmpty())
         m_recorder->add(std::move(inverse));
     if (selection.set) {
