@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "engine/css/ComputedStyle.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/MarkupServices.h"

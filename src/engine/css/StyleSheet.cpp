@@ -172,22 +172,29 @@ bool StyleSheet::takeTextAsOneRuleChange(const QString &text)
     const int have = ruleCount(), want = int(parsed.rules.size());
     if (parsed.otherRules != m_otherRules || qAbs(want - have) > 1)
         return false;
+    // Declarations that apply alike (names as written may differ in case:
+    // the rules write them in capitals).
     const auto sameDeclarations = [](const std::vector<CssDeclaration> &a, const std::vector<CssDeclaration> &b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CssDeclaration &x, const CssDeclaration &y) {
-            return x.name == y.name && x.value == y.value && x.importantText == y.importantText;
+            return x.property == y.property && x.name.compare(y.name, Qt::CaseInsensitive) == 0 && x.value == y.value
+                && x.importantText == y.importantText;
         });
     };
-    // The one rule that differs, with its declarations as read.
+    // The one rule that differs, with its declarations as read; the others
+    // take their declarations as read too (spelt as the text spells them).
     int changed = -1;
     std::vector<CssDeclaration> declarations;
+    std::vector<std::pair<StyleRule *, std::vector<CssDeclaration>>> respelt;
     for (int i = 0; i < std::min(have, want); ++i) {
-        const StyleRule *r = m_rules[size_t(i)].get();
+        StyleRule *r = m_rules[size_t(i)].get();
         const CssParser::Rule &p = parsed.rules[size_t(i)];
         if (r->selectorText() != p.selectorText)
             return false;
         std::vector<CssDeclaration> d = CssParser::parseDeclarations(p.declarations);
-        if (sameDeclarations(r->style()->declarations(), d))
+        if (sameDeclarations(r->style()->declarations(), d)) {
+            respelt.emplace_back(r, std::move(d));
             continue;
+        }
         if (changed >= 0 || want != have)
             return false;
         changed = i;
@@ -201,11 +208,12 @@ bool StyleSheet::takeTextAsOneRuleChange(const QString &text)
                 --p;
     if (positions != parsed.otherRulePositions)
         return false;
+    if (want > have && CssParser::splitSelectorGroup(parsed.rules.back().selectorText).size() != 1)
+        return false;
+    for (auto &[r, d] : respelt)
+        r->m_style.m_declarations = std::move(d);
     if (want > have) {
-        const CssParser::Rule &added = parsed.rules.back();
-        if (CssParser::splitSelectorGroup(added.selectorText).size() != 1
-            || addRule(added.selectorText, added.declarations) != have)
-            return false;
+        addRule(parsed.rules.back().selectorText, parsed.rules.back().declarations);
     } else if (want < have) {
         removeRule(want);
     } else if (changed >= 0) {
