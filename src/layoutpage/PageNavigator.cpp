@@ -1,5 +1,7 @@
 #include "layoutpage/PageNavigator.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -168,10 +170,15 @@ QString PageNavigator::PageCountText(int count)
 void PageNavigator::Rebuild(int count, int current)
 {
     m_strip->setUpdatesEnabled(false);
-    qDeleteAll(m_thumbnails);
-    m_thumbnails.clear();
-    m_current = nullptr;
-    for (int i = 0; i < count; ++i) {
+    // A thumbnail shows only its place's number: those still wanted stay.
+    if (m_current) {
+        m_current->SetCurrent(false);
+        m_current = nullptr;
+    }
+    count = std::max(count, 0);
+    while (m_thumbnails.size() > count)
+        delete m_thumbnails.takeLast();
+    for (int i = int(m_thumbnails.size()); i < count; ++i) {
         auto *t = new NavThumbnail(i + 1, m_strip);
         t->setObjectName(QStringLiteral("navpage%1").arg(i + 1));
         t->move(ThumbLeft, i * ThumbPitch + ThumbTop);

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/dom/Document.h"
+#include "engine/editing/TextFlow.h"
 #include "engine/editing/TextRange.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,45 @@ TEST(TextRangeUnits, TextAndHtmlTextReadAndWrite)
     inside.collapse(true);
     ASSERT_TRUE(inside.findText(QStringLiteral("wo")));
     EXPECT_EQ(inside.htmlText(), QStringLiteral("<b>wo</b>"));
+}
+
+TEST(TextRangeUnits, TextReadFromOneBlockIsTheWholeFlowsSlice)
+{
+    // Every pair of places: where one block's flow answers, it answers as
+    // the whole document's flow does (collapsed and trimmed spaces, breaks,
+    // objects, nested blocks, pre text, right to left).
+    const char *bodies[] = {
+        "<p>  Hello   <b> big </b> world  </p><p>second<br>line </p>",
+        "<div>outer <p> inner  text </p> tail </div><p></p>",
+        "<p>a<span style='display:none'>hid den</span> b <img src=x.png> c</p>",
+        "<pre>  keep   spaces \n line</pre><p dir=rtl> \u078b\u07a8\u0788\u07ac  \u0780\u07a8 </p>",
+        "<ul><li> one </li><li>two <i> </i></li></ul><table><tr><td> cell  x</td><td>y</td></tr></table>",
+    };
+    int answered = 0;
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        auto d = doc(QString::fromUtf8(body));
+        Element *root = d->body();
+        const TextFlow whole(root);
+        std::vector<DomPosition> places;
+        for (Node *n = root; n; n = n->nextInPreOrder(root)) {
+            const int last = n->isText() ? int(n->asText()->data().size()) : n->childNodeCount();
+            for (int k = 0; k <= last; ++k)
+                places.push_back({n, k});
+        }
+        for (const DomPosition &a : places)
+            for (const DomPosition &b : places) {
+                QString part;
+                if (!TextFlow::textInBlock(root, a, b, part))
+                    continue;
+                ++answered;
+                const int s = whole.indexOf(a), e = whole.indexOf(b);
+                ASSERT_EQ(part, e > s ? whole.text().mid(s, e - s) : QString())
+                    << a.node->nodeName().toStdString() << a.offset << " " << b.node->nodeName().toStdString()
+                    << b.offset;
+            }
+    }
+    EXPECT_GT(answered, 1000);
 }
 
 TEST(TextRangeUnits, PasteHtmlLandsInContextAndIsMadeSafe)

@@ -56,6 +56,43 @@ TEST(LayoutViewNavigator, ThumbnailsCountAndCurrentMark)
     EXPECT_TRUE(nav.NavThumbnails().at(2)->IsCurrent());
 }
 
+TEST(LayoutViewNavigator, RebuildsOneAfterAnotherShowEachCountAfresh)
+{
+    // Pages come and go with every repagination: each rebuild shows its
+    // count numbered in order, one mark (none when the current page is out
+    // of range) and presses that report the thumbnail's place.
+    struct Row {
+        int count, current;
+    };
+    const Row rows[] = {{5, 4}, {2, 1}, {6, 5}, {6, 0}, {3, 7}, {0, 0}, {4, 2}};
+    PageNavigator nav;
+    nav.resize(34, 400);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.count);
+        nav.Rebuild(r.count, r.current);
+        ASSERT_EQ(nav.NavThumbnails().size(), r.count);
+        int marked = 0;
+        for (int i = 0; i < r.count; ++i) {
+            const NavThumbnail *t = nav.NavThumbnails().at(i);
+            EXPECT_EQ(t->geometry(), QRect(4, 3 + 32 * i, 32, 26)) << i;
+            EXPECT_EQ(t->Number(), i + 1);
+            EXPECT_EQ(t->objectName(), QStringLiteral("navpage%1").arg(i + 1));
+            EXPECT_EQ(t->toolTip(), QStringLiteral("Page %1").arg(i + 1));
+            EXPECT_EQ(t->IsCurrent(), i == r.current) << i;
+            marked += t->IsCurrent();
+        }
+        EXPECT_EQ(marked, r.current < r.count ? 1 : 0);
+        EXPECT_EQ(nav.findChildren<NavThumbnail *>().size(), r.count);
+        if (r.count > 1) {
+            QSignalSpy pressed(&nav, &PageNavigator::thumbnailPressed);
+            QTest::mouseClick(nav.NavThumbnails().at(r.count - 1), Qt::LeftButton);
+            ASSERT_EQ(pressed.count(), 1);
+            EXPECT_EQ(pressed.at(0).at(0).toInt(), r.count - 1);
+            EXPECT_EQ(nav.CurrentThumbnail(), nav.NavThumbnails().at(r.count - 1));
+        }
+    }
+}
+
 TEST(LayoutViewNavigator, GoToBoxShowsOnCountClickAndHidesOnEnter)
 {
     PageNavigator nav;

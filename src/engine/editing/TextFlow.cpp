@@ -113,6 +113,23 @@ DomPosition TextFlow::nearestShownInBlock(Element *root, const DomPosition &p0)
     return local.position(local.indexOf(p));
 }
 
+bool TextFlow::textInBlock(Element *root, const DomPosition &a0, const DomPosition &b0, QString &out)
+{
+    if (!root || !a0.node || !b0.node)
+        return false;
+    const DomPosition a = a0.clamped(root), b = b0.clamped(root);
+    // the block's flow is a slice of root's (see nearestShownInBlock)
+    Element *block = shownBlockOf(root, a);
+    if (!block || shownBlockOf(root, b) != block)
+        return false;
+    const TextFlow local(block);
+    if (!local.placesDirectly(a) || !local.placesDirectly(b))
+        return false;
+    const int s = local.indexOf(a), e = local.indexOf(b);
+    out = e > s ? local.text().mid(s, e - s) : QString();
+    return true;
+}
+
 TextFlow::TextFlow(Element *root)
     : m_root(root)
 {

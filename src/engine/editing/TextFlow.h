@@ -36,6 +36,10 @@ public:
     // The innermost block holding p whose own flow is a slice of root's,
     // lined by breaks: null when p is in no shown block below root.
     static Element *shownBlockOf(Element *root, const DomPosition &p);
+    // The text from a to b (a first) as root's flow gives it, read from the
+    // flow of the one shown block both lie in; false when only the whole
+    // flow can tell (not one block, or a place not shown directly).
+    static bool textInBlock(Element *root, const DomPosition &a, const DomPosition &b, QString &out);
 
     Element *root() const { return m_root; }
     const QString &text() const { return m_text; }

@@ -359,12 +359,20 @@ QString TextRange::text() const
 {
     if (!m_scope)
         return {};
-    const Flow flowRef = textFlow();
-    const TextFlow &flow = *flowRef;
-    const int s = flow.indexOf(start()), e = flow.indexOf(end());
-    if (e <= s)
-        return {};
-    QString t = flow.text().mid(s, e - s);
+    // A range inside one block reads that block alone unless the whole
+    // flow is at hand: reading the selection after each edit of a long
+    // document does not walk all of it.
+    const bool cached = m_view && m_view->document() == m_document && m_document && m_scope == m_document->body()
+        && m_view->editor()->flowIsCurrent();
+    QString t;
+    if (cached || !TextFlow::textInBlock(m_scope, start(), end(), t)) {
+        const Flow flowRef = textFlow();
+        const TextFlow &flow = *flowRef;
+        const int s = flow.indexOf(start()), e = flow.indexOf(end());
+        if (e <= s)
+            return {};
+        t = flow.text().mid(s, e - s);
+    }
     t.replace(u'\n', QLatin1String("\r\n"));
     return t;
 }
