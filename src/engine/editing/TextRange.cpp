@@ -359,16 +359,19 @@ QString TextRange::text() const
 {
     if (!m_scope)
         return {};
+    const DomPosition from = start(), to = end();
+    if (from == to)
+        return {}; // a caret holds no text
     // A range inside one block reads that block alone unless the whole
     // flow is at hand: reading the selection after each edit of a long
     // document does not walk all of it.
     const bool cached = m_view && m_view->document() == m_document && m_document && m_scope == m_document->body()
         && m_view->editor()->flowIsCurrent();
     QString t;
-    if (cached || !TextFlow::textInBlock(m_scope, start(), end(), t)) {
+    if (cached || !TextFlow::textInBlock(m_scope, from, to, t)) {
         const Flow flowRef = textFlow();
         const TextFlow &flow = *flowRef;
-        const int s = flow.indexOf(start()), e = flow.indexOf(end());
+        const int s = flow.indexOf(from), e = flow.indexOf(to);
         if (e <= s)
             return {};
         t = flow.text().mid(s, e - s);
