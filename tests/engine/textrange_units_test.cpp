@@ -1,8 +1,10 @@
 #include "EngineTestSupport.h"
 
 #include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
 #include "engine/editing/TextFlow.h"
 #include "engine/editing/TextRange.h"
+#include "engine/view/HtmlView.h"
 
 #include <gtest/gtest.h>
 
@@ -179,43 +181,55 @@ TEST(TextRangeUnits, TextAndHtmlTextReadAndWrite)
     EXPECT_EQ(inside.htmlText(), QStringLiteral("<b>wo</b>"));
 }
 
-TEST(TextRangeUnits, TextReadFromOneBlockIsTheWholeFlowsSlice)
+TEST(TextRangeUnits, ReadingAndWideningWithinOneBlockAnswerAsTheWholeFlow)
 {
-    // Every pair of places: where one block's flow answers, it answers as
-    // the whole document's flow does (collapsed and trimmed spaces, breaks,
-    // objects, nested blocks, pre text, right to left).
+    // Every pair of places, read and widened by each unit: a range reading
+    // one block's flow comes out as one reading the whole document's flow
+    // (the view's, kept current) -- collapsed and trimmed spaces, breaks,
+    // objects, nested and empty blocks, pre text, right to left.
     const char *bodies[] = {
-        "<p>  Hello   <b> big </b> world  </p><p>second<br>line </p>",
-        "<div>outer <p> inner  text </p> tail </div><p></p>",
-        "<p>a<span style='display:none'>hid den</span> b <img src=x.png> c</p>",
-        "<pre>  keep   spaces \n line</pre><p dir=rtl> \u078b\u07a8\u0788\u07ac  \u0780\u07a8 </p>",
+        "<p>  Hello   <b> big </b> world.  Next one?</p><p>second<br>line </p>",
+        "<div>outer <p> inner  text. </p> tail </div><p></p><p>x</p>",
+        "<p>a<span style='display:none'>hid den</span> b <img src=x.png> c.</p>",
+        "<pre>  keep   spaces \n line</pre><p dir=rtl> \u078b\u07a8\u0788\u07ac  \u0780\u07a8\u061f </p>",
         "<ul><li> one </li><li>two <i> </i></li></ul><table><tr><td> cell  x</td><td>y</td></tr></table>",
     };
-    int answered = 0;
+    const QString units[] = {QStringLiteral("character"), QStringLiteral("word"), QStringLiteral("sentence")};
     for (const char *body : bodies) {
         SCOPED_TRACE(body);
-        auto d = doc(QString::fromUtf8(body));
+        HtmlView view;
+        view.setHtml(QString::fromUtf8(body));
+        Document *d = view.document();
         Element *root = d->body();
-        const TextFlow whole(root);
+        (void)view.editor()->flow();
         std::vector<DomPosition> places;
         for (Node *n = root; n; n = n->nextInPreOrder(root)) {
             const int last = n->isText() ? int(n->asText()->data().size()) : n->childNodeCount();
             for (int k = 0; k <= last; ++k)
                 places.push_back({n, k});
         }
+        const auto where = [](const DomPosition &p) {
+            return (p.node ? p.node->nodeName().toStdString() : std::string("null")) + ':' + std::to_string(p.offset);
+        };
         for (const DomPosition &a : places)
             for (const DomPosition &b : places) {
-                QString part;
-                if (!TextFlow::textInBlock(root, a, b, part))
-                    continue;
-                ++answered;
-                const int s = whole.indexOf(a), e = whole.indexOf(b);
-                ASSERT_EQ(part, e > s ? whole.text().mid(s, e - s) : QString())
-                    << a.node->nodeName().toStdString() << a.offset << " " << b.node->nodeName().toStdString()
-                    << b.offset;
+                TextRange alone(d, root), whole(d, root, &view);
+                for (TextRange *r : {&alone, &whole}) {
+                    r->setStart(a);
+                    r->setEnd(b);
+                }
+                ASSERT_TRUE(view.editor()->flowIsCurrent());
+                ASSERT_EQ(alone.text(), whole.text()) << where(a) << ' ' << where(b);
+                for (const QString &unit : units) {
+                    TextRange wa = alone, ww = whole;
+                    ASSERT_EQ(wa.expand(unit), ww.expand(unit)) << where(a) << ' ' << where(b) << ' ' << unit.toStdString();
+                    ASSERT_EQ(where(wa.start()), where(ww.start())) << where(a) << ' ' << where(b) << ' ' << unit.toStdString();
+                    ASSERT_EQ(where(wa.end()), where(ww.end())) << where(a) << ' ' << where(b) << ' ' << unit.toStdString();
+                    ASSERT_EQ(wa.start(), ww.start());
+                    ASSERT_EQ(wa.end(), ww.end());
+                }
             }
     }
-    EXPECT_GT(answered, 1000);
 }
 
 TEST(TextRangeUnits, PasteHtmlLandsInContextAndIsMadeSafe)

@@ -113,20 +113,43 @@ DomPosition TextFlow::nearestShownInBlock(Element *root, const DomPosition &p0)
     return local.position(local.indexOf(p));
 }
 
-bool TextFlow::textInBlock(Element *root, const DomPosition &a0, const DomPosition &b0, QString &out)
+std::unique_ptr<TextFlow> TextFlow::blockFlowOf(Element *root, const DomPosition &a0, const DomPosition &b0)
 {
     if (!root || !a0.node || !b0.node)
-        return false;
+        return nullptr;
     const DomPosition a = a0.clamped(root), b = b0.clamped(root);
     // the block's flow is a slice of root's (see nearestShownInBlock)
     Element *block = shownBlockOf(root, a);
     if (!block || shownBlockOf(root, b) != block)
+        return nullptr;
+    auto local = std::make_unique<TextFlow>(block);
+    // placed by its own node, or (between nodes) by the shown text that
+    // starts the node after it, as indexOf finds it
+    const auto alike = [&local](DomPosition p) {
+        while (!local->placesDirectly(p)) {
+            if (p.node->isText() || p.offset >= p.node->childNodeCount())
+                return false;
+            Node *child = p.node->firstChild();
+            for (int i = 0; i < p.offset; ++i)
+                child = child->nextSibling();
+            if (!child->isText() && (local->m_segmentOf.contains(child) || !child->hasChildNodes()))
+                return false;
+            p = {child, 0};
+        }
+        return true;
+    };
+    if (!alike(a) || !alike(b))
+        return nullptr;
+    return local;
+}
+
+bool TextFlow::textInBlock(Element *root, const DomPosition &a, const DomPosition &b, QString &out)
+{
+    const std::unique_ptr<TextFlow> local = blockFlowOf(root, a, b);
+    if (!local)
         return false;
-    const TextFlow local(block);
-    if (!local.placesDirectly(a) || !local.placesDirectly(b))
-        return false;
-    const int s = local.indexOf(a), e = local.indexOf(b);
-    out = e > s ? local.text().mid(s, e - s) : QString();
+    const int s = local->indexOf(a), e = local->indexOf(b);
+    out = e > s ? local->text().mid(s, e - s) : QString();
     return true;
 }
 

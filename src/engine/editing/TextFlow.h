@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace mirevo::engine {
@@ -40,6 +41,10 @@ public:
     // flow of the one shown block both lie in; false when only the whole
     // flow can tell (not one block, or a place not shown directly).
     static bool textInBlock(Element *root, const DomPosition &a, const DomPosition &b, QString &out);
+    // The flow of the one shown block a and b lie in, when it places both
+    // as root's flow does (its indices then run from the block's first
+    // character in root's flow); null otherwise.
+    static std::unique_ptr<TextFlow> blockFlowOf(Element *root, const DomPosition &a, const DomPosition &b);
 
     Element *root() const { return m_root; }
     const QString &text() const { return m_text; }

@@ -110,6 +110,12 @@ int TextRange::unitOf(const QString &unit)
     return BadUnit;
 }
 
+bool TextRange::flowAtHand() const
+{
+    return m_view && m_view->document() == m_document && m_document && m_scope == m_document->body()
+        && m_view->editor()->flowIsCurrent();
+}
+
 TextRange::Flow TextRange::textFlow() const
 {
     Flow f;
@@ -169,6 +175,9 @@ bool TextRange::isCollapsed() const
     const DomPosition s = start(), e = end();
     if (s == e)
         return true;
+    if (!flowAtHand())
+        if (const std::unique_ptr<TextFlow> local = TextFlow::blockFlowOf(m_scope, s, e))
+            return local->indexOf(s) == local->indexOf(e);
     const Flow flowRef = textFlow();
     const TextFlow &flow = *flowRef;
     return flow.indexOf(s) == flow.indexOf(e);
@@ -212,15 +221,13 @@ int TextRange::moveEnd(const QString &unitName, int count)
     return moveEnds(unitName, count, false, true);
 }
 
-bool TextRange::expand(const QString &unitName)
+namespace {
+
+// The range s..e of flow widened to whole units.
+void expandIndices(const TextFlow &flow, int unit, int s, int e, int &ns, int &ne)
 {
-    const int unit = unitOf(unitName);
-    if (!m_scope || unit == BadUnit)
-        return false;
-    const Flow flowRef = textFlow();
-    const TextFlow &flow = *flowRef;
-    const int s = flow.indexOf(start()), e = flow.indexOf(end());
-    int ns = s, ne = e;
+    ns = s;
+    ne = e;
     switch (unit) {
     case TextFlow::Character:
         if (s == e)
@@ -245,6 +252,39 @@ bool TextRange::expand(const QString &unitName)
         ne = flow.length();
         break;
     }
+}
+
+} // namespace
+
+bool TextRange::expand(const QString &unitName)
+{
+    const int unit = unitOf(unitName);
+    if (!m_scope || unit == BadUnit)
+        return false;
+    const DomPosition from = start(), to = end();
+    int s = 0, e = 0, ns = 0, ne = 0;
+    // Within one block that block's flow tells, unless the whole flow is at
+    // hand or the unit could reach past the block's end.
+    const bool cached = flowAtHand();
+    if (!cached && unit != TextFlow::Whole) {
+        if (const std::unique_ptr<TextFlow> local = TextFlow::blockFlowOf(m_scope, from, to)) {
+            s = local->indexOf(from);
+            e = local->indexOf(to);
+            expandIndices(*local, unit, s, e, ns, ne);
+            if (s < local->length() && ns < local->length()) {
+                if (ns == s && ne == e)
+                    return false;
+                m_start = local->position(ns);
+                m_end = local->position(ne);
+                return true;
+            }
+        }
+    }
+    const Flow flowRef = textFlow();
+    const TextFlow &flow = *flowRef;
+    s = flow.indexOf(from);
+    e = flow.indexOf(to);
+    expandIndices(flow, unit, s, e, ns, ne);
     if (ns == s && ne == e)
         return false;
     m_start = flow.position(ns);
@@ -365,8 +405,7 @@ QString TextRange::text() const
     // A range inside one block reads that block alone unless the whole
     // flow is at hand: reading the selection after each edit of a long
     // document does not walk all of it.
-    const bool cached = m_view && m_view->document() == m_document && m_document && m_scope == m_document->body()
-        && m_view->editor()->flowIsCurrent();
+    const bool cached = flowAtHand();
     QString t;
     if (cached || !TextFlow::textInBlock(m_scope, from, to, t)) {
         const Flow flowRef = textFlow();

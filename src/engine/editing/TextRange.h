@@ -99,6 +99,8 @@ private:
         const TextFlow &operator*() const { return *flow; }
     };
     Flow textFlow() const;
+    // Whether the view's flow of the whole body is built and current.
+    bool flowAtHand() const;
     void normalize();
 
     Document *m_document = nullptr;
