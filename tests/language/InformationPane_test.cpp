@@ -32,13 +32,20 @@ struct WordListFrame : InfoFrame {
     {
         setText(paragraphs);
     }
-    // Counts the words now and waits for the result.
+    // Counts the words now and waits for the result. On a busy machine the
+    // idle count may have started or finished for this text already.
     bool count()
     {
-        QSignalSpy ready(frame.get(), &TQWDocFrm::WordCountReady);
-        if (!frame->Part<WordCountPart>()->StartCount())
-            return false;
-        return ready.wait(10000);
+        WordCountPart *part = frame->Part<WordCountPart>();
+        for (;;) {
+            QSignalSpy ready(frame.get(), &TQWDocFrm::WordCountReady);
+            if (part->StartCount())
+                return ready.wait(10000);
+            if (!part->Counting())
+                return !words().isEmpty(); // counted at this change already
+            if (!ready.wait(10000)) // an earlier count first
+                return false;
+        }
     }
     QStringList words() const
     {
