@@ -117,8 +117,11 @@ void LayoutView::SizeAlphaCover(engine::Document *doc)
             view = MarginEditor(k);
     if (!cover || !body || !view || !view->rendered())
         return;
+    const QString height = QString::number(view->rendered()->scrollHeight(body)) + QStringLiteral("px");
+    if (cover->style()->getPropertyValue(u"height") == height)
+        return;
     ProgramWrite pw({doc});
-    cover->style()->setProperty(u"height", QString::number(view->rendered()->scrollHeight(body)) + QStringLiteral("px"));
+    cover->style()->setProperty(u"height", height);
 }
 
 // Exchanges the layout's content and rules with margin k's text and rules,
@@ -161,6 +164,14 @@ void LayoutView::openMargin(int k)
         if (engine::Selection *sel = v->selection())
             sel->empty();
     hideHighlightPanel();
+    // The pages' layout waits aside for the content to come back, with the
+    // sheets the swap needs made first, so that it finds them on return.
+    {
+        ProgramWrite pw({docOf(f.lay_le)});
+        ensureLayoutSheets();
+        masterSheetElement(docOf(f.lay_le));
+    }
+    f.lay_le->keepLayout();
     swapMarginContent(k);
     {
         // The page content keeps the room below its last page. What the
@@ -172,7 +183,12 @@ void LayoutView::openMargin(int k)
         m_marginStyles = {bodyStyle ? std::optional<QString>(*bodyStyle) : std::nullopt,
                           alphaStyle ? std::optional<QString>(*alphaStyle) : std::nullopt};
         md->body()->style()->setProperty(u"margin-bottom", body->style()->getPropertyValue(u"margin-bottom"));
+        // As it was when this editor last closed, the content's layout kept
+        // then comes back unless something changed.
+        if (alpha && m_keptAlphaStyles[size_t(k - 1)])
+            alpha->setAttribute(QStringLiteral("style"), *m_keptAlphaStyles[size_t(k - 1)]);
     }
+    m->restoreLayout();
 
     // The two editors change places; neither reloads.
     const QRect content = f.lay_le->geometry();
@@ -223,6 +239,11 @@ void LayoutView::closeMargin(int k)
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();
     if (md && md->body() && layoutBody()) {
+        // The dimmed content's layout waits aside for the next opening.
+        const engine::Element *alpha = md->getElementById(u"alphacover");
+        const QString *alphaStyle = alpha ? alpha->attributeValue(u"style") : nullptr;
+        m_keptAlphaStyles[size_t(k - 1)] = alphaStyle ? std::optional<QString>(*alphaStyle) : std::nullopt;
+        m->keepLayout();
         swapMarginContent(k);
         ProgramWrite pw({md});
         auto restore = [](engine::Element *e, const std::optional<QString> &style) {
@@ -236,9 +257,13 @@ void LayoutView::closeMargin(int k)
         restore(md->body(), m_marginStyles[0]);
         restore(md->getElementById(u"alphacover"), m_marginStyles[1]);
     }
+    // The content is back as it went: so is its layout. The editor gets
+    // its size before it shows, so it is laid out at no other.
+    f.lay_le->restoreLayout();
     if (auto *fill = qobject_cast<QBoxLayout *>(panel->layout())) {
         fill->removeWidget(f.lay_le);
         f.lay_le->setParent(m_desk->renderview);
+        placeEditors(BuildTemplate());
         f.lay_le->show();
         m->setParent(panel);
         fill->addWidget(m);

@@ -214,6 +214,9 @@ private:
     int m_openMargin = 0;
     // The open margin document's body and cover styles before it opened.
     std::array<std::optional<QString>, 2> m_marginStyles;
+    // The cover's style when the margin editor last closed, with the page
+    // content's layout in that margin document kept aside (by margin).
+    std::array<std::optional<QString>, 4> m_keptAlphaStyles;
     std::array<QWidget *, 4> m_dragBars{};
     LayoutUndo *m_undo = nullptr;
     std::unique_ptr<engine::CommandTable::Registrations> m_commands;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -204,4 +206,87 @@ TEST(ViewHtmlView, CursorFollowsTheStyleUnderTheMouse)
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::SplitHCursor);
     QTest::mouseMove(view.viewport(), QPoint(20, 120));
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The margin editors' round trip: the content leaves for another document,
+// other content is shown meanwhile, and the content comes back.
+TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
+{
+    const QString html = QStringLiteral(
+        "<style id=st>p {margin: 4px}</style><p id=a>first paragraph</p><p id=b class=c>second <b>bold</b></p>"
+        "<div id=d><p id=e>third</p></div>");
+    auto boxes = [](HtmlView &v) {
+        QList<QRectF> out;
+        for (Element *e : v.document()->body()->getElementsByTagName(u"*"))
+            out.append(v.rendered()->layout().borderBox(e));
+        return out;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Document &view, Document &away)> meanwhile;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Document &, Document &) {}, true},
+        {"the sheet written again with its own text",
+         [](Document &d, Document &) {
+             Element *st = d.getElementById(u"st");
+             st->setInnerText(st->textContent());
+         },
+         true},
+        {"a text changed while away",
+         [](Document &, Document &away) { away.getElementById(u"e")->firstChild()->asText()->appendData(QStringLiteral("!")); },
+         false},
+        {"an attribute changed while away",
+         [](Document &, Document &away) { away.getElementById(u"b")->setAttribute(QStringLiteral("class"), QStringLiteral("x")); },
+         false},
+        {"the body's style changed",
+         [](Document &d, Document &) { d.body()->setAttribute(QStringLiteral("style"), QStringLiteral("margin: 30px")); },
+         false},
+        {"a paragraph moved within",
+         [](Document &, Document &away) {
+             Element *a = away.getElementById(u"a");
+             a->parentElement()->appendChild(a);
+         },
+         false},
+        {"removed nodes freed", [](Document &d, Document &) { EXPECT_GT(d.releaseDetachedNodes(), 0); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlView view;
+        view.resize(300, 200);
+        view.setHtml(html);
+        Document *doc = view.document();
+        const QList<QRectF> before = boxes(view);
+        RenderedDocument *laidOut = view.rendered();
+        auto away = Document::fromHtml(QStringLiteral("<div id=cover></div>"));
+        Element *cover = away->getElementById(u"cover");
+
+        view.keepLayout();
+        EXPECT_NE(view.rendered(), laidOut);
+        for (Node *n : doc->body()->childNodes())
+            cover->appendChild(n);
+        doc->body()->appendChild(doc->createTextNode(QStringLiteral("margin text")));
+        // Meanwhile the view shows what it holds now.
+        EXPECT_GT(view.rendered()->layout().documentHeight(), 0);
+        EXPECT_TRUE(doc->getElementsByTagName(u"p").isEmpty());
+        doc->body()->firstChild()->removeNode();
+        c.meanwhile(*doc, *away);
+        for (Node *n : cover->childNodes())
+            doc->body()->appendChild(n);
+
+        EXPECT_EQ(view.restoreLayout(), c.restored);
+        EXPECT_EQ(view.rendered() == laidOut, c.restored);
+        EXPECT_FALSE(view.restoreLayout()); // taken back or dropped: once
+        // Whichever layout it has describes the tree as it is.
+        HtmlView fresh;
+        fresh.resize(300, 200);
+        fresh.setHtml(doc->toHtml());
+        EXPECT_EQ(boxes(view), boxes(fresh));
+        if (c.restored)
+            EXPECT_EQ(boxes(view), before);
+        // and it follows changes again
+        doc->getElementById(u"a")->setAttribute(QStringLiteral("style"), QStringLiteral("height: 50px"));
+        EXPECT_EQ(view.rendered()->layout().borderBox(doc->getElementById(u"a")).height(), 50);
+    }
 }

@@ -80,6 +80,7 @@ HtmlView::HtmlView(QWidget *parent)
 
 HtmlView::~HtmlView()
 {
+    m_kept.reset();
     m_rendered.reset();
     m_document.reset();
 }
@@ -333,11 +334,24 @@ void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
 {
     m_pressed.reset();
     m_watched.clear();
+    m_kept.reset();
     m_rendered.reset();
     m_document = std::move(doc);
     if (m_releaseRemoved)
         m_document->markupServices().setReleaseRemovedNodes(true);
     m_url = url;
+    makeRendered();
+    m_editor->documentReplaced();
+    setReadyState(Loaded);
+    setReadyState(Interactive);
+    updateScrollBars();
+    viewport()->update();
+    setReadyState(Complete);
+    emit documentComplete(m_url);
+}
+
+void HtmlView::makeRendered()
+{
     m_rendered = std::make_unique<RenderedDocument>(m_document.get(), QSizeF(viewport()->size()));
     m_rendered->setImageLoader([this](const QString &src) { return loadImage(src); });
     m_rendered->onChange = [this](const MutationRecord *r) {
@@ -349,13 +363,79 @@ void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
         viewport()->update();
         emit scrolled(scrollPosition());
     };
-    m_editor->documentReplaced();
-    setReadyState(Loaded);
-    setReadyState(Interactive);
-    updateScrollBars();
-    viewport()->update();
-    setReadyState(Complete);
-    emit documentComplete(m_url);
+}
+
+namespace {
+
+// What a layout is made from: every node of the tree in order, with its
+// name, attributes and text. Boxes name the nodes they were made for; a
+// style sheet's text counts by its content alone.
+size_t treeFingerprint(const Document *doc)
+{
+    size_t h = qHashMulti(0, doc->url(), doc->isQuirksMode());
+    for (const Node *n = doc->documentElement(); n; n = n->nextInPreOrder()) {
+        const Element *parent = n->parentElement();
+        if (!parent || !parent->hasTagName(QLatin1StringView("style")))
+            h = qHashMulti(h, quintptr(n), quintptr(parent));
+        if (const Element *e = n->asElement()) {
+            h = qHashMulti(h, e->localName(), e->attributes().size());
+            for (const Attribute &a : e->attributes())
+                h = qHashMulti(h, a.name, a.value);
+        } else {
+            h = qHashMulti(h, int(n->nodeType()), n->textContent());
+        }
+    }
+    return h;
+}
+
+} // namespace
+
+// A layout set aside. It hears no changes, so it goes as soon as nodes it
+// may name can be freed.
+struct HtmlView::KeptLayout : MutationObserver {
+    Document *document = nullptr;
+    std::unique_ptr<RenderedDocument> rendered;
+    size_t tree = 0;
+    ~KeptLayout() override
+    {
+        if (document)
+            document->removeObserver(this);
+    }
+    void documentMutated(const MutationRecord &) override {}
+    void documentReloaded() override { rendered.reset(); }
+    void nodesReleased() override { rendered.reset(); }
+    void documentDestroyed() override
+    {
+        rendered.reset();
+        document = nullptr;
+    }
+};
+
+void HtmlView::keepLayout()
+{
+    if (!m_document || !m_rendered)
+        return;
+    m_kept = std::make_unique<KeptLayout>();
+    m_kept->document = m_document.get();
+    m_kept->tree = treeFingerprint(m_document.get());
+    m_document->removeObserver(m_rendered.get());
+    m_kept->rendered = std::move(m_rendered);
+    m_document->addObserver(m_kept.get());
+    makeRendered();
+    m_editor->documentChanged(true);
+}
+
+bool HtmlView::restoreLayout()
+{
+    const std::unique_ptr<KeptLayout> kept = std::move(m_kept);
+    if (!kept || !kept->rendered || !m_document || treeFingerprint(m_document.get()) != kept->tree)
+        return false;
+    m_rendered = std::move(kept->rendered);
+    m_document->addObserver(m_rendered.get());
+    m_editor->documentChanged(true);
+    // The bars follow once the view has its size again.
+    scheduleUpdate();
+    return true;
 }
 
 QImage HtmlView::loadImage(const QString &src)

@@ -57,6 +57,13 @@ public:
     // Only for a view whose users keep nodes through NodeHandles.
     void setReleaseRemovedNodes(bool on);
     RenderedDocument *rendered() const { return m_rendered.get(); }
+    // Sets the layout aside while the document holds other content for a
+    // while; the view lays that out afresh meanwhile. restoreLayout() takes
+    // the layout back when the tree is again exactly as it was (the same
+    // nodes, in the same places, with the same attributes and texts), else
+    // drops it and keeps the fresh one. Either way the view is up to date.
+    void keepLayout();
+    bool restoreLayout();
 
     // The document's scroll position, in CSS pixels.
     void scrollTo(int x, int y);
@@ -135,6 +142,7 @@ protected:
 
 private:
     void install(std::unique_ptr<Document> doc, const QUrl &url);
+    void makeRendered();
     void setReadyState(ReadyState s);
     void updateScrollBars();
     void scheduleUpdate();
@@ -149,6 +157,8 @@ private:
     std::shared_ptr<ResourceProvider> m_provider;
     std::unique_ptr<Document> m_document;
     std::unique_ptr<RenderedDocument> m_rendered;
+    struct KeptLayout;
+    std::unique_ptr<KeptLayout> m_kept;
     QUrl m_url;
     ReadyState m_readyState = Uninitialized;
     bool m_updatePending = false;
