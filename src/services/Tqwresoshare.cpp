@@ -34,16 +34,19 @@ static QString marginBlock(bool rtl)
                                 QStringLiteral("Right Margin:"), QStringLiteral("Bottom Margin:")};
     const QStringList ids = {QStringLiteral("qwdtopmargin"), QStringLiteral("qwdleftmargin"),
                              QStringLiteral("qwdrightmargin"), QStringLiteral("qwdbottommargin")};
+    // The shadow's labels are written in their cells' colour: the shadow
+    // is as tall as a block of one-line notes is not, and its labels would
+    // show under the block a second time.
     const QString labelCell = QStringLiteral(
         "<td style=\"width:80pt;background:#2A66C9;padding-left:3px;padding-right:3px;%1\">"
-        "<font face=\"Lucida Sans Unicode\" size=\"2\" color=\"white\"%2>%3</font></td>");
+        "<font face=\"Lucida Sans Unicode\" size=\"2\" color=\"%4\"%2>%3</font></td>");
 
     QString html = QStringLiteral("<div id=\"xmbcshadow\" class=\"qwdropshadow\" "
                                   "style=\"position:absolute;z-index:-1;padding:3px;%1\">"
                                   "<table border=\"0\" style=\"width:100%;height:160px\">")
                        .arg(margins);
     for (const QString &label : labels)
-        html += QStringLiteral("<tr>") + labelCell.arg(QString(), QString(), label)
+        html += QStringLiteral("<tr>") + labelCell.arg(QString(), QString(), label, QStringLiteral("#2A66C9"))
             + QStringLiteral("<td style=\"background:#D8E9FD\"></td></tr>");
     html += QStringLiteral("</table></div>");
 
@@ -53,7 +56,7 @@ static QString marginBlock(bool rtl)
     for (int i = 0; i < labels.size(); ++i)
         html += QStringLiteral("<tr>")
             + labelCell.arg(QStringLiteral("border-color:transparent"), QStringLiteral(" unselectable=\"on\""),
-                            labels[i])
+                            labels[i], QStringLiteral("white"))
             + QStringLiteral("<td style=\"border-color:transparent\"><div class=\"qwdmargineditbox\" id=\"%1\">"
                              "</div></td></tr>")
                   .arg(ids[i]);
