@@ -13,6 +13,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 using namespace mirevo::engine;
 
 namespace {
@@ -55,6 +57,7 @@ const PropertyValues kProperties[] = {
     {"font-size", {"20px", "9pt"}},
     {"display", {"none", "block", "inline"}},
     {"white-space", {"pre", "normal"}},
+    {"float", {"left", "none"}},
 };
 
 StyleSheet *sheetOf(Document *doc)
@@ -68,8 +71,19 @@ StyleRule *lastRuleFor(StyleSheet *sheet, const char *selector)
     return sheet->lastRuleWithSelector(QString::fromLatin1(selector));
 }
 
+// The elements of the body, in document order.
+QList<Element *> bodyElements(Document *doc)
+{
+    QList<Element *> all;
+    for (Node *n = doc->body()->firstChild(); n; n = n->nextInPreOrder(doc->body()))
+        if (Element *e = n->asElement())
+            all << e;
+    return all;
+}
+
 // One random change: a declaration set or taken out, a rule appended at
-// the end, the last rule taken out, an undo or a redo.
+// the end, the last rule taken out, an undo or a redo; between them an
+// element's class changes, or a paragraph of a class comes or goes.
 QString randomChange(HtmlView &view, QRandomGenerator &rng)
 {
     StyleSheet *sheet = sheetOf(view.document());
@@ -77,7 +91,9 @@ QString randomChange(HtmlView &view, QRandomGenerator &rng)
     const PropertyValues &p = kProperties[rng.bounded(int(std::size(kProperties)))];
     const QString value = QString::fromLatin1(p.values[rng.bounded(int(p.values.size()))]);
     const QString name = QString::fromLatin1(p.name);
-    switch (rng.bounded(8)) {
+    const QList<Element *> all = bodyElements(view.document());
+    Element *some = all.at(rng.bounded(int(all.size())));
+    switch (rng.bounded(11)) {
     case 0:
     case 1:
     case 2:
@@ -104,6 +120,21 @@ QString randomChange(HtmlView &view, QRandomGenerator &rng)
         return QStringLiteral("nothing");
     case 6:
         return view.editor()->undo() ? QStringLiteral("undo") : QStringLiteral("nothing to undo");
+    case 7:
+        some->setAttribute(QStringLiteral("class"), QString::fromLatin1(cls + 1));
+        return QStringLiteral("class %1 on a %2").arg(QLatin1String(cls + 1), some->localName());
+    case 8:
+        if (some->hasTagName(QLatin1StringView("p"))) {
+            some->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p class=%1>new words</p>").arg(QLatin1String(cls + 1)));
+            return QStringLiteral("a new paragraph of %1").arg(QLatin1String(cls + 1));
+        }
+        return QStringLiteral("nothing");
+    case 9:
+        if (some->hasTagName(QLatin1StringView("p")) && all.size() > 8) {
+            some->removeNode(true);
+            return QStringLiteral("a paragraph taken out");
+        }
+        return QStringLiteral("nothing");
     default:
         return view.editor()->redo() ? QStringLiteral("redo") : QStringLiteral("nothing to redo");
     }
@@ -144,5 +175,59 @@ TEST(LayoutClassRules, ChangesUndoAndRedoLayOutAsFromScratch)
                       TextFlow(view.document()->body()).text().toStdString())
                 << "seed " << seed << ": " << done.join(u"; ").toStdString();
         }
+    }
+}
+
+// A rule changed after its class went onto other elements (a class
+// attribute written or undone, an element of the class inserted) restyles
+// those elements too, and no longer the ones that lost the class.
+TEST(LayoutClassRules, RuleReachesTheElementsOfItsClassAsTheyAreNow)
+{
+    struct Case {
+        const char *what;
+        std::function<void(HtmlView &)> regroup;
+    };
+    auto byText = [](HtmlView &v, const char *text) {
+        for (Element *e : bodyElements(v.document()))
+            if (e->hasTagName(QLatin1StringView("p")) && e->textContent() == QLatin1String(text))
+                return e;
+        return static_cast<Element *>(nullptr);
+    };
+    const Case cases[] = {
+        {"class written on a paragraph",
+         [&](HtmlView &v) { byText(v, "inside")->setAttribute(QStringLiteral("class"), QStringLiteral("a")); }},
+        {"class taken off a paragraph",
+         [&](HtmlView &v) { byText(v, "first paragraph of words that wrap across lines")->removeAttribute(u"class"); }},
+        {"class written and undone",
+         [&](HtmlView &v) {
+             byText(v, "inside")->setAttribute(QStringLiteral("class"), QStringLiteral("b"));
+             (void)layout::dumpLayout(v.rendered()->layout());
+             v.editor()->undo();
+             byText(v, "more words under it")->setAttribute(QStringLiteral("class"), QStringLiteral("a"));
+         }},
+        {"paragraph of the class inserted",
+         [&](HtmlView &v) {
+             byText(v, "inside")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p class=a>new</p>"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HtmlView view;
+        view.resize(420, 300);
+        view.setHtml(QString::fromUtf8(kDocument));
+        view.setEditable(true);
+        layout::DocumentLayout &kept = view.rendered()->layout();
+        kept.setViewportSize(QSizeF(420, 300));
+        StyleRule *a = lastRuleFor(sheetOf(view.document()), ".a");
+        // the rule reaches its elements once before they change
+        a->style()->setProperty(u"margin-left", QStringLiteral("9px"));
+        (void)layout::dumpLayout(kept);
+        c.regroup(view);
+        (void)layout::dumpLayout(kept);
+        a->style()->setProperty(u"padding-top", QStringLiteral("11px"));
+        a->style()->setProperty(u"position", QStringLiteral("relative"));
+        a->style()->setProperty(u"top", QStringLiteral("0.4cm"));
+        RenderedDocument fresh(view.document(), kept.viewportSize());
+        EXPECT_EQ(layout::dumpLayout(kept).toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
     }
 }

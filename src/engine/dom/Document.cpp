@@ -335,18 +335,31 @@ bool Document::restyleClassRule(MutationRecord &record)
         return false;
     if (record.removedRule && !styleResolver().ruleRemoved(record.removedRule))
         return false;
-    const QString key = selector.key();
-    for (Node *n = m_root; n; n = n->nextInPreOrder()) {
-        if (!n->isElement())
-            continue;
-        auto *e = static_cast<Element *>(n);
-        if (e->lowerClasses().contains(key)) {
-            e->invalidateStyle();
-            record.restyled.append(e);
-        }
+    for (Element *e : elementsWithClass(selector.key())) {
+        e->invalidateStyle();
+        record.restyled.append(e);
     }
     record.narrowRestyle = true;
     return true;
+}
+
+const std::vector<Element *> &Document::elementsWithClass(const QString &lowerClass)
+{
+    if (!m_classIndexValid || m_classIndexVersion != m_treeVersion) {
+        m_classIndex.clear();
+        for (Node *n = m_root; n; n = n->nextInPreOrder()) {
+            if (!n->isElement())
+                continue;
+            auto *e = static_cast<Element *>(n);
+            for (const QString &c : e->lowerClasses())
+                m_classIndex[c].push_back(e);
+        }
+        m_classIndexVersion = m_treeVersion;
+        m_classIndexValid = true;
+    }
+    static const std::vector<Element *> none;
+    const auto it = m_classIndex.constFind(lowerClass);
+    return it == m_classIndex.cend() ? none : *it;
 }
 
 // Rules looking at siblings or child counts restyle the siblings in their

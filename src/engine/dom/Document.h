@@ -39,6 +39,7 @@
 #include "engine/dom/Node.h"
 #include "engine/dom/Text.h"
 
+#include <QHash>
 #include <QUrl>
 #include <memory>
 #include <unordered_map>
@@ -111,6 +112,11 @@ public:
     // Counts every change of the tree's structure (insertions, removals).
     quint64 treeVersion() const { return m_treeVersion; }
 
+    // The elements of the tree holding a class (lower case), in document
+    // order. Made on first use; made again after the tree or a class
+    // attribute changed.
+    const std::vector<Element *> &elementsWithClass(const QString &lowerClass);
+
     // Nodes allocated by this document, in the tree or not.
     qsizetype allocatedNodeCount() const { return qsizetype(m_nodes.size()); }
     // Frees every node that is not in the tree (removed or never inserted);
@@ -162,6 +168,7 @@ private:
     // previous and next.
     void childListChanged(Element *parent, Node *child, Node *previous = nullptr, Node *next = nullptr);
     void restyleAroundChild(Element *parent, Node *child, Node *previous, Node *next);
+    void classAttributeChanged() { m_classIndexValid = false; }
 
     QUrl m_url;
     QString m_doctype;
@@ -175,6 +182,9 @@ private:
     quint64 m_treeVersion = 0;
     mutable quint64 m_sheetsVersion = ~0ull;
     mutable QList<StyleSheet *> m_sheets;
+    QHash<QString, std::vector<Element *>> m_classIndex;
+    quint64 m_classIndexVersion = 0;
+    bool m_classIndexValid = false;
     std::unique_ptr<StyleResolver> m_resolver;
     std::unique_ptr<MarkupServices> m_editing;
     int m_compoundDepth = 0;

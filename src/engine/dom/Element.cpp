@@ -87,8 +87,10 @@ bool Element::removeAttribute(QStringView name)
 
 void Element::attributeChanged(const QString &name, const QString *oldValue, int index)
 {
-    if (name.compare(u"class", Qt::CaseInsensitive) == 0)
+    if (name.compare(u"class", Qt::CaseInsensitive) == 0) {
         m_classesValid = false;
+        ownerDocument()->classAttributeChanged();
+    }
     if (name.compare(u"style", Qt::CaseInsensitive) == 0 && m_inlineStyle && !m_inlineStyle->m_updating) {
         m_inlineStyle->m_declarations = CssParser::parseDeclarations(getAttribute(u"style"));
     }

@@ -56,6 +56,33 @@ QStringList flowDeclarations(QStringView style)
     return out;
 }
 
+// Position and float decide the flow only by making boxes blocks: hidden
+// elements, and blocks, list items and tables in flow that were not made
+// so, stay what they are wherever they are placed.
+bool keepsDisplayWhereverPlaced(const QList<Element *> &elements)
+{
+    return std::all_of(elements.begin(), elements.end(), [](Element *e) {
+        const ComputedStyle &s = e->computedStyle();
+        if (s.display == Display::None)
+            return true;
+        return !s.isFloating() && !s.isOutOfFlow()
+            && (s.display == Display::Block || s.display == Display::ListItem || s.display == Display::Table);
+    });
+}
+
+// Whether declarations before and after, written for `elements`, may flow
+// their text differently.
+bool flowDiffers(const QString &before, const QString &after, const QList<Element *> &elements)
+{
+    QStringList a = flowDeclarations(before), b = flowDeclarations(after);
+    if (a == b)
+        return false;
+    const auto placement = [](const QString &d) { return d.startsWith(u"position:") || d.startsWith(u"float:"); };
+    a.removeIf(placement);
+    b.removeIf(placement);
+    return a != b || !keepsDisplayWhereverPlaced(elements);
+}
+
 } // namespace
 
 bool TextFlow::mayChange(const MutationRecord &r)
@@ -66,9 +93,9 @@ bool TextFlow::mayChange(const MutationRecord &r)
         if (!r.narrowRestyle)
             return true;
         if (r.rule)
-            return flowDeclarations(r.oldValue) != flowDeclarations(r.rule->style()->cssText());
+            return flowDiffers(r.oldValue, r.rule->style()->cssText(), r.restyled);
         const StyleRule *one = r.appendedRule ? r.appendedRule : r.removedRule;
-        return !one || !flowDeclarations(one->style()->cssText()).isEmpty();
+        return !one || flowDiffers(QString(), one->style()->cssText(), r.restyled);
     }
     if (r.type != MutationRecord::AttributeChanged || !r.element
         || r.name.compare(u"style", Qt::CaseInsensitive) != 0)

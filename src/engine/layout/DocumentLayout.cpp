@@ -1370,6 +1370,10 @@ namespace {
 // drawn wins.
 int movedRunAt(const InlineContent &ic, const LineBox &lb, qreal cbWidth, QPointF p, QPointF *moved = nullptr)
 {
+    // only a box with position: relative moves its runs
+    if (std::none_of(ic.boxes.begin(), ic.boxes.end(),
+                     [](const InlineBoxInfo &b) { return b.style.position == Position::Relative; }))
+        return -1;
     int hit = -1;
     const int ls = lb.start, le = lb.start + lb.length;
     for (int i = qMax(0, ic.itemAt(ls)); i < int(ic.items.size()); ++i) {
