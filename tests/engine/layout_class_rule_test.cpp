@@ -81,6 +81,16 @@ QList<Element *> bodyElements(Document *doc)
     return all;
 }
 
+// The layout of the document read anew from its HTML: styles computed from
+// scratch too, where a layout made afresh over the same document would
+// take the styles its elements keep.
+QString rereadDump(HtmlView &view, QSizeF viewport)
+{
+    const std::unique_ptr<Document> copy = Document::fromHtml(view.document()->documentElement()->outerHTML());
+    RenderedDocument laidOut(copy.get(), viewport);
+    return layout::dumpLayout(laidOut.layout());
+}
+
 // One random change: a declaration set or taken out, a rule appended at
 // the end, the last rule taken out, an undo or a redo; between them an
 // element's class changes, or a paragraph of a class comes or goes.
@@ -165,6 +175,8 @@ TEST(LayoutClassRules, ChangesUndoAndRedoLayOutAsFromScratch)
             RenderedDocument fresh(view.document(), kept.viewportSize());
             ASSERT_EQ(incremental.toStdString(), layout::dumpLayout(fresh.layout()).toStdString())
                 << "seed " << seed << ": " << done.join(u"; ").toStdString();
+            ASSERT_EQ(incremental.toStdString(), rereadDump(view, kept.viewportSize()).toStdString())
+                << "seed " << seed << ": " << done.join(u"; ").toStdString();
             ASSERT_EQ(kept.checkTree().join(u'\n').toStdString(), "") << "seed " << seed;
             // ranges are ordered by the node order the layout keeps
             Element *body = view.document()->body();
@@ -227,7 +239,6 @@ TEST(LayoutClassRules, RuleReachesTheElementsOfItsClassAsTheyAreNow)
         a->style()->setProperty(u"padding-top", QStringLiteral("11px"));
         a->style()->setProperty(u"position", QStringLiteral("relative"));
         a->style()->setProperty(u"top", QStringLiteral("0.4cm"));
-        RenderedDocument fresh(view.document(), kept.viewportSize());
-        EXPECT_EQ(layout::dumpLayout(kept).toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
+        EXPECT_EQ(layout::dumpLayout(kept).toStdString(), rereadDump(view, kept.viewportSize()).toStdString());
     }
 }
