@@ -401,3 +401,65 @@ TEST(Cascade, AttributeChangesRestyleWhatReadsThem)
     a->setAttribute(QStringLiteral("align"), QStringLiteral("center"));
     EXPECT_EQ(a->computedStyle().textAlign, TextAlign::Center);
 }
+
+// A style attribute change keeps the styles of the element's content when
+// they take nothing from what changed; else they follow it. Every style
+// (the element's, its content's, a marker's) matches a document read anew.
+TEST(Cascade, InlineStyleChangesReachTheContentThatTakesThem)
+{
+    struct Case {
+        const char *name;
+        const char *sheet;
+        const char *before;   // the DIV's style attribute, as read
+        const char *property; // set through the style object; nullptr: the attribute is written
+        const char *value;
+        const char *after;    // the attribute afterwards (nullptr: none)
+    };
+    const Case cases[] = {
+        {"margin alone", "", "color: navy", "margin-bottom", "40px", "color: navy; margin-bottom: 40px"},
+        {"margin shorthand", "", "", nullptr, "margin: 0 0 5px; height: 30px", "margin: 0 0 5px; height: 30px"},
+        {"colour", "", "color: navy", "color", "red", "color: red"},
+        {"font size under em lengths", ".c {margin-top: 1em} .c:before {content: '1.'; margin-right: 2em}", "",
+         "font-size", "30px", "font-size: 30px"},
+        {"font shorthand", "", "", nullptr, "font: italic bold 20px serif", "font: italic bold 20px serif"},
+        {"text indent", "", "", nullptr, "text-indent: 3em", "text-indent: 3em"},
+        {"background an inheriting child takes", "span {background-color: inherit}", "", "background-color", "red",
+         "background-color: red"},
+        {"hidden", "", "", "visibility", "hidden", "visibility: hidden"},
+        {"a selector reading the attribute", "div[style] p {color: red}", "", "margin-bottom", "4px",
+         "margin-bottom: 4px"},
+        {"font size removed", "", "font-size: 30px; margin-top: 2px", "font-size", "", "margin-top: 2px"},
+        {"attribute removed", "", "font-size: 30px", nullptr, "", nullptr},
+    };
+    const QString page = QStringLiteral("<style>%1</style><div id=d%2><p id=c class=c>x<span id=g>y</span></p></div>");
+    auto styleAttribute = [](const char *text) {
+        return text ? QStringLiteral(" style='%1'").arg(QString::fromUtf8(text)) : QString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sheet = QString::fromUtf8(c.sheet);
+        auto doc = Document::fromHtml(page.arg(sheet, *c.before ? styleAttribute(c.before) : QString()));
+        Element *d = doc->getElementById(u"d");
+        for (const char *id : {"d", "c", "g"})
+            (void)doc->getElementById(QString::fromLatin1(id))->computedStyle();
+        (void)doc->getElementById(u"c")->beforeStyle();
+        if (c.property)
+            d->style()->setProperty(QString::fromUtf8(c.property), QString::fromUtf8(c.value));
+        else if (*c.value)
+            d->setAttribute(QStringLiteral("style"), QString::fromUtf8(c.value));
+        else
+            d->removeAttribute(u"style");
+        auto fresh = Document::fromHtml(page.arg(sheet, styleAttribute(c.after)));
+        for (const char *id : {"d", "c", "g"}) {
+            SCOPED_TRACE(id);
+            const QString key = QString::fromLatin1(id);
+            EXPECT_TRUE(doc->getElementById(key)->computedStyle() == fresh->getElementById(key)->computedStyle());
+        }
+        const ComputedStyle *marker = doc->getElementById(u"c")->beforeStyle();
+        const ComputedStyle *freshMarker = fresh->getElementById(u"c")->beforeStyle();
+        ASSERT_EQ(marker != nullptr, freshMarker != nullptr);
+        if (marker) {
+            EXPECT_TRUE(*marker == *freshMarker);
+        }
+    }
+}

@@ -774,7 +774,47 @@ void inheritValue(int property, ComputedStyle &s, const ComputedStyle &par)
     }
 }
 
+// Ids of the inherited longhands, as the property table says.
+const std::vector<int> &inheritedProperties()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> out;
+        for (int id = 0; id < P::LonghandCount; ++id)
+            if (P::isInherited(id))
+                out.push_back(id);
+        return out;
+    }();
+    return ids;
+}
+
+// True when a child's computed style comes out the same under either
+// parent style: what it inherits, and the background colour "inherit" takes.
+bool sameForChildren(const ComputedStyle &a, const ComputedStyle &b)
+{
+    ComputedStyle fromA, fromB;
+    for (int id : inheritedProperties()) {
+        inheritValue(id, fromA, a);
+        inheritValue(id, fromB, b);
+    }
+    fromA.backgroundColor = a.backgroundColor;
+    fromB.backgroundColor = b.backgroundColor;
+    return fromA == fromB;
+}
+
 } // namespace
+
+bool StyleResolver::restyleAlone(Element *e)
+{
+    ensureIndex();
+    // Without a fresh style to compare, or with a selector testing the
+    // attribute, the subtree is styled anew.
+    if (!e->m_computed || e->m_styleStamp != m_document->styleGeneration()
+        || m_selectorAttributes.contains(QStringLiteral("style")))
+        return false;
+    const std::unique_ptr<ComputedStyle> old = std::move(e->m_computed);
+    e->m_styleStamp = 0;
+    return sameForChildren(*old, computed(e));
+}
 
 void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, const ComputedStyle *parent,
                             ComputedStyle &s, bool pseudo)
@@ -789,14 +829,7 @@ void StyleResolver::compute(Element *e, const CascadedStyle &cascadedStyle, cons
     const ComputedStyle &par = parent ? *parent : rootDefaults;
 
     // Inherited properties (as the property table says) start from the parent.
-    static const std::vector<int> inherited = [] {
-        std::vector<int> ids;
-        for (int id = 0; id < P::LonghandCount; ++id)
-            if (P::isInherited(id))
-                ids.push_back(id);
-        return ids;
-    }();
-    for (int id : inherited)
+    for (int id : inheritedProperties())
         inheritValue(id, s, par);
 
     // Values that say "inherit" take the parent's used value.

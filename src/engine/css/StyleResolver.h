@@ -51,6 +51,10 @@ public:
     // the content of ::before and ::after: a change of it leaves every
     // computed style as it was but for the generated text of its element.
     bool readOnlyByGeneratedContent(const QString &name);
+    // The element's style attribute changed: styles it afresh, and true
+    // when its content's styles stay as they are (what they take from it is
+    // the same), false when they must be made again too.
+    bool restyleAlone(Element *element);
     // Drops the element's ::before and ::after styles only.
     void forgetGeneratedContent(Element *element);
 

@@ -100,14 +100,16 @@ void Element::attributeChanged(const QString &name, const QString *oldValue, int
     const bool generatedOnly = resolver.readOnlyByGeneratedContent(name);
     if (generatedOnly) {
         resolver.forgetGeneratedContent(this);
+    } else if (name.compare(u"style", Qt::CaseInsensitive) == 0) {
+        // a margin or height set inline leaves the content's styles alone
+        if (!resolver.restyleAlone(this))
+            invalidateStyle();
     } else {
         invalidateStyle();
         // rules joining siblings ("h1.x + p") match the elements after it anew
-        if (name.compare(u"style", Qt::CaseInsensitive) != 0) {
-            int followers = resolver.siblingReach().followers;
-            for (Element *s = nextElementSibling(); s && followers != 0; s = s->nextElementSibling(), --followers)
-                s->invalidateStyle();
-        }
+        int followers = resolver.siblingReach().followers;
+        for (Element *s = nextElementSibling(); s && followers != 0; s = s->nextElementSibling(), --followers)
+            s->invalidateStyle();
     }
     MutationRecord r{MutationRecord::AttributeChanged};
     r.generatedContentOnly = generatedOnly;
