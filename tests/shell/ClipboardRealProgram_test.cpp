@@ -5,9 +5,8 @@
 // saved, the picture is stored in the document, and it shows again when the
 // document is reopened.
 
-#include "services/FoundationFixture.h"
 #include "shell/InkMatch.h"
-#include "shell/XSession.h"
+#include "shell/RealProgram.h"
 
 #include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileReader.h"
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +25,6 @@ using namespace mirevo::test;
 
 namespace {
 
-const QString Caption = QStringLiteral("Tarvol Mirevo 2011");
 const QString Dhivehi = QString::fromUtf16(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8");
 const QString Bahuge = QString::fromUtf16(u"\u0784\u07A6\u0780\u07AA\u078E\u07AC");
 const QRgb Magenta = qRgb(255, 0, 255);
@@ -36,80 +33,56 @@ const QRgb Magenta = qRgb(255, 0, 255);
 
 TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xclip"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = RealProgram::missingTool({"xclip"}); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
 
-    ScratchDir scratch;
-    const QString home = scratch.path() + QStringLiteral("/home");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
-    const QString doc = home + QStringLiteral("/Clipboard.QWDoc");
-    {
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(false);
-        data.content.editorHtml[0] = QStringLiteral(
-            "<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr><P dir=ltr name=parablock>Hello <B>bold</B></P></DIV></BODY></HTML>");
-        WriteDocumentDatabase(doc, data);
-    }
-    const QString openLog = scratch.file(QStringLiteral("opened.log"));
+    RealProgram run("clipboard");
+    const QString doc = run.home + QStringLiteral("/Clipboard.QWDoc");
+    writeTestDocument(doc, QString(), QStringLiteral("<P dir=ltr name=parablock>Hello <B>bold</B></P>"));
     // What the test puts on the clipboard.
-    const QString page = scratch.file(QStringLiteral("page.html"));
+    const QString page = run.scratch.file(QStringLiteral("page.html"));
     writeFile(page, "<html><body><h1>Page title</h1><p>First &amp; <b>second</b></p><p></p>"
                     "<ul><li>item one</li><li>item &lt;two&gt;</li></ul></body></html>");
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Magenta);
-    const QString png = scratch.file(QStringLiteral("picture.png"));
+    const QString png = run.scratch.file(QStringLiteral("picture.png"));
     ASSERT_TRUE(picture.save(png, "PNG"));
     const QByteArray pngBytes = readFile(png);
-    const QString accent = scratch.file(QStringLiteral("accent.txt"));
+    const QString accent = run.scratch.file(QStringLiteral("accent.txt"));
     writeFile(accent, "ihevid eguhwb 2011.");
-
-    XSession x(scratch.path() + QStringLiteral("/fb"));
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
-    const QProcessEnvironment env = x.programEnvironment(home, openLog);
-    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
-    auto keys = [&](const QStringList &ks) {
-        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + ks).isNull();
-    };
-    auto shot = [&](const QImage &img, const char *name) {
-        const QString path = QDir::tempPath() + QStringLiteral("/clipboard-%1.png").arg(QString::fromLatin1(name));
-        img.save(path);
-        return path.toStdString();
-    };
+    const QString display = run.startDisplay();
+    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
     auto clip = [&](const QString &target) {
-        return x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+        return run.x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                QStringLiteral("-t"), target});
     };
     // Another program owns the clipboard while the paste keys run.
     auto pasteFrom = [&](const QString &file, const QString &target, const std::function<bool()> &paste) {
         QProcess owner;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("DISPLAY"), x.display);
+        e.insert(QStringLiteral("DISPLAY"), run.x.display);
         owner.setProcessEnvironment(e);
         dieWithParent(owner);
         owner.start(QStandardPaths::findExecutable(QStringLiteral("xclip")),
                     {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                      target, QStringLiteral("-i"), file});
         const bool owned = owner.waitForStarted(10000) && pollUntil(10000, [&] {
-            return x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+            return run.x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                    QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("TARGETS")})
                 .contains(target);
         });
         const bool pasted = owned && paste();
-        x.settledScreenshot();
+        run.x.settledScreenshot();
         stop(owner);
         return pasted;
     };
-    const QFont uiFont = QApplication::font();
 
-    ASSERT_EQ(x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; }), QString())
-        << programOutput();
+    ASSERT_EQ(run.start({doc}), QString());
 
     // Copy: the whole line, the bold word kept in the HTML, Unicode text.
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+End")}));
-    ASSERT_TRUE(!x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral(" world")}).isNull());
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+End")}));
+    ASSERT_TRUE(run.type(QStringLiteral(" world"), 60));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
     QString targets;
     pollUntil(10000, [&] {
         targets = clip(QStringLiteral("TARGETS"));
@@ -125,41 +98,37 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
         << html.toStdString();
     EXPECT_EQ(clip(QStringLiteral("UTF8_STRING")), QStringLiteral("Hello bold world"));
     // Something to paste: the Paste button is enabled (its caption drawn dark).
-    const QImage copied = x.settledScreenshot();
-    const QRect pasteButton = findWord(copied, QRect(0, 25, 800, 60), QStringLiteral("Paste"), uiFont);
-    ASSERT_FALSE(pasteButton.isNull()) << shot(copied, "copied");
+    const QImage copied = run.x.settledScreenshot();
+    const QRect pasteButton = findWord(copied, QRect(0, 25, 800, 60), QStringLiteral("Paste"), run.uiFont);
+    ASSERT_FALSE(pasteButton.isNull()) << run.failure(copied, "copied");
 
     // An HTML page from another program: clean paragraphs.
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
-    ASSERT_TRUE(pasteFrom(page, QStringLiteral("text/html"), [&] { return keys({QStringLiteral("ctrl+v")}); }));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
+    ASSERT_TRUE(pasteFrom(page, QStringLiteral("text/html"), [&] { return run.keys({QStringLiteral("ctrl+v")}); }));
     // A PNG: a picture of the document.
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+End")}));
-    ASSERT_TRUE(pasteFrom(png, QStringLiteral("image/png"), [&] { return keys({QStringLiteral("ctrl+v")}); }));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+End")}));
+    ASSERT_TRUE(pasteFrom(png, QStringLiteral("image/png"), [&] { return run.keys({QStringLiteral("ctrl+v")}); }));
     // Accent text through the Paste button's menu: its arrow, then the first item.
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")}));
     const QPoint arrow(pasteButton.right() + 12, pasteButton.center().y());
-    auto click = [&](const QPoint &p) {
-        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
-    };
     QImage menu;
     ASSERT_TRUE(pasteFrom(accent, QStringLiteral("UTF8_STRING"), [&] {
-        if (!click(arrow))
+        if (!run.click(arrow))
             return false;
-        menu = x.settledScreenshot();
+        menu = run.x.settledScreenshot();
         const QRect item = findWord(menu, QRect(pasteButton.left() + 5, pasteButton.bottom() + 8, 180, 22),
-                                    QStringLiteral("Accent"), uiFont, nullptr, {.gap = 4});
-        return !item.isNull() && click(item.center());
-    })) << shot(menu, "menu");
-    const QImage pasted = x.settledScreenshot();
-    EXPECT_GE(pixelsOf(pasted, pasted.rect(), Magenta), 60 * 40 * 9 / 10) << shot(pasted, "pasted");
+                                    QStringLiteral("Accent"), run.uiFont, nullptr, {.gap = 4});
+        return !item.isNull() && run.click(item.center());
+    })) << run.failure(menu, "menu");
+    const QImage pasted = run.x.settledScreenshot();
+    EXPECT_GE(pixelsOf(pasted, pasted.rect(), Magenta), 60 * 40 * 9 / 10) << run.failure(pasted, "pasted");
     const QRect text(40, 60, 760, 500);
     for (const char *word : {"title", "second", "one"})
         EXPECT_FALSE(findWord(pasted, text, QString::fromLatin1(word), QFont(QStringLiteral("DejaVu Sans"))).isNull())
-            << word << ": " << shot(pasted, "pasted");
+            << word << ": " << run.failure(pasted, "pasted");
 
     // Saved: the paragraphs, the picture stored in the document, the Thaana.
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+s")}));
     QString saved;
     pollUntil(60000, [&] {
         try {
@@ -186,9 +155,9 @@ TEST(ClipboardEndToEnd, CopyPastePicturesAndAccentTextInTheRealProgram)
     }
 
     // Reopened, the picture shows again.
-    stop(x.mirevo);
-    ASSERT_EQ(x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; }), QString())
-        << programOutput();
-    const QImage reopened = x.settledScreenshot();
-    EXPECT_GE(pixelsOf(reopened, reopened.rect(), Magenta), 60 * 40 * 9 / 10) << shot(reopened, "reopened");
+    run.quit();
+    ASSERT_EQ(run.start({doc}, 2), QString())
+        << run.output().toStdString();
+    const QImage reopened = run.x.settledScreenshot();
+    EXPECT_GE(pixelsOf(reopened, reopened.rect(), Magenta), 60 * 40 * 9 / 10) << run.failure(reopened, "reopened");
 }

@@ -5,19 +5,14 @@
 // layout stream holds the spans and rules and the Thaana word shows bold
 // and coloured in Thaana letters.
 
-#include "services/FoundationFixture.h"
 #include "shell/InkMatch.h"
 #include "shell/LayoutPageScreen.h"
-#include "shell/XSession.h"
+#include "shell/RealProgram.h"
 
-#include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileReader.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QRegularExpression>
 
 #include <numeric>
@@ -143,103 +138,54 @@ bool looksBold(const InkMask &screen, const QString &word, QFont font)
 
 TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xmodmap"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = RealProgram::missingTool({"xmodmap"}); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
 
-    ScratchDir scratch;
-    const QString home = scratch.path() + QStringLiteral("/home");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
-    // The Layout page's first-visit tip has been seen.
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
-    const QString doc = home + QStringLiteral("/Palettes.QWDoc");
-    {
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(false);
-        data.content.editorHtml[0] =
-            QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>"
-                           "<P dir=ltr>Alpha beta gamma</P><P dir=rtl>%1</P></DIV></BODY></HTML>")
-                .arg(Thaana);
-        data.content.properties.docTitle = QStringLiteral("Palettes");
-        WriteDocumentDatabase(doc, data);
-    }
-    const QString openLog = scratch.file(QStringLiteral("opened.log"));
-
-    XSession x(scratch.path() + QStringLiteral("/fb"));
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
-    const QProcessEnvironment env = x.programEnvironment(home, openLog);
-    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
-    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
-
-    auto shot = [&](const char *name) {
-        const QImage img = x.settledScreenshot();
-        img.save(QDir::tempPath() + QStringLiteral("/format-palettes-%1.png").arg(QString::fromLatin1(name)));
-        return img;
-    };
-    auto failure = [&](const QImage &img, const char *name) {
-        const QString file = QDir::tempPath() + QStringLiteral("/format-palettes-failed-%1.png").arg(QString::fromLatin1(name));
-        img.save(file);
-        return file.toStdString();
-    };
-    auto click = [&](const QPoint &p, const QStringList &modifiers = {}) {
-        QStringList args{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
-        for (const QString &m : modifiers)
-            args << QStringLiteral("keydown") << m;
-        args << QStringLiteral("click") << QStringLiteral("1");
-        for (const QString &m : modifiers)
-            args << QStringLiteral("keyup") << m;
-        return !x.xdotool(args).isNull();
-    };
-    auto doubleClick = [&](const QPoint &p) {
-        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}).isNull();
-    };
-    auto keys = [&](const QStringList &ks) {
-        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + ks).isNull();
-    };
-    auto move = [&](const QPoint &p) {
-        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}).isNull();
-    };
-    const QFont uiFont = QApplication::font();
+    RealProgram run("format-palettes");
+    run.tipSeen("layout");
+    const QString doc = run.home + QStringLiteral("/Palettes.QWDoc");
+    writeTestDocument(doc, QStringLiteral("Palettes"),
+                      QStringLiteral("<P dir=ltr>Alpha beta gamma</P><P dir=rtl>%1</P>").arg(Thaana));
+    const QString display = run.startDisplay();
+    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
+    const QString started = run.start({doc});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     QFont boldThaana(QStringLiteral("Mirevo Thaana"));
     boldThaana.setBold(true);
 
-    const QImage start = shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
-    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << failure(start, "start");
-    ASSERT_TRUE(click(layoutTab.center()));
+    const QImage start = run.shot("start");
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << run.failure(start, "start");
+    ASSERT_TRUE(run.click(layoutTab.center()));
 
     // The page, and the palette column at the right with the Font palette
     // open: its labels find its controls.
-    const QImage layout = shot("layout");
+    const QImage layout = run.shot("layout");
     const int W = layout.width();
     const QRect column(W - 300, 45, 300, 500);
-    const QRect colourLabel = findWord(layout, column, QStringLiteral("Color:"), uiFont);
-    const QRect sizeLabel = findWord(layout, column, QStringLiteral("Size:"), uiFont);
-    const QRect fontLabel = findWord(layout, column, QStringLiteral("Font:"), uiFont);
+    const QRect colourLabel = findWord(layout, column, QStringLiteral("Color:"), run.uiFont);
+    const QRect sizeLabel = findWord(layout, column, QStringLiteral("Size:"), run.uiFont);
+    const QRect fontLabel = findWord(layout, column, QStringLiteral("Font:"), run.uiFont);
     ASSERT_FALSE(colourLabel.isNull() || sizeLabel.isNull() || fontLabel.isNull())
-        << "no Font palette: " << failure(layout, "layout");
+        << "no Font palette: " << run.failure(layout, "layout");
     const int fieldX = colourLabel.right() + 16; // the controls' column
     QList<QRect> buttonRow = words(layout, QRect(column.left(), colourLabel.bottom() + 8, column.width(), 26), 4);
     std::sort(buttonRow.begin(), buttonRow.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-    ASSERT_GE(buttonRow.size(), 7) << "no decoration buttons: " << failure(layout, "layout");
+    ASSERT_GE(buttonRow.size(), 7) << "no decoration buttons: " << run.failure(layout, "layout");
     const QPoint boldButton = buttonRow.first().center();
 
     // The text: "Alpha beta gamma" on the first line, the Thaana word
     // right-aligned on the second.
     const QRect page = pageOn(layout);
-    ASSERT_GT(page.width(), 500) << "no page on the desk: " << failure(layout, "layout");
+    ASSERT_GT(page.width(), 500) << "no page on the desk: " << run.failure(layout, "layout");
     const QList<QList<QRect>> text = pageLines(layout, page);
-    ASSERT_GE(text.size(), 2) << failure(layout, "layout");
-    ASSERT_EQ(text.at(0).size(), 3) << "not three English words: " << failure(layout, "layout");
+    ASSERT_GE(text.size(), 2) << run.failure(layout, "layout");
+    ASSERT_EQ(text.at(0).size(), 3) << "not three English words: " << run.failure(layout, "layout");
     const QRect gamma = text.at(0).at(2), thaanaWord = unite(text.at(1));
-    ASSERT_GT(thaanaWord.top(), gamma.bottom()) << failure(layout, "layout");
+    ASSERT_GT(thaanaWord.top(), gamma.bottom()) << run.failure(layout, "layout");
     double isThaana = 0;
     findWord(layout, thaanaWord.adjusted(-3, -3, 3, 3), Thaana, QFont(QStringLiteral("Mirevo Thaana")), &isThaana);
-    EXPECT_GE(isThaana, 0.7) << failure(layout, "layout");
+    EXPECT_GE(isThaana, 0.7) << run.failure(layout, "layout");
 
     // A button is down when the background beside its caption is darker
     // than beside the caption of a button that is up ("I").
@@ -250,21 +196,21 @@ TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
     QRect center;
     // Each word in turn: B, a colour from the drop-down, size 20, "Center".
     for (const QRect &word : {gamma, thaanaWord}) {
-        ASSERT_TRUE(doubleClick(word.center()));
+        ASSERT_TRUE(run.doubleClick(word.center()));
         // B may still be down from the word before (the palettes don't
         // read the selection): released and pressed again it bolds this one.
-        if (boldDown(shot("word-selected"))) {
-            ASSERT_TRUE(click(boldButton));
+        if (boldDown(run.shot("word-selected"))) {
+            ASSERT_TRUE(run.click(boldButton));
         }
-        ASSERT_TRUE(click(boldButton));
-        EXPECT_TRUE(boldDown(shot("bold"))) << failure(x.settledScreenshot(), "bold");
+        ASSERT_TRUE(run.click(boldButton));
+        EXPECT_TRUE(boldDown(run.shot("bold"))) << run.failure(run.x.settledScreenshot(), "bold");
         // The drop-down opens under the combo; a click on its red cell.
-        const QImage beforeDrop = shot("before-drop");
-        ASSERT_TRUE(click(QPoint(fieldX + 40, colourLabel.center().y())));
-        const QImage dropped = shot("dropped");
+        const QImage beforeDrop = run.shot("before-drop");
+        ASSERT_TRUE(run.click(QPoint(fieldX + 40, colourLabel.center().y())));
+        const QImage dropped = run.shot("dropped");
         const QRect drop = changedArea(beforeDrop, dropped);
-        ASSERT_GT(drop.height(), 150) << "no colour drop-down: " << failure(dropped, "dropped");
-        EXPECT_LE(drop.right(), W - 10) << failure(dropped, "dropped");
+        ASSERT_GT(drop.height(), 150) << "no colour drop-down: " << run.failure(dropped, "dropped");
+        EXPECT_LE(drop.right(), W - 10) << run.failure(dropped, "dropped");
         QPoint cell;
         for (int y = drop.top() + 30; y < drop.bottom() && cell.isNull(); y += 2)
             for (int xx = drop.left() + 4; xx < drop.right() - 4 && cell.isNull(); xx += 2) {
@@ -272,45 +218,45 @@ TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
                 if (c.red() > 200 && c.green() < 40 && c.blue() < 40)
                     cell = QPoint(xx + 3, y + 3);
             }
-        ASSERT_FALSE(cell.isNull()) << "no red in the palette: " << failure(dropped, "dropped");
-        ASSERT_TRUE(click(cell));
+        ASSERT_FALSE(cell.isNull()) << "no red in the palette: " << run.failure(dropped, "dropped");
+        ASSERT_TRUE(run.click(cell));
         // Size 20, typed and sent with Enter.
-        ASSERT_TRUE(click(QPoint(fieldX + 4, sizeLabel.center().y())));
-        ASSERT_TRUE(keys({QStringLiteral("ctrl+a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Return")}));
+        ASSERT_TRUE(run.click(QPoint(fieldX + 4, sizeLabel.center().y())));
+        ASSERT_TRUE(run.keys({QStringLiteral("ctrl+a"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Return")}));
         // "Center" of the Alignment and Spacing palette (opened the first time).
         if (center.isNull()) {
             // Below the decoration buttons: "Last Used:", its (empty) list,
             // then the headers "List Indent and Bullets", "Size and
             // Position", "Alignment and Spacing". The palette's second row
             // of words is Left, Center, Right, Justify.
-            const QImage formatted = shot("formatted");
+            const QImage formatted = run.shot("formatted");
             const QList<QList<QRect>> below =
                 rowsOfWords(formatted, QRect(column.left(), colourLabel.bottom() + 8, column.width(), 400));
-            ASSERT_GE(below.size(), 5) << failure(formatted, "formatted");
+            ASSERT_GE(below.size(), 5) << run.failure(formatted, "formatted");
             const QRect alignment = below.at(4).last();
-            ASSERT_TRUE(click(alignment.center()));
-            const QImage aligning = shot("aligning");
+            ASSERT_TRUE(run.click(alignment.center()));
+            const QImage aligning = run.shot("aligning");
             const QList<QList<QRect>> rows =
                 rowsOfWords(aligning, QRect(column.left(), alignment.bottom() + 4, column.width(), 70));
-            ASSERT_GE(rows.size(), 2) << failure(aligning, "aligning");
-            ASSERT_EQ(rows.at(1).size(), 4) << failure(aligning, "aligning");
+            ASSERT_GE(rows.size(), 2) << run.failure(aligning, "aligning");
+            ASSERT_EQ(rows.at(1).size(), 4) << run.failure(aligning, "aligning");
             center = rows.at(1).at(1);
         }
-        ASSERT_TRUE(click(center.center()));
+        ASSERT_TRUE(run.click(center.center()));
     }
 
     // The font list: hovered over three names and closed without a choice.
-    ASSERT_TRUE(click(QPoint(fieldX + 30, fontLabel.center().y())));
-    ASSERT_TRUE(keys({QStringLiteral("alt+Down")}));
-    const QImage listOpen = shot("list-open");
+    ASSERT_TRUE(run.click(QPoint(fieldX + 30, fontLabel.center().y())));
+    ASSERT_TRUE(run.keys({QStringLiteral("alt+Down")}));
+    const QImage listOpen = run.shot("list-open");
     for (int i = 2; i <= 4; ++i) {
-        ASSERT_TRUE(move(QPoint(W - 150, fontLabel.bottom() + 8 + i * 17)));
-        x.settledScreenshot();
+        ASSERT_TRUE(run.move(QPoint(W - 150, fontLabel.bottom() + 8 + i * 17)));
+        run.x.settledScreenshot();
     }
-    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
-    const QImage closed = shot("list-closed");
+    ASSERT_TRUE(run.keys({QStringLiteral("Escape")}));
+    const QImage closed = run.shot("list-closed");
 
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+s")}));
     QString saved;
     const bool written = pollUntil(60000, [&] {
         try {
@@ -320,7 +266,7 @@ TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
         }
         return saved.contains(QStringLiteral("xilsofs"));
     });
-    ASSERT_TRUE(written) << saved.toStdString() << "\n" << programOutput();
+    ASSERT_TRUE(written) << saved.toStdString();
     for (const char *code : {"xilsob", "xilsofc", "xilsofs", "xilsofn"})
         EXPECT_TRUE(saved.contains(QStringLiteral("name=\"%1\"").arg(QString::fromLatin1(code)))) << code << "\n"
                                                                                                   << saved.toStdString();
@@ -329,20 +275,20 @@ TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
     EXPECT_TRUE(saved.contains(Thaana)) << saved.toStdString();
 
     // Reopened: the Thaana word bold and coloured, in Thaana letters.
-    stop(x.mirevo);
-    const QString again = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; });
-    ASSERT_TRUE(again.isEmpty()) << again.toStdString() << "\n" << programOutput();
+    run.quit();
+    const QString again = run.start({doc}, 2);
+    ASSERT_TRUE(again.isEmpty()) << again.toStdString();
     EXPECT_EQ(ReadDocStreamText(doc, 2), saved) << "opening the document changed its layout";
-    ASSERT_TRUE(click(layoutTab.center()));
-    const QImage reopened = shot("reopened");
+    ASSERT_TRUE(run.click(layoutTab.center()));
+    const QImage reopened = run.shot("reopened");
     const QList<QList<QRect>> lines = pageLines(reopened, pageOn(reopened));
-    ASSERT_GE(lines.size(), 2) << failure(reopened, "reopened");
+    ASSERT_GE(lines.size(), 2) << run.failure(reopened, "reopened");
     const QRect bigThaana = unite(lines.at(1));
     const QImage word = asBlack(reopened, bigThaana.adjusted(-4, -4, 4, 4));
     const double shape = likeness(inkMask(word, word.rect()), Thaana, boldThaana);
-    EXPECT_GE(shape, 0.7) << "the Thaana word is not drawn in Thaana letters: " << failure(reopened, "reopened");
+    EXPECT_GE(shape, 0.7) << "the Thaana word is not drawn in Thaana letters: " << run.failure(reopened, "reopened");
     EXPECT_TRUE(looksBold(inkMask(word, word.rect()), Thaana, boldThaana))
-        << "the Thaana word is not bold: " << failure(reopened, "reopened");
-    EXPECT_GT(colouredInk(reopened, bigThaana), 40) << "the Thaana word is not coloured: " << failure(reopened, "reopened");
-    EXPECT_GT(bigThaana.height(), thaanaWord.height()) << "the Thaana word did not grow: " << failure(reopened, "reopened");
+        << "the Thaana word is not bold: " << run.failure(reopened, "reopened");
+    EXPECT_GT(colouredInk(reopened, bigThaana), 40) << "the Thaana word is not coloured: " << run.failure(reopened, "reopened");
+    EXPECT_GT(bigThaana.height(), thaanaWord.height()) << "the Thaana word did not grow: " << run.failure(reopened, "reopened");
 }

@@ -3,19 +3,13 @@
 // page number; Layout, page 2 by its thumbnail, page 3 by the go-to box,
 // the ruler; back to Compose, an edit, save, reopen.
 
-#include "services/FoundationFixture.h"
 #include "shell/InkMatch.h"
 #include "shell/LayoutPageScreen.h"
-#include "shell/XSession.h"
+#include "shell/RealProgram.h"
 
-#include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileReader.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
 
 using namespace mirevo;
 using namespace mirevo::test;
@@ -110,89 +104,51 @@ QChar headerNumber(const QImage &img, const QRect &header)
 
 TEST(LayoutViewEndToEnd, PagesThumbnailsGoToBoxRulerAndSaveInTheRealProgram)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xmodmap"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = RealProgram::missingTool({"xmodmap"}); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
 
-    ScratchDir scratch;
-    const QString home = scratch.path() + QStringLiteral("/home");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
-    // The Layout page's first-visit tip has been seen.
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
-    const QString doc = home + QStringLiteral("/Pages.QWDoc");
-    {
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(false);
-        data.content.editorHtml[0] = QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>%1</DIV></BODY></HTML>")
-                                         .arg(layoutParagraphs(150));
+    RealProgram run("layout-view");
+    run.tipSeen("layout");
+    run.typeDelayMs = 150;
+    const QString doc = run.home + QStringLiteral("/Pages.QWDoc");
+    writeTestDocument(doc, QStringLiteral("Pages"), layoutParagraphs(150), [](DocumentWriteData &data) {
         data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN></P>");
-        data.content.properties.docTitle = QStringLiteral("Pages");
-        WriteDocumentDatabase(doc, data);
-    }
-    const QString openLog = scratch.file(QStringLiteral("opened.log"));
-
-    XSession x(scratch.path() + QStringLiteral("/fb"));
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
-    ASSERT_TRUE(x.mapKeys(Thaana)) << "no spare keys for the Thaana letters";
-    const QProcessEnvironment env = x.programEnvironment(home, openLog);
-    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
-    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
-
-    auto shot = [&](const char *name) {
-        const QImage img = x.settledScreenshot();
-        const QString file = QDir::tempPath() + QStringLiteral("/layout-view-%1.png").arg(QString::fromLatin1(name));
-        img.save(file);
-        return img;
-    };
-    auto click = [&](const QPoint &p) {
-        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
-    };
-    auto keys = [&](const QStringList &ks) {
-        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + ks).isNull();
-    };
-    auto type = [&](const QString &text) {
-        return !x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), text}).isNull();
-    };
-    auto failure = [&](const QImage &img, const char *name) {
-        const QString file = QDir::tempPath() + QStringLiteral("/layout-view-failed-%1.png").arg(QString::fromLatin1(name));
-        img.save(file);
-        return file.toStdString();
-    };
-    const QFont uiFont = QApplication::font();
+    });
+    const QString display = run.startDisplay(Thaana);
+    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
+    const QString started = run.start({doc});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     const QFont thaanaFont(QStringLiteral("Mirevo Thaana"));
 
-    const QImage start = shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
-    const QRect composeTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Compose"), uiFont);
-    ASSERT_FALSE(layoutTab.isNull() || composeTab.isNull()) << "no page tabs: " << failure(start, "start");
-    ASSERT_TRUE(click(layoutTab.center()));
+    const QImage start = run.shot("start");
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    const QRect composeTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Compose"), run.uiFont);
+    ASSERT_FALSE(layoutTab.isNull() || composeTab.isNull()) << "no page tabs: " << run.failure(start, "start");
+    ASSERT_TRUE(run.click(layoutTab.center()));
 
     // Page 1 on the desk: the page is the widest white run across the
     // screen's middle, its header the first line of ink in it.
-    const QImage page1 = shot("page1");
+    const QImage page1 = run.shot("page1");
     const QRect page = pageOn(page1);
-    ASSERT_GT(page.width(), 600) << "no page on the desk: " << failure(page1, "page1");
+    ASSERT_GT(page.width(), 600) << "no page on the desk: " << run.failure(page1, "page1");
     const QRect header(page.left() + 1, page.top() + 1, page.width() - 2, 60);
-    EXPECT_EQ(headerNumber(page1, header), u'1') << failure(page1, "page1");
+    EXPECT_EQ(headerNumber(page1, header), u'1') << run.failure(page1, "page1");
     double thaanaOnPage = 0;
     findWord(page1, page, Thaana, thaanaFont, &thaanaOnPage);
-    EXPECT_GE(thaanaOnPage, 0.7) << "no Thaana letters on the page: " << failure(page1, "page1");
+    EXPECT_GE(thaanaOnPage, 0.7) << "no Thaana letters on the page: " << run.failure(page1, "page1");
 
     // The navigator: one thumbnail per page down its column, the page count
     // at its foot.
     const QList<QRect> thumbs = thumbnails(page1, page.left());
-    ASSERT_GE(thumbs.size(), 4) << failure(page1, "page1");
+    ASSERT_GE(thumbs.size(), 4) << run.failure(page1, "page1");
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(digitIn(page1, thumbs.at(i).adjusted(3, 3, -3, -3)), QChar(u'1' + i)) << failure(page1, "page1");
+        EXPECT_EQ(digitIn(page1, thumbs.at(i).adjusted(3, 3, -3, -3)), QChar(u'1' + i)) << run.failure(page1, "page1");
 
     // Page 2 by its thumbnail.
-    ASSERT_TRUE(click(thumbs.at(1).center()));
-    const QImage page2 = shot("page2");
-    EXPECT_EQ(headerNumber(page2, header), u'2') << failure(page2, "page2");
-    EXPECT_NE(page1.copy(page), page2.copy(page)) << failure(page2, "page2");
+    ASSERT_TRUE(run.click(thumbs.at(1).center()));
+    const QImage page2 = run.shot("page2");
+    EXPECT_EQ(headerNumber(page2, header), u'2') << run.failure(page2, "page2");
+    EXPECT_NE(page1.copy(page), page2.copy(page)) << run.failure(page2, "page2");
 
     // Page 3 by the go-to box: a click on the page count opens it.
     // (the navigator's column ends where the page's message list begins)
@@ -201,42 +157,42 @@ TEST(LayoutViewEndToEnd, PagesThumbnailsGoToBoxRulerAndSaveInTheRealProgram)
         ++navBottom;
     const QList<QRect> foot =
         words(page2, QRect(0, thumbs.last().bottom() + 1, thumbs.last().right() + 4, navBottom - thumbs.last().bottom() - 1));
-    ASSERT_FALSE(foot.isEmpty()) << failure(page2, "page2");
-    ASSERT_TRUE(click(foot.last().center()));
-    x.settledScreenshot();
-    ASSERT_TRUE(type(QStringLiteral("3")));
-    ASSERT_TRUE(keys({QStringLiteral("Return")}));
-    const QImage page3 = shot("page3");
-    EXPECT_EQ(headerNumber(page3, header), u'3') << failure(page3, "page3");
+    ASSERT_FALSE(foot.isEmpty()) << run.failure(page2, "page2");
+    ASSERT_TRUE(run.click(foot.last().center()));
+    run.x.settledScreenshot();
+    ASSERT_TRUE(run.type(QStringLiteral("3")));
+    ASSERT_TRUE(run.keys({QStringLiteral("Return")}));
+    const QImage page3 = run.shot("page3");
+    EXPECT_EQ(headerNumber(page3, header), u'3') << run.failure(page3, "page3");
 
     // The ruler: a strip of ticks and numbers over the desk.
-    const QRect rulerButton = findWord(page3, QRect(0, 25, 400, 40), QStringLiteral("Ruler"), uiFont);
-    ASSERT_FALSE(rulerButton.isNull()) << failure(page3, "page3");
-    ASSERT_TRUE(click(rulerButton.center()));
-    x.xdotool({QStringLiteral("mousemove"), QString::number(page.right() + 100), QString::number(page.bottom() - 20)});
-    const QImage ruler = shot("ruler");
+    const QRect rulerButton = findWord(page3, QRect(0, 25, 400, 40), QStringLiteral("Ruler"), run.uiFont);
+    ASSERT_FALSE(rulerButton.isNull()) << run.failure(page3, "page3");
+    ASSERT_TRUE(run.click(rulerButton.center()));
+    run.x.xdotool({QStringLiteral("mousemove"), QString::number(page.right() + 100), QString::number(page.bottom() - 20)});
+    const QImage ruler = run.shot("ruler");
     const QRect strip = changedArea(page3, ruler);
-    EXPECT_GE(strip.width(), 150) << failure(ruler, "ruler");
-    EXPECT_GE(words(ruler, strip, 2).size(), 5) << "no numbers on the ruler: " << failure(ruler, "ruler");
-    ASSERT_TRUE(click(rulerButton.center()));
+    EXPECT_GE(strip.width(), 150) << run.failure(ruler, "ruler");
+    EXPECT_GE(words(ruler, strip, 2).size(), 5) << "no numbers on the ruler: " << run.failure(ruler, "ruler");
+    ASSERT_TRUE(run.click(rulerButton.center()));
 
     // A Thaana word written on page 3 at the end of its first line.
     const QList<QRect> lines = words(page3, page.adjusted(0, header.height() + 30, 0, 0), 40);
-    ASSERT_FALSE(lines.isEmpty()) << failure(page3, "page3");
-    ASSERT_TRUE(click(lines.first().center()));
-    ASSERT_TRUE(keys({QStringLiteral("End"), QStringLiteral("space")}));
-    ASSERT_TRUE(type(Thaana));
-    const QImage written = shot("written");
+    ASSERT_FALSE(lines.isEmpty()) << run.failure(page3, "page3");
+    ASSERT_TRUE(run.click(lines.first().center()));
+    ASSERT_TRUE(run.keys({QStringLiteral("End"), QStringLiteral("space")}));
+    ASSERT_TRUE(run.type(Thaana));
+    const QImage written = run.shot("written");
     double typed = 0;
     findWord(written, QRect(lines.first().left(), lines.first().top() - 6, page.right() - lines.first().left(),
                             lines.first().height() + 12),
              Thaana, thaanaFont, &typed);
-    EXPECT_GE(typed, 0.7) << "the typed word does not show: " << failure(written, "written");
+    EXPECT_GE(typed, 0.7) << "the typed word does not show: " << run.failure(written, "written");
 
     // Back to Compose, and saved from there: both streams hold the word.
-    ASSERT_TRUE(click(composeTab.center()));
-    shot("compose");
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(run.click(composeTab.center()));
+    run.shot("compose");
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+s")}));
     QString compose, layout;
     const bool saved = pollUntil(60000, [&] {
         try {
@@ -252,13 +208,13 @@ TEST(LayoutViewEndToEnd, PagesThumbnailsGoToBoxRulerAndSaveInTheRealProgram)
     EXPECT_FALSE(compose.contains(QStringLiteral("[pageno]")));
 
     // Reopened: the same document, its pages again with the word.
-    stop(x.mirevo);
-    const QString again = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; });
-    ASSERT_TRUE(again.isEmpty()) << again.toStdString() << "\n" << programOutput();
+    run.quit();
+    const QString again = run.start({doc}, 2);
+    ASSERT_TRUE(again.isEmpty()) << again.toStdString();
     EXPECT_EQ(ReadDocStreamText(doc, 1), compose) << "opening the document changed it";
-    shot("reopened");
-    ASSERT_TRUE(click(layoutTab.center()));
-    const QImage relaid = shot("reopened-layout");
-    EXPECT_EQ(headerNumber(relaid, header), u'1') << failure(relaid, "reopened-layout");
-    EXPECT_EQ(thumbnails(relaid, page.left()).size(), thumbs.size()) << failure(relaid, "reopened-layout");
+    run.shot("reopened");
+    ASSERT_TRUE(run.click(layoutTab.center()));
+    const QImage relaid = run.shot("reopened-layout");
+    EXPECT_EQ(headerNumber(relaid, header), u'1') << run.failure(relaid, "reopened-layout");
+    EXPECT_EQ(thumbnails(relaid, page.left()).size(), thumbs.size()) << run.failure(relaid, "reopened-layout");
 }

@@ -4,19 +4,13 @@
 // page 2, Ctrl+Z and Ctrl+Y; Ctrl+S and reopened: the header's document,
 // the page template and the page count as set.
 
-#include "services/FoundationFixture.h"
 #include "shell/InkMatch.h"
 #include "shell/LayoutPageScreen.h"
-#include "shell/XSession.h"
+#include "shell/RealProgram.h"
 
-#include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileReader.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
 
 using namespace mirevo;
 using namespace mirevo::test;
@@ -42,109 +36,67 @@ QImage area(const QImage &img, const QRect &r) { return blackOn(img.copy(r), 150
 
 TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xmodmap"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = RealProgram::missingTool({"xmodmap"}); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
 
-    ScratchDir scratch;
-    const QString home = scratch.path() + QStringLiteral("/home");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
-    const QString doc = home + QStringLiteral("/Setup.QWDoc");
-    {
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(false);
-        data.content.editorHtml[0] = QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>%1</DIV></BODY></HTML>")
-                                         .arg(layoutParagraphs(110));
+    RealProgram run("page-setup");
+    run.tipSeen("layout");
+    const QString doc = run.home + QStringLiteral("/Setup.QWDoc");
+    writeTestDocument(doc, QStringLiteral("Setup"), layoutParagraphs(110), [](DocumentWriteData &data) {
         data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN></P>");
-        data.content.properties.docTitle = QStringLiteral("Setup");
-        WriteDocumentDatabase(doc, data);
-    }
-    const QString openLog = scratch.file(QStringLiteral("opened.log"));
-
-    XSession x(scratch.path() + QStringLiteral("/fb"));
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
-    const QProcessEnvironment env = x.programEnvironment(home, openLog);
-    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
-    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
-
-    auto shot = [&](const char *name) {
-        const QImage img = x.settledScreenshot();
-        img.save(QDir::tempPath() + QStringLiteral("/page-setup-%1.png").arg(QString::fromLatin1(name)));
-        return img;
-    };
-    auto failure = [&](const QImage &img, const char *name) {
-        const QString file = QDir::tempPath() + QStringLiteral("/page-setup-failed-%1.png").arg(QString::fromLatin1(name));
-        img.save(file);
-        return file.toStdString();
-    };
-    auto click = [&](const QPoint &p) {
-        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                           QStringLiteral("click"), QStringLiteral("1")}).isNull();
-    };
-    auto doubleClick = [&](const QPoint &p) {
-        return !x.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}).isNull();
-    };
-    auto keys = [&](const QStringList &ks) {
-        return !x.xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + ks).isNull();
-    };
-    auto type = [&](const QString &text) {
-        return !x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text}).isNull();
-    };
-    const QFont uiFont = QApplication::font();
-
-    const QImage start = shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
-    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << failure(start, "start");
-    ASSERT_TRUE(click(layoutTab.center()));
-    const QImage a4 = shot("a4");
+    });
+    const QString display = run.startDisplay();
+    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
+    const QString started = run.start({doc});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    const QImage start = run.shot("start");
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << run.failure(start, "start");
+    ASSERT_TRUE(run.click(layoutTab.center()));
+    const QImage a4 = run.shot("a4");
     const QRect a4Page = pageOn(a4);
-    ASSERT_GT(a4Page.width(), 600) << failure(a4, "a4");
+    ASSERT_GT(a4Page.width(), 600) << run.failure(a4, "a4");
     const int a4Pages = int(thumbnails(a4, a4Page.left()).size());
-    ASSERT_GE(a4Pages, 3) << failure(a4, "a4");
+    ASSERT_GE(a4Pages, 3) << run.failure(a4, "a4");
 
     // The Page palette: its caption in the palette column, then A5 from
     // the size list and Landscape.
     const int W = a4.width();
     const QRect column(W - 300, 45, 300, a4.height() - 90);
-    const QRect pageCaption = findWord(a4, column, QStringLiteral("Page"), uiFont);
-    ASSERT_FALSE(pageCaption.isNull()) << "no Page palette: " << failure(a4, "a4");
-    ASSERT_TRUE(click(pageCaption.center()));
-    const QImage palette = shot("palette");
+    const QRect pageCaption = findWord(a4, column, QStringLiteral("Page"), run.uiFont);
+    ASSERT_FALSE(pageCaption.isNull()) << "no Page palette: " << run.failure(a4, "a4");
+    ASSERT_TRUE(run.click(pageCaption.center()));
+    const QImage palette = run.shot("palette");
     // The size list shows "A4"; opened, its "A5" is clicked.
     const QRect below(column.left(), pageCaption.bottom() + 2, column.width(), 40);
-    const QRect a4Text = findWord(palette, below, QStringLiteral("A4"), uiFont);
-    ASSERT_FALSE(a4Text.isNull()) << "the Page palette did not open: " << failure(palette, "palette");
-    ASSERT_TRUE(click(a4Text.center()));
-    shot("sizes");
+    const QRect a4Text = findWord(palette, below, QStringLiteral("A4"), run.uiFont);
+    ASSERT_FALSE(a4Text.isNull()) << "the Page palette did not open: " << run.failure(palette, "palette");
+    ASSERT_TRUE(run.click(a4Text.center()));
+    run.shot("sizes");
     // From A4 down past Letter and Legal to A5.
-    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
-    const QImage a5 = shot("a5");
-    const QRect landscape = findWord(a5, column, QStringLiteral("Landscape"), uiFont);
-    ASSERT_FALSE(landscape.isNull()) << failure(a5, "a5");
-    ASSERT_TRUE(click(landscape.center()));
-    const QImage wide = shot("landscape");
+    ASSERT_TRUE(run.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    const QImage a5 = run.shot("a5");
+    const QRect landscape = findWord(a5, column, QStringLiteral("Landscape"), run.uiFont);
+    ASSERT_FALSE(landscape.isNull()) << run.failure(a5, "a5");
+    ASSERT_TRUE(run.click(landscape.center()));
+    const QImage wide = run.shot("landscape");
     const QRect page = pageOn(wide);
     // A5 across: 21 by 14.8 cm at 96 pixels per inch
-    EXPECT_NEAR(page.width(), 794, 3) << failure(wide, "landscape");
-    EXPECT_NEAR(pageHeight(wide, page), 559, 3) << failure(wide, "landscape");
+    EXPECT_NEAR(page.width(), 794, 3) << run.failure(wide, "landscape");
+    EXPECT_NEAR(pageHeight(wide, page), 559, 3) << run.failure(wide, "landscape");
     const QList<QRect> thumbs = thumbnails(wide, page.left());
-    EXPECT_GT(thumbs.size(), a4Pages) << failure(wide, "landscape");
-    ASSERT_GE(thumbs.size(), 2) << failure(wide, "landscape");
+    EXPECT_GT(thumbs.size(), a4Pages) << run.failure(wide, "landscape");
+    ASSERT_GE(thumbs.size(), 2) << run.failure(wide, "landscape");
 
     // The header: a double click opens its editor, the text goes in at its
     // start, a double click on the dimmed page closes it.
     const QRect header(page.left() + 1, page.top() + 1, page.width() - 2, 60);
-    ASSERT_TRUE(doubleClick(QPoint(page.center().x(), page.top() + 20)));
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+Home")}));
-    ASSERT_TRUE(type(QStringLiteral("Draft ")));
-    shot("header-editor");
-    ASSERT_TRUE(doubleClick(page.center()));
-    const QImage headed = shot("header");
+    ASSERT_TRUE(run.doubleClick(QPoint(page.center().x(), page.top() + 20)));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+Home")}));
+    ASSERT_TRUE(run.type(QStringLiteral("Draft ")));
+    run.shot("header-editor");
+    ASSERT_TRUE(run.doubleClick(page.center()));
+    const QImage headed = run.shot("header");
     // "Draft Page 1" is wider than "Page 1" was
     auto headerInk = [&](const QImage &img) {
         QRect all;
@@ -153,46 +105,47 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
         return all;
     };
     EXPECT_GT(headerInk(headed).width(), headerInk(wide).width() + 20)
-        << "the header does not show the typed word: " << failure(headed, "header");
+        << "the header does not show the typed word: " << run.failure(headed, "header");
 
     // Page 2, a word made bold with the Font palette's B, undone and redone.
-    ASSERT_TRUE(click(thumbs.at(1).center()));
-    const QImage page2 = shot("page2");
+    ASSERT_TRUE(run.click(thumbs.at(1).center()));
+    const QImage page2 = run.shot("page2");
     // its header shows its own number
-    EXPECT_NE(blackOn(page2.copy(headerInk(page2)), 225), blackOn(headed.copy(headerInk(page2)), 225)) << failure(page2, "page2");
+    EXPECT_NE(blackOn(page2.copy(headerInk(page2)), 225), blackOn(headed.copy(headerInk(page2)), 225)) << run.failure(page2, "page2");
     const QList<QRect> lines = words(page2, page.adjusted(0, header.height() + 20, 0, -40), 40);
-    ASSERT_FALSE(lines.isEmpty()) << failure(page2, "page2");
+    ASSERT_FALSE(lines.isEmpty()) << run.failure(page2, "page2");
     const QRect word = words(page2, lines.first(), 6).first();
-    ASSERT_TRUE(doubleClick(word.center()));
-    QImage withPalette = shot("selected");
-    QRect colourLabel = findWord(withPalette, column, QStringLiteral("Color:"), uiFont);
+    ASSERT_TRUE(run.doubleClick(word.center()));
+    QImage withPalette = run.shot("selected");
+    QRect colourLabel = findWord(withPalette, column, QStringLiteral("Color:"), run.uiFont);
     if (colourLabel.isNull()) {
-        const QRect fontCaption = findWord(withPalette, column, QStringLiteral("Font"), uiFont);
-        ASSERT_FALSE(fontCaption.isNull()) << failure(withPalette, "selected");
-        ASSERT_TRUE(click(fontCaption.center()));
-        withPalette = shot("font-palette");
-        colourLabel = findWord(withPalette, column, QStringLiteral("Color:"), uiFont);
+        const QRect fontCaption = findWord(withPalette, column, QStringLiteral("Font"), run.uiFont);
+        ASSERT_FALSE(fontCaption.isNull()) << run.failure(withPalette, "selected");
+        ASSERT_TRUE(run.click(fontCaption.center()));
+        withPalette = run.shot("font-palette");
+        colourLabel = findWord(withPalette, column, QStringLiteral("Color:"), run.uiFont);
     }
-    ASSERT_FALSE(colourLabel.isNull()) << "no Font palette: " << failure(withPalette, "font-palette");
+    ASSERT_FALSE(colourLabel.isNull()) << "no Font palette: " << run.failure(withPalette, "font-palette");
     QList<QRect> buttonRow = words(withPalette, QRect(column.left(), colourLabel.bottom() + 8, column.width(), 26), 4);
     std::sort(buttonRow.begin(), buttonRow.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-    ASSERT_FALSE(buttonRow.isEmpty()) << failure(withPalette, "font-palette");
+    ASSERT_FALSE(buttonRow.isEmpty()) << run.failure(withPalette, "font-palette");
     const QRect wordArea = lines.first().adjusted(-2, -4, 120, 4);
     const QImage plain = area(page2, wordArea);
-    ASSERT_TRUE(click(buttonRow.first().center()));
+    ASSERT_TRUE(run.click(buttonRow.first().center()));
     // back in the editor for its keys, the word no longer selected
-    ASSERT_TRUE(click(QPoint(word.right() + 200, word.center().y())));
-    const QImage bold = area(shot("bold"), wordArea);
-    EXPECT_NE(bold, plain) << failure(x.settledScreenshot(), "bold");
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+z")}));
-    const QImage undone = shot("undone");
-    EXPECT_EQ(area(undone, wordArea), plain) << failure(undone, "undone");
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+y")}));
-    ASSERT_TRUE(click(QPoint(word.right() + 200, word.center().y())));
-    const QImage redone = shot("redone");
-    EXPECT_EQ(area(redone, wordArea), bold) << failure(redone, "redone");
+    ASSERT_TRUE(run.click(QPoint(word.right() + 200, word.center().y())));
+    const QImage bold = area(run.shot("bold"), wordArea);
+    EXPECT_NE(bold, plain) << run.failure(run.x.settledScreenshot(), "bold");
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+z")}));
+    const QImage undone = run.shot("undone");
+    EXPECT_EQ(area(undone, wordArea), plain) << run.failure(undone, "undone");
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+y")}));
+    ASSERT_TRUE(run.click(QPoint(word.right() + 200, word.center().y())));
+    const QImage redone = run.shot("redone");
+    EXPECT_EQ(area(redone, wordArea), bold) << run.failure(redone, "redone");
 
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+s")}));
     QString layout, top;
     const bool written = pollUntil(60000, [&] {
         try {
@@ -203,7 +156,7 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
         }
         return layout.contains(QStringLiteral("xilsob"));
     });
-    ASSERT_TRUE(written) << layout.toStdString() << "\n" << programOutput();
+    ASSERT_TRUE(written) << layout.toStdString() << "\n" << run.output().toStdString();
     EXPECT_TRUE(top.contains(QStringLiteral("Draft"))) << top.toStdString();
     const LayoutPage t = ReadDocumentFile(doc).content.pageTemplate;
     EXPECT_EQ(t.PaperName, QStringLiteral("A5"));
@@ -212,12 +165,12 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
     EXPECT_DOUBLE_EQ(t.WidthCm, 21.0);
 
     // Reopened: the same pages.
-    stop(x.mirevo);
-    const QString again = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; });
-    ASSERT_TRUE(again.isEmpty()) << again.toStdString() << "\n" << programOutput();
-    ASSERT_TRUE(click(layoutTab.center()));
-    const QImage reopened = shot("reopened");
+    run.quit();
+    const QString again = run.start({doc}, 2);
+    ASSERT_TRUE(again.isEmpty()) << again.toStdString();
+    ASSERT_TRUE(run.click(layoutTab.center()));
+    const QImage reopened = run.shot("reopened");
     const QRect relaid = pageOn(reopened);
-    EXPECT_NEAR(pageHeight(reopened, relaid), 559, 3) << failure(reopened, "reopened");
-    EXPECT_EQ(thumbnails(reopened, relaid.left()).size(), thumbs.size()) << failure(reopened, "reopened");
+    EXPECT_NEAR(pageHeight(reopened, relaid), 559, 3) << run.failure(reopened, "reopened");
+    EXPECT_EQ(thumbnails(reopened, relaid.left()).size(), thumbs.size()) << run.failure(reopened, "reopened");
 }

@@ -5,18 +5,13 @@
 // 76 px down, Ctrl+S, and the saved (and reopened) layout holds the
 // paragraph's rule with position relative and a top of 2.0cm.
 
-#include "services/FoundationFixture.h"
 #include "shell/InkMatch.h"
-#include "shell/XSession.h"
+#include "shell/RealProgram.h"
 
-#include "docframe/docdb/BlankTemplates.h"
 #include "docframe/docdb/DocumentFileReader.h"
-#include "docframe/docdb/DocumentFileWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -98,83 +93,52 @@ int panelBarAbove(const QImage &img, const QRect &thing)
 
 TEST(SelectionFormatEndToEnd, ClickPanelDragAndSaveInTheRealProgram)
 {
-    for (const char *tool : {"Xvfb", "xdotool"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = RealProgram::missingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
 
-    ScratchDir scratch;
-    const QString home = scratch.path() + QStringLiteral("/home");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/wc.txt"), "WC off\r\n");
-    writeFile(home + QStringLiteral("/.local/share/Tarvol/Mirevo/layout.mrk"), "");
-    const QString picture = scratch.file(QStringLiteral("blue.png"));
+    RealProgram run("selection-format");
+    run.tipSeen("layout");
+    const QString picture = run.scratch.file(QStringLiteral("blue.png"));
     {
         QImage img(80, 50, QImage::Format_RGB32);
         img.fill(QColor(0, 0, 255));
         ASSERT_TRUE(img.save(picture));
     }
-    const QString doc = home + QStringLiteral("/Selection.QWDoc");
-    {
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(false);
-        data.content.editorHtml[0] =
-            QStringLiteral("<HTML><HEAD></HEAD><BODY><DIV id=qwd_comtmplt dir=ltr>"
-                           "<P dir=ltr class=%1>Red bold words</P>"
-                           "<P dir=ltr>Plain words <IMG src=\"%2\"></P>"
-                           "<TABLE dir=ltr border=1><TBODY><TR><TD>alpha</TD><TD>beta</TD></TR></TBODY></TABLE>"
-                           "</DIV></BODY></HTML>")
-                .arg(RedClass, QUrl::fromLocalFile(picture).toString());
-        data.content.editorHtml[1] =
-            QStringLiteral("<HTML><HEAD><STYLE id=masterlayoutsheet>.%1 {font-weight:700;color:#FF0000}</STYLE>"
-                           "</HEAD><BODY></BODY></HTML>")
-                .arg(RedClass);
-        data.content.properties.docTitle = QStringLiteral("Selection");
-        WriteDocumentDatabase(doc, data);
-    }
-    const QString openLog = scratch.file(QStringLiteral("opened.log"));
-
-    XSession x(scratch.path() + QStringLiteral("/fb"));
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
-    const QProcessEnvironment env = x.programEnvironment(home, openLog);
-    auto programOutput = [&] { return QString::fromLocal8Bit(x.mirevo.readAllStandardError()).toStdString(); };
-    const QString started = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 1; });
-    ASSERT_TRUE(started.isEmpty()) << started.toStdString() << "\n" << programOutput();
-
-    auto shot = [&](const char *name) {
-        const QImage img = x.settledScreenshot();
-        img.save(QDir::tempPath() + QStringLiteral("/selection-format-%1.png").arg(QString::fromLatin1(name)));
-        return img;
-    };
-    auto failure = [&](const QImage &img, const char *name) {
-        const QString file =
-            QDir::tempPath() + QStringLiteral("/selection-format-failed-%1.png").arg(QString::fromLatin1(name));
-        img.save(file);
-        return file.toStdString();
-    };
-    auto xdo = [&](const QStringList &args) { return !x.xdotool(args).isNull(); };
+    const QString doc = run.home + QStringLiteral("/Selection.QWDoc");
+    writeTestDocument(doc, QStringLiteral("Selection"),
+                      QStringLiteral("<P dir=ltr class=%1>Red bold words</P>"
+                                     "<P dir=ltr>Plain words <IMG src=\"%2\"></P>"
+                                     "<TABLE dir=ltr border=1><TBODY><TR><TD>alpha</TD><TD>beta</TD></TR></TBODY></TABLE>")
+                          .arg(RedClass, QUrl::fromLocalFile(picture).toString()),
+                      [](DocumentWriteData &data) {
+                          data.content.editorHtml[1] =
+                              QStringLiteral("<HTML><HEAD><STYLE id=masterlayoutsheet>.%1 {font-weight:700;color:#FF0000}"
+                                             "</STYLE></HEAD><BODY></BODY></HTML>")
+                                  .arg(RedClass);
+                      });
+    const QString display = run.startDisplay();
+    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
+    const QString started = run.start({doc});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    auto xdo = [&](const QStringList &args) { return !run.x.xdotool(args).isNull(); };
     auto num = [](int v) { return QString::number(v); };
-    auto click = [&](const QPoint &p) {
-        return xdo({QStringLiteral("mousemove"), num(p.x()), num(p.y()), QStringLiteral("click"), QStringLiteral("1")});
-    };
-    const QFont uiFont = QApplication::font();
-
-    const QImage start = shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), uiFont);
-    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << failure(start, "start");
-    ASSERT_TRUE(click(layoutTab.center()));
-    const QImage layout = shot("layout");
+    const QImage start = run.shot("start");
+    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << run.failure(start, "start");
+    ASSERT_TRUE(run.click(layoutTab.center()));
+    const QImage layout = run.shot("layout");
     const int W = layout.width();
     // The desk: everything left of the palette column.
     const QRect desk(0, 60, W - 310, layout.height() - 200);
     // Red ink in two runs of rows: the paragraph, then the picture (its
     // own blue, or the red cross of a picture that can't be shown).
     const QList<QRect> reds = redRuns(layout, desk);
-    ASSERT_FALSE(reds.isEmpty()) << "no red paragraph: " << failure(layout, "layout");
+    ASSERT_FALSE(reds.isEmpty()) << "no red paragraph: " << run.failure(layout, "layout");
     const QRect redText = reds.first();
     QRect pictureBox = boxOf(layout, desk, blue);
     if (pictureBox.isNull() && reds.size() > 1)
         pictureBox = reds.at(1);
-    ASSERT_FALSE(pictureBox.isNull()) << "no picture: " << failure(layout, "layout");
+    ASSERT_FALSE(pictureBox.isNull()) << "no picture: " << run.failure(layout, "layout");
     // The table's first cell: the first word under the picture.
     QList<QRect> tableWords = words(layout, QRect(desk.left(), pictureBox.bottom() + 6, desk.width(), 40), 4);
     std::sort(tableWords.begin(), tableWords.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
@@ -182,30 +146,30 @@ TEST(SelectionFormatEndToEnd, ClickPanelDragAndSaveInTheRealProgram)
 
     // Font palette: B is the first of the decoration buttons under "Color:".
     const QRect column(W - 300, 45, 300, 500);
-    const QRect colourLabel = findWord(layout, column, QStringLiteral("Color:"), uiFont);
-    ASSERT_FALSE(colourLabel.isNull()) << "no Font palette: " << failure(layout, "layout");
+    const QRect colourLabel = findWord(layout, column, QStringLiteral("Color:"), run.uiFont);
+    ASSERT_FALSE(colourLabel.isNull()) << "no Font palette: " << run.failure(layout, "layout");
     QList<QRect> buttonRow = words(layout, QRect(column.left(), colourLabel.bottom() + 8, column.width(), 26), 4);
     std::sort(buttonRow.begin(), buttonRow.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-    ASSERT_GE(buttonRow.size(), 7) << "no decoration buttons: " << failure(layout, "layout");
+    ASSERT_GE(buttonRow.size(), 7) << "no decoration buttons: " << run.failure(layout, "layout");
     auto boldDown = [&](const QImage &img) {
         auto shade = [&](const QRect &glyph) { return qGray(img.pixel(glyph.left() - 3, glyph.top() + 1)); };
         return shade(buttonRow.at(0)) + 8 < shade(buttonRow.at(1));
     };
-    EXPECT_FALSE(boldDown(layout)) << failure(layout, "layout");
+    EXPECT_FALSE(boldDown(layout)) << run.failure(layout, "layout");
 
     // Each in turn: the panel lies around what was clicked.
-    ASSERT_TRUE(click(pictureBox.center()));
-    const QImage onPicture = shot("picture");
-    EXPECT_GE(panelBarAbove(onPicture, pictureBox), 0) << failure(onPicture, "picture");
+    ASSERT_TRUE(run.click(pictureBox.center()));
+    const QImage onPicture = run.shot("picture");
+    EXPECT_GE(panelBarAbove(onPicture, pictureBox), 0) << run.failure(onPicture, "picture");
     // A table cell outside any paragraph leaves the panel where it was.
     if (!alpha.isNull()) {
-        ASSERT_TRUE(click(alpha.center()));
+        ASSERT_TRUE(run.click(alpha.center()));
     }
-    ASSERT_TRUE(click(redText.center()));
-    const QImage onRed = shot("red");
+    ASSERT_TRUE(run.click(redText.center()));
+    const QImage onRed = run.shot("red");
     const int barY = panelBarAbove(onRed, redText);
-    ASSERT_GE(barY, 0) << "no panel around the red paragraph: " << failure(onRed, "red");
-    EXPECT_TRUE(boldDown(onRed)) << "B is not down for the bold paragraph: " << failure(onRed, "red");
+    ASSERT_GE(barY, 0) << "no panel around the red paragraph: " << run.failure(onRed, "red");
+    EXPECT_TRUE(boldDown(onRed)) << "B is not down for the bold paragraph: " << run.failure(onRed, "red");
 
     // The panel's bar, dragged 76 px down.
     const QPoint grip(redText.center().x(), barY);
@@ -214,10 +178,10 @@ TEST(SelectionFormatEndToEnd, ClickPanelDragAndSaveInTheRealProgram)
     for (int dy = 4; dy <= 76; dy += 4)
         ASSERT_TRUE(xdo({QStringLiteral("mousemove"), num(grip.x()), num(grip.y() + dy)}));
     ASSERT_TRUE(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    const QImage dragged = shot("dragged");
+    const QImage dragged = run.shot("dragged");
     const QRect movedText = paragraphRun(redRuns(dragged, desk), redText);
-    EXPECT_NEAR(movedText.top() - redText.top(), 76, 4) << failure(dragged, "dragged");
-    EXPECT_GE(panelBarAbove(dragged, movedText), 0) << failure(dragged, "dragged");
+    EXPECT_NEAR(movedText.top() - redText.top(), 76, 4) << run.failure(dragged, "dragged");
+    EXPECT_GE(panelBarAbove(dragged, movedText), 0) << run.failure(dragged, "dragged");
 
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     static const QRegularExpression rule(
@@ -238,19 +202,19 @@ TEST(SelectionFormatEndToEnd, ClickPanelDragAndSaveInTheRealProgram)
         }
         return topOf(saved, &declarations) > 0;
     });
-    ASSERT_TRUE(written) << saved.toStdString() << "\n" << programOutput();
+    ASSERT_TRUE(written) << saved.toStdString();
     EXPECT_NEAR(topOf(saved, &declarations), 2.0, 0.11) << declarations.toStdString();
     EXPECT_TRUE(declarations.contains(QRegularExpression(QStringLiteral("position:\\s*relative"),
                                                          QRegularExpression::CaseInsensitiveOption)))
         << declarations.toStdString();
 
     // Reopened, the rule is as it was saved.
-    stop(x.mirevo);
-    const QString again = x.startMirevo(env, home, {doc}, [&] { return readFile(openLog).count('\n') == 2; });
-    ASSERT_TRUE(again.isEmpty()) << again.toStdString() << "\n" << programOutput();
-    ASSERT_TRUE(click(layoutTab.center()));
-    const QImage reopened = shot("reopened");
+    run.quit();
+    const QString again = run.start({doc}, 2);
+    ASSERT_TRUE(again.isEmpty()) << again.toStdString();
+    ASSERT_TRUE(run.click(layoutTab.center()));
+    const QImage reopened = run.shot("reopened");
     EXPECT_NEAR(paragraphRun(redRuns(reopened, desk), redText).top() - redText.top(), 76, 4)
-        << failure(reopened, "reopened");
+        << run.failure(reopened, "reopened");
     EXPECT_NEAR(topOf(ReadDocStreamText(doc, 2), &declarations), 2.0, 0.11) << declarations.toStdString();
 }
