@@ -150,6 +150,17 @@ QString randomChange(HtmlView &view, QRandomGenerator &rng)
     }
 }
 
+// The document in an editable 420 by 300 view; the layout the view keeps.
+layout::DocumentLayout &openDocument(HtmlView &view)
+{
+    view.resize(420, 300);
+    view.setHtml(QString::fromUtf8(kDocument));
+    view.setEditable(true);
+    layout::DocumentLayout &kept = view.rendered()->layout();
+    kept.setViewportSize(QSizeF(420, 300));
+    return kept;
+}
+
 } // namespace
 
 // Seeded runs of class-rule changes, undo and redo: after each step the
@@ -160,11 +171,7 @@ TEST(LayoutClassRules, ChangesUndoAndRedoLayOutAsFromScratch)
     for (quint32 seed = 1; seed <= 8; ++seed) {
         QRandomGenerator rng(seed);
         HtmlView view;
-        view.resize(420, 300);
-        view.setHtml(QString::fromUtf8(kDocument));
-        view.setEditable(true);
-        layout::DocumentLayout &kept = view.rendered()->layout();
-        kept.setViewportSize(QSizeF(420, 300));
+        layout::DocumentLayout &kept = openDocument(view);
         ASSERT_NE(sheetOf(view.document()), nullptr);
         QStringList done;
         for (int step = 0; step < 40; ++step) {
@@ -225,11 +232,7 @@ TEST(LayoutClassRules, RuleReachesTheElementsOfItsClassAsTheyAreNow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         HtmlView view;
-        view.resize(420, 300);
-        view.setHtml(QString::fromUtf8(kDocument));
-        view.setEditable(true);
-        layout::DocumentLayout &kept = view.rendered()->layout();
-        kept.setViewportSize(QSizeF(420, 300));
+        layout::DocumentLayout &kept = openDocument(view);
         StyleRule *a = lastRuleFor(sheetOf(view.document()), ".a");
         // the rule reaches its elements once before they change
         a->style()->setProperty(u"margin-left", QStringLiteral("9px"));

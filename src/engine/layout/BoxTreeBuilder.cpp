@@ -519,28 +519,28 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
 {
     openInline(flow, el, pseudo, style);
     InlineContent &ic = segment(flow);
+    // An item of the pseudo-element's box where the text now ends.
+    auto item = [&](InlineItem::Kind kind) {
+        InlineItem i;
+        i.kind = kind;
+        i.start = int(ic.text.size());
+        i.node = el;
+        i.box = flow.openInfos.back();
+        i.style = &i.box->style;
+        return i;
+    };
+    auto addOne = [&](InlineItem i, QChar c) {
+        i.length = 1;
+        ic.text += c;
+        ic.items.push_back(i);
+    };
     // An inline-block's text is isolated: a marker stays on its side of the
     // line whatever the directions of its text and of the item's.
-    auto control = [&](QChar c) {
-        InlineItem item;
-        item.kind = InlineItem::Generated;
-        item.start = int(ic.text.size());
-        item.length = 1;
-        item.node = el;
-        item.box = flow.openInfos.back();
-        item.style = &item.box->style;
-        ic.text += c;
-        ic.items.push_back(item);
-    };
+    auto control = [&](QChar c) { addOne(item(InlineItem::Generated), c); };
     if (style.generatedBlock)
         control(style.isRtl() ? kRightToLeftIsolate : kLeftToRightIsolate);
     if (!style.content.isEmpty()) {
-        InlineItem item;
-        item.kind = InlineItem::Generated;
-        item.start = int(ic.text.size());
-        item.node = el;
-        item.box = flow.openInfos.back();
-        item.style = &item.box->style;
+        InlineItem text = item(InlineItem::Generated);
         // white space collapses as in text ("1.\9" is "1. ")
         const bool preserve = style.whiteSpace == WhiteSpace::Pre || style.whiteSpace == WhiteSpace::PreWrap;
         const bool keepBreaks = preserve || style.whiteSpace == WhiteSpace::PreLine;
@@ -559,22 +559,15 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
             }
         }
         ic.text += t;
-        item.length = int(t.size());
-        ic.items.push_back(item);
+        text.length = int(t.size());
+        ic.items.push_back(text);
     }
     // A generated inline-block (a list item's marker) keeps its min-width:
     // the room its text leaves is filled once the text is shaped.
     if (style.generatedBlock && style.minWidth.isFixed() && style.minWidth.value > 0) {
-        InlineItem fill;
-        fill.kind = InlineItem::Spacer;
-        fill.start = int(ic.text.size());
-        fill.length = 1;
-        fill.node = el;
-        fill.box = flow.openInfos.back();
-        fill.style = &fill.box->style;
+        InlineItem fill = item(InlineItem::Spacer);
         fill.fillTo = style.minWidth.value;
-        ic.text += kSpacerChar;
-        ic.items.push_back(fill);
+        addOne(fill, kSpacerChar);
     }
     if (style.generatedBlock)
         control(kPopIsolate);
