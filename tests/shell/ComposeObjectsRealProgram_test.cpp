@@ -39,9 +39,8 @@ TEST(ComposeObjectsEndToEnd, TablePictureFindBookmarkMarginNoteAndClipInTheRealP
     const QString doc = run.home + QStringLiteral("/Objects.QWDoc");
     ASSERT_TRUE(QFile::copy(shareDir() + QStringLiteral("Templates/Blank Documents/Left to Right.QWPlate"), doc));
     QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString display = run.startDisplay();
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    ASSERT_TRUE(run.start({doc}, 1).isEmpty()) << run.output().toStdString();
+    const QString started = run.launch({doc});
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     const QImage start = run.x.settledScreenshot();
     // The compose tool bar's buttons and the side bar's items, by caption.
     const QRect toolbar(0, 25, 800, 80);

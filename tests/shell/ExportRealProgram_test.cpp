@@ -35,24 +35,20 @@ TEST(ExportEndToEnd, PdfAndHtmlFromTheFilePage)
     writeTestDocument(doc, QStringLiteral("Exported"), layoutParagraphs(110));
     const QString pdf = run.scratch.file(QStringLiteral("exported.pdf"));
     const QString html = run.scratch.file(QStringLiteral("exported.html"));
-    const QString display = run.startDisplay();
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    const QString started = run.start({doc});
+    const QString started = run.launch({doc});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
 
     // The navigator's page count, on the Layout page.
-    const QImage start = run.shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
-    ASSERT_FALSE(layoutTab.isNull()) << run.failure(start, "start");
-    ASSERT_TRUE(run.click(layoutTab.center()));
-    const QImage layout = run.shot("layout");
+    std::string why;
+    const QImage layout = run.openTab(QStringLiteral("Layout"), "layout", &why);
+    ASSERT_FALSE(layout.isNull()) << why;
     const int pages = int(thumbnails(layout, pageOn(layout).left()).size());
     ASSERT_GE(pages, 3) << run.failure(layout, "layout");
 
     // File, Export, then an export button; the save dialog takes the name.
     auto exportTo = [&](const QString &caption, const QString &target) {
         const QImage before = run.shot("before-export");
-        const QRect fileTab = findWord(before, QRect(0, 0, 400, 30), QStringLiteral("File"), run.uiFont);
+        const QRect fileTab = run.tab(before, QStringLiteral("File"));
         ASSERT_FALSE(fileTab.isNull()) << run.failure(before, "tabs");
         ASSERT_TRUE(run.click(fileTab.center()));
         const QImage filePage = run.shot("filepage");

@@ -146,15 +146,13 @@ TEST(FormatPaletteEndToEnd, BoldColourSizeCenterAndFontPreviewInTheRealProgram)
     const QString doc = run.home + QStringLiteral("/Palettes.QWDoc");
     writeTestDocument(doc, QStringLiteral("Palettes"),
                       QStringLiteral("<P dir=ltr>Alpha beta gamma</P><P dir=rtl>%1</P>").arg(Thaana));
-    const QString display = run.startDisplay();
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    const QString started = run.start({doc});
+    const QString started = run.launch({doc});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     QFont boldThaana(QStringLiteral("Mirevo Thaana"));
     boldThaana.setBold(true);
 
     const QImage start = run.shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    const QRect layoutTab = run.tab(start, QStringLiteral("Layout"));
     ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << run.failure(start, "start");
     ASSERT_TRUE(run.click(layoutTab.center()));
 

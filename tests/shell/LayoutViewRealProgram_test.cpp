@@ -114,15 +114,13 @@ TEST(LayoutViewEndToEnd, PagesThumbnailsGoToBoxRulerAndSaveInTheRealProgram)
     writeTestDocument(doc, QStringLiteral("Pages"), layoutParagraphs(150), [](DocumentWriteData &data) {
         data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN></P>");
     });
-    const QString display = run.startDisplay(Thaana);
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    const QString started = run.start({doc});
+    const QString started = run.launch({doc}, Thaana);
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     const QFont thaanaFont(QStringLiteral("Mirevo Thaana"));
 
     const QImage start = run.shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
-    const QRect composeTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Compose"), run.uiFont);
+    const QRect layoutTab = run.tab(start, QStringLiteral("Layout"));
+    const QRect composeTab = run.tab(start, QStringLiteral("Compose"));
     ASSERT_FALSE(layoutTab.isNull() || composeTab.isNull()) << "no page tabs: " << run.failure(start, "start");
     ASSERT_TRUE(run.click(layoutTab.center()));
 

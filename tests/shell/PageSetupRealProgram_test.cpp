@@ -45,12 +45,10 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
     writeTestDocument(doc, QStringLiteral("Setup"), layoutParagraphs(110), [](DocumentWriteData &data) {
         data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN></P>");
     });
-    const QString display = run.startDisplay();
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    const QString started = run.start({doc});
+    const QString started = run.launch({doc});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     const QImage start = run.shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    const QRect layoutTab = run.tab(start, QStringLiteral("Layout"));
     ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << run.failure(start, "start");
     ASSERT_TRUE(run.click(layoutTab.center()));
     const QImage a4 = run.shot("a4");

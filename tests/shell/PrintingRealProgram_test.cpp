@@ -32,12 +32,9 @@ TEST(PrintingEndToEnd, PrintAllFromTheLayoutMenuGivesTheNavigatorsPages)
     const QString started = run.start({doc});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
 
-    const QImage start = run.shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
-    ASSERT_FALSE(layoutTab.isNull()) << run.failure(start, "start");
-    ASSERT_TRUE(run.click(layoutTab.center()));
-
-    const QImage layout = run.shot("layout");
+    std::string why;
+    const QImage layout = run.openTab(QStringLiteral("Layout"), "layout", &why);
+    ASSERT_FALSE(layout.isNull()) << why;
     const int pages = int(thumbnails(layout, pageOn(layout).left()).size());
     ASSERT_GE(pages, 3) << run.failure(layout, "layout");
     // The Print button, first on the Layout tool bar; its menu opens from

@@ -4,6 +4,7 @@
 // document is open and the window has the keyboard, then clicks, keys,
 // English and Thaana typing, screenshots, saving and quitting.
 
+#include "shell/InkMatch.h"
 #include "shell/XSession.h"
 
 #include "docframe/docdb/BlankTemplates.h"
@@ -93,6 +94,33 @@ public:
         const QString started =
             x.startMirevo(env, home, args, [&] { return readFile(openLog).count('\n') == opened; });
         return started.isEmpty() ? started : started + u'\n' + output();
+    }
+
+    // startDisplay, then start: empty when both did, else why not.
+    QString launch(const QStringList &args, const QString &keys = {})
+    {
+        const QString display = startDisplay(keys);
+        return display.isEmpty() ? start(args) : display;
+    }
+
+    // The page tab with this caption on the screen (null when not there).
+    QRect tab(const QImage &screen, const QString &caption) const
+    {
+        return findWord(screen, QRect(0, 0, 400, 30), caption, uiFont);
+    }
+
+    // Clicks the page tab with this caption; the settled screen after it,
+    // kept as <name>-<step>. A null image when the tab is not on the
+    // screen, with `why` naming the kept failure shot.
+    QImage openTab(const QString &caption, const char *step, std::string *why)
+    {
+        const QImage before = shot("start");
+        const QRect t = tab(before, caption);
+        if (t.isNull() || !click(t.center())) {
+            *why = "no " + caption.toStdString() + " tab: " + failure(before, "start");
+            return {};
+        }
+        return shot(step);
     }
 
     // What the program wrote to its error output so far.

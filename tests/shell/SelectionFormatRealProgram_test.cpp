@@ -116,14 +116,12 @@ TEST(SelectionFormatEndToEnd, ClickPanelDragAndSaveInTheRealProgram)
                                              "</STYLE></HEAD><BODY></BODY></HTML>")
                                   .arg(RedClass);
                       });
-    const QString display = run.startDisplay();
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    const QString started = run.start({doc});
+    const QString started = run.launch({doc});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     auto xdo = [&](const QStringList &args) { return !run.x.xdotool(args).isNull(); };
     auto num = [](int v) { return QString::number(v); };
     const QImage start = run.shot("start");
-    const QRect layoutTab = findWord(start, QRect(0, 0, 400, 30), QStringLiteral("Layout"), run.uiFont);
+    const QRect layoutTab = run.tab(start, QStringLiteral("Layout"));
     ASSERT_FALSE(layoutTab.isNull()) << "no Layout tab: " << run.failure(start, "start");
     ASSERT_TRUE(run.click(layoutTab.center()));
     const QImage layout = run.shot("layout");

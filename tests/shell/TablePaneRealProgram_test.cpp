@@ -33,9 +33,8 @@ TEST(TablePaneEndToEnd, BuildUpdateReloadSaveAndReopenInTheRealProgram)
     const QString doc = run.home + QStringLiteral("/Table.QWDoc");
     ASSERT_TRUE(QFile::copy(shareDir() + QStringLiteral("Templates/Blank Documents/Left to Right.QWPlate"), doc));
     QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString display = run.startDisplay(Thaana);
-    ASSERT_TRUE(display.isEmpty()) << display.toStdString();
-    ASSERT_TRUE(run.start({doc}, 1).isEmpty()) << run.output().toStdString();
+    const QString started = run.launch({doc}, Thaana);
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
     const QImage start = run.x.settledScreenshot();
 
     // The Table item of the side bar, found by its caption.
