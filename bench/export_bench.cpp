@@ -78,7 +78,6 @@ struct ExportBench : bench::OpenDocumentFrame {
         : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
     {
     }
-    int pages() const { return int(frame->LayoutState().Pages().size()); }
 
     double enginePaintMs() { return bench::EnginePaintToPdfMs(*frame, scratch().filePath(QStringLiteral("engine.pdf")), 600); }
 };

@@ -3,29 +3,20 @@
 // thumbnails), a pagination while
 // the body's height is unchanged, a keystroke in the layout editor (with
 // and without a new line, which repaginates) and GoToPage.
-#include "common/BenchDocument.h"
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/docdb/BlankTemplates.h"
-#include "docframe/docdb/DocumentFileWriter.h"
-#include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
 #include "layoutpage/LayoutView.h"
-#include "services/AppFolders.h"
-#include "shell/FrameParts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <random>
@@ -35,35 +26,11 @@ using namespace mirevo;
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-const QString &documentPath()
-{
-    static const QString path = [] {
-        const QString p = scratch().filePath(QStringLiteral("Pages.QWDoc"));
-        QString html = bench::bigDocument();
-        // A table of contents at the start, numbered on every pagination.
-        html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),
-                     QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl><div toc=true></div>"));
-        DocumentWriteData data;
-        data.content = BlankDocumentContent(true);
-        data.content.editorHtml[0] = html;
-        data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN> of <SPAN id=qwtotpages>[totpages]</SPAN></P>");
-        WriteDocumentDatabase(p, data);
-        return p;
-    }();
-    return path;
-}
-
 struct LayoutBench : bench::OpenDocumentFrame {
     LayoutView *view = nullptr;
 
     LayoutBench()
-        : OpenDocumentFrame(documentPath(), scratch(), StayOnCompose)
+        : OpenDocumentFrame(bench::BigLayoutParts::PageNumbersAndContents, StayOnCompose)
     {
         view = frame->Part<LayoutView>();
     }
@@ -73,7 +40,6 @@ struct LayoutBench : bench::OpenDocumentFrame {
         frame->ShowPage(TQWDocFrm::PageLayout);
         QCoreApplication::processEvents();
     }
-    int pages() const { return int(frame->LayoutState().Pages().size()); }
 
     // A key into the layout editor, and the queued check after it (which
     // repaginates when the body's height changed).

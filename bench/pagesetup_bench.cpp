@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -22,26 +21,13 @@ using namespace mirevo;
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-const QString &documentPath()
-{
-    static const QString path = bench::WriteBigLayoutDocument(scratch(), true);
-    return path;
-}
-
 struct SetupBench : bench::OpenDocumentFrame {
     LayoutView *view = nullptr;
-    SetupBench() : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
+    SetupBench() : OpenDocumentFrame(bench::BigLayoutParts::PageNumbers, ShowLayoutPage)
     {
         view = frame->Part<LayoutView>();
         QCoreApplication::processEvents();
     }
-    int pages() const { return int(frame->LayoutState().Pages().size()); }
 };
 
 tqwpaperdimension setup(bool a5)

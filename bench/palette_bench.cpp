@@ -4,7 +4,6 @@
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Selection.h"
 #include "engine/editing/TextRange.h"
@@ -14,17 +13,12 @@
 #include "format/palettes/FormatPalettes.h"
 #include "format/palettes/PaletteControls.h"
 #include "format/palettes/Tqwformat_font.h"
-#include "services/AppFolders.h"
-#include "shell/FrameParts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -34,24 +28,11 @@ using namespace mirevo;
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-const QString &documentPath()
-{
-    static const QString path = bench::WriteBigLayoutDocument(scratch(), false);
-    return path;
-}
-
-// The document open on the Layout page.
 struct PaletteBench : bench::OpenDocumentFrame {
     FormatPalettes *palettes = nullptr;
 
     PaletteBench()
-        : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
+        : OpenDocumentFrame(bench::BigLayoutParts::BodyOnly, ShowLayoutPage)
     {
         palettes = frame->Part<FormatPalettes>();
     }

@@ -4,22 +4,16 @@
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
-#include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
 #include "engine/view/HtmlView.h"
 #include "exchange/printing/PagePainter.h"
 #include "exchange/printing/Printing.h"
-#include "services/AppFolders.h"
-#include "shell/FrameParts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -30,23 +24,11 @@ using namespace mirevo;
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-const QString &documentPath()
-{
-    static const QString path = bench::WriteBigLayoutDocument(scratch(), true);
-    return path;
-}
-
 struct PrintBench : bench::OpenDocumentFrame {
-    QString pdf = scratch().filePath(QStringLiteral("printed.pdf"));
+    QString pdf = bench::BenchScratch().filePath(QStringLiteral("printed.pdf"));
 
     PrintBench()
-        : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
+        : OpenDocumentFrame(bench::BigLayoutParts::PageNumbers, ShowLayoutPage)
     {
         Printing *printing = frame->Part<Printing>();
         printing->SetPrinterList([] { return QStringList{QStringLiteral("PDF")}; });
@@ -57,9 +39,8 @@ struct PrintBench : bench::OpenDocumentFrame {
             return p;
         });
     }
-    int pages() const { return int(frame->LayoutState().Pages().size()); }
 
-    double enginePaintMs() { return bench::EnginePaintToPdfMs(*frame, scratch().filePath(QStringLiteral("engine.pdf")), 1200); }
+    double enginePaintMs() { return bench::EnginePaintToPdfMs(*frame, bench::BenchScratch().filePath(QStringLiteral("engine.pdf")), 1200); }
 };
 
 void PrintAllPagesToPdf(benchmark::State &state)

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -29,23 +28,11 @@ using namespace mirevo;
 
 namespace {
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-const QString &documentPath()
-{
-    static const QString path = bench::WriteBigLayoutDocument(scratch(), false);
-    return path;
-}
-
 struct SelectionBench : bench::OpenDocumentFrame {
     SelectionFormat *selection = nullptr;
     LayoutEditDesigner *designer = nullptr;
 
-    SelectionBench() : OpenDocumentFrame(documentPath(), scratch(), ShowLayoutPage)
+    SelectionBench() : OpenDocumentFrame(bench::BigLayoutParts::BodyOnly, ShowLayoutPage)
     {
         selection = frame->Part<SelectionFormat>();
         designer = frame->Part<LayoutEditDesigner>();

@@ -23,15 +23,30 @@
 
 namespace mirevo::bench {
 
-QString WriteBigLayoutDocument(const QTemporaryDir &scratch, bool pageNumbers)
+QTemporaryDir &BenchScratch()
 {
-    const QString p = scratch.filePath(QStringLiteral("Pages.QWDoc"));
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString &BigLayoutDocument(BigLayoutParts parts)
+{
+    static QString paths[3];
+    QString &p = paths[int(parts)];
+    if (!p.isEmpty())
+        return p;
+    const QString folder = BenchScratch().filePath(QString::number(int(parts)));
+    QDir().mkpath(folder);
+    p = folder + QStringLiteral("/Pages.QWDoc");
     QString html = bigDocument();
-    html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"), QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
+    html.replace(QStringLiteral("<body dir=rtl><div dir=rtl>"),
+                 parts == BigLayoutParts::PageNumbersAndContents
+                     ? QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl><div toc=true></div>")
+                     : QStringLiteral("<body dir=rtl><div id=qwd_comtmplt dir=rtl>"));
     DocumentWriteData data;
     data.content = BlankDocumentContent(true);
     data.content.editorHtml[0] = html;
-    if (pageNumbers)
+    if (parts != BigLayoutParts::BodyOnly)
         data.content.topMarginNote =
             QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN> of <SPAN id=qwtotpages>[totpages]</SPAN></P>");
     WriteDocumentDatabase(p, data);
@@ -59,10 +74,20 @@ OpenDocumentFrame::OpenDocumentFrame(const QString &docPath, const QTemporaryDir
     QCoreApplication::processEvents();
 }
 
+OpenDocumentFrame::OpenDocumentFrame(BigLayoutParts parts, Page page)
+    : OpenDocumentFrame(BigLayoutDocument(parts), BenchScratch(), page)
+{
+}
+
 OpenDocumentFrame::~OpenDocumentFrame()
 {
     if (DocumentLifecycle *life = Lifecycle(*frame))
         life->RemoveFromRecoveryList();
+}
+
+int OpenDocumentFrame::pages() const
+{
+    return int(frame->LayoutState().Pages().size());
 }
 
 double EnginePaintToPdfMs(TQWDocFrm &frame, const QString &pdfPath, int dpi)
