@@ -32,6 +32,7 @@ const char *const kDocument =
     "<ul><li class=a>one</li><li class=b>two</li></ul>"
     "<table><tr><td class=d>cell text</td><td class=b>x</td></tr></table>"
     "<p class=d>last \u0786\u07a6\u0788\u07a7 words</p>"
+    "<style>.b::before{content:'> '} .d::after{content:' <'}</style>"
     "</body></html>";
 
 const char *const kClasses[] = {".a", ".b", ".c", ".d"};
@@ -103,7 +104,7 @@ QString randomChange(HtmlView &view, QRandomGenerator &rng)
     const QString name = QString::fromLatin1(p.name);
     const QList<Element *> all = bodyElements(view.document());
     Element *some = all.at(rng.bounded(int(all.size())));
-    switch (rng.bounded(11)) {
+    switch (rng.bounded(12)) {
     case 0:
     case 1:
     case 2:
@@ -139,6 +140,17 @@ QString randomChange(HtmlView &view, QRandomGenerator &rng)
             return QStringLiteral("a new paragraph of %1").arg(QLatin1String(cls + 1));
         }
         return QStringLiteral("nothing");
+    case 11: {
+        // several classes at once, or none
+        const char *other = kClasses[rng.bounded(int(std::size(kClasses)))];
+        if (rng.bounded(3) == 0) {
+            some->removeAttribute(u"class");
+            return QStringLiteral("class taken off a %1").arg(some->localName());
+        }
+        const QString both = QStringLiteral(" %1\t%2 ").arg(QLatin1String(cls + 1), QString::fromLatin1(other + 1).toUpper());
+        some->setAttribute(QStringLiteral("class"), both);
+        return QStringLiteral("class '%1' on a %2").arg(both, some->localName());
+    }
     case 9:
         if (some->hasTagName(QLatin1StringView("p")) && all.size() > 8) {
             some->removeNode(true);
@@ -223,6 +235,21 @@ TEST(LayoutClassRules, RuleReachesTheElementsOfItsClassAsTheyAreNow)
              (void)layout::dumpLayout(v.rendered()->layout());
              v.editor()->undo();
              byText(v, "more words under it")->setAttribute(QStringLiteral("class"), QStringLiteral("a"));
+         }},
+        {"a second class added, then the first taken off, on a block with children",
+         [&](HtmlView &v) {
+             Element *div = byText(v, "inside")->parentElement();
+             div->setAttribute(QStringLiteral("class"), QStringLiteral("c A"));
+             (void)layout::dumpLayout(v.rendered()->layout());
+             div->setAttribute(QStringLiteral("class"), QStringLiteral("a"));
+         }},
+        {"class written on a paragraph taken out and put back",
+         [&](HtmlView &v) {
+             Element *p = byText(v, "inside");
+             Element *div = p->parentElement();
+             p->removeNode(true);
+             p->setAttribute(QStringLiteral("class"), QStringLiteral("a"));
+             div->appendChild(p);
          }},
         {"paragraph of the class inserted",
          [&](HtmlView &v) {

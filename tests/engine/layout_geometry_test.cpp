@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 using namespace mirevo::engine;
 using namespace mirevo::engine::test;
 
@@ -388,4 +391,49 @@ TEST(LayoutGeometry, ScrollIntoViewAndPositionFromPoint)
     ASSERT_TRUE(l.view->textPositionFromPoint(QPointF(1, line.center().y()), node, offset));
     EXPECT_EQ(node, p->firstChild());
     EXPECT_EQ(offset, 0);
+}
+
+// A range inside one block is measured from that block's own node order
+// when the document's has not been made: it gives what the whole order
+// gives, for ends in text, between nodes and around pictures and breaks.
+TEST(LayoutGeometry, RangeInOneBlockMeasuresAsWithTheWholeDocumentsOrder)
+{
+    const QString html = QStringLiteral(
+        "<body style='margin:0'><p>before</p>"
+        "<p id=p style='width:160px'>one <b id=b>two <i>three</i></b> four<br>five "
+        "<img id=img width=20 height=10> six <span style='display:inline-block'>in <u id=u>box</u></span> seven</p>"
+        "<p>after</p></body>");
+    struct Case {
+        const char *what;
+        std::function<std::tuple<Node *, int, Node *, int>(LaidOut &)> ends;
+    };
+    const auto text = [](LaidOut &l, const char *id, int child) {
+        Node *n = l.byId(id)->firstChild();
+        for (int i = 0; i < child; ++i)
+            n = n->nextSibling();
+        return n;
+    };
+    const Case cases[] = {
+        {"a word", [&](LaidOut &l) { Node *t = text(l, "p", 0); return std::tuple{t, 0, t, 3}; }},
+        {"into a bold run", [&](LaidOut &l) { return std::tuple{text(l, "p", 0), 2, text(l, "b", 0), 2}; }},
+        {"over a break and a picture", [&](LaidOut &l) { return std::tuple{text(l, "p", 2), 1, text(l, "p", 6), 3}; }},
+        {"between the children of the paragraph",
+         [&](LaidOut &l) { Element *p = l.byId("p"); return std::tuple<Node *, int, Node *, int>{p, 1, p, 6}; }},
+        {"the whole paragraph",
+         [&](LaidOut &l) { Element *p = l.byId("p"); return std::tuple<Node *, int, Node *, int>{p, 0, p, p->childNodeCount()}; }},
+        {"inside an inline block", [&](LaidOut &l) { return std::tuple{text(l, "u", 0), 1, text(l, "u", 0), 3}; }},
+        {"backwards", [&](LaidOut &l) { Node *t = text(l, "p", 0); return std::tuple{t, 3, t, 1}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LaidOut local(html), whole(html);
+        (void)whole.view->layout().positionKey(whole.doc->body(), 0); // numbers every node
+        const auto [s1, o1, e1, f1] = c.ends(local);
+        const auto [s2, o2, e2, f2] = c.ends(whole);
+        const QList<QRectF> rects = local.view->getClientRects(s1, o1, e1, f1);
+        EXPECT_EQ(rects, whole.view->getClientRects(s2, o2, e2, f2));
+        if (QLatin1String(c.what) != QLatin1String("backwards")) {
+            EXPECT_FALSE(rects.isEmpty());
+        }
+    }
 }

@@ -9,6 +9,8 @@
 #include "engine/editing/MarkupServices.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <unordered_set>
 
 namespace mirevo::engine {
@@ -360,6 +362,61 @@ const std::vector<Element *> &Document::elementsWithClass(const QString &lowerCl
     static const std::vector<Element *> none;
     const auto it = m_classIndex.constFind(lowerClass);
     return it == m_classIndex.cend() ? none : *it;
+}
+
+namespace {
+
+// Whether a comes before b in the tree's order (both in one tree, a != b).
+bool precedes(const Node *a, const Node *b)
+{
+    QVarLengthArray<const Node *, 32> up, down;
+    for (const Node *n = a; n; n = n->parentNode())
+        up.append(n);
+    for (const Node *n = b; n; n = n->parentNode())
+        down.append(n);
+    qsizetype i = up.size() - 1, j = down.size() - 1;
+    while (i >= 0 && j >= 0 && up[i] == down[j])
+        --i, --j;
+    if (i < 0)
+        return true; // a holds b
+    if (j < 0)
+        return false; // b holds a
+    for (const Node *s = up[i]->nextSibling(); s; s = s->nextSibling())
+        if (s == down[j])
+            return true;
+    return false;
+}
+
+} // namespace
+
+void Document::classAttributeChanged(Element *element, const QStringList *oldClasses)
+{
+    if (!m_classIndexValid || m_classIndexVersion != m_treeVersion || !element->isConnected())
+        return;
+    if (!oldClasses) {
+        m_classIndexValid = false;
+        return;
+    }
+    const QStringList &now = element->lowerClasses();
+    for (const QString &c : *oldClasses) {
+        if (now.contains(c))
+            continue;
+        const auto it = m_classIndex.find(c);
+        if (it == m_classIndex.end())
+            continue;
+        std::erase(*it, element);
+        if (it->empty())
+            m_classIndex.erase(it);
+    }
+    for (const QString &c : now) {
+        if (oldClasses->contains(c))
+            continue;
+        std::vector<Element *> &v = m_classIndex[c];
+        if (v.empty() || precedes(v.back(), element))
+            v.push_back(element);
+        else
+            v.insert(std::lower_bound(v.begin(), v.end(), element, precedes), element);
+    }
 }
 
 // Rules looking at siblings or child counts restyle the siblings in their

@@ -113,8 +113,8 @@ public:
     quint64 treeVersion() const { return m_treeVersion; }
 
     // The elements of the tree holding a class (lower case), in document
-    // order. Made on first use; made again after the tree or a class
-    // attribute changed.
+    // order. Made on first use and made again after the tree changed; a
+    // class attribute changed moves its element alone.
     const std::vector<Element *> &elementsWithClass(const QString &lowerClass);
 
     // Nodes allocated by this document, in the tree or not.
@@ -168,7 +168,9 @@ private:
     // previous and next.
     void childListChanged(Element *parent, Node *child, Node *previous = nullptr, Node *next = nullptr);
     void restyleAroundChild(Element *parent, Node *child, Node *previous, Node *next);
-    void classAttributeChanged() { m_classIndexValid = false; }
+    // The class attribute of `element` changed; `oldClasses` as they were
+    // (lower case), null when not known.
+    void classAttributeChanged(Element *element, const QStringList *oldClasses);
 
     QUrl m_url;
     QString m_doctype;

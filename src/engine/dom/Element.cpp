@@ -10,7 +10,7 @@
 #include "engine/dom/HtmlSerializer.h"
 #include "engine/dom/HtmlTags.h"
 
-#include <QRegularExpression>
+#include <utility>
 
 namespace mirevo::engine {
 
@@ -88,8 +88,12 @@ bool Element::removeAttribute(QStringView name)
 void Element::attributeChanged(const QString &name, const QString *oldValue, int index)
 {
     if (name.compare(u"class", Qt::CaseInsensitive) == 0) {
+        // the classes as they were, when known, let the document's class
+        // index follow this element alone
+        const bool known = m_classesValid;
+        const QStringList old = std::exchange(m_lowerClasses, {});
         m_classesValid = false;
-        ownerDocument()->classAttributeChanged();
+        ownerDocument()->classAttributeChanged(this, known ? &old : nullptr);
     }
     if (name.compare(u"style", Qt::CaseInsensitive) == 0 && m_inlineStyle && !m_inlineStyle->m_updating) {
         m_inlineStyle->m_declarations = CssParser::parseDeclarations(getAttribute(u"style"));
@@ -136,9 +140,24 @@ void Element::setClassName(const QString &name) { setAttribute(QStringLiteral("c
 const QStringList &Element::lowerClasses() const
 {
     if (!m_classesValid) {
-        static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n\\f]+"));
-        m_lowerClasses = getAttribute(u"class").toLower().split(blanks, Qt::SkipEmptyParts);
-        m_lowerClasses.removeDuplicates();
+        m_lowerClasses.clear();
+        const QString *value = attributeValue(u"class");
+        if (value && !value->isEmpty()) {
+            const QString lower = value->toLower();
+            const auto blank = [](QChar c) {
+                return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
+            };
+            for (qsizetype i = 0, n = lower.size(); i < n;) {
+                while (i < n && blank(lower[i]))
+                    ++i;
+                const qsizetype from = i;
+                while (i < n && !blank(lower[i]))
+                    ++i;
+                if (i > from)
+                    m_lowerClasses.append(lower.mid(from, i - from));
+            }
+            m_lowerClasses.removeDuplicates();
+        }
         m_classesValid = true;
     }
     return m_lowerClasses;

@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <cmath>
+#include <limits>
 
 namespace mirevo::engine::layout {
 
@@ -203,8 +204,16 @@ void DocumentLayout::restyle(LayoutBox *box)
             rebuildFor(up);
         return;
     }
-    const bool hadPseudo = box->inlines && std::any_of(box->inlines->boxes.begin(), box->inlines->boxes.end(),
-                                                       [](const InlineBoxInfo &b) { return b.pseudo != PseudoElement::None; });
+    // a block holding blocks keeps its ::before and ::after in anonymous
+    // blocks of its own
+    const auto ownPseudo = [box](const LayoutBox *c) {
+        return c->anonymous && c->inlines && std::any_of(c->inlines->boxes.begin(), c->inlines->boxes.end(), [box](const InlineBoxInfo &b) {
+                   return b.pseudo != PseudoElement::None && b.node == box->node;
+               });
+    };
+    const bool hadPseudo = (box->inlines && std::any_of(box->inlines->boxes.begin(), box->inlines->boxes.end(),
+                                                        [](const InlineBoxInfo &b) { return b.pseudo != PseudoElement::None; }))
+        || std::any_of(box->children.begin(), box->children.end(), [&](const auto &c) { return ownPseudo(c.get()); });
     const bool hasPseudo = m_resolver.resolvePseudo(box->node, PseudoElement::Before, fresh).hasContent
         || m_resolver.resolvePseudo(box->node, PseudoElement::After, fresh).hasContent;
     // nothing changed: the box keeps its lines
@@ -963,35 +972,48 @@ QRectF DocumentLayout::boundingClientRect(NodeRef element)
     return u;
 }
 
+bool DocumentLayout::numberNodes(NodeRef root, NodeOrder &out, qsizetype most) const
+{
+    out.at.clear();
+    out.end.clear();
+    int n = 0;
+    std::function<bool(NodeRef)> walk = [&](NodeRef node) {
+        if (n >= most)
+            return false;
+        out.at.insert(node, n++);
+        for (NodeRef c = m_source.firstChild(node); c; c = m_source.nextSibling(c))
+            if (!walk(c))
+                return false;
+        out.end.insert(node, n);
+        return true;
+    };
+    return !root || walk(root);
+}
+
 void DocumentLayout::buildOrder()
 {
     if (m_orderValid)
         return;
-    m_order.clear();
-    m_orderEnd.clear();
-    int n = 0;
-    std::function<void(NodeRef)> walk = [&](NodeRef node) {
-        m_order.insert(node, n++);
-        for (NodeRef c = m_source.firstChild(node); c; c = m_source.nextSibling(c))
-            walk(c);
-        m_orderEnd.insert(node, n);
-    };
-    if (NodeRef r = m_source.rootElement())
-        walk(r);
+    numberNodes(m_source.rootElement(), m_order, std::numeric_limits<qsizetype>::max());
     m_orderValid = true;
 }
 
 DocumentLayout::PositionKey DocumentLayout::positionKey(NodeRef node, int offset)
 {
     buildOrder();
+    return positionKey(m_order, node, offset);
+}
+
+DocumentLayout::PositionKey DocumentLayout::positionKey(const NodeOrder &order, NodeRef node, int offset) const
+{
     if (m_source.isText(node))
-        return {m_order.value(node), offset};
+        return {order.at.value(node), offset};
     // a boundary between the children of an element
     int i = 0;
     for (NodeRef c = m_source.firstChild(node); c; c = m_source.nextSibling(c), ++i)
         if (i == offset)
-            return {m_order.value(c), -1};
-    return {m_orderEnd.value(node), -1};
+            return {order.at.value(c), -1};
+    return {order.end.value(node), -1};
 }
 
 QList<QRectF> DocumentLayout::lineParts(
@@ -1058,11 +1080,6 @@ QList<QRectF> DocumentLayout::lineParts(
 QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffset, NodeRef endNode, int endOffset)
 {
     ensureLayout();
-    buildOrder();
-    const PositionKey from = positionKey(startNode, startOffset);
-    const PositionKey to = positionKey(endNode, endOffset);
-    if (to < from)
-        return {};
     // Only the subtree of the nearest element holding both ends that has a
     // box of its own can hold the range's lines (see contentClientRects):
     // a word's rectangles are found in its paragraph, not the document.
@@ -1076,6 +1093,19 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
     LayoutBox *own = nullptr;
     for (NodeRef p = common; p && !own; p = m_source.parentNode(p))
         own = m_index.boxes.value(p, nullptr);
+    // Nodes outside that subtree come before or after both ends, so the
+    // subtree's own order compares as the document's does; a small one is
+    // numbered on the spot rather than the whole document.
+    NodeOrder local;
+    const NodeOrder *order = &m_order;
+    if (!m_orderValid && own && own->node && inTree(own->node) && numberNodes(own->node, local, 4096))
+        order = &local;
+    else
+        buildOrder();
+    const PositionKey from = positionKey(*order, startNode, startOffset);
+    const PositionKey to = positionKey(*order, endNode, endOffset);
+    if (to < from)
+        return {};
     return lineParts([&](const InlineContent &ic, const LineBox &lb) {
         // the part of the line inside the range
         int a = -1, z = -1;
@@ -1087,7 +1117,7 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
                 break;
             if (it.start + it.length <= ls || !it.node)
                 continue;
-            const int ord = m_order.value(it.node, -1);
+            const int ord = order->at.value(it.node, -1);
             if (ord < 0)
                 continue;
             const int s0 = qMax(ls, it.start), s1 = qMin(le, it.start + it.length);
@@ -1096,7 +1126,7 @@ QList<QRectF> DocumentLayout::rangeClientRects(NodeRef startNode, int startOffse
                 PositionKey k2{ord, it.kind == InlineItem::Text ? it.domOffsetAt(p) + 1 : 1};
                 if (it.kind != InlineItem::Text) {
                     k.offset = -1;
-                    k2 = {m_orderEnd.value(it.node, ord + 1), -1};
+                    k2 = {order->end.value(it.node, ord + 1), -1};
                 }
                 if (from <= k && k2 <= to) {
                     if (a < 0)

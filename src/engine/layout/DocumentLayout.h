@@ -165,7 +165,17 @@ private:
     void restyle(LayoutBox *box);
     bool replaceGeneratedText(LayoutBox *box);
     LayoutBox *ownerBox(NodeRef node);
+    // Pre-order numbers of the nodes of a subtree, and the number after
+    // each node's subtree.
+    struct NodeOrder
+    {
+        QHash<NodeRef, int> at;
+        QHash<NodeRef, int> end;
+    };
+    // Numbers the subtree of root; false when it holds more than `most` nodes.
+    bool numberNodes(NodeRef root, NodeOrder &out, qsizetype most) const;
     void buildOrder();
+    PositionKey positionKey(const NodeOrder &order, NodeRef node, int offset) const;
     bool isDocumentScroller(NodeRef element) const;
     std::optional<QRectF> emptyPlace(NodeRef element);
     UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
@@ -202,8 +212,7 @@ private:
         QHash<const InlineContent *, Paragraph> paragraphs;
     };
     KeptParts m_contentParts;
-    QHash<NodeRef, int> m_order;     // pre-order index of every node
-    QHash<NodeRef, int> m_orderEnd;  // index after the node's subtree
+    NodeOrder m_order; // every node of the document
     bool m_orderValid = false;
 };
 
