@@ -352,8 +352,13 @@ void LayoutView::EnterLayoutView(int mode)
         engine::Element *body = layoutBody();
         engine::Element *root = f.ComposeRoot();
         if (body && root) {
-            ProgramWrite pw({body->ownerDocument()});
-            body->setInnerHTML(root->innerHTML());
+            {
+                ProgramWrite pw({body->ownerDocument()});
+                body->setInnerHTML(root->innerHTML());
+            }
+            // The old content is freed before the new one is laid out:
+            // freed later, it would take that layout with it.
+            body->ownerDocument()->markupServices().releaseNow();
         }
         // The selection's ends would hold the whole new content between
         // them: the caret goes to the start of the text.

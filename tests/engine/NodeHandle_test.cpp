@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <functional>
 
 using namespace mirevo::engine;
@@ -84,4 +86,44 @@ TEST(NodeHandle, QueuedReleaseOfRemovedNodesClearsHandles)
     EXPECT_GT(ms.releaseRemovedNodes(), 0);
     EXPECT_FALSE(p);
     EXPECT_TRUE(doc->getElementById(u"q"));
+}
+
+// releaseNow frees the removed nodes at once and stands for the release
+// queued meanwhile; the nodes in the tree are counted afresh, so a few
+// removals after a big insertion queue none. Off, it does nothing.
+TEST(NodeHandle, ReleaseNowStandsForTheQueuedRelease)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<p id=keep>k</p>"));
+    MarkupServices &ms = doc->markupServices();
+    struct Releases : MutationObserver {
+        int count = 0;
+        void documentMutated(const MutationRecord &) override {}
+        void nodesReleased() override { ++count; }
+    } releases;
+    doc->addObserver(&releases);
+    ElementHandle keep = doc->getElementById(u"keep");
+    doc->body()->setInnerHTML(QStringLiteral("<p>x</p>").repeated(600));
+    ms.releaseNow();
+    EXPECT_EQ(releases.count, 0) << "releasing is off";
+    EXPECT_GT(doc->allocatedNodeCount(), 1200);
+
+    ms.setReleaseRemovedNodes(true);
+    ms.releaseNow();
+    EXPECT_EQ(releases.count, 1);
+    EXPECT_FALSE(keep);
+    // a few removals now queue no release
+    doc->body()->firstChild()->removeNode();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(releases.count, 1);
+
+    // a release queued, then done at once: once only
+    ElementHandle gone = doc->body()->lastChild()->asElement();
+    doc->body()->setInnerHTML(QStringLiteral("<p>y</p>"));
+    ms.releaseNow();
+    EXPECT_EQ(releases.count, 2);
+    EXPECT_FALSE(gone);
+    doc->body()->firstChild()->removeNode();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(releases.count, 2);
+    doc->removeObserver(&releases);
 }

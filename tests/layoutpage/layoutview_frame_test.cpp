@@ -222,6 +222,48 @@ TEST(LayoutViewFrame, LeavingGivesTheLayoutBackWithPlaceholdersAndEmptyContents)
     EXPECT_FALSE(f.Modified());
 }
 
+// The content a visit replaces is freed before the new one is laid out:
+// freed afterwards (as the contents' numbers replace their text), it would
+// throw away the layout just built.
+TEST(LayoutViewFrame, EnteringFreesTheOldContentBeforeLayingOutTheNew)
+{
+    struct Case {
+        const char *name;
+        QString content, storedLayout;
+    };
+    QString headed = QStringLiteral("<DIV toc=true></DIV>");
+    for (int i = 0; i < 4; ++i)
+        headed += QStringLiteral("<H1>Part %1</H1>").arg(i) + numberedParagraphs(100);
+    const Case cases[] = {
+        {"an earlier, shorter layout", numberedParagraphs(400), composeStream(numberedParagraphs(3))},
+        {"no layout yet, a table of contents", headed, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutFrame lf(c.content, HeaderWithFields, [&](DocumentWriteData &d) {
+            if (!c.storedLayout.isEmpty())
+                d.content.editorHtml[1] = c.storedLayout;
+        });
+        engine::Document *d = lf.layoutDoc();
+        int passes = 0; // over the new content
+        struct Releases : engine::MutationObserver {
+            QList<int> passesBefore;
+            const int *passes = nullptr;
+            void documentMutated(const engine::MutationRecord &) override {}
+            void nodesReleased() override { passesBefore.append(*passes); }
+        } releases;
+        releases.passes = &passes;
+        d->addObserver(&releases);
+        engine::layout::DocumentLayout &layout = lf.frame->lay_le->rendered()->layout();
+        layout.onRelayout = [&] { passes += d->body()->innerText().contains(QStringLiteral("Line 99")); };
+        lf.showLayout();
+        layout.onRelayout = {};
+        d->removeObserver(&releases);
+        EXPECT_GT(passes, 0);
+        EXPECT_EQ(releases.passesBefore.count(0), releases.passesBefore.size()) << releases.passesBefore.size();
+    }
+}
+
 TEST(LayoutViewFrame, AVisitWithoutEditsLeavesTheDocumentUnmodified)
 {
     LayoutFrame lf(numberedParagraphs(80));

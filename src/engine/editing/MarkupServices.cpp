@@ -382,12 +382,21 @@ void MarkupServices::maybeQueueRelease()
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self] {
-            if (auto s = self.lock()) {
+            // not when releaseNow() did it already
+            if (auto s = self.lock(); s && (*s)->m_releaseQueued) {
                 (*s)->m_releaseQueued = false;
                 (*s)->releaseRemovedNodes();
             }
         },
         Qt::QueuedConnection);
+}
+
+void MarkupServices::releaseNow()
+{
+    if (!m_releaseRemoved || m_recorder->depth() > 0)
+        return;
+    m_releaseQueued = false;
+    releaseRemovedNodes();
 }
 
 qsizetype MarkupServices::releaseRemovedNodes()

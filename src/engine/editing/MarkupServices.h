@@ -192,6 +192,10 @@ public:
     void setReleaseRemovedNodes(bool on) { m_releaseRemoved = on; }
     // Frees the removed nodes now (nothing open, no batch pending).
     qsizetype releaseRemovedNodes();
+    // When removed nodes are released: frees them now and counts the nodes
+    // in the tree afresh (after a big new content, before it is laid out:
+    // a release queued by the next removals would throw that layout away).
+    void releaseNow();
 
     // Checks the pointer and batch rules; false (and a reason) when broken.
     bool checkInvariants(QString *why = nullptr) const;
