@@ -1021,6 +1021,8 @@ QList<QRectF> DocumentLayout::lineParts(
     KeptParts *kept)
 {
     QList<QRectF> out;
+    if (kept)
+        out.reserve(kept->lastCount);
     QList<QRectF> measured;
     // The parts of a paragraph's lines, relative to its content box.
     auto measure = [&](const InlineContent &ic, QList<QRectF> &parts) {
@@ -1036,19 +1038,28 @@ QList<QRectF> DocumentLayout::lineParts(
             parts << QRectF(x1, lb.top, x2 - x1, lb.height);
         }
     };
-    // paragraphs in document order: walk the box tree
-    std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
+    // whether a box or one above it is turned
+    auto turnedFrom = [](const LayoutBox *a) {
+        for (; a; a = a->parent)
+            if (a->rotated())
+                return true;
+        return false;
+    };
+    // paragraphs in document order: walk the box tree (turned: b or a box
+    // above it is turned)
+    auto walk = [&](auto &self, LayoutBox *b, bool turned) -> void {
+        auto child = [&](LayoutBox *c) { self(self, c, c->parent == b ? turned || c->rotated() : turnedFrom(c)); };
         if (InlineContent *ic = b->inlines.get()) {
             const QList<QRectF> *parts = &measured;
             if (kept) {
-                KeptParts::Paragraph &p = kept->paragraphs[ic];
+                InlineContent::KeptParts &p = ic->kept;
                 const quint64 stamp = ic->owner ? used(ic->owner).linesStamp : 0;
-                if (p.seen == 0 || p.linesStamp != stamp) {
+                if (p.key != kept->key || p.linesStamp != stamp) {
                     p.parts.clear();
                     measure(*ic, p.parts);
                     p.linesStamp = stamp;
+                    p.key = kept->key;
                 }
-                p.seen = kept->pass;
                 parts = &p.parts;
             } else {
                 measured.clear();
@@ -1056,24 +1067,24 @@ QList<QRectF> DocumentLayout::lineParts(
             }
             if (!parts->isEmpty()) {
                 const QPointF o = paragraphOrigin(ic);
-                bool turned = false;
-                for (const LayoutBox *a = ic->owner; a && !turned; a = a->parent)
-                    turned = a->rotated();
+                const bool t = ic->owner == b ? turned : turnedFrom(ic->owner);
                 for (const QRectF &r : *parts)
-                    out << (turned ? drawn(ic->owner, r.translated(o)) : r.translated(o)).translated(-m_scroll);
+                    out << (t ? drawn(ic->owner, r.translated(o)) : r.translated(o)).translated(-m_scroll);
             }
             // atomics with paragraphs of their own come after their line
             for (auto &a : ic->atomics)
-                walk(a.get());
+                child(a.get());
         }
         for (auto &c : b->children)
-            walk(c.get());
+            child(c.get());
         if (b->inlines)
             for (auto &c : b->inlines->outOfFlow)
-                walk(c.get());
+                child(c.get());
     };
     if (LayoutBox *top = from ? from : m_root.get())
-        walk(top);
+        walk(walk, top, turnedFrom(top));
+    if (kept)
+        kept->lastCount = out.size();
     return out;
 }
 
@@ -1178,14 +1189,10 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
     // A box holding blocks keeps its paragraphs' parts (the body, asked
     // after each edit); one paragraph alone is measured afresh.
     KeptParts *kept = own && !own->inlines ? &m_contentParts : nullptr;
-    if (kept) {
-        if (kept->element != element) {
-            kept->paragraphs.clear();
-            kept->element = element;
-        }
-        // 0 marks a paragraph never measured
-        if (++kept->pass == 0)
-            kept->pass = 1;
+    if (kept && (kept->element != element || kept->key == 0)) {
+        // parts kept for another element are measured again
+        kept->element = element;
+        kept->key = UsedValues::nextLinesStamp();
     }
     QList<QRectF> rects = lineParts([&](const InlineContent &ic, const LineBox &lb) {
         int a = -1, z = -1;
@@ -1202,9 +1209,6 @@ QList<QRectF> DocumentLayout::contentClientRects(NodeRef element)
         }
         return std::pair{a, z};
     }, own, kept);
-    // Paragraphs gone since (and their boxes' addresses) are dropped.
-    if (kept)
-        kept->paragraphs.removeIf([pass = kept->pass](const auto &p) { return p.value().seen != pass; });
     return rects;
 }
 

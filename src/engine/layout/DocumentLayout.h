@@ -196,20 +196,15 @@ private:
     QList<LayoutBox *> m_pendingRebuild;
     QList<LayoutBox *> m_pendingRestyle;
     QList<LayoutBox *> m_pendingGenerated; // paragraphs whose generated text may have changed
-    // contentClientRects of the element asked for last, per paragraph,
-    // relative to the paragraph's content box: a pass that keeps a
-    // paragraph's lines keeps its rectangles, wherever the paragraph moved.
+    // contentClientRects of the element asked for last: each paragraph
+    // keeps its parts (InlineContent::kept) under this key, relative to its
+    // content box; a pass that keeps its lines keeps them, wherever the
+    // paragraph moved.
     struct KeptParts
     {
-        struct Paragraph
-        {
-            quint64 linesStamp = 0;
-            quint32 seen = 0;
-            QList<QRectF> parts;
-        };
         NodeRef element = nullptr;
-        quint32 pass = 0;
-        QHash<const InlineContent *, Paragraph> paragraphs;
+        quint64 key = 0;
+        qsizetype lastCount = 0;
     };
     KeptParts m_contentParts;
     NodeOrder m_order; // every node of the document

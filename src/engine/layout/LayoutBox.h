@@ -4,6 +4,7 @@
 #include "engine/layout/LayoutState.h"
 
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QTextLayout>
 
@@ -67,6 +68,15 @@ public:
     std::vector<std::unique_ptr<LayoutBox>> outOfFlow; // floats and positioned boxes met among the runs
     std::unique_ptr<QTextLayout> layout;
     bool shaped = false;
+    // Parts of its lines DocumentLayout::contentClientRects measured, under
+    // that call's key and for the lines of that stamp.
+    struct KeptParts
+    {
+        quint64 key = 0;
+        quint64 linesStamp = 0;
+        QList<QRectF> parts;
+    };
+    KeptParts kept;
 
     // True when there is nothing to show (collapsed white space only).
     bool isEmpty() const;
