@@ -446,3 +446,39 @@ TEST(LayoutIncremental, GeneratedTextFollowsItsAttribute)
     for (const IncrementalCase &c : cases)
         expectSameAsFresh(c);
 }
+
+// A marker styled as an inline-block with a minimum width (the compose
+// view's list rule) takes a new number in the paragraph it has, between its
+// isolates and before its filler: the layout is a fresh layout's, whether
+// the number fits the minimum width, outgrows it or shrinks back into it,
+// in either direction.
+TEST(LayoutIncremental, InlineBlockMarkerTakesItsNewNumberInPlace)
+{
+    struct Case
+    {
+        const char *name, *dir, *before, *after;
+    };
+    const Case cases[] = {
+        {"same width", "ltr", "1.", "2."},
+        {"wider", "ltr", "9.", "10."},
+        {"past the minimum width", "ltr", "1.", "1000000000000."},
+        {"back into the minimum width", "ltr", "1000000000000.", "3."},
+        {"rtl", "rtl", "1.", "\xde\x80."},
+        {"rtl wider", "rtl", "9.", "100000000000."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOut l(QStringLiteral("<style>div>p:before{content:attr(bval);display:inline-block;min-width:22pt}"
+                                 "div[dir=ltr]>p:before{margin-right:6pt} div[dir=rtl]>p:before{margin-left:6pt}"
+                                 "div>p{margin-left:30pt;text-indent:-22pt}</style>"
+                                 "<div dir=%1><p id=a bval=\"%2\">one item</p><p id=b bval=x>two</p></div>")
+                      .arg(QLatin1String(c.dir), QString::fromUtf8(c.before)),
+                  300, 200);
+        (void)l.dump();
+        l.byId("a")->setAttribute(QStringLiteral("bval"), QString::fromUtf8(c.after));
+        const QString incremental = l.dump();
+        RenderedDocument fresh(l.doc.get(), QSizeF(300, 200));
+        EXPECT_EQ(incremental.toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
+        EXPECT_TRUE(l.view->layout().checkTree().isEmpty());
+    }
+}

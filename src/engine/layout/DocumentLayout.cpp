@@ -245,6 +245,15 @@ bool plainGeneratedText(const QString &t)
     });
 }
 
+// One of the controls that isolate an inline-block's generated text.
+bool isIsolateControl(const QString &text, const InlineItem &it)
+{
+    if (it.length != 1)
+        return false;
+    const QChar c = text.at(it.start);
+    return c == QChar(0x2066) || c == QChar(0x2067) || c == QChar(0x2069);
+}
+
 } // namespace
 
 bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
@@ -283,19 +292,22 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
         // the same box but for its text
         BoxStyle same = now;
         same.content = info->style.content;
-        if (!sameStyle(info->style, same))
+        if (!sameStyle(info->style, same) || same.generatedBlock != info->style.generatedBlock)
             return false;
-        size_t found = ic->items.size();
+        // its text, between the isolates of an inline-block
+        QVarLengthArray<size_t, 3> runs;
         for (size_t i = 0; i < ic->items.size(); ++i) {
             const InlineItem &it = ic->items[i];
-            if (it.kind != InlineItem::Generated || it.box != info)
-                continue;
-            if (found != ic->items.size())
-                return false;
-            found = i;
+            if (it.kind == InlineItem::Generated && it.box == info)
+                runs.append(i);
         }
-        if (found == ic->items.size())
+        if (info->style.generatedBlock
+            && (runs.size() != 3 || !isIsolateControl(ic->text, ic->items[runs.front()])
+                || !isIsolateControl(ic->text, ic->items[runs.back()])))
             return false;
+        if (!info->style.generatedBlock && runs.size() != 1)
+            return false;
+        const size_t found = runs[runs.size() / 2];
         const InlineItem &it = ic->items[found];
         if (QStringView(ic->text).mid(it.start, it.length) != info->style.content)
             return false;
