@@ -349,10 +349,23 @@ const std::vector<Element *> &Document::elementsWithClass(const QString &lowerCl
 {
     if (!m_classIndexValid || m_classIndexVersion != m_treeVersion) {
         m_classIndex.clear();
+        // elements mostly repeat a few class values: each is split once
+        QHash<QString, QStringList> split;
         for (Node *n = m_root; n; n = n->nextInPreOrder()) {
             if (!n->isElement())
                 continue;
             auto *e = static_cast<Element *>(n);
+            if (!e->m_classesValid) {
+                const QString *value = e->attributeValue(u"class");
+                if (value && !value->isEmpty()) {
+                    if (const auto known = split.constFind(*value); known != split.cend()) {
+                        e->m_lowerClasses = *known;
+                        e->m_classesValid = true;
+                    } else {
+                        split.insert(*value, e->lowerClasses());
+                    }
+                }
+            }
             for (const QString &c : e->lowerClasses())
                 m_classIndex[c].push_back(e);
         }
