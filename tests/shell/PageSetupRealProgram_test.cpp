@@ -1,8 +1,9 @@
 // Page setup, the header editor and layout undo in the real program on a
 // real X server (Xvfb): a three-page document; the Page palette's A5 and
 // Landscape; a header typed in the header editor; a word made bold on
-// page 2, Ctrl+Z and Ctrl+Y; Ctrl+S and reopened: the header's document,
-// the page template and the page count as set.
+// page 2, Ctrl+Z and Ctrl+Y; a style sheet saved under a new name and
+// loaded back; Ctrl+S and reopened: the header's document, the page
+// template, the loaded rules and the page count as set.
 
 #include "shell/InkMatch.h"
 #include "shell/LayoutPageScreen.h"
@@ -11,6 +12,9 @@
 #include "docframe/docdb/DocumentFileReader.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 using namespace mirevo;
 using namespace mirevo::test;
@@ -44,6 +48,12 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
     const QString doc = run.home + QStringLiteral("/Setup.QWDoc");
     writeTestDocument(doc, QStringLiteral("Setup"), layoutParagraphs(110), [](DocumentWriteData &data) {
         data.content.topMarginNote = QStringLiteral("<P dir=ltr>Page <SPAN id=qwpno>[pageno]</SPAN></P>");
+        // The document's own first heading is red: the style page shows it.
+        QString &layoutStream = data.content.editorHtml[1];
+        const qsizetype h1 = layoutStream.indexOf(QStringLiteral("H1[dir=ltr]"));
+        const qsizetype black = layoutStream.indexOf(QStringLiteral("color: #000000"), h1);
+        ASSERT_TRUE(h1 >= 0 && black > h1);
+        layoutStream.replace(black, 14, QStringLiteral("color: #ff0000"));
     });
     const QString started = run.launch({doc});
     ASSERT_TRUE(started.isEmpty()) << started.toStdString();
@@ -142,6 +152,76 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
     const QImage redone = run.shot("redone");
     EXPECT_EQ(area(redone, wordArea), bold) << run.failure(redone, "redone");
 
+    // A style sheet: the Style Page button shows the document's rules (its
+    // first heading red), the Styles palette saves them under a new name,
+    // Default and then the new sheet are loaded; released, the loaded rules
+    // go back into the document.
+    const QRect toolRow(0, 25, W - 300, 90);
+    const QImage beforeStyles = run.shot("before-styles");
+    const QRect stylePage = findWord(beforeStyles, toolRow, QStringLiteral("Style Page"), run.uiFont);
+    ASSERT_FALSE(stylePage.isNull()) << "no Style Page button: " << run.failure(beforeStyles, "before-styles");
+    ASSERT_TRUE(run.click(stylePage.center()));
+    const QImage ownRules = run.shot("style-page");
+    const QRect styleArea(page.left() - 200, 100, W - 300 - page.left() + 200, ownRules.height() - 150);
+    auto red = [&](const QImage &img) { return pixelsOf(img, styleArea, qRgb(255, 0, 0), 40); };
+    ASSERT_GT(red(ownRules), 20) << "the style page does not show the document's rules: " << run.failure(ownRules, "style-page");
+    // With the Font and Page palettes open the Styles palette sits below
+    // the column's fold: the column is scrolled over its scroll bar (a
+    // wheel over a list box would change the list's entry instead).
+    ASSERT_TRUE(!run.x.xdotool({QStringLiteral("mousemove"), QString::number(W - 6), QString::number(column.center().y()),
+                                QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("12"),
+                                QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("5")})
+                     .isNull());
+    const QImage stylesShown = run.shot("styles-palette");
+    const QRect stylesCaption = findWord(stylesShown, column, QStringLiteral("Styles"), run.uiFont);
+    ASSERT_FALSE(stylesCaption.isNull()) << "no Styles palette: " << run.failure(stylesShown, "styles-palette");
+    const QRect stylesBody(column.left(), stylesCaption.bottom() + 2, column.width(), 120);
+    const QRect saveAs = findWord(stylesShown, stylesBody, QStringLiteral("Save As"), run.uiFont);
+    ASSERT_FALSE(saveAs.isNull()) << "no Save As button: " << run.failure(stylesShown, "styles-palette");
+    ASSERT_TRUE(run.click(saveAs.center()));
+    run.shot("save-dialog");
+    ASSERT_TRUE(run.type(QStringLiteral("Fresh")));
+    ASSERT_TRUE(run.keys({QStringLiteral("Return")}));
+    run.shot("details-dialog");
+    ASSERT_TRUE(run.type(QStringLiteral("Fresh sheet")));
+    ASSERT_TRUE(run.keys({QStringLiteral("Return")}));
+    const QImage saved = run.shot("sheet-saved");
+    const QString sheetPath = run.home + QStringLiteral("/.local/share/Tarvol/Mirevo/StyleSheets/Fresh.qwss");
+    const QByteArray sheet = readFile(sheetPath);
+    ASSERT_TRUE(sheet.startsWith("\xFF\xFE")) << "no UTF-16 sheet at " << sheetPath.toStdString() << ": "
+                                              << run.failure(saved, "sheet-saved");
+    ASSERT_EQ(sheet.size() % 2, 0);
+    const QString sheetText = QStringDecoder(QStringConverter::Utf16LE)(sheet.mid(2));
+    EXPECT_TRUE(sheetText.contains(QStringLiteral("Fresh sheet")));
+    EXPECT_TRUE(sheetText.contains(QStringLiteral("templatesheet")));
+    EXPECT_FALSE(sheetText.contains(QStringLiteral("charset"), Qt::CaseInsensitive));
+    EXPECT_EQ(sheetText.count(u'\n'), sheetText.count(QStringLiteral("\r\n")));
+
+    // The list of sheets: an entry chosen from its opened list.
+    auto chooseSheet = [&](const QString &name) {
+        // the list stands just above the Save As button; opened, the
+        // sheet's name typed picks its entry
+        const QImage now = run.x.settledScreenshot();
+        const QRect above(column.left(), saveAs.top() - 50, column.width(), 48);
+        const QRect label = findWord(now, above, QStringLiteral("Style Sheet:"), run.uiFont);
+        if (label.isNull())
+            return run.failure(now, "no-sheet-list");
+        run.click(QPoint(label.right() + 60, label.center().y()));
+        run.shot("sheet-list");
+        run.type(name);
+        run.keys({QStringLiteral("Return")});
+        return std::string();
+    };
+    const std::string noDefault = chooseSheet(QStringLiteral("Default"));
+    ASSERT_TRUE(noDefault.empty()) << "no list of sheets: " << noDefault;
+    const QImage defaults = run.shot("default-sheet");
+    EXPECT_EQ(red(defaults), 0) << run.failure(defaults, "default-sheet");
+    const std::string noFresh = chooseSheet(QStringLiteral("Fresh"));
+    ASSERT_TRUE(noFresh.empty()) << "no list of sheets: " << noFresh;
+    const QImage loaded = run.shot("fresh-sheet");
+    EXPECT_GT(red(loaded), 20) << "the saved sheet's rules did not load: " << run.failure(loaded, "fresh-sheet");
+    ASSERT_TRUE(run.click(stylePage.center()));
+    run.shot("style-page-released");
 
     ASSERT_TRUE(run.keys({QStringLiteral("ctrl+s")}));
     QString layout, top;
@@ -156,6 +236,10 @@ TEST(PageSetupEndToEnd, PaperHeaderBoldUndoRedoAndSaveInTheRealProgram)
     });
     ASSERT_TRUE(written) << layout.toStdString() << "\n" << run.output().toStdString();
     EXPECT_TRUE(top.contains(QStringLiteral("Draft"))) << top.toStdString();
+    // The loaded sheet's rules are the document's defaults now.
+    static const QRegularExpression redHeading(QStringLiteral(R"(H1\[dir=ltr\]\s*\{[^}]*color:\s*(#ff0000|rgb\(255, 0, 0\)))"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    EXPECT_TRUE(redHeading.match(layout).hasMatch()) << layout.left(3000).toStdString();
     const LayoutPage t = ReadDocumentFile(doc).content.pageTemplate;
     EXPECT_EQ(t.PaperName, QStringLiteral("A5"));
     EXPECT_EQ(t.Landscape, 1);
