@@ -6,6 +6,7 @@
 #include "docframe/TQWDocFrm.h"
 #include "engine/css/CssStyleDeclaration.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/NodeHandle.h"
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
@@ -51,6 +52,32 @@ engine::Element *marginCover(engine::Document *doc)
     cover->setId(QStringLiteral("margincover"));
     doc->body()->appendChild(cover);
     return cover;
+}
+
+// The layout's sheets other than its StyleRules (its defaults), as one text.
+QString defaultRulesOf(engine::Document *layout)
+{
+    QString rules;
+    engine::Element *head = layout ? layout->head() : nullptr;
+    for (engine::Node *n = head ? head->firstChild() : nullptr; n; n = n->nextSibling())
+        if (engine::Element *e = n->asElement();
+            e && e->hasTagName(QLatin1StringView("style")) && e->id() != u"masterlayoutsheet")
+            rules += e->textContent();
+    return rules;
+}
+
+// Hiding a focused widget, as a change of parent does, hands the focus on
+// and the desk scrolls to wherever it went: the editors that change places
+// let go of it first. True when one of them had it.
+bool releaseFocus(std::initializer_list<QWidget *> moving)
+{
+    bool had = false;
+    for (QWidget *w : moving)
+        if (w && w->hasFocus()) {
+            w->clearFocus();
+            had = true;
+        }
+    return had;
 }
 
 } // namespace
@@ -150,6 +177,44 @@ void LayoutView::swapMarginContent(int k)
         body->appendChild(n);
 }
 
+// The page content in a margin document looks as on its page: the
+// layout's default rules go in before the StyleRules it brought along.
+void LayoutView::showContentSheet(int k)
+{
+    engine::Document *md = docOf(MarginEditor(k));
+    if (!md)
+        return;
+    engine::Element *master = masterSheetElement(md);
+    std::shared_ptr<engine::NodeAnchor> &anchor = m_contentSheets[size_t(k - 1)];
+    engine::Node *kept = anchor ? anchor->node : nullptr;
+    engine::Element *sheet = kept && kept->ownerDocument() == md && !kept->parentNode() ? kept->asElement() : nullptr;
+    if (!sheet) {
+        sheet = md->createElement(QStringLiteral("style"));
+        anchor = engine::AnchorOf(sheet);
+    }
+    const QString rules = defaultRulesOf(docOf(Frame().lay_le));
+    if (sheet->textContent() != rules)
+        sheet->setInnerText(rules);
+    master->parentNode()->insertBefore(sheet, master);
+}
+
+void LayoutView::hideContentSheet(int k)
+{
+    const std::shared_ptr<engine::NodeAnchor> &anchor = m_contentSheets[size_t(k - 1)];
+    if (engine::Node *sheet = anchor ? anchor->node : nullptr; sheet && sheet->parentNode())
+        sheet->parentNode()->removeChild(sheet);
+}
+
+// The program's own change of the selections: the page on view stays.
+void LayoutView::emptySelections(std::initializer_list<engine::HtmlView *> views)
+{
+    const bool placing = std::exchange(m_placingCaret, true);
+    for (engine::HtmlView *v : views)
+        if (engine::Selection *sel = v->selection())
+            sel->empty();
+    m_placingCaret = placing;
+}
+
 void LayoutView::openMargin(int k)
 {
     TQWDocFrm &f = Frame();
@@ -160,9 +225,7 @@ void LayoutView::openMargin(int k)
     if (!f.LayoutState().LayoutBuilt() || !body || !md || !md->body())
         return;
     m_openMargin = k;
-    for (engine::HtmlView *v : {f.lay_le, m})
-        if (engine::Selection *sel = v->selection())
-            sel->empty();
+    emptySelections({f.lay_le, m});
     hideHighlightPanel();
     // The pages' layout waits aside for the content to come back, with the
     // sheets the swap needs made first, so that it finds them on return.
@@ -183,6 +246,7 @@ void LayoutView::openMargin(int k)
         m_marginStyles = {bodyStyle ? std::optional<QString>(*bodyStyle) : std::nullopt,
                           alphaStyle ? std::optional<QString>(*alphaStyle) : std::nullopt};
         md->body()->style()->setProperty(u"margin-bottom", body->style()->getPropertyValue(u"margin-bottom"));
+        showContentSheet(k);
         // As it was when this editor last closed, the content's layout kept
         // then comes back unless something changed.
         if (alpha && m_keptAlphaStyles[size_t(k - 1)])
@@ -192,6 +256,7 @@ void LayoutView::openMargin(int k)
 
     // The two editors change places; neither reloads.
     const QRect content = f.lay_le->geometry();
+    releaseFocus({m, f.lay_le});
     if (auto *fill = qobject_cast<QBoxLayout *>(panel->layout())) {
         fill->removeWidget(m);
         m->setParent(m_desk->renderview);
@@ -232,9 +297,7 @@ void LayoutView::closeMargin(int k)
     QWidget *panel = MarginPanel(k);
     engine::Document *md = docOf(m);
     m_openMargin = 0;
-    for (engine::HtmlView *v : {f.lay_le, m})
-        if (engine::Selection *sel = v->selection())
-            sel->empty();
+    emptySelections({f.lay_le, m});
     hideHighlightPanel();
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();
@@ -246,6 +309,7 @@ void LayoutView::closeMargin(int k)
         m->keepLayout();
         swapMarginContent(k);
         ProgramWrite pw({md});
+        hideContentSheet(k);
         auto restore = [](engine::Element *e, const std::optional<QString> &style) {
             if (!e)
                 return;
@@ -260,6 +324,7 @@ void LayoutView::closeMargin(int k)
     // The content is back as it went: so is its layout. The editor gets
     // its size before it shows, so it is laid out at no other.
     f.lay_le->restoreLayout();
+    const bool focused = releaseFocus({m, f.lay_le});
     if (auto *fill = qobject_cast<QBoxLayout *>(panel->layout())) {
         fill->removeWidget(f.lay_le);
         f.lay_le->setParent(m_desk->renderview);
@@ -273,15 +338,28 @@ void LayoutView::closeMargin(int k)
     placeEditors(BuildTemplate());
     GoToPage(f.LayoutState().CurrentPage());
     m_desk->spacer->raise();
-    // The caret at the top of the page on view, so that the page stays.
+    // The caret on the first line of the page on view, so that the page
+    // stays: the point nearest the top may fall in a gap that is nearer the
+    // last line of the page before.
     if (engine::Selection *sel = f.lay_le->selection(); sel && f.lay_le->rendered()) {
         const bool placing = std::exchange(m_placingCaret, true);
-        engine::Node *node = nullptr;
-        int offset = 0;
-        if (f.lay_le->rendered()->textPositionFromPoint(QPointF(2, 2), node, offset))
-            sel->setCaret(engine::DomPosition{node, offset});
+        std::optional<engine::DomPosition> first;
+        for (int y = 2; y < f.lay_le->viewport()->height(); y += 8) {
+            engine::Node *node = nullptr;
+            int offset = 0;
+            if (!f.lay_le->rendered()->textPositionFromPoint(QPointF(2, y), node, offset))
+                break;
+            first = engine::DomPosition{node, offset};
+            const QRectF caret = f.lay_le->caretRectAt(*first);
+            if (caret.isNull() || caret.center().y() >= 0)
+                break;
+        }
+        if (first)
+            sel->setCaret(*first);
         m_placingCaret = placing;
     }
+    if (focused)
+        f.lay_le->setFocus();
     ResetLayoutUndo();
 }
 

@@ -43,6 +43,7 @@ namespace engine {
 class Document;
 class Element;
 class HtmlView;
+struct NodeAnchor;
 } // namespace engine
 
 class LayoutDesk;
@@ -194,7 +195,10 @@ private:
     void openMargin(int k);
     void closeMargin(int k);
     void swapMarginContent(int k);
+    void showContentSheet(int k);
+    void hideContentSheet(int k);
     void hideHighlightPanel();
+    void emptySelections(std::initializer_list<engine::HtmlView *> views);
     void updateUndoButtons();
     QList<engine::Document *> fieldDocuments() const;
 
@@ -217,6 +221,10 @@ private:
     // The cover's style when the margin editor last closed, with the page
     // content's layout in that margin document kept aside (by margin).
     std::array<std::optional<QString>, 4> m_keptAlphaStyles;
+    // Per margin document: the sheet that gives the page content there the
+    // layout's own default rules while the editor is open (the same node
+    // each time, so that a kept layout of the content still matches).
+    std::array<std::shared_ptr<engine::NodeAnchor>, 4> m_contentSheets;
     std::array<QWidget *, 4> m_dragBars{};
     LayoutUndo *m_undo = nullptr;
     std::unique_ptr<engine::CommandTable::Registrations> m_commands;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -302,4 +303,102 @@ TEST(MarginEditor, AMarginDocumentWithoutItsSheetOrCoverGetsThemAndLosesNoText)
     EXPECT_TRUE(md->getElementById(u"margincover")->innerText().contains(QStringLiteral("Line 9")));
     lf.view->ToggleMarginEditor(2);
     EXPECT_TRUE(lf.layoutDoc()->body()->innerText().contains(QStringLiteral("Line 9")));
+}
+
+TEST(MarginEditor, TheDimmedPageLooksAsThePage)
+{
+    // A list, a heading and paragraphs, the document's own rule on one of them.
+    QString content = QStringLiteral("<H1 dir=ltr>Report</H1><DIV dir=ltr lbullet>");
+    for (int i = 1; i <= 6; ++i)
+        content += QStringLiteral("<P dir=ltr bval=\"%1.\">Item %1 of a list long enough to wrap onto another line of the page</P>").arg(i);
+    content += QStringLiteral("</DIV>") + numberedParagraphs(60)
+               + QStringLiteral("<P class=QW_big dir=ltr>Own rule</P>");
+    LayoutFrame lf(content, HeaderWithFields, [](DocumentWriteData &d) {
+        d.content.editorHtml[1] = QStringLiteral(
+            "<HTML><HEAD><STYLE id=masterlayoutsheet>.QW_big {font-size: 30pt}</STYLE></HEAD><BODY></BODY></HTML>");
+    });
+    lf.showLayout();
+    TQWDocFrm &f = *lf.frame;
+    ASSERT_GE(lf.state().Pages().size(), 2);
+    lf.view->GoToPage(1);
+
+    // Where each block of the content stands, from the first one, and the
+    // text its lines show (list markers included).
+    struct Place {
+        QRectF box;
+        QString text;
+    };
+    auto places = [](engine::HtmlView *v, engine::Element *root) {
+        QList<Place> out;
+        engine::layout::DocumentLayout &l = v->rendered()->layout();
+        const engine::ElementList blocks = root->getElementsByTagName(u"*");
+        const QPointF origin = l.borderBox(blocks.at(0)).topLeft();
+        for (engine::Element *e : blocks) {
+            if (!e->hasTagName(QLatin1StringView("p")) && !e->hasTagName(QLatin1StringView("h1")))
+                continue;
+            QString text;
+            for (const engine::layout::InlineContent *ic : l.paragraphsOf(e->firstChild()))
+                text += ic->text;
+            out.append({l.borderBox(e).translated(-origin), text});
+        }
+        return out;
+    };
+    const QList<Place> page = places(f.lay_le, lf.layoutDoc()->body());
+    ASSERT_GT(page.size(), 60);
+    ASSERT_TRUE(page.at(1).text.startsWith(QStringLiteral("1."))) << page.at(1).text.toStdString();
+    for (int k = 1; k <= 4; ++k) {
+        lf.view->ToggleMarginEditor(k);
+        engine::HtmlView *m = lf.view->MarginEditor(k);
+        const QList<Place> dimmed = places(m, m->document()->getElementById(u"margincover"));
+        ASSERT_EQ(dimmed.size(), page.size()) << k;
+        for (qsizetype i = 0; i < page.size(); ++i) {
+            const Place &a = dimmed.at(i), &b = page.at(i);
+            if (a.box == b.box && a.text == b.text)
+                continue;
+            ADD_FAILURE() << "margin " << k << ", block " << i << ": dimmed " << a.text.toStdString() << " at "
+                          << a.box.y() << " (" << a.box.width() << " x " << a.box.height() << "), on its page "
+                          << b.text.toStdString() << " at " << b.box.y() << " (" << b.box.width() << " x "
+                          << b.box.height() << ")";
+            break;
+        }
+        lf.view->ToggleMarginEditor(k);
+    }
+    // the margin texts keep their own look and their documents their streams
+    EXPECT_EQ(f.topmarginle->document()->head()->getElementsByTagName(u"style").size(), 1);
+}
+
+TEST(MarginEditor, OpeningAndClosingByDoubleClickKeepTheWritersPlace)
+{
+    LayoutFrame lf(numberedParagraphs(150));
+    lf.showLayout();
+    TQWDocFrm &f = *lf.frame;
+    QScrollBar *desk = f.pageview->verticalScrollBar();
+    ASSERT_GT(desk->maximum(), 0) << "the page must not fit the desk";
+    for (int k = 1; k <= 4; ++k) {
+        lf.view->GoToPage(2);
+        engine::HtmlView *m = lf.view->MarginEditor(k);
+        QWidget *panel = lf.view->MarginPanel(k);
+        // the writer has the margin in view and double-clicks it
+        f.pageview->ensureWidgetVisible(panel, 0, 0);
+        settle();
+        const int place = desk->value();
+        QTest::mouseDClick(m->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        settle();
+        ASSERT_EQ(lf.view->OpenMarginEditor(), k);
+        EXPECT_EQ(desk->value(), place) << "opening margin " << k;
+        const QRect shown = QRect(panel->mapTo(f.pageview->viewport(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(f.pageview->viewport()->rect().intersects(shown)) << "margin " << k;
+
+        // a double click on the dimmed page, well down it, closes the editor
+        QTest::mouseDClick(m->viewport(), Qt::LeftButton, {}, QPoint(200, 300));
+        settle();
+        ASSERT_EQ(lf.view->OpenMarginEditor(), 0);
+        EXPECT_EQ(desk->value(), place) << "closing margin " << k;
+        EXPECT_EQ(lf.state().CurrentPage(), 2) << k;
+        const int top = lf.state().Pages().at(2).PageTop;
+        EXPECT_EQ(f.lay_le->scrollPosition().y(), top) << k;
+        // the caret is on that page, so typing stays there
+        const QRectF caret = f.lay_le->caretRectAt(f.lay_le->selection()->focus());
+        EXPECT_EQ(lf.view->PageOfOffset(int(caret.center().y()) + top), 3) << k;
+    }
 }
