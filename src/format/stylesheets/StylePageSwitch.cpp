@@ -8,6 +8,7 @@
 #include "format/stylesheets/StylePageResources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,6 +80,11 @@ void StylePageSwitch::ltstylepageClick(bool down)
     if (fc)
         fc->SaveStylePageToDocument();
     f.style_le->hide();
+    // The focus was on the style page or its palette, now hidden: the
+    // writer goes on in the page (and the frame's keys, Ctrl+S, work).
+    if (QWidget *focus = QApplication::focusWidget(); !focus || !focus->isVisible() || !f.isAncestorOf(focus))
+        if (f.lay_le->isVisible())
+            f.lay_le->setFocus();
     emit StylePageClosed();
 }
 
