@@ -252,7 +252,10 @@ void LayoutView::openMargin(int k)
         if (alpha && m_keptAlphaStyles[size_t(k - 1)])
             alpha->setAttribute(QStringLiteral("style"), *m_keptAlphaStyles[size_t(k - 1)]);
     }
-    m->restoreLayout();
+    // Else the content is laid out there as the pages' layout set aside
+    // has it: its paragraphs are taken over rather than broken again.
+    if (!m->restoreLayout())
+        m->setLayoutDonor(f.lay_le);
 
     // The two editors change places; neither reloads.
     const QRect content = f.lay_le->geometry();
@@ -267,6 +270,7 @@ void LayoutView::openMargin(int k)
         f.lay_le->show();
     }
     SizeAlphaCover(md);
+    m->setLayoutDonor(nullptr);
     if (QWidget *bar = MarginDragBar(k)) {
         // Along the margin's edge next to the text.
         const int w = panel->width(), h = panel->height();

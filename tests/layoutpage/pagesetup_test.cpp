@@ -343,25 +343,42 @@ TEST(MarginEditor, TheDimmedPageLooksAsThePage)
         }
         return out;
     };
-    const QList<Place> page = places(f.lay_le, lf.layoutDoc()->body());
-    ASSERT_GT(page.size(), 60);
-    ASSERT_TRUE(page.at(1).text.startsWith(QStringLiteral("1."))) << page.at(1).text.toStdString();
-    for (int k = 1; k <= 4; ++k) {
-        lf.view->ToggleMarginEditor(k);
-        engine::HtmlView *m = lf.view->MarginEditor(k);
-        const QList<Place> dimmed = places(m, m->document()->getElementById(u"margincover"));
-        ASSERT_EQ(dimmed.size(), page.size()) << k;
+    auto expectSame = [](const QList<Place> &seen, const QList<Place> &page, const char *what, int k) {
+        ASSERT_EQ(seen.size(), page.size()) << what << " " << k;
         for (qsizetype i = 0; i < page.size(); ++i) {
-            const Place &a = dimmed.at(i), &b = page.at(i);
+            const Place &a = seen.at(i), &b = page.at(i);
             if (a.box == b.box && a.text == b.text)
                 continue;
-            ADD_FAILURE() << "margin " << k << ", block " << i << ": dimmed " << a.text.toStdString() << " at "
+            ADD_FAILURE() << what << ", margin " << k << ", block " << i << ": " << a.text.toStdString() << " at "
                           << a.box.y() << " (" << a.box.width() << " x " << a.box.height() << "), on its page "
                           << b.text.toStdString() << " at " << b.box.y() << " (" << b.box.width() << " x "
                           << b.box.height() << ")";
-            break;
+            return;
         }
-        lf.view->ToggleMarginEditor(k);
+    };
+    QList<Place> page = places(f.lay_le, lf.layoutDoc()->body());
+    ASSERT_GT(page.size(), 60);
+    ASSERT_TRUE(page.at(1).text.startsWith(QStringLiteral("1."))) << page.at(1).text.toStdString();
+    // each editor opened twice: the dimmed content laid out anew, then its
+    // layout kept from the last time; after a paragraph on the page grew
+    // (so that its lines are its own again) once more
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 1; k <= 4; ++k) {
+            lf.view->ToggleMarginEditor(k);
+            engine::HtmlView *m = lf.view->MarginEditor(k);
+            expectSame(places(m, m->document()->getElementById(u"margincover")), page, "dimmed", k);
+            lf.view->ToggleMarginEditor(k);
+            expectSame(places(f.lay_le, lf.layoutDoc()->body()), page, "closed", k);
+        }
+        if (round == 1) {
+            engine::Element *item = lf.layoutDoc()->body()->getElementsByTagName(u"p").at(2);
+            f.lay_le->setFocus();
+            f.lay_le->selection()->setCaret(engine::DomPosition{item->firstChild(), 4});
+            QTest::keyClicks(f.lay_le, QStringLiteral(" with many more words than it had before, over a line"));
+            settle();
+            page = places(f.lay_le, lf.layoutDoc()->body());
+            ASSERT_TRUE(page.at(3).text.contains(QStringLiteral("many more"))) << page.at(3).text.toStdString();
+        }
     }
     // the margin texts keep their own look and their documents their streams
     EXPECT_EQ(f.topmarginle->document()->head()->getElementsByTagName(u"style").size(), 1);

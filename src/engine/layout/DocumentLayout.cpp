@@ -724,6 +724,7 @@ void DocumentLayout::ensureLayout()
     if (structure || std::exchange(m_positionedDirty, false))
         registerPositioned();
     LayoutEngine engine(m_viewport, m_state);
+    engine.setDonor(m_donor);
     engine.layoutViewport(m_root.get());
     m_dirty = false;
     if (MIREVO_VERIFYING()) {

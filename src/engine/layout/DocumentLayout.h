@@ -52,6 +52,15 @@ public:
     void generatedContentChanged(NodeRef element);
 
     void ensureLayout();
+    // Another layout of the same nodes (moved here from its document, in
+    // the same styles), laid out and set aside: while it is set, a pass
+    // takes over a paragraph it laid out at the same width instead of
+    // breaking it into lines again. The caller keeps the donor alive and
+    // unchanged meanwhile, and sets it back to null.
+    void setDonor(const DocumentLayout *donor) { m_donor = donor; }
+    // A paragraph of this layout for donating: the node's box as the last
+    // pass left it, without laying out again.
+    const LayoutBox *laidOutBox(NodeRef node) const { return std::as_const(m_index.boxes).value(node, nullptr); }
     // The used values of the last pass.
     LayoutState &state() { return m_state; }
     const LayoutState &state() const { return m_state; }
@@ -189,6 +198,7 @@ private:
     LayoutState m_state;  // before the tree: the boxes give their slots back to it
     std::unique_ptr<LayoutBox> m_root;
     QSizeF m_viewport{800, 600};
+    const DocumentLayout *m_donor = nullptr;
     QPointF m_scroll;
     bool m_dirty = true;
     bool m_structureDirty = true;

@@ -1,6 +1,7 @@
 #include "engine/layout/InlineFormattingContext.h"
 
 #include "engine/layout/BoxStyleResolver.h"
+#include "engine/layout/DocumentLayout.h"
 #include "engine/layout/LayoutEngine.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,42 @@ bool sameFont(const BoxStyle &a, const BoxStyle &b)
     return a.fontSize == b.fontSize && a.fontWeight == b.fontWeight && a.italic == b.italic
         && a.smallCaps == b.smallCaps && a.letterSpacing == b.letterSpacing && a.wordSpacing == b.wordSpacing
         && a.fontFamilies == b.fontFamilies;
+}
+
+bool sameStyle(const BoxStyle &a, const BoxStyle &b)
+{
+    return static_cast<const ComputedStyle &>(a) == static_cast<const ComputedStyle &>(b)
+        && a.quirkyMarginTop == b.quirkyMarginTop && a.quirkyMarginBottom == b.quirkyMarginBottom
+        && a.quirkyContainer == b.quirkyContainer && a.lineHeightQuirk == b.lineHeightQuirk
+        && a.centersBlocks == b.centersBlocks && a.generatedBlock == b.generatedBlock;
+}
+
+// A paragraph of the donor that lines up with ic run for run, in the same
+// styles, laid out at `width` clear of floats: its lines are ic's lines.
+const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, const InlineContent &ic, qreal width)
+{
+    if (!donor || !b->node || !ic.atomics.empty() || !ic.outOfFlow.empty())
+        return nullptr;
+    const LayoutBox *d = donor->laidOutBox(b->node);
+    const InlineContent *dic = d ? d->inlines.get() : nullptr;
+    if (!dic || !dic->shaped || !dic->layout || !dic->atomics.empty() || !dic->outOfFlow.empty())
+        return nullptr;
+    const UsedValues &du = donor->state().used(d);
+    if (du.laidWidth != width || du.besideFloats || du.containsFloats || du.lines.empty())
+        return nullptr;
+    if (dic->text != ic.text || dic->items.size() != ic.items.size() || dic->boxes.size() != ic.boxes.size()
+        || !sameStyle(dic->rootStyle, ic.rootStyle) || !sameStyle(d->style, b->style))
+        return nullptr;
+    for (size_t i = 0; i < ic.items.size(); ++i) {
+        const InlineItem &x = ic.items[i], &y = dic->items[i];
+        if (x.kind != y.kind || x.start != y.start || x.length != y.length || x.node != y.node
+            || x.domStart != y.domStart || x.domOffsets != y.domOffsets || !x.style != !y.style
+            || (x.style && !sameStyle(*x.style, *y.style)) || !x.box != !y.box
+            || (x.box && (x.box->node != y.box->node || x.box->start != y.box->start || x.box->end != y.box->end
+                          || !sameStyle(x.box->style, y.box->style))))
+            return nullptr;
+    }
+    return &du;
 }
 
 bool hasThaana(const QString &text, int start, int len)
@@ -151,8 +188,9 @@ std::pair<qreal, qreal> InlineFormattingContext::contentArea(const BoxStyle &s)
 void InlineFormattingContext::shape(InlineContent &ic)
 {
     const BoxStyle &root = ic.rootStyle;
-    if (!ic.layout)
-        ic.layout = std::make_unique<QTextLayout>();
+    // a text layout shared with another layout is not written to
+    if (!ic.layout || ic.layout.use_count() > 1)
+        ic.layout = std::make_shared<QTextLayout>();
     ic.layout->setText(ic.text);
     ic.layout->setFont(root.shapingFont());
     QTextOption opt;
@@ -258,7 +296,30 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
         if (used(a.get()).width != before)
             atomicsChanged = true;
     }
-    if (!ic.shaped || atomicsChanged)
+    if (!ic.shaped && (!fc || fc->isEmpty())) {
+        // taken over as the donor laid it out
+        if (const UsedValues *du = donatedLines(m_engine.donor(), b, ic, width)) {
+            const InlineContent &dic = *m_engine.donor()->laidOutBox(b->node)->inlines;
+            for (size_t i = 0; i < ic.items.size(); ++i) {
+                InlineItem &x = ic.items[i];
+                const InlineItem &y = dic.items[i];
+                x.ascent = y.ascent;
+                x.descent = y.descent;
+                x.fontAscent = y.fontAscent;
+                x.fontDescent = y.fontDescent;
+                x.baselineShift = y.baselineShift;
+                x.advance = y.advance;
+            }
+            ic.layout = dic.layout;
+            ic.shaped = true;
+            u.lines = du->lines;
+            u.linesStamp = UsedValues::nextLinesStamp();
+            u.linesHeight = du->linesHeight;
+            u.laidWidth = width;
+            return u.linesHeight;
+        }
+    }
+    if (!ic.shaped || atomicsChanged || ic.layout.use_count() > 1)
         shape(ic);
 
     // floats and positioned boxes met in the runs start at the paragraph's top
@@ -446,7 +507,7 @@ qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
         m_engine.resolveWidth(a.get(), max ? LayoutEngine::kHuge : 0, true);
         a->needsLayout = true;
     }
-    shape(ic);
+    shape(ic); // (a text layout of its own)
     QTextLayout &tl = *ic.layout;
     QTextOption opt = tl.textOption();
     const QTextOption saved = opt;

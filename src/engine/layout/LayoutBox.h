@@ -66,7 +66,9 @@ public:
     std::deque<InlineBoxInfo> boxes;
     std::vector<std::unique_ptr<LayoutBox>> atomics;   // inline blocks, inline pictures
     std::vector<std::unique_ptr<LayoutBox>> outOfFlow; // floats and positioned boxes met among the runs
-    std::unique_ptr<QTextLayout> layout;
+    // Shared with another layout of the same paragraph (see
+    // DocumentLayout::setDonor) until either lays the text out again.
+    std::shared_ptr<QTextLayout> layout;
     bool shaped = false;
     // Parts of its lines DocumentLayout::contentClientRects measured, under
     // that call's key and for the lines of that stamp.

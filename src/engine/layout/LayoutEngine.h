@@ -11,6 +11,8 @@
 
 namespace mirevo::engine::layout {
 
+class DocumentLayout;
+
 // Lays out a box tree: block flow with margin collapsing, floats, inline
 // content through QTextLayout, tables, positioned boxes, each kind by its
 // formatting context (contextFor). Clean subtrees whose available width
@@ -62,6 +64,10 @@ public:
 
     LayoutState &state() { return m_state; }
     UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
+    // Another layout of the same nodes whose paragraphs may be taken as
+    // they are (DocumentLayout::setDonor); null for none.
+    void setDonor(const DocumentLayout *donor) { m_donor = donor; }
+    const DocumentLayout *donor() const { return m_donor; }
     QSizeF viewport() const { return m_viewport; }
 
     void layoutViewport(LayoutBox *viewport);
@@ -104,6 +110,7 @@ private:
 
     QSizeF m_viewport;
     LayoutState &m_state;
+    const DocumentLayout *m_donor = nullptr;
     BlockFormattingContext m_block{*this};
     InlineFormattingContext m_inline{*this};
     TableFormattingContext m_table{*this};

@@ -438,6 +438,12 @@ bool HtmlView::restoreLayout()
     return true;
 }
 
+void HtmlView::setLayoutDonor(const HtmlView *donor)
+{
+    RenderedDocument *kept = donor && donor->m_kept ? donor->m_kept->rendered.get() : nullptr;
+    m_rendered->layout().setDonor(kept ? &kept->layout() : nullptr);
+}
+
 QImage HtmlView::loadImage(const QString &src)
 {
     const QUrl url(src);

@@ -64,6 +64,12 @@ public:
     // drops it and keeps the fresh one. Either way the view is up to date.
     void keepLayout();
     bool restoreLayout();
+    // While the nodes another view keeps a layout of (keepLayout) are
+    // shown here in the same styles, this view's layout passes take over
+    // that layout's paragraphs laid out at the same width (see
+    // layout::DocumentLayout::setDonor). Null ends it; set it only around
+    // synchronous layout, while neither document changes.
+    void setLayoutDonor(const HtmlView *donor);
 
     // The document's scroll position, in CSS pixels.
     void scrollTo(int x, int y);
