@@ -40,8 +40,7 @@ struct PaletteBench : bench::OpenDocumentFrame {
 
 PaletteBench &shared()
 {
-    static PaletteBench b;
-    return b;
+    return bench::SharedFixture<PaletteBench>();
 }
 
 void PaletteFirstOpening(benchmark::State &state)

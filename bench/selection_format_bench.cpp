@@ -60,8 +60,7 @@ struct SelectionBench : bench::OpenDocumentFrame {
 
 SelectionBench &shared()
 {
-    static SelectionBench b;
-    return b;
+    return bench::SharedFixture<SelectionBench>();
 }
 
 void ClickReadAndRefill(benchmark::State &state)

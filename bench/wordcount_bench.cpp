@@ -40,8 +40,7 @@ struct CountBench {
 
 CountBench &fixture()
 {
-    static CountBench b;
-    return b;
+    return bench::SharedFixture<CountBench>();
 }
 
 void WordCountWorker(benchmark::State &state)
