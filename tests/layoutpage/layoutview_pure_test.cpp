@@ -5,6 +5,8 @@
 #include "layoutpage/Paginator.h"
 #include "layoutpage/TableOfContents.h"
 
+#include "docframe/docdb/BlankTemplates.h"
+
 #include "engine/dom/Document.h"
 #include "engine/layout/RenderedDocument.h"
 
@@ -172,4 +174,50 @@ TEST(LayoutViewContents, NumbersHeadingsWithTheirPagesAcrossTwoTables)
             nums << s->innerText();
     // the second table goes on where the first stopped; one span is left over
     EXPECT_EQ(nums, (QStringList{"1", "2", "2", "3", "#"}));
+}
+
+TEST(LayoutViewContents, EntriesHangFromTheStartEdgeInsideTheirTableInBothDirections)
+{
+    // Under the default layout rules each level's hanging indent is taken
+    // back from the table's start edge: on the right in a right-to-left
+    // table. No line, page number included, leaves the table.
+    auto compose = Document::fromHtml(QString::fromUtf8(
+        "<div id=qwd_comtmplt><h1>Chapter one</h1><h2>Section</h2><h3>Sub section</h3><h4>Fourth level</h4>"
+        "<h1>\xde\x80\xde\xa6\xde\x83\xde\xaa \xde\x80\xde\xa6\xde\x83\xde\xaa one two three four five six seven eight "
+        "nine ten eleven twelve thirteen fourteen</h1></div>"));
+    for (const char *dir : {"ltr", "rtl"}) {
+        SCOPED_TRACE(dir);
+        const bool rtl = QLatin1String(dir) == QLatin1String("rtl");
+        auto layout = Document::fromHtml(QStringLiteral("<head><style>%1</style></head><body style=\"margin:0\" dir=%2>"
+                                                        "<div dir=%2 toc=true id=listcover></div></body>")
+                                             .arg(DefaultLayoutRules(), QLatin1String(dir)));
+        BuildTableOfContents(compose->getElementById(u"qwd_comtmplt"), layout.get());
+        engine::RenderedDocument r(layout.get(), QSizeF(400, 300));
+        const QRectF table = r.getBoundingClientRect(layout->getElementById(u"listcover"));
+        ASSERT_EQ(table.width(), 400);
+        const engine::ElementList entries = layout->getElementsByTagName(u"p");
+        ASSERT_EQ(entries.size(), 5);
+        QList<qreal> starts; // of each entry's first line, from the start edge
+        for (Element *p : entries) {
+            SCOPED_TRACE(p->getAttribute(u"style").toStdString());
+            const QList<QRectF> lines = r.getContentClientRects(p);
+            ASSERT_FALSE(lines.isEmpty());
+            starts << (rtl ? table.right() - lines.first().right() : lines.first().left() - table.left());
+            for (const QRectF &line : lines) {
+                EXPECT_GE(line.left(), table.left() - 0.5);
+                EXPECT_LE(line.right(), table.right() + 0.5);
+            }
+        }
+        // Each level starts 15pt further in than the one above; H1 is back
+        // at the edge but for the marker's gap. (Left to right, the marker's
+        // tab takes up the first levels' indents.)
+        if (rtl) {
+            EXPECT_NEAR(starts[0], 12, 0.5);
+            EXPECT_NEAR(starts[4], starts[0], 0.5);
+            for (int i = 1; i < 4; ++i)
+                EXPECT_NEAR(starts[i] - starts[i - 1], 20, 0.5) << i;
+        } else {
+            EXPECT_NEAR(starts[3] - starts[2], 20, 0.5);
+        }
+    }
 }
