@@ -4,6 +4,8 @@
 #include "layoutpage/LayoutView.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/docdb/DocumentPictures.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/css/CssStyleDeclaration.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/NodeHandle.h"
@@ -177,6 +179,34 @@ void LayoutView::swapMarginContent(int k)
         body->appendChild(n);
 }
 
+// The layout stream and the open margin's stream as closing the margin
+// editor would leave them, written without touching either document.
+void LayoutView::writeStreamsAsClosed(std::array<QString, 6> &streams) const
+{
+    const int k = m_openMargin;
+    const engine::Document *ld = docOf(Frame().lay_le);
+    const engine::Document *md = docOf(MarginEditor(k));
+    if (k == 0 || !ld || !md || !ld->body() || !md->body())
+        return;
+    const engine::Element *layoutSheet = ld->getElementById(u"masterlayoutsheet");
+    const engine::Element *marginSheet = md->getElementById(u"masterlayoutsheet");
+    const engine::Element *cover = md->getElementById(u"margincover");
+    if (!layoutSheet || !marginSheet || !cover)
+        return;
+    streams[1] = EditorStreamHtmlWith(
+        ld, {{layoutSheet, InnerMarkup(marginSheet), false, {}}, {ld->body(), InnerMarkup(cover), false, {}}});
+    QList<StreamElementAs> as = {{marginSheet, InnerMarkup(layoutSheet), false, {}},
+                                 {cover, InnerMarkup(ld->body()), false, {}},
+                                 {md->body(), std::nullopt, true, m_marginStyles[0]}};
+    if (const engine::Element *alpha = md->getElementById(u"alphacover"))
+        as.append({alpha, std::nullopt, true, m_marginStyles[1]});
+    QList<const engine::Element *> leaveOut;
+    const std::shared_ptr<engine::NodeAnchor> &anchor = m_contentSheets[size_t(k - 1)];
+    if (const engine::Node *sheet = anchor ? anchor->node : nullptr; sheet && sheet->parentNode() && sheet->isElement())
+        leaveOut.append(sheet->asElement());
+    streams[size_t(k) + 1] = EditorStreamHtmlWith(md, as, leaveOut);
+}
+
 // The page content in a margin document looks as on its page: the
 // layout's default rules go in before the StyleRules it brought along.
 void LayoutView::showContentSheet(int k)
@@ -256,6 +286,9 @@ void LayoutView::openMargin(int k)
     // has it: its paragraphs are taken over rather than broken again.
     if (!m->restoreLayout())
         m->setLayoutDonor(f.lay_le);
+    // An autosave meanwhile stores each text where it belongs.
+    if (DocumentLifecycle *life = Lifecycle(f))
+        life->SetStreamsAsStored([this](std::array<QString, 6> &streams) { writeStreamsAsClosed(streams); });
 
     // The two editors change places; neither reloads.
     const QRect content = f.lay_le->geometry();
@@ -302,6 +335,8 @@ void LayoutView::closeMargin(int k)
     engine::Document *md = docOf(m);
     m_openMargin = 0;
     emptySelections({f.lay_le, m});
+    if (DocumentLifecycle *life = Lifecycle(f))
+        life->SetStreamsAsStored(nullptr);
     hideHighlightPanel();
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();

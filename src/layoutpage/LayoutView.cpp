@@ -675,6 +675,8 @@ void LayoutView::BeforeDestruction()
         m_lens->hide();
     m_commands.reset();
     m_undo->Stop();
+    if (DocumentLifecycle *life = Lifecycle(Frame()))
+        life->SetStreamsAsStored(nullptr);
 }
 
 // ---- edits on the page ----

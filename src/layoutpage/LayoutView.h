@@ -195,6 +195,7 @@ private:
     void openMargin(int k);
     void closeMargin(int k);
     void swapMarginContent(int k);
+    void writeStreamsAsClosed(std::array<QString, 6> &streams) const;
     void showContentSheet(int k);
     void hideContentSheet(int k);
     void hideHighlightPanel();

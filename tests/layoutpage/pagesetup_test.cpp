@@ -207,6 +207,47 @@ TEST(MarginEditor, OpeningAndClosingWithoutTypingLeavesTheStreamsAsTheyWere)
         EXPECT_EQ(after[i], before[i]) << "stream " << i + 2;
 }
 
+TEST(MarginEditor, AnAutosaveWhileAMarginIsOpenWritesEachStreamAsAfterClosingIt)
+{
+    for (int k = 1; k <= 4; ++k) {
+        LayoutFrame lf(numberedParagraphs(150), HeaderWithFields, [](DocumentWriteData &d) {
+            d.content.leftMarginNote = QStringLiteral("<P dir=ltr>left side</P>");
+            d.content.editorHtml[1] = QStringLiteral(
+                "<HTML><HEAD><STYLE id=masterlayoutsheet>.QW_abc {color: red}</STYLE></HEAD><BODY></BODY></HTML>");
+        });
+        lf.showLayout();
+        TQWDocFrm &f = *lf.frame;
+        ASSERT_GE(lf.state().Pages().size(), 3);
+        lf.view->ToggleMarginEditor(k);
+        ASSERT_EQ(lf.view->OpenMarginEditor(), k);
+        // the margin's text is in the layout editor: type at its start
+        engine::Element *body = lf.layoutDoc()->body();
+        f.lay_le->setFocus();
+        f.lay_le->selection()->setCaret(engine::DomPosition{body, 0});
+        QTest::keyClicks(f.lay_le, QStringLiteral("Zq"));
+        settle();
+        ASSERT_TRUE(lf.life->Autosave(true)) << k;
+        const QString recovery = f.File().RecoveryPath();
+        ASSERT_FALSE(recovery.isEmpty());
+        const DocumentContent autosaved = ReadDocumentFile(recovery).content;
+        // the writer goes on in the margin, undisturbed
+        EXPECT_EQ(lf.view->OpenMarginEditor(), k);
+        EXPECT_TRUE(lf.layoutDoc()->body()->innerText().contains(QStringLiteral("Zq")));
+
+        lf.view->ToggleMarginEditor(k);
+        ASSERT_EQ(lf.view->OpenMarginEditor(), 0);
+        const std::array<QString, 5> closed = layoutStreams(lf);
+        const size_t margin = size_t(k) + 1;
+        EXPECT_TRUE(autosaved.editorHtml[margin].contains(QStringLiteral("Zq"))) << k;
+        EXPECT_FALSE(autosaved.editorHtml[margin].contains(QStringLiteral("Line 149"))) << k;
+        EXPECT_FALSE(autosaved.editorHtml[1].contains(QStringLiteral("Zq"))) << k;
+        EXPECT_TRUE(autosaved.editorHtml[1].contains(QStringLiteral("Line 149"))) << k;
+        EXPECT_TRUE(autosaved.editorHtml[0].contains(QStringLiteral("Line 149"))) << k;
+        for (size_t i = 0; i < closed.size(); ++i)
+            EXPECT_EQ(autosaved.editorHtml[i + 1], closed[i]) << "margin " << k << " stream " << i + 2;
+    }
+}
+
 TEST(MarginEditor, EachEditorOpenedOnPageThreeShowsPageThreeDimmed)
 {
     LayoutFrame lf(numberedParagraphs(150));

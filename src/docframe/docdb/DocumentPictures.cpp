@@ -8,6 +8,7 @@
 #include "engine/dom/Element.h"
 #include "engine/dom/HtmlSerializer.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace mirevo {
@@ -165,6 +166,78 @@ QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::E
         return EditorStreamHtml(doc);
     QString out = QStringLiteral("<HTML>");
     appendReplacing(doc->documentElement(), element, path, innerMarkup, leaveOut, out);
+    return out + QStringLiteral("</HTML>");
+}
+
+namespace {
+
+void appendStartTagStyled(const engine::Element *e, const std::optional<QString> &style, QString &out)
+{
+    out += QLatin1Char('<');
+    out += e->localName();
+    bool written = false;
+    for (const engine::Attribute &a : e->attributes()) {
+        const bool isStyle = a.name.compare(QLatin1String("style"), Qt::CaseInsensitive) == 0;
+        if (isStyle && (!style || written))
+            continue;
+        out += QLatin1Char(' ');
+        out += a.name;
+        out += QLatin1String("=\"");
+        engine::HtmlSerializer::appendEscapedText(isStyle ? *style : a.value, out, true);
+        out += QLatin1Char('"');
+        written = written || isStyle;
+    }
+    if (style && !written) {
+        out += QLatin1String(" style=\"");
+        engine::HtmlSerializer::appendEscapedText(*style, out, true);
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('>');
+}
+
+void appendWith(const engine::Node *parent, const QSet<const engine::Node *> &path,
+                const QHash<const engine::Node *, const StreamElementAs *> &as,
+                const QList<const engine::Element *> &leaveOut, QString &out)
+{
+    for (const engine::Node *c = parent->firstChild(); c; c = c->nextSibling()) {
+        if (c->isElement() && leaveOut.contains(c->asElement()))
+            continue;
+        const StreamElementAs *a = as.value(c);
+        if (!a && !path.contains(c)) {
+            engine::HtmlSerializer::appendNode(c, out);
+            continue;
+        }
+        const auto *e = static_cast<const engine::Element *>(c);
+        if (a && a->restyled)
+            appendStartTagStyled(e, a->style, out);
+        else
+            engine::HtmlSerializer::appendStartTag(e, out);
+        if (a && a->innerMarkup)
+            out += *a->innerMarkup;
+        else
+            appendWith(e, path, as, leaveOut, out);
+        out += QLatin1String("</") + e->localName() + u'>';
+    }
+}
+
+} // namespace
+
+QString EditorStreamHtmlWith(const engine::Document *doc, const QList<StreamElementAs> &elements,
+                             const QList<const engine::Element *> &leaveOut)
+{
+    if (!doc || !doc->documentElement())
+        return {};
+    QSet<const engine::Node *> path;
+    QHash<const engine::Node *, const StreamElementAs *> as;
+    for (const StreamElementAs &a : elements) {
+        if (!a.element)
+            continue;
+        as.insert(a.element, &a);
+        for (const engine::Node *n = a.element->parentNode(); n && n != doc->documentElement(); n = n->parentNode())
+            path.insert(n);
+    }
+    QString out = QStringLiteral("<HTML>");
+    appendWith(doc->documentElement(), path, as, leaveOut, out);
     return out + QStringLiteral("</HTML>");
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <array>
+#include <optional>
 
 namespace mirevo {
 
@@ -41,6 +42,18 @@ QString EditorStreamHtml(const engine::Document *doc);
 QString EditorStreamHtmlWithContent(const engine::Document *doc, const engine::Element *element,
                                     const QString &innerMarkup,
                                     const QList<const engine::Element *> &leaveOut = {});
+// How one element of a stream is written other than as it is: its content
+// as innerMarkup, and/or its style attribute as style (none for nullopt).
+struct StreamElementAs {
+    const engine::Element *element = nullptr;
+    std::optional<QString> innerMarkup;
+    bool restyled = false;
+    std::optional<QString> style;
+};
+// A docstream of an editor with the given elements written as they say and
+// the nodes in leaveOut not written, without changing the document.
+QString EditorStreamHtmlWith(const engine::Document *doc, const QList<StreamElementAs> &elements,
+                             const QList<const engine::Element *> &leaveOut = {});
 // The markup of element's children, as its inner HTML.
 QString InnerMarkup(const engine::Element *element);
 // The BODY of a document (a child of its root element when parsed).

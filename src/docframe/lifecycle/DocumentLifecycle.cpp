@@ -541,6 +541,8 @@ DocumentContent DocumentLifecycle::collectContent(const engine::Element *layoutB
         const engine::Element *root = f.ComposeRoot();
         c.editorHtml[0] = EditorStreamHtmlWithContent(docOf(f.com_le), root, InnerMarkup(root), shownOnly);
     }
+    if (m_streamsAsStored)
+        m_streamsAsStored(c.editorHtml);
     const DocumentFile &df = f.File();
     c.topMarginNote = df.TopMarginNote();
     c.bottomMarginNote = df.BottomMarginNote();

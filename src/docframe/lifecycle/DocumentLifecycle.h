@@ -111,6 +111,11 @@ public:
     // (the margin-notes block): a save writes docstream 1 without them.
     using ShownOnly = std::function<QList<const engine::Element *>()>;
     void SetComposeShownOnly(ShownOnly elements) { m_shownOnly = std::move(elements); }
+    // Rewrites docstreams 1 to 6 as collected from the editors, for a part
+    // whose editors hold each other's content for a while (an open margin
+    // editor of the Layout page): the file gets them as they belong.
+    using StreamsAsStored = std::function<void(std::array<QString, 6> &streams)>;
+    void SetStreamsAsStored(StreamsAsStored rewrite) { m_streamsAsStored = std::move(rewrite); }
     // The quick clips database of the user; null when it is missing.
     SqliteDatabase *ClipsDb() const { return m_clipsDb.get(); }
 
@@ -195,6 +200,7 @@ private:
     QTimer *m_autosaveTimer = nullptr;
     SaveDialog m_saveDialog;
     ShownOnly m_shownOnly;
+    StreamsAsStored m_streamsAsStored;
     SaveFailedQuestion m_saveFailedQuestion;
     ChangedOnDiskQuestion m_changedOnDiskQuestion;
     OpenElsewhere m_openElsewhere;
