@@ -221,3 +221,32 @@ TEST(LayoutViewContents, EntriesHangFromTheStartEdgeInsideTheirTableInBothDirect
         }
     }
 }
+
+TEST(LayoutViewLists, EachNestedLevelStandsOneIndentFurtherInInBothDirections)
+{
+    // Items of a nested cover start further from the start edge than their
+    // parent's items, by the same step at every level; a second top-level
+    // item is back at the first one's place.
+    for (const char *dir : {"ltr", "rtl"}) {
+        SCOPED_TRACE(dir);
+        const bool rtl = QLatin1String(dir) == QLatin1String("rtl");
+        auto layout = Document::fromHtml(
+            QStringLiteral("<head><style>%1</style></head><body style=\"margin:0\" dir=%2>"
+                           "<div id=listcover dir=%2 olist=1 lvl=1 ltype=1 lstart=1 lseperator=.>"
+                           "<p id=a dir=%2 listitem=1 bval=1.>one</p>"
+                           "<div id=listcover dir=%2 olist=1 lvl=2 ltype=2 lstart=1 lseperator=.>"
+                           "<p id=b dir=%2 listitem=1 bval=a.>two</p>"
+                           "<div id=listcover dir=%2 olist=1 lvl=3 ltype=7 lstart=1 lseperator=.>"
+                           "<p id=c dir=%2 listitem=1 bval=i.>three</p></div></div>"
+                           "<p id=d dir=%2 listitem=1 bval=2.>four</p></div></body>")
+                .arg(DefaultLayoutRules(), QLatin1String(dir)));
+        engine::RenderedDocument r(layout.get(), QSizeF(400, 300));
+        auto start = [&](const char16_t *id) {
+            const QRectF box = r.getBoundingClientRect(layout->getElementById(id));
+            return rtl ? 400 - box.right() : box.left();
+        };
+        EXPECT_GT(start(u"b") - start(u"a"), 20);
+        EXPECT_NEAR(start(u"c") - start(u"b"), start(u"b") - start(u"a"), 0.5);
+        EXPECT_NEAR(start(u"d"), start(u"a"), 0.5);
+    }
+}

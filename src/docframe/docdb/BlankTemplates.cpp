@@ -58,6 +58,9 @@ QString DefaultLayoutRules()
         {"div[dir=ltr]>p:before", "content: attr(bval) \"\\9\"; margin-right: 9pt"},
         {"div[dir=rtl][olist]>p:before", "content: attr(bval); margin-left: 9pt"},
         {"div[dir=rtl]>p:before", "content: attr(bval); margin-left: 9pt"},
+        // A nested list stands one indent further in than its parent.
+        {"DIV[id=listcover]>DIV[id=listcover][dir=ltr]", "margin-left: 30pt"},
+        {"DIV[id=listcover]>DIV[id=listcover][dir=rtl]", "margin-right: 30pt"},
         {"[lbullet]", "margin-top: 0pt; margin-bottom: 0pt"},
         {"[olist]", "margin-top: 0pt; margin-bottom: 0pt"},
         {"cite[dir=ltr]", "color: #000000"},
