@@ -1443,25 +1443,43 @@ int movedRunAt(const InlineContent &ic, const LineBox &lb, qreal cbWidth, QPoint
     return hit;
 }
 
-// z-ordered hit test of one box and its descendants (document point)
-NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const LayoutSource &src)
+// Where a hit test may find a box or anything under it, grown by a pixel
+// so that rounding never decides; nothing when it may be anywhere.
+std::optional<QRectF> reachOf(const UsedValues &u, QPointF corner)
+{
+    if (u.hitsOutside)
+        return std::nullopt;
+    return QRectF(corner, u.hitReach).adjusted(-1, -1, 1, 1);
+}
+
+// z-ordered hit test of one box and its descendants (document point);
+// skipOutOfReach: a box whose reach does not hold p is passed over.
+NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const LayoutSource &src, bool skipOutOfReach)
 {
     const QRectF box = st.absoluteBorderBox(b);
     if (b->clipsContent() && !box.contains(p))
         return nullptr;
+    if (skipOutOfReach)
+        if (const std::optional<QRectF> reach = reachOf(st.used(b), box.topLeft()); reach && !reach->contains(p))
+            return nullptr;
     // children drawn later win: positioned ones by z-index, then in-flow
+    auto rank = [](const LayoutBox *k) {
+        if (k->style.isPositioned())
+            return k->style.zIndexAuto ? 2.0 : (k->style.zIndex < 0 ? -1.0 + k->style.zIndex * 1e-6 : 2.0 + k->style.zIndex);
+        if (k->isFloat())
+            return 0.5;
+        return 0.0;
+    };
     std::vector<const LayoutBox *> kids;
-    b->forEachChild([&](LayoutBox *c) { kids.push_back(c); });
-    std::stable_sort(kids.begin(), kids.end(), [](const LayoutBox *x, const LayoutBox *y) {
-        auto rank = [](const LayoutBox *k) {
-            if (k->style.isPositioned())
-                return k->style.zIndexAuto ? 2.0 : (k->style.zIndex < 0 ? -1.0 + k->style.zIndex * 1e-6 : 2.0 + k->style.zIndex);
-            if (k->isFloat())
-                return 0.5;
-            return 0.0;
-        };
-        return rank(x) < rank(y);
+    bool ranked = false;
+    b->forEachChild([&](LayoutBox *c) {
+        kids.push_back(c);
+        ranked = ranked || rank(c) != 0.0;
     });
+    // all in flow: the order stays
+    if (ranked)
+        std::stable_sort(kids.begin(), kids.end(),
+                         [&](const LayoutBox *x, const LayoutBox *y) { return rank(x) < rank(y); });
     bool overText = false;
     if (b->inlines) {
         const InlineContent *ic = b->inlines.get();
@@ -1500,7 +1518,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
         const LayoutBox *k = *it;
         if (k->style.isPositioned() && !k->style.zIndexAuto && k->style.zIndex < 0)
             continue;  // behind our own content
-        if (NodeRef n = hitBox(st, k, p, src))
+        if (NodeRef n = hitBox(st, k, p, src, skipOutOfReach))
             return n;
     }
     const bool inside = box.contains(p);
@@ -1513,7 +1531,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const LayoutBox *k = *it;
         if (k->style.isPositioned() && !k->style.zIndexAuto && k->style.zIndex < 0)
-            if (NodeRef n = hitBox(st, k, p, src))
+            if (NodeRef n = hitBox(st, k, p, src, skipOutOfReach))
                 return n;
     }
     if (inside) {
@@ -1528,10 +1546,23 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
 
 NodeRef DocumentLayout::elementAt(QPointF viewportPoint)
 {
+    const NodeRef n = hitElement(viewportPoint, true);
+    if (MIREVO_VERIFYING()) {
+        const NodeRef all = hitElement(viewportPoint, false);
+        MIREVO_VERIFY(n == all, "a hit test passing over the boxes out of reach finds what visiting all finds",
+                      QStringLiteral("at %1,%2").arg(viewportPoint.x()).arg(viewportPoint.y()));
+    }
+    return n;
+}
+
+NodeRef DocumentLayout::elementAtVisitingAll(QPointF viewportPoint) { return hitElement(viewportPoint, false); }
+
+NodeRef DocumentLayout::hitElement(QPointF viewportPoint, bool skipOutOfReach)
+{
     ensureLayout();
     const QPointF p = viewportPoint + m_scroll;
     for (auto &c : m_root->children) {
-        if (NodeRef n = hitBox(m_state, c.get(), p, m_source))
+        if (NodeRef n = hitBox(m_state, c.get(), p, m_source, skipOutOfReach))
             return n;
     }
     // below the content the body is still under the mouse
@@ -1591,6 +1622,25 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
 
 bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
 {
+    const bool found = hitNearestText(docPoint, node, offset, true);
+    if (MIREVO_VERIFYING()) {
+        NodeRef allNode = nullptr;
+        int allOffset = -1;
+        const bool all = hitNearestText(docPoint, allNode, allOffset, false);
+        MIREVO_VERIFY(all == found && (!found || (allNode == node && allOffset == offset)),
+                      "a caret search passing over the boxes out of reach finds what visiting all finds",
+                      QStringLiteral("at %1,%2").arg(docPoint.x()).arg(docPoint.y()));
+    }
+    return found;
+}
+
+bool DocumentLayout::hitTextVisitingAll(QPointF docPoint, NodeRef &node, int &offset)
+{
+    return hitNearestText(docPoint, node, offset, false);
+}
+
+bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset, bool skipOutOfReach)
+{
     ensureLayout();
     // nearest line of the nearest paragraph under the point
     InlineContent *best = nullptr;
@@ -1601,6 +1651,20 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
     const LineBox *movedLine = nullptr;
     int movedItem = -1;
     QPointF movedBy;
+    // Whether a line under c may lie nearer than the best so far: the
+    // distance to c's reach is never more than to any line in it, and a
+    // line no nearer never wins. Nothing under a box in reach is moved.
+    auto nearerInReach = [&](const LayoutBox *c) {
+        const std::optional<QRectF> reach = reachOf(used(c), m_state.absolutePosition(c));
+        if (!reach)
+            return true;
+        const QRectF &r = *reach;
+        const qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
+                                                : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
+        const qreal dx = docPoint.x() < r.left() ? r.left() - docPoint.x()
+                                                 : (docPoint.x() > r.right() ? docPoint.x() - r.right() : 0);
+        return dy * 1000 + dx < bestDist;
+    };
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
@@ -1626,7 +1690,11 @@ bool DocumentLayout::hitText(QPointF docPoint, NodeRef &node, int &offset)
                 }
             }
         }
-        b->forEachChild([&](LayoutBox *c) { walk(c); });
+        b->forEachChild([&](LayoutBox *c) {
+            if (skipOutOfReach && !nearerInReach(c))
+                return;
+            walk(c);
+        });
     };
     walk(m_root.get());
     if (moved) {

@@ -117,6 +117,11 @@ public:
     QRectF caretRect(NodeRef textNode, int offset);
     // Paragraph position nearest to a document point inside a box, for carets.
     bool hitText(QPointF docPoint, NodeRef &node, int &offset);
+    // The two above visiting every box, without skipping the boxes whose
+    // reach (UsedValues::hitReach) is away from the point: what the
+    // shortcut is checked against.
+    NodeRef elementAtVisitingAll(QPointF viewportPoint);
+    bool hitTextVisitingAll(QPointF docPoint, NodeRef &node, int &offset);
     // Where a text position lies in its paragraph, for moving a caret: the
     // paragraph, the position in its text and the line (null paragraph when
     // the text shows nowhere). lineEnd: at a wrap, the end of the upper line.
@@ -186,6 +191,8 @@ private:
     void buildOrder();
     PositionKey positionKey(const NodeOrder &order, NodeRef node, int offset) const;
     bool isDocumentScroller(NodeRef element) const;
+    NodeRef hitElement(QPointF viewportPoint, bool skipOutOfReach);
+    bool hitNearestText(QPointF docPoint, NodeRef &node, int &offset, bool skipOutOfReach);
     std::optional<QRectF> emptyPlace(NodeRef element);
     UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
     const UsedValues &used(const LayoutBox *box) const { return m_state.used(box); }

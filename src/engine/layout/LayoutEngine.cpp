@@ -178,6 +178,40 @@ void LayoutEngine::computeOverflow(LayoutBox *b)
             outside = outside || bx.style.position == Position::Relative;
     }
     u.paintsOutside = outside;
+    computeHitReach(b);
+}
+
+void LayoutEngine::computeHitReach(LayoutBox *b)
+{
+    UsedValues &u = used(b);
+    qreal w = u.width, h = u.height;
+    // a scrolled box's content moves without a pass; a turned box is hit
+    // where it is drawn
+    bool outside = b->clipsContent() || b->rotated();
+    if (b->inlines) {
+        for (const LineBox &l : u.lines) {
+            outside = outside || u.contentLeft() + l.left < 0 || u.contentTop() + l.top < 0;
+            // a caret search takes every line as at least 1 px wide
+            w = qMax(w, u.contentLeft() + qMax(l.right, l.left + 1));
+            h = qMax(h, u.contentTop() + l.top + l.height);
+        }
+        for (const InlineBoxInfo &bx : b->inlines->boxes)
+            outside = outside || bx.style.position != Position::Static;
+    }
+    b->forEachChild([&](LayoutBox *c) {
+        const UsedValues &cu = used(c);
+        // absolute and fixed boxes are placed after their parent's pass
+        if (cu.hitsOutside || c->isOutOfFlow() || c->style.position == Position::Fixed) {
+            outside = true;
+            return;
+        }
+        const qreal x = cu.x + cu.relOffset.x(), y = cu.y + cu.relOffset.y();
+        outside = outside || x < 0 || y < 0;
+        w = qMax(w, x + cu.hitReach.width());
+        h = qMax(h, y + cu.hitReach.height());
+    });
+    u.hitsOutside = outside;
+    u.hitReach = QSizeF(w, h);
 }
 
 qreal LayoutEngine::horizontalExtras(const LayoutBox *b) const

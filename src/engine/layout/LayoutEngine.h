@@ -90,6 +90,11 @@ public:
     // Lays out a box whose width the caller has already fixed (table cells).
     void layoutWithWidth(LayoutBox *box, qreal borderBoxWidth, qreal cbHeight);
 
+    // Where hit tests may find anything of a box (UsedValues::hitReach),
+    // from its lines and its children's reach as they are placed now; run
+    // after the box's content and children took their places.
+    void computeHitReach(LayoutBox *box);
+
     // Intrinsic widths of a box's border box (cached in its used values).
     qreal minContentWidth(LayoutBox *box);
     qreal maxContentWidth(LayoutBox *box);

@@ -51,6 +51,12 @@ struct alignas(64) UsedValues
     // something under the box may paint above or left of it, or as a layer
     // of its own: painting cannot skip the box by its overflow rectangle
     bool paintsOutside = false;
+    // Hit testing: everything a hit test can find in the box or under it
+    // lies in hitReach from the border box's corner, unless hitsOutside
+    // (not worked out yet, or something may lie above or left of it, be
+    // placed later, clipped or scrolled).
+    bool hitsOutside = true;
+    QSizeF hitReach;
 
     qreal border[4] = {0, 0, 0, 0};
     qreal padding[4] = {0, 0, 0, 0};

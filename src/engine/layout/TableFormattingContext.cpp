@@ -481,6 +481,18 @@ void TableFormattingContext::layout(LayoutBox *t, const LayoutInput &in)
             }
         }
     }
+    // cells moved and stretched after their own pass; rows and groups have
+    // none: their reach from where everything is now
+    for (auto &group : t->children) {
+        if (group->type != LayoutBox::Type::RowGroup)
+            continue;
+        for (auto &row : group->children) {
+            for (auto &cell : row->children)
+                m_engine.computeHitReach(cell.get());
+            m_engine.computeHitReach(row.get());
+        }
+        m_engine.computeHitReach(group.get());
+    }
     used(t).height = captionH + bpt + gridH + bpb;
     used(t).lastAvailableWidth = used(t).width;
     used(t).contentWidth = used(t).width;
