@@ -1,9 +1,12 @@
 #include "LayoutTestSupport.h"
 
 #include "engine/dom/Text.h"
+#include "engine/paint/DocumentPainter.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -480,5 +483,86 @@ TEST(LayoutIncremental, InlineBlockMarkerTakesItsNewNumberInPlace)
         RenderedDocument fresh(l.doc.get(), QSizeF(300, 200));
         EXPECT_EQ(incremental.toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
         EXPECT_TRUE(l.view->layout().checkTree().isEmpty());
+    }
+}
+
+// Renumbered markers that keep their width (the text still inside the
+// marker's minimum width) keep their paragraphs' lines and lay the text out
+// in them again when it is first read; any other change shapes the
+// paragraph anew. Either way lines, carets and the painted page are a fresh
+// layout's, in both directions.
+TEST(LayoutIncremental, RenumberedMarkerKeepsItsLinesWhileItKeepsItsWidth)
+{
+    struct Case
+    {
+        const char *name, *dir, *style;
+        std::vector<std::pair<const char *, const char *>> bvals; // item, new marker
+        bool kept;  // the first changed item keeps its lines
+        const char *extra = "";  // before the list
+        const char *first = "1.", *second = "2."; // the markers of a and b before
+        const char *between = "7."; // the first changed item's marker between two passes
+    };
+    const char *const ltrText = "a longer item that wraps over more than one line in this column";
+    const char *const rtlText = "\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8 abc 12 "
+                                "\xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8 \xde\x8b\xde\xa8\xde\x88\xde\xac "
+                                "\xde\x80\xde\xa8 \xde\x8b\xde\xa8\xde\x88\xde\xac\xde\x80\xde\xa8 word";
+    const Case cases[] = {
+        {"renumbered", "ltr", "", {{"a", "2."}, {"b", "3."}, {"c", "4."}}, true},
+        {"a digit more inside the box", "ltr", "", {{"a", "10."}, {"b", "11."}}, true, "", "9.", "10."},
+        {"centred", "ltr", "div>p{text-align:center}", {{"a", "2."}, {"b", "3."}}, true},
+        {"justified", "ltr", "div>p{text-align:justify}", {{"b", "3."}}, true},
+        {"rtl digits", "rtl", "", {{"a", "2."}, {"b", "3."}, {"c", "4."}}, true},
+        {"rtl letters", "rtl", "", {{"a", "\xde\x81."}, {"b", "\xde\x82."}}, true, "", "\xde\x80.", "\xde\x81.", "\xde\x83."},
+        {"past its box by as much as before", "ltr", "div>p:before{min-width:2pt}", {{"a", "2."}, {"b", "3."}}, true},
+        {"rtl past its box by as much as before", "rtl", "div>p:before{min-width:2pt}", {{"a", "2."}}, true},
+        {"further past its box", "ltr", "div>p:before{min-width:2pt}", {{"a", "10."}}, false},
+        {"grows past its box", "ltr", "", {{"a", "100000000000."}}, false},
+        {"rtl grows past its box", "rtl", "", {{"a", "100000000000."}}, false},
+        {"digits to Thaana letters", "ltr", "", {{"a", "\xde\x80."}}, false},
+        {"marker restyled by its number", "ltr", "div>p[bval=\"2.\"]:before{color:red}", {{"a", "2."}}, false},
+        {"beside a float", "ltr", "", {{"a", "2."}}, false, "<div style='float:left;width:40px;height:300px'></div>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool rtl = QLatin1String(c.dir) == QLatin1String("rtl");
+        const QString text = QString::fromUtf8(rtl ? rtlText : ltrText);
+        QString html = QStringLiteral("<style>div>p:before{content:attr(bval);display:inline-block;min-width:22pt}"
+                                      "div[dir=ltr]>p:before{margin-right:6pt} div[dir=rtl]>p:before{margin-left:6pt}"
+                                      "div>p{margin-left:30pt;text-indent:-22pt}%1</style>%2<div dir=%3>")
+                           .arg(QLatin1String(c.style), QLatin1String(c.extra), QLatin1String(c.dir));
+        html += QStringLiteral("<p id=a bval=\"%2\">%1</p><p id=b bval=\"%3\">%1</p><p id=c bval=\"3.\">short</p></div>")
+                    .arg(text, QString::fromUtf8(c.first), QString::fromUtf8(c.second));
+        LaidOut l(html, 300, 400);
+        (void)l.dump();
+        for (const auto &[id, bval] : c.bvals)
+            l.byId(id)->setAttribute(QStringLiteral("bval"), QString::fromUtf8(bval));
+        // twice before anything reads the text: the lines kept first stay
+        l.byId(c.bvals.front().first)->setAttribute(QStringLiteral("bval"), QString::fromUtf8(c.between));
+        (void)l.dump();
+        l.byId(c.bvals.front().first)->setAttribute(QStringLiteral("bval"), QString::fromUtf8(c.bvals.front().second));
+        layout::DocumentLayout &dl = l.view->layout();
+        dl.ensureLayout();
+        const layout::InlineContent *ic = dl.boxFor(l.byId(c.bvals.front().first))->inlines.get();
+        ASSERT_TRUE(ic);
+        EXPECT_EQ(!ic->pendingLines.empty(), c.kept);
+
+        RenderedDocument fresh(l.doc.get(), QSizeF(300, 400));
+        EXPECT_EQ(l.dump().toStdString(), layout::dumpLayout(fresh.layout()).toStdString());
+        EXPECT_EQ(dl.checkTree().join(u'\n').toStdString(), "");
+        // carets at every position of the items' text
+        for (const char *id : {"a", "b", "c"}) {
+            Node *t = l.byId(id)->firstChild();
+            for (int i = 0; i <= int(t->asText()->length()); ++i)
+                ASSERT_EQ(dl.caretRect(t, i), fresh.layout().caretRect(t, i)) << id << " at " << i;
+        }
+        // and the page as painted, markers included
+        auto paint = [](layout::DocumentLayout &layout) {
+            QImage img(300, 400, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            DocumentPainter(layout).paint(&p, QRectF(0, 0, 300, 400), {});
+            return img;
+        };
+        EXPECT_TRUE(paint(dl) == paint(fresh.layout()));
     }
 }

@@ -250,7 +250,7 @@ QRectF Editor::caretRectAt(const DisplayPointer &dp) const
         const auto place = dl.textPlace(dp.position.node, dp.position.offset, true);
         if (place.paragraph) {
             const auto &lb = dl.state().lines(*place.paragraph)[size_t(place.line)];
-            const qreal x = place.paragraph->layout->lineAt(lb.textLine).cursorToX(place.pos);
+            const qreal x = place.paragraph->textLayout()->lineAt(lb.textLine).cursorToX(place.pos);
             const QPointF o = dl.paragraphOrigin(place.paragraph);
             return QRectF(o.x() + x, o.y() + lb.top, 0, lb.height).translated(-dl.scrollPosition());
         }
@@ -489,8 +489,8 @@ DomPosition Editor::visualStep(const DomPosition &from, bool right)
     const bool rtl = paragraphIsRtl(from);
     if (from.isInText()) {
         const auto place = dl.textPlace(from.node, from.offset);
-        if (place.paragraph && place.paragraph->layout) {
-            QTextLayout *tl = place.paragraph->layout.get();
+        if (place.paragraph && place.paragraph->textLayout()) {
+            QTextLayout *tl = place.paragraph->textLayout();
             int next = place.pos;
             // Qt may stop between a letter and its mark: go on to a whole character
             for (int guard = 0; guard < 8; ++guard) {
@@ -508,7 +508,7 @@ DomPosition Editor::visualStep(const DomPosition &from, bool right)
                     // where the caret shows: a place between runs of two directions
                     // has two; the one this visual step reached
                     tl->setCursorMoveStyle(Qt::VisualMoveStyle);
-                    const auto line = place.paragraph->layout->lineAt(dl.state().lines(*place.paragraph)[size_t(dl.state().lineAt(*place.paragraph, next))].textLine);
+                    const auto line = place.paragraph->textLayout()->lineAt(dl.state().lines(*place.paragraph)[size_t(dl.state().lineAt(*place.paragraph, next))].textLine);
                     const qreal x = line.cursorToX(next) + dl.paragraphOrigin(place.paragraph).x() - dl.scrollPosition().x();
                     tl->setCursorMoveStyle(Qt::LogicalMoveStyle);
                     m_visualCaret = {p.node, p.offset, x};

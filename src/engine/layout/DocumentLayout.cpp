@@ -1,6 +1,7 @@
 #include "engine/layout/DocumentLayout.h"
 
 #include "engine/Verify.h"
+#include "engine/layout/InlineFormattingContext.h"
 #include "engine/layout/LayoutEngine.h"
 #include "engine/layout/PixelRounding.h"
 
@@ -314,6 +315,40 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
         if (now.content != info->style.content)
             changes.append({info, found, now});
     }
+    if (changes.isEmpty())
+        return true;
+    // A marker filled to its minimum width keeps its width while its text
+    // fits, or while it outgrows the box by as much as before (a renumbered
+    // list item): the lines stay, the text is laid out in them again when
+    // read. Each change's old place and its fill.
+    struct Kept
+    {
+        int start, end;
+        size_t fill;
+        bool thaana;
+    };
+    QVarLengthArray<Kept, 2> kept;
+    const UsedValues *lu = m_state.has(box) ? &std::as_const(m_state).used(box) : nullptr;
+    bool keepLines = ic->shaped && ic->sharedLayout && ic->atomics.empty() && !box->needsLayout && lu
+        && !lu->lines.empty() && lu->laidWidth >= 0 && !lu->besideFloats;
+    for (const Change &c : changes) {
+        if (!keepLines)
+            break;
+        const InlineItem &it = ic->items[c.item];
+        const InlineItem *fill = c.item + 1 < ic->items.size() ? &ic->items[c.item + 1] : nullptr;
+        if (!c.info->style.generatedBlock || !fill || fill->kind != InlineItem::Spacer || fill->box != c.info
+            || fill->fillTo <= 0) {
+            keepLines = false;
+            break;
+        }
+        const int start = it.start, end = it.start + it.length;
+        // no line starts inside the old text
+        for (const LineBox &lb : lu->lines)
+            if (lb.start > start && lb.start < end)
+                keepLines = false;
+        const bool thaana = InlineFormattingContext::hasThaana(QStringView(ic->text).mid(start, it.length));
+        kept.append({start, end, c.item + 1, thaana});
+    }
     // later text first: earlier positions stay as they are
     for (qsizetype c = changes.size() - 1; c >= 0; --c) {
         InlineItem &it = ic->items[changes[c].item];
@@ -333,12 +368,61 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
         // the rest of its style is the same: its font and metrics stay
         changes[c].info->style.content = text;
     }
-    if (!changes.isEmpty()) {
+    // the new text fits too, or is exactly as wide, in the same font
+    QVarLengthArray<qreal, 2> widths;
+    for (qsizetype c = 0; keepLines && c < changes.size(); ++c) {
+        const InlineItem &it = ic->items[changes[c].item];
+        const InlineItem &fill = ic->items[kept[c].fill];
+        const qreal width = InlineFormattingContext::filledTextWidth(*ic, fill);
+        const bool fits = width < fill.fillTo;
+        if (fits != (fill.filledWidth < fill.fillTo) || (!fits && width != fill.filledWidth)
+            || InlineFormattingContext::hasThaana(QStringView(ic->text).mid(it.start, it.length)) != kept[c].thaana)
+            keepLines = false;
+        widths.append(width);
+    }
+    if (!keepLines) {
         ic->shaped = false;
+        ic->pendingLines.clear();
         m_state.forgetContent(box);
         box->markNeedsLayout();
         m_dirty = true;
+        return true;
     }
+    for (qsizetype c = 0; c < changes.size(); ++c) {
+        InlineItem &fill = ic->items[kept[c].fill];
+        fill.filledWidth = widths[c];
+        fill.advance = qMax<qreal>(0, fill.fillTo - widths[c]);
+    }
+    UsedValues &u = used(box);
+    // the text layout's lines as they are, unless kept already
+    if (ic->pendingLines.empty()) {
+        const QTextLayout &tl = *ic->sharedLayout;
+        ic->pendingLines.resize(size_t(tl.lineCount()));
+        for (int i = 0; i < tl.lineCount(); ++i) {
+            const QTextLine line = tl.lineAt(i);
+            ic->pendingLines[size_t(i)] = {line.width(), line.x(), line.y() + line.ascent(), line.naturalTextWidth(),
+                                           line.textStart(), line.textLength()};
+        }
+        for (const LineBox &lb : u.lines)
+            if (lb.textLine >= 0 && size_t(lb.textLine) < ic->pendingLines.size())
+                ic->pendingLines[size_t(lb.textLine)].baseline = lb.baseline;
+    }
+    // positions after each change move by its difference in length
+    const auto shift = [&](int &start, int &length) {
+        for (qsizetype c = changes.size() - 1; c >= 0; --c) {
+            const int delta = ic->items[changes[c].item].length - (kept[c].end - kept[c].start);
+            if (start >= kept[c].end)
+                start += delta;
+            else if (start + length >= kept[c].end)
+                length += delta;
+        }
+    };
+    for (LineBox &lb : u.lines)
+        shift(lb.start, lb.length);
+    for (InlineContent::KeptLine &k : ic->pendingLines)
+        shift(k.start, k.length);
+    u.linesStamp = UsedValues::nextLinesStamp();
+    m_dirty = true;
     return true;
 }
 
@@ -1495,7 +1579,7 @@ NodeRef hitBox(const LayoutState &st, const LayoutBox *b, QPointF p, const Layou
             if (p.y() >= o.y() + lb.top && p.y() < o.y() + lb.top + lb.height && p.x() >= o.x() + lb.left
                 && p.x() < o.x() + lb.right) {
                 overText = true;
-                QTextLine line = ic->layout->lineAt(lb.textLine);
+                QTextLine line = ic->textLayout()->lineAt(lb.textLine);
                 const int pos = line.xToCursor(p.x() - o.x(), QTextLine::CursorOnCharacter);
                 const int idx = ic->itemAt(qMin(pos, int(ic->text.size()) - 1));
                 if (idx >= 0) {
@@ -1611,7 +1695,7 @@ QRectF DocumentLayout::caretRect(NodeRef textNode, int offset)
                 && u.lines[size_t(li - 1)].start + u.lines[size_t(li - 1)].length == pos && offset == it.domStart + it.length)
                 --li;
             const LineBox &lb = u.lines[size_t(li)];
-            const qreal x = ic->layout->lineAt(lb.textLine).cursorToX(pos);
+            const qreal x = ic->textLayout()->lineAt(lb.textLine).cursorToX(pos);
             // with the text it stands in, moved by position: relative
             const QPointF o = paragraphOrigin(ic) + PositionedFormattingContext::relativeOffset(it.box, u.contentBoxWidth(), 0);
             return drawn(ic->owner, QRectF(o.x() + x, o.y() + lb.top, 0, lb.height));
@@ -1700,7 +1784,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
     if (moved) {
         const InlineItem &it = moved->items[size_t(movedItem)];
         const QPointF o = paragraphOrigin(moved) + movedBy;
-        const int pos = moved->layout->lineAt(movedLine->textLine).xToCursor(docPoint.x() - o.x());
+        const int pos = moved->textLayout()->lineAt(movedLine->textLine).xToCursor(docPoint.x() - o.x());
         const int ls = movedLine->start, le = movedLine->start + movedLine->length;
         node = it.node;
         offset = it.domOffsetAt(qBound(qMax(ls, it.start), pos, qMin(le, it.start + it.length)));
@@ -1709,7 +1793,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
     if (!best)
         return false;
     const QPointF o = paragraphOrigin(best);
-    QTextLine line = best->layout->lineAt(bestLine->textLine);
+    QTextLine line = best->textLayout()->lineAt(bestLine->textLine);
     int pos = line.xToCursor(docPoint.x() - o.x());
     pos = qBound(bestLine->start, pos, bestLine->start + bestLine->length);
     int idx = best->itemAt(pos);

@@ -3,6 +3,7 @@
 #include "engine/layout/BoxStyleResolver.h"
 #include "engine/layout/DocumentLayout.h"
 #include "engine/layout/LayoutEngine.h"
+#include "engine/Verify.h"
 
 #include <QFontMetricsF>
 
@@ -35,7 +36,8 @@ const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, 
         return nullptr;
     const LayoutBox *d = donor->laidOutBox(b->node);
     const InlineContent *dic = d ? d->inlines.get() : nullptr;
-    if (!dic || !dic->shaped || !dic->layout || !dic->atomics.empty() || !dic->outOfFlow.empty())
+    if (!dic || !dic->shaped || !dic->sharedLayout || !dic->pendingLines.empty() || !dic->atomics.empty()
+        || !dic->outOfFlow.empty())
         return nullptr;
     const UsedValues &du = donor->state().used(d);
     if (du.laidWidth != width || du.besideFloats || du.containsFloats || du.lines.empty())
@@ -53,16 +55,6 @@ const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, 
             return nullptr;
     }
     return &du;
-}
-
-bool hasThaana(const QString &text, int start, int len)
-{
-    for (int i = start; i < start + len && i < text.size(); ++i) {
-        const ushort u = text[i].unicode();
-        if (u >= 0x0780 && u <= 0x07BF)
-            return true;
-    }
-    return false;
 }
 
 struct FontMetricsInfo
@@ -185,14 +177,21 @@ std::pair<qreal, qreal> InlineFormattingContext::contentArea(const BoxStyle &s)
     return {m.ascent, m.descent};
 }
 
-void InlineFormattingContext::shape(InlineContent &ic)
+namespace {
+
+// Sets the paragraph's text, font, options and formats on its text layout
+// (a layout of its own: one shared with another layout is not written to),
+// from the runs as they are: spacers' advances, and inline boxes' widths as
+// `atomicWidth` gives them.
+template<typename AtomicWidth>
+void setText(InlineContent &ic, AtomicWidth atomicWidth)
 {
     const BoxStyle &root = ic.rootStyle;
-    // a text layout shared with another layout is not written to
-    if (!ic.layout || ic.layout.use_count() > 1)
-        ic.layout = std::make_shared<QTextLayout>();
-    ic.layout->setText(ic.text);
-    ic.layout->setFont(root.shapingFont());
+    if (!ic.sharedLayout || ic.sharedLayout.use_count() > 1)
+        ic.sharedLayout = std::make_shared<QTextLayout>();
+    QTextLayout &tl = *ic.sharedLayout;
+    tl.setText(ic.text);
+    tl.setFont(root.shapingFont());
     QTextOption opt;
     opt.setTextDirection(root.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     opt.setUseDesignMetrics(true);
@@ -205,19 +204,14 @@ void InlineFormattingContext::shape(InlineContent &ic)
     else
         opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     opt.setTabStopDistance(8 * root.fontSize * 0.5);
-    ic.layout->setTextOption(opt);
-    ic.layout->setCacheEnabled(true);
+    tl.setTextOption(opt);
+    tl.setCacheEnabled(true);
 
     QList<QTextLayout::FormatRange> formats;
-    const FontMetricsInfo rootMetrics = metricsFor(root, false);
-    for (auto &item : ic.items) {
+    for (const InlineItem &item : ic.items) {
         const BoxStyle &s = item.style ? *item.style : root;
-        if (item.kind == InlineItem::Spacer && item.fillTo > 0)
-            item.advance = qMax<qreal>(0, item.fillTo - boxTextWidth(ic, item));
         if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
-            qreal w = item.kind == InlineItem::Spacer ? item.advance : 0;
-            if (item.kind == InlineItem::Atomic && item.atomic)
-                w = used(item.atomic).width + used(item.atomic).margin[SideLeft] + used(item.atomic).margin[SideRight];
+            const qreal w = item.kind == InlineItem::Spacer ? item.advance : item.atomic ? atomicWidth(item.atomic) : 0;
             QTextLayout::FormatRange fr;
             fr.start = item.start;
             fr.length = item.length;
@@ -225,10 +219,6 @@ void InlineFormattingContext::shape(InlineContent &ic)
             f.setLetterSpacing(QFont::AbsoluteSpacing, w);
             fr.format.setFont(f);
             formats << fr;
-            if (item.kind == InlineItem::Spacer) {
-                const FontMetricsInfo m = metricsFor(s, false);
-                applyLineHeight(s, m, item.ascent, item.descent);
-            }
             continue;
         }
         if (!sameFont(s, root)) {
@@ -238,18 +228,82 @@ void InlineFormattingContext::shape(InlineContent &ic)
             fr.format.setFont(s.shapingFont());
             formats << fr;
         }
+    }
+    tl.setFormats(formats);
+    ic.pendingLines.clear();
+}
+
+} // namespace
+
+void InlineFormattingContext::shape(InlineContent &ic)
+{
+    const BoxStyle &root = ic.rootStyle;
+    const FontMetricsInfo rootMetrics = metricsFor(root, false);
+    for (auto &item : ic.items) {
+        const BoxStyle &s = item.style ? *item.style : root;
+        if (item.kind == InlineItem::Spacer && item.fillTo > 0) {
+            item.filledWidth = boxTextWidth(ic, item);
+            item.advance = qMax<qreal>(0, item.fillTo - item.filledWidth);
+        }
+        if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
+            if (item.kind == InlineItem::Spacer) {
+                const FontMetricsInfo m = metricsFor(s, false);
+                applyLineHeight(s, m, item.ascent, item.descent);
+            }
+            continue;
+        }
         // the fallback font's metrics count only where the line height is
         // the font's own; a set line height is the whole of it
-        const bool thaana = s.lineHeight.type == CssLength::Normal && hasThaana(ic.text, item.start, item.length);
+        const bool thaana = s.lineHeight.type == CssLength::Normal
+            && hasThaana(QStringView(ic.text).mid(item.start, item.length));
         const FontMetricsInfo m = (!thaana && sameFont(s, root)) ? rootMetrics : metricsFor(s, thaana);
         item.fontAscent = m.ascent;
         item.fontDescent = m.descent;
         applyLineHeight(s, m, item.ascent, item.descent);
         item.baselineShift = baselineShift(item.box, root);
     }
-    ic.layout->setFormats(formats);
+    setText(ic, [this](const LayoutBox *a) {
+        return used(a).width + used(a).margin[SideLeft] + used(a).margin[SideRight];
+    });
     ic.shaped = true;
     used(ic.owner).laidWidth = -1;
+}
+
+bool InlineFormattingContext::hasThaana(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0780 && c.unicode() <= 0x07BF; });
+}
+
+qreal InlineFormattingContext::filledTextWidth(const InlineContent &ic, const InlineItem &fill)
+{
+    return boxTextWidth(ic, fill);
+}
+
+void InlineFormattingContext::layOutKeptLines(InlineContent &ic)
+{
+    const std::vector<InlineContent::KeptLine> kept = std::move(ic.pendingLines);
+    ic.pendingLines.clear();
+    // kept only for paragraphs without inline boxes
+    setText(ic, [](const LayoutBox *) { return qreal(0); });
+    QTextLayout &tl = *ic.sharedLayout;
+    tl.beginLayout();
+    for (const InlineContent::KeptLine &k : kept) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(k.width);
+        line.setPosition(QPointF(k.x, k.baseline - line.ascent()));
+        MIREVO_VERIFY(line.textStart() == k.start && line.textLength() == k.length && line.naturalTextWidth() == k.natural,
+                      "text laid out again in its kept lines fills them as before",
+                      QStringLiteral("line %1: %2+%3 width %4, kept %5+%6 width %7")
+                          .arg(line.lineNumber()).arg(line.textStart()).arg(line.textLength())
+                          .arg(line.naturalTextWidth()).arg(k.start).arg(k.length).arg(k.natural));
+    }
+    MIREVO_VERIFY(tl.lineCount() == int(kept.size()) && !tl.createLine().isValid(),
+                  "text laid out again in its kept lines takes no other line",
+                  QStringLiteral("%1 lines kept").arg(kept.size()));
+    tl.endLayout();
 }
 
 qreal InlineFormattingContext::lastBaseline(const LayoutBox *b)
@@ -309,8 +363,9 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
                 x.fontDescent = y.fontDescent;
                 x.baselineShift = y.baselineShift;
                 x.advance = y.advance;
+                x.filledWidth = y.filledWidth;
             }
-            ic.layout = dic.layout;
+            ic.sharedLayout = dic.sharedLayout;
             ic.shaped = true;
             u.lines = du->lines;
             u.linesStamp = UsedValues::nextLinesStamp();
@@ -319,7 +374,8 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
             return u.linesHeight;
         }
     }
-    if (!ic.shaped || atomicsChanged || ic.layout.use_count() > 1)
+    // (a paragraph laid out again drops lines kept for its text)
+    if (!ic.shaped || atomicsChanged || ic.sharedLayout.use_count() > 1 || !ic.pendingLines.empty())
         shape(ic);
 
     // floats and positioned boxes met in the runs start at the paragraph's top
@@ -332,7 +388,7 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
         }
     }
 
-    QTextLayout &tl = *ic.layout;
+    QTextLayout &tl = *ic.sharedLayout;
     const FontMetricsInfo strutM = metricsFor(root, false);
     qreal strutA, strutD;
     applyLineHeight(root, strutM, strutA, strutD);
@@ -508,7 +564,7 @@ qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
         a->needsLayout = true;
     }
     shape(ic); // (a text layout of its own)
-    QTextLayout &tl = *ic.layout;
+    QTextLayout &tl = *ic.sharedLayout;
     QTextOption opt = tl.textOption();
     const QTextOption saved = opt;
     if (!max && opt.wrapMode() != QTextOption::NoWrap)

@@ -16,6 +16,13 @@ public:
 
     // Shapes a paragraph: text, formats and per-run metrics.
     void shape(InlineContent &ic);
+    // Lays the text of a paragraph out again in its kept lines
+    // (InlineContent::pendingLines), its runs' metrics as they are.
+    static void layOutKeptLines(InlineContent &ic);
+    // Whether text holds Thaana letters (their fallback font's metrics count).
+    static bool hasThaana(QStringView text);
+    // The width of the text a spacer fills to its box's minimum width.
+    static qreal filledTextWidth(const InlineContent &ic, const InlineItem &fill);
     // Distance from the top of an atomic inline's margin box to the baseline
     // it lines up by: an inline block's last line box in flow, else (a
     // picture, a box that clips or holds no line) its bottom margin edge.

@@ -1,5 +1,7 @@
 #include "engine/layout/LayoutBox.h"
 
+#include "engine/layout/InlineFormattingContext.h"
+
 #include <QGlyphRun>
 #include <QRawFont>
 
@@ -10,6 +12,13 @@ namespace mirevo::engine::layout {
 bool InlineContent::isEmpty() const
 {
     return atomics.empty() && text.isEmpty();
+}
+
+QTextLayout *InlineContent::textLayout() const
+{
+    if (!pendingLines.empty())
+        InlineFormattingContext::layOutKeptLines(const_cast<InlineContent &>(*this));
+    return sharedLayout.get();
 }
 
 int InlineContent::itemAt(int pos) const
@@ -41,6 +50,7 @@ bool mixesDirections(const QString &text, int from, int to, bool rtl)
 
 std::pair<qreal, qreal> InlineContent::span(const LineBox &lb, int a, int z) const
 {
+    QTextLayout *layout = textLayout();
     const QTextLine line = layout->lineAt(lb.textLine);
     qreal x1 = line.cursorToX(a), x2 = line.cursorToX(z);
     if (x1 > x2)

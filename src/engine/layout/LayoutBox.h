@@ -43,6 +43,7 @@ struct InlineItem
     qreal baselineShift = 0;      // sub and super
     qreal advance = 0;            // width of a spacer
     qreal fillTo = 0;             // a spacer that widens its box's text to this (an inline-block's min-width)
+    qreal filledWidth = 0;        // and the width of that text when it was filled
 
     int domOffsetAt(int paraPos) const
     {
@@ -66,10 +67,23 @@ public:
     std::deque<InlineBoxInfo> boxes;
     std::vector<std::unique_ptr<LayoutBox>> atomics;   // inline blocks, inline pictures
     std::vector<std::unique_ptr<LayoutBox>> outOfFlow; // floats and positioned boxes met among the runs
-    // Shared with another layout of the same paragraph (see
+    // The text shaped and broken into the lines; read it through
+    // textLayout(). Shared with another layout of the same paragraph (see
     // DocumentLayout::setDonor) until either lays the text out again.
-    std::shared_ptr<QTextLayout> layout;
+    std::shared_ptr<QTextLayout> sharedLayout;
     bool shaped = false;
+    // Lines kept while generated text changed in a way that moves nothing
+    // (a renumbered marker that keeps its width): the text is laid out in
+    // them again when it is first read. Each line of the text layout.
+    struct KeptLine
+    {
+        qreal width = 0, x = 0, baseline = 0, natural = 0;
+        int start = 0, length = 0;
+    };
+    mutable std::vector<KeptLine> pendingLines;
+    // The text layout, laid out again first in the kept lines if the text
+    // changed since.
+    QTextLayout *textLayout() const;
     // Parts of its lines DocumentLayout::contentClientRects measured, under
     // that call's key and for the lines of that stamp.
     struct KeptParts

@@ -548,7 +548,7 @@ void DocumentPainter::paintMarker(QPainter *p, const LayoutBox *b)
 void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Context &ctx)
 {
     const InlineContent *ic = b->inlines.get();
-    if (!ic || !ic->layout)
+    if (!ic || !ic->textLayout())
         return;
     const QPointF o = state().absolutePosition(b) + QPointF(used(b).contentLeft(), used(b).contentTop());
     // lines outside the dirty area are skipped, counting with how far
@@ -561,7 +561,7 @@ void DocumentPainter::paintInlineContent(QPainter *p, const LayoutBox *b, Contex
     const std::vector<LineBox> &lines = used(b).lines;
     auto it = std::lower_bound(lines.begin(), lines.end(), top,
                                [](const LineBox &l, qreal y) { return l.top + l.height <= y; });
-    QTextLayout *tl = ic->layout.get();
+    QTextLayout *tl = ic->textLayout();
     for (; it != lines.end() && it->top < bottom; ++it) {
         const LineBox &lb = *it;
         QTextLine line = tl->lineAt(lb.textLine);
