@@ -213,7 +213,7 @@ TEST(ViewHtmlView, CursorFollowsTheStyleUnderTheMouse)
 TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
 {
     const QString html = QStringLiteral(
-        "<style id=st>p {margin: 4px}</style><p id=a>first paragraph</p><p id=b class=c>second <b>bold</b></p>"
+        "<style id=st>p {margin: 4px}</style><style id=none></style><p id=a>first paragraph</p><p id=b class=c>second <b>bold</b></p>"
         "<div id=d><p id=e>third</p></div>");
     auto boxes = [](HtmlView &v) {
         QList<QRectF> out;
@@ -234,6 +234,12 @@ TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
              st->setInnerText(st->textContent());
          },
          true},
+        {"an empty sheet given an empty text",
+         [](Document &d, Document &) { d.getElementById(u"none")->setInnerText(QString()); },
+         true},
+        {"a sheet's rules changed",
+         [](Document &d, Document &) { d.getElementById(u"st")->setInnerText(QStringLiteral("p {margin: 9px}")); },
+         false},
         {"a text changed while away",
          [](Document &, Document &away) { away.getElementById(u"e")->firstChild()->asText()->appendData(QStringLiteral("!")); },
          false},

@@ -369,21 +369,26 @@ namespace {
 
 // What a layout is made from: every node of the tree in order, with its
 // name, attributes and text. Boxes name the nodes they were made for; a
-// style sheet's text counts by its content alone.
+// style sheet counts by its text alone, however its children hold it (an
+// empty text node or none).
 size_t treeFingerprint(const Document *doc)
 {
     size_t h = qHashMulti(0, doc->url(), doc->isQuirksMode());
-    for (const Node *n = doc->documentElement(); n; n = n->nextInPreOrder()) {
-        const Element *parent = n->parentElement();
-        if (!parent || !parent->hasTagName(QLatin1StringView("style")))
-            h = qHashMulti(h, quintptr(n), quintptr(parent));
+    for (const Node *n = doc->documentElement(); n;) {
+        h = qHashMulti(h, quintptr(n), quintptr(n->parentElement()));
         if (const Element *e = n->asElement()) {
             h = qHashMulti(h, e->localName(), e->attributes().size());
             for (const Attribute &a : e->attributes())
                 h = qHashMulti(h, a.name, a.value);
+            if (e->hasTagName(QLatin1StringView("style"))) {
+                h = qHashMulti(h, e->textContent());
+                n = n->nextSkippingChildren();
+                continue;
+            }
         } else {
             h = qHashMulti(h, int(n->nodeType()), n->textContent());
         }
+        n = n->nextInPreOrder();
     }
     return h;
 }
