@@ -240,6 +240,12 @@ TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
         {"a sheet's rules changed",
          [](Document &d, Document &) { d.getElementById(u"st")->setInnerText(QStringLiteral("p {margin: 9px}")); },
          false},
+        {"a text written again with the same words",
+         [](Document &, Document &away) {
+             Text *t = away.getElementById(u"e")->firstChild()->asText();
+             t->setData(QString(t->data().constData(), t->data().size()));
+         },
+         true},
         {"a text changed while away",
          [](Document &, Document &away) { away.getElementById(u"e")->firstChild()->asText()->appendData(QStringLiteral("!")); },
          false},

@@ -3,6 +3,7 @@
 #include "engine/css/CssValues.h"
 #include "engine/css/CurrentStyle.h"
 #include "engine/dom/Document.h"
+#include "engine/dom/Text.h"
 #include "engine/editing/Editor.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/TextFlow.h"
@@ -370,8 +371,10 @@ namespace {
 // What a layout is made from: every node of the tree in order, with its
 // name, attributes and text. Boxes name the nodes they were made for; a
 // style sheet counts by its text alone, however its children hold it (an
-// empty text node or none).
-size_t treeFingerprint(const Document *doc)
+// empty text node or none). The text of each text node goes to seen(),
+// in order, rather than into the hash.
+template<typename Seen>
+size_t treeFingerprint(const Document *doc, Seen &&seen)
 {
     size_t h = qHashMulti(0, doc->url(), doc->isQuirksMode());
     for (const Node *n = doc->documentElement(); n;) {
@@ -385,6 +388,9 @@ size_t treeFingerprint(const Document *doc)
                 n = n->nextSkippingChildren();
                 continue;
             }
+        } else if (const Text *t = n->asText()) {
+            h = qHashMulti(h, int(n->nodeType()));
+            seen(t->data());
         } else {
             h = qHashMulti(h, int(n->nodeType()), n->textContent());
         }
@@ -401,6 +407,24 @@ struct HtmlView::KeptLayout : MutationObserver {
     Document *document = nullptr;
     std::unique_ptr<RenderedDocument> rendered;
     size_t tree = 0;
+    // The text of each text node, in tree order. Held, a text that changes
+    // gets a buffer of its own: the same buffer is the same text.
+    std::vector<QString> texts;
+    bool sameTree(const Document *doc) const
+    {
+        size_t i = 0;
+        bool same = true;
+        const size_t h = treeFingerprint(doc, [&](const QString &text) {
+            if (!same || i == texts.size()) {
+                same = false;
+                return;
+            }
+            const QString &was = texts[i++];
+            if ((text.constData() != was.constData() || text.size() != was.size()) && text != was)
+                same = false;
+        });
+        return same && i == texts.size() && h == tree;
+    }
     ~KeptLayout() override
     {
         if (document)
@@ -422,7 +446,7 @@ void HtmlView::keepLayout()
         return;
     m_kept = std::make_unique<KeptLayout>();
     m_kept->document = m_document.get();
-    m_kept->tree = treeFingerprint(m_document.get());
+    m_kept->tree = treeFingerprint(m_document.get(), [this](const QString &text) { m_kept->texts.push_back(text); });
     m_document->removeObserver(m_rendered.get());
     m_kept->rendered = std::move(m_rendered);
     m_document->addObserver(m_kept.get());
@@ -433,7 +457,7 @@ void HtmlView::keepLayout()
 bool HtmlView::restoreLayout()
 {
     const std::unique_ptr<KeptLayout> kept = std::move(m_kept);
-    if (!kept || !kept->rendered || !m_document || treeFingerprint(m_document.get()) != kept->tree)
+    if (!kept || !kept->rendered || !m_document || !kept->sameTree(m_document.get()))
         return false;
     m_rendered = std::move(kept->rendered);
     m_document->addObserver(m_rendered.get());
