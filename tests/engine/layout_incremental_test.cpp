@@ -1,6 +1,7 @@
 #include "LayoutTestSupport.h"
 
 #include "engine/dom/Text.h"
+#include "engine/layout/DomLayoutSource.h"
 #include "engine/paint/DocumentPainter.h"
 
 #include <gtest/gtest.h>
@@ -565,4 +566,26 @@ TEST(LayoutIncremental, RenumberedMarkerKeepsItsLinesWhileItKeepsItsWidth)
         };
         EXPECT_TRUE(paint(dl) == paint(fresh.layout()));
     }
+}
+
+// Style sheets are told apart by tag name without making the upper-case
+// name; the answer is the name's, whatever letters it holds.
+TEST(LayoutIncremental, StyleSheetTagsAsTheirUpperCaseNames)
+{
+    auto doc = Document::fromHtml(QStringLiteral("<p>x</p>"));
+    layout::DomLayoutSource source(doc.get());
+    const QString names[] = {QStringLiteral("style"), QStringLiteral("STYLE"), QStringLiteral("Link"),
+                             QStringLiteral("styles"), QStringLiteral("styl"), QStringLiteral("p"),
+                             QString::fromUtf8("\xc5\xbftyle"), // long s: upper-cases to S
+                             QString::fromUtf8("l\xc4\xb1nk"),   // dotless i: upper-cases to I
+                             QString::fromUtf8("st\xc3\xbfle")};
+    for (const QString &name : names) {
+        const Element *e = doc->createElement(name);
+        for (const char *upper : {"STYLE", "LINK", ""})
+            EXPECT_EQ(source.hasTagName(e, QLatin1StringView(upper)), source.tagName(e) == QLatin1StringView(upper))
+                << name.toStdString() << " " << upper;
+    }
+    const Node *text = doc->body()->firstChild()->firstChild();
+    EXPECT_TRUE(source.hasTagName(text, QLatin1StringView("")));
+    EXPECT_FALSE(source.hasTagName(text, QLatin1StringView("STYLE")));
 }

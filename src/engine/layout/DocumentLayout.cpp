@@ -556,8 +556,7 @@ bool DocumentLayout::isStyleSheet(NodeRef node) const
 {
     if (!m_source.isElement(node))
         return false;
-    const QString tag = m_source.tagName(node);
-    return tag == u"STYLE" || tag == u"LINK";
+    return m_source.hasTagName(node, QLatin1StringView("STYLE")) || m_source.hasTagName(node, QLatin1StringView("LINK"));
 }
 
 // The same for a subtree built outside the document and inserted whole.

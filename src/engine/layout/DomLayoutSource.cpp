@@ -70,6 +70,20 @@ QString DomLayoutSource::tagName(NodeRef n) const
     return e ? e->tagName() : QString();
 }
 
+bool DomLayoutSource::hasTagName(NodeRef n, QLatin1StringView upper) const
+{
+    const Element *e = node(n)->asElement();
+    if (!e)
+        return upper.isEmpty();
+    // an ASCII name is upper-cased letter by letter; others (where a
+    // letter may upper-case to ASCII) are made in full
+    const QString &name = e->localName();
+    for (QChar c : name)
+        if (c.unicode() >= 0x80)
+            return e->tagName() == upper;
+    return name.compare(upper, Qt::CaseInsensitive) == 0;
+}
+
 bool DomLayoutSource::hasAttribute(NodeRef n, const QString &name) const
 {
     const Element *e = node(n)->asElement();

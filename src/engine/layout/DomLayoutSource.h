@@ -25,6 +25,7 @@ public:
     bool isText(NodeRef node) const override;
     QString text(NodeRef node) const override;
     QString tagName(NodeRef node) const override;
+    bool hasTagName(NodeRef node, QLatin1StringView upper) const override;
     bool hasAttribute(NodeRef node, const QString &name) const override;
     QString attribute(NodeRef node, const QString &name) const override;
     QString resolveUrl(const QString &url) const override;

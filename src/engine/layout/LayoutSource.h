@@ -32,6 +32,8 @@ public:
     virtual QString text(NodeRef node) const = 0;
     // Upper-case tag name of an element.
     virtual QString tagName(NodeRef node) const = 0;
+    // tagName(node) == upper, for sources that can tell without making the name.
+    virtual bool hasTagName(NodeRef node, QLatin1StringView upper) const { return tagName(node) == upper; }
     virtual bool hasAttribute(NodeRef node, const QString &name) const = 0;
     virtual QString attribute(NodeRef node, const QString &name) const = 0;
 
