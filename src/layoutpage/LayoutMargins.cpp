@@ -207,6 +207,22 @@ void LayoutView::writeStreamsAsClosed(std::array<QString, 6> &streams) const
     streams[size_t(k) + 1] = EditorStreamHtmlWith(md, as, leaveOut);
 }
 
+// Where the open margin's document holds the page content, and the
+// layout's rules sheet written with the rules it holds meanwhile.
+DocumentLifecycle::PageShown LayoutView::pageAsShown() const
+{
+    const engine::Document *ld = docOf(Frame().lay_le);
+    const engine::Document *md = docOf(MarginEditor(m_openMargin));
+    if (!ld || !md)
+        return {};
+    const engine::Element *layoutSheet = ld->getElementById(u"masterlayoutsheet");
+    const engine::Element *marginSheet = md->getElementById(u"masterlayoutsheet");
+    const engine::Element *cover = md->getElementById(u"margincover");
+    if (!layoutSheet || !marginSheet || !cover)
+        return {};
+    return {cover, {{layoutSheet, InnerMarkup(marginSheet), false, {}}}, MarginEditor(m_openMargin)->size()};
+}
+
 // The page content in a margin document looks as on its page: the
 // layout's default rules go in before the StyleRules it brought along.
 void LayoutView::showContentSheet(int k)
@@ -286,9 +302,12 @@ void LayoutView::openMargin(int k)
     // has it: its paragraphs are taken over rather than broken again.
     if (!m->restoreLayout())
         m->setLayoutDonor(f.lay_le);
-    // An autosave meanwhile stores each text where it belongs.
-    if (DocumentLifecycle *life = Lifecycle(f))
+    // An autosave meanwhile stores each text where it belongs, its
+    // thumbnail the page.
+    if (DocumentLifecycle *life = Lifecycle(f)) {
         life->SetStreamsAsStored([this](std::array<QString, 6> &streams) { writeStreamsAsClosed(streams); });
+        life->SetPageAsShown([this] { return pageAsShown(); });
+    }
 
     // The two editors change places; neither reloads.
     const QRect content = f.lay_le->geometry();
@@ -335,8 +354,10 @@ void LayoutView::closeMargin(int k)
     engine::Document *md = docOf(m);
     m_openMargin = 0;
     emptySelections({f.lay_le, m});
-    if (DocumentLifecycle *life = Lifecycle(f))
+    if (DocumentLifecycle *life = Lifecycle(f)) {
         life->SetStreamsAsStored(nullptr);
+        life->SetPageAsShown(nullptr);
+    }
     hideHighlightPanel();
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();

@@ -21,6 +21,7 @@
 // layout's sheet) is read through frame.LayoutState().
 #include "docframe/FramePart.h"
 #include "docframe/docdb/PageTemplateCodec.h"
+#include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/editing/CommandTable.h"
 #include "docframe/page/PaperDimension.h"
 #include "layoutpage/LayoutFieldIndex.h"
@@ -196,6 +197,7 @@ private:
     void closeMargin(int k);
     void swapMarginContent(int k);
     void writeStreamsAsClosed(std::array<QString, 6> &streams) const;
+    DocumentLifecycle::PageShown pageAsShown() const;
     void showContentSheet(int k);
     void hideContentSheet(int k);
     void hideHighlightPanel();

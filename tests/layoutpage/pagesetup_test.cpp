@@ -1,6 +1,8 @@
 // Page setups and the margin editors of the Layout page.
 #include "LayoutFrameFixture.h"
 
+#include "docframe/docdb/DocumentFileReader.h"
+
 #include "engine/css/CssStyleDeclaration.h"
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
@@ -246,6 +248,31 @@ TEST(MarginEditor, AnAutosaveWhileAMarginIsOpenWritesEachStreamAsAfterClosingIt)
         for (size_t i = 0; i < closed.size(); ++i)
             EXPECT_EQ(autosaved.editorHtml[i + 1], closed[i]) << "margin " << k << " stream " << i + 2;
     }
+}
+
+TEST(MarginEditor, TheRecoveryThumbnailShowsThePageWhileAMarginIsOpen)
+{
+    // the layout's own rule shows on the page, the margins' text does not
+    LayoutFrame lf(numberedParagraphs(40), HeaderWithFields, [](DocumentWriteData &d) {
+        d.content.leftMarginNote = QStringLiteral("<P dir=ltr>left side</P>");
+        d.content.editorHtml[1] = QStringLiteral(
+            "<HTML><HEAD><STYLE id=masterlayoutsheet>p {font-size: 30pt}</STYLE></HEAD><BODY></BODY></HTML>");
+    });
+    lf.showLayout();
+    TQWDocFrm &f = *lf.frame;
+    auto thumbnail = [&] {
+        EXPECT_TRUE(lf.life->Autosave(true));
+        return QImage::fromData(ReadDocumentThumbnail(f.File().RecoveryPath()));
+    };
+    const QImage page = thumbnail();
+    ASSERT_FALSE(page.isNull());
+    for (int k = 1; k <= 4; ++k) {
+        lf.view->ToggleMarginEditor(k);
+        ASSERT_EQ(lf.view->OpenMarginEditor(), k);
+        EXPECT_TRUE(thumbnail() == page) << "margin " << k;
+        lf.view->ToggleMarginEditor(k);
+    }
+    EXPECT_TRUE(thumbnail() == page);
 }
 
 TEST(MarginEditor, EachEditorOpenedOnPageThreeShowsPageThreeDimmed)

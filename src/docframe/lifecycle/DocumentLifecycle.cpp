@@ -602,14 +602,17 @@ SaveThroughRecoveryRequest DocumentLifecycle::saveRequest(const QString &recover
     // Until the layout editor has been shown it has no real size: the
     // page's own content area stands in for it.
     const QSize pageSize(f.LayoutState().PageTemplate().ContentWidthPx, f.LayoutState().PageTemplate().ContentHeightPx);
-    r.document.thumbnail = [layout, provider, pageSize, layoutBody]() -> QByteArray {
+    // An open margin editor holds the page content and rules meanwhile.
+    const PageShown shown = !layoutBody && m_pageAsShown ? m_pageAsShown() : PageShown{};
+    r.document.thumbnail = [layout, provider, pageSize, layoutBody, shown]() -> QByteArray {
         if (!layout)
             return QByteArray();
-        QSize size = layout->size();
-        if ((!layout->isVisible() || size.width() < pageSize.width() / 2) && pageSize.width() > 0
+        QSize size = shown.content ? shown.size : layout->size();
+        if (!shown.content && (!layout->isVisible() || size.width() < pageSize.width() / 2) && pageSize.width() > 0
             && pageSize.height() > 0)
             size = pageSize;
-        return FirstPageThumbnail(layout->document(), size, provider.get(), layoutBody);
+        return FirstPageThumbnail(layout->document(), size, provider.get(), layoutBody ? layoutBody : shown.content,
+                                  shown.head);
     };
     return r;
 }

@@ -6,12 +6,14 @@
 // functions at the end of this file.
 #include "docframe/FramePart.h"
 #include "docframe/docdb/DocumentContent.h"
+#include "docframe/docdb/DocumentPictures.h"
 #include "docframe/lifecycle/FileStamp.h"
 #include "docframe/lifecycle/SaveProtocol.h"
 #include "docframe/state/DocumentFile.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -116,6 +118,16 @@ public:
     // editor of the Layout page): the file gets them as they belong.
     using StreamsAsStored = std::function<void(std::array<QString, 6> &streams)>;
     void SetStreamsAsStored(StreamsAsStored rewrite) { m_streamsAsStored = std::move(rewrite); }
+    // Meanwhile, what the Layout page shows for the thumbnail: the element
+    // whose children are the page content, the layout's head children
+    // written as they belong, and the size of the editor showing the page.
+    struct PageShown {
+        const engine::Element *content = nullptr;
+        QList<StreamElementAs> head;
+        QSize size;
+    };
+    using PageAsShown = std::function<PageShown()>;
+    void SetPageAsShown(PageAsShown shown) { m_pageAsShown = std::move(shown); }
     // The quick clips database of the user; null when it is missing.
     SqliteDatabase *ClipsDb() const { return m_clipsDb.get(); }
 
@@ -201,6 +213,7 @@ private:
     SaveDialog m_saveDialog;
     ShownOnly m_shownOnly;
     StreamsAsStored m_streamsAsStored;
+    PageAsShown m_pageAsShown;
     SaveFailedQuestion m_saveFailedQuestion;
     ChangedOnDiskQuestion m_changedOnDiskQuestion;
     OpenElsewhere m_openElsewhere;

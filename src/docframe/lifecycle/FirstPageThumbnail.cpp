@@ -4,11 +4,14 @@
 #include "docframe/docdb/DocumentThumbnail.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
+#include "engine/dom/HtmlSerializer.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/ResourceProvider.h"
 
 #include <QImage>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace mirevo {
 
@@ -44,10 +47,30 @@ QString leadingMarkup(const engine::Element *e, qsizetype &budget)
     return out;
 }
 
+// The head's markup with the children named in `as` written as they say.
+QString headMarkup(const engine::Element *head, const QList<StreamElementAs> &as)
+{
+    if (as.isEmpty())
+        return head->outerHTML();
+    QString out;
+    engine::HtmlSerializer::appendStartTag(head, out);
+    for (const engine::Node *n = head->firstChild(); n; n = n->nextSibling()) {
+        const auto it = std::find_if(as.begin(), as.end(),
+                                     [n](const StreamElementAs &a) { return a.element == n && a.innerMarkup; });
+        if (it == as.end()) {
+            engine::HtmlSerializer::appendNode(n, out);
+            continue;
+        }
+        engine::HtmlSerializer::appendStartTag(it->element, out);
+        out += *it->innerMarkup + QStringLiteral("</") + it->element->localName() + u'>';
+    }
+    return out + QStringLiteral("</head>");
+}
+
 } // namespace
 
 QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider,
-                              const engine::Element *bodyContent)
+                              const engine::Element *bodyContent, const QList<StreamElementAs> &headAs)
 {
     if (!layout || editorSize.width() < 8 || editorSize.height() < 8)
         return {};
@@ -59,7 +82,7 @@ QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, 
         if (c->localName() == u"head")
             head = c;
     qsizetype budget = PageMarkupBudget;
-    const QString html = QStringLiteral("<HTML>") + (head ? head->outerHTML() : QString()) + startTag(body)
+    const QString html = QStringLiteral("<HTML>") + (head ? headMarkup(head, headAs) : QString()) + startTag(body)
                          + leadingMarkup(bodyContent ? bodyContent : body, budget) + QStringLiteral("</body></HTML>");
     std::unique_ptr<engine::Document> page = engine::Document::fromHtml(html);
     engine::RenderedDocument rendered(page.get(), QSizeF(editorSize));

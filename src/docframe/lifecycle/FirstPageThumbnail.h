@@ -1,5 +1,8 @@
 #pragma once
+#include "docframe/docdb/DocumentPictures.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 
 namespace mirevo {
@@ -16,8 +19,10 @@ class ResourceProvider;
 // enough of the body to fill the page), so a long document costs no more
 // than a short one. Pictures come from provider. Empty for no document.
 // With bodyContent, its children stand in for those of the layout's body
-// (the compose content the layout is about to get).
+// (the compose content the layout is about to get). Children of the head
+// named in headAs are written with the inner markup given there.
 QByteArray FirstPageThumbnail(const engine::Document *layout, QSize editorSize, engine::ResourceProvider *provider,
-                              const engine::Element *bodyContent = nullptr);
+                              const engine::Element *bodyContent = nullptr,
+                              const QList<StreamElementAs> &headAs = {});
 
 } // namespace mirevo
