@@ -106,6 +106,103 @@ TEST(TextRangeUnits, ExpandCoversWholeUnits)
     EXPECT_EQ(r.text(), QString::fromUtf8("First one here. Second \u0786\u07a6\u0787\u07a8 there.\r\nOther"));
 }
 
+TEST(TextRangeUnits, WideningACaretStaysInItsBlock)
+{
+    // A caret in the text of #t widened by a unit, read alone and through a
+    // view's whole flow: at the end of a block's last word it takes that
+    // word, never the break to the next block.
+    const QString ltr = QStringLiteral("one two"), rtl = QString::fromUtf8("\u078b\u07a8\u0788\u07ac \u0780\u07a8\u078a\u07a6");
+    struct Block
+    {
+        const char *tag;
+        const char *html;  // %1: the block's text, dir attribute
+    };
+    const Block blocks[] = {
+        {"P", "<p id=t %2>%1</p><p>next</p>"},
+        {"H1", "<h1 id=t %2>%1</h1><p>next</p>"},
+        {"LI", "<ul %2><li id=t>%1</li><li>next</li></ul><p>after</p>"},
+        {"TD", "<table %2><tr><td id=t>%1</td><td>next</td></tr></table><p>after</p>"},
+        {"P", "<p>before</p><p id=t %2>%1</p>"},  // last block of the document
+    };
+    struct Place
+    {
+        const char *name;
+        int ltrOffset, rtlOffset;
+        bool firstWord;
+    };
+    const Place places[] = {
+        {"start of first word", 0, 0, true},  {"middle of first word", 1, 2, true},
+        {"end of first word", 3, 4, true},    {"start of last word", 4, 5, false},
+        {"middle of last word", 5, 7, false}, {"end of last word", 7, 9, false},
+    };
+    for (const Block &b : blocks)
+        for (const bool right : {false, true}) {
+            const QString &text = right ? rtl : ltr;
+            const QString body = QString::fromUtf8(b.html).arg(text, right ? QStringLiteral("dir=rtl") : QString());
+            HtmlView view;
+            view.setHtml(body);
+            Document *d = view.document();
+            (void)view.editor()->flow();
+            Node *textNode = d->getElementById(u"t")->firstChild();
+            ASSERT_TRUE(textNode && textNode->isText()) << body.toStdString();
+            const int gap = int(ltr.indexOf(u' '));
+            const int rgap = int(rtl.indexOf(u' '));
+            for (const Place &pl : places) {
+                const int offset = right ? pl.rtlOffset : pl.ltrOffset;
+                const int cut = right ? rgap : gap;
+                const QString want = pl.firstWord ? text.left(cut + 1) : text.mid(cut + 1);
+                for (HtmlView *through : {static_cast<HtmlView *>(nullptr), &view}) {
+                    SCOPED_TRACE(body.toStdString() + " / " + pl.name + (through ? " / whole flow" : " / alone"));
+                    TextRange r(d, d->body(), through);
+                    r.setRange({textNode, offset}, {textNode, offset});
+                    EXPECT_TRUE(r.expand(QStringLiteral("word")));
+                    EXPECT_EQ(r.text(), want);
+                    ASSERT_NE(r.parentElement(), nullptr);
+                    EXPECT_EQ(r.parentElement()->tagName(), QString::fromLatin1(b.tag));
+                }
+            }
+        }
+}
+
+TEST(TextRangeUnits, WideningAtALineEndTakesWhatIsBeforeIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *body;
+        int offset;  // in #t's first child
+        const char *unit;
+        bool widened;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"sentence at a block's end", "<p id=t>One. Two three</p><p>x</p>", 14, "sentence", true, "Two three"},
+        {"sentence at the document's end", "<p>x</p><p id=t>One. Two three</p>", 14, "sentence", true, "Two three"},
+        {"word before a line break", "<p id=t>one two<br>three</p>", 7, "word", true, "two"},
+        {"full stop ending a block", "<p id=t>one two.</p><p>x</p>", 8, "word", true, "."},
+        {"a blank before the block's end", "<p id=t><b>one</b> </p><p>x</p>", 3, "word", true, "one"},
+        {"an empty block stays collapsed", "<p>a</p><p id=t><span></span></p><p>b</p>", 0, "word", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlView view;
+        view.setHtml(QString::fromUtf8(c.body));
+        Document *d = view.document();
+        (void)view.editor()->flow();
+        Node *at = d->getElementById(u"t");
+        while (at->firstChild())
+            at = at->firstChild();
+        if (!at->isText())
+            at = at->parentNode();
+        for (HtmlView *through : {static_cast<HtmlView *>(nullptr), &view}) {
+            TextRange r(d, d->body(), through);
+            r.setRange({at, c.offset}, {at, c.offset});
+            EXPECT_EQ(r.expand(QString::fromLatin1(c.unit)), c.widened);
+            EXPECT_EQ(r.text(), QString::fromUtf8(c.text));
+        }
+    }
+}
+
 TEST(TextRangeUnits, FindTextHonoursWholeWordAndCase)
 {
     struct Case
