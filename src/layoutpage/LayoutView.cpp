@@ -644,6 +644,7 @@ void LayoutView::enterLayoutPage()
     BuildPageNavigator();
     NumberTableOfContents();
     ResetLayoutUndo();
+    emit layoutPageEntered();
 }
 
 void LayoutView::PageEntered(int page, int leftPage)

@@ -170,6 +170,8 @@ signals:
     void frameResized();
     // A margin editor opened or closed (the margin now open, 0 for none).
     void marginEditorToggled(int open);
+    // The page was entered and its caret placed at the text's start.
+    void layoutPageEntered();
     // Undo or redo played a step back: the palettes read the selection again.
     void layoutUndoPlayed();
 

@@ -100,6 +100,9 @@ void InstallFrameParts(TQWDocFrm &frame)
             selection.PlaceHighlightPanel();
     });
     QObject::connect(layout.Desk(), &LayoutDesk::deskClicked, &selection, &SelectionFormat::HideHighlightPanel);
+    // Where the program places the caret, the palettes read what it is in.
+    QObject::connect(&layout, &LayoutView::layoutPageEntered, &selection, &SelectionFormat::ReadCaretFormat);
+    QObject::connect(&layout, &LayoutView::marginEditorToggled, &selection, &SelectionFormat::ReadCaretFormat);
     // A new page set-up moves the page (connected after ApplyPageSetup).
     QObject::connect(&palettes, &FormatPalettes::PageSetupChosen, &selection, [&selection] {
         if (selection.Hilitep() && selection.Hilitep()->isVisible())

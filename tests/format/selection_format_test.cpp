@@ -469,3 +469,30 @@ TEST(PaletteRefresh, FieldsBecomeControlStatesAndNothingIsSent)
     EXPECT_EQ(applied.count(), 0);
     EXPECT_FALSE(sf.frame->Modified());
 }
+
+TEST(PaletteRefresh, EnteringTheLayoutPageReadsWhereTheCaretIs)
+{
+    // A new document of each language: the Font palette shows the family
+    // and size of the text the caret is placed in, before any click, and
+    // the highlight panel stays hidden.
+    struct Case
+    {
+        bool rightToLeft;
+        const char *family;
+        int size;
+    };
+    for (const Case c : {Case{false, "DejaVu Sans", 11}, Case{true, "Mirevo Thaana", 14}}) {
+        SCOPED_TRACE(c.family);
+        LayoutFrame lf(QString(), HeaderWithFields,
+                       [&](DocumentWriteData &d) { d.content = BlankDocumentContent(c.rightToLeft); });
+        lf.showLayout();
+        TQWDocFrm &f = *lf.frame;
+        Tqwformat_font *font = f.Part<FormatPalettes>()->FontPalette();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->fmtfontname->currentText(), QString::fromLatin1(c.family));
+        EXPECT_EQ(font->fmtfontsize->value(), c.size);
+        auto *selection = f.Part<SelectionFormat>();
+        EXPECT_TRUE(!selection->Hilitep() || !selection->Hilitep()->isVisible());
+        EXPECT_TRUE(f.lay_le->selection()->createRange().isCollapsed());
+    }
+}

@@ -222,6 +222,20 @@ void SelectionFormat::ReadSelectionFormat()
         palettes->UpdateFormatPalettes();
 }
 
+void SelectionFormat::ReadCaretFormat()
+{
+    FormatCommands *fc = commands();
+    if (!fc || fc->CurrentFormat().StylePageMode)
+        return;
+    TQWDocFrm &f = Frame();
+    engine::Selection *sel = f.lay_le->selection();
+    if (!sel || !f.lay_le->document() || sel->kind() == engine::Selection::Control)
+        return;
+    SelectionReader(fc->Formatter()).ReadCaret(sel->createRange().parentElement());
+    if (auto *palettes = f.Part<FormatPalettes>())
+        palettes->UpdateFormatPalettes();
+}
+
 // ---- the panel ----
 
 QRect SelectionFormat::blockBoxOnDesk(Element *block) const

@@ -45,6 +45,10 @@ public:
     // Reads the layout selection (or the clicked style-page sample) into
     // the current format and refills the palettes.
     void ReadSelectionFormat();
+    // Reads the text format where the program placed the layout caret
+    // (entering the page, a margin editor opening or closing) into the
+    // palettes; the selection and the panel stay as they are.
+    void ReadCaretFormat();
     // Chooses the selected block and lays the panel around it.
     void PlaceHighlightPanel();
     // A click on the desk outside the page.

@@ -184,6 +184,14 @@ void SelectionReader::Read(const QString &rangeText, Element *rangeParent)
     readSeveral(hasText);
 }
 
+void SelectionReader::ReadCaret(Element *caretParent)
+{
+    if (m_f.CurrentFormat.StylePageMode || !caretParent)
+        return;
+    m_f.CurrentFormat.SelectionKind = SelectionText;
+    readText(caretParent);
+}
+
 void SelectionReader::readText(Element *e)
 {
     if (!e)

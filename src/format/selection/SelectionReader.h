@@ -31,6 +31,8 @@ public:
     // (empty for a caret), `rangeParent` its parent element (ignored on the
     // style page, where SelectedElement is read).
     void Read(const QString &rangeText, engine::Element *rangeParent);
+    // The text format of the element a caret the program placed is in.
+    void ReadCaret(engine::Element *caretParent);
 
 private:
     void readText(engine::Element *e);
