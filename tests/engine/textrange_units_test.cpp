@@ -108,9 +108,9 @@ TEST(TextRangeUnits, ExpandCoversWholeUnits)
 
 TEST(TextRangeUnits, WideningACaretStaysInItsBlock)
 {
-    // A caret in the text of #t widened by a unit, read alone and through a
-    // view's whole flow: at the end of a block's last word it takes that
-    // word, never the break to the next block.
+    // A caret in the text of #t widened to a word, read alone and through
+    // a view's whole flow: it never takes the break to the next block; at
+    // the end of the block's last word it stays there, in the block.
     const QString ltr = QStringLiteral("one two"), rtl = QString::fromUtf8("\u078b\u07a8\u0788\u07ac \u0780\u07a8\u078a\u07a6");
     struct Block
     {
@@ -128,12 +128,11 @@ TEST(TextRangeUnits, WideningACaretStaysInItsBlock)
     {
         const char *name;
         int ltrOffset, rtlOffset;
-        bool firstWord;
+        int word;  // 0 first, 1 last, -1 none
     };
     const Place places[] = {
-        {"start of first word", 0, 0, true},  {"middle of first word", 1, 2, true},
-        {"end of first word", 3, 4, true},    {"start of last word", 4, 5, false},
-        {"middle of last word", 5, 7, false}, {"end of last word", 7, 9, false},
+        {"start of first word", 0, 0, 0},  {"middle of first word", 1, 2, 0}, {"end of first word", 3, 4, 0},
+        {"start of last word", 4, 5, 1},   {"middle of last word", 5, 7, 1},  {"end of last word", 7, 9, -1},
     };
     for (const Block &b : blocks)
         for (const bool right : {false, true}) {
@@ -150,12 +149,12 @@ TEST(TextRangeUnits, WideningACaretStaysInItsBlock)
             for (const Place &pl : places) {
                 const int offset = right ? pl.rtlOffset : pl.ltrOffset;
                 const int cut = right ? rgap : gap;
-                const QString want = pl.firstWord ? text.left(cut + 1) : text.mid(cut + 1);
+                const QString want = pl.word == 0 ? text.left(cut + 1) : pl.word == 1 ? text.mid(cut + 1) : QString();
                 for (HtmlView *through : {static_cast<HtmlView *>(nullptr), &view}) {
                     SCOPED_TRACE(body.toStdString() + " / " + pl.name + (through ? " / whole flow" : " / alone"));
                     TextRange r(d, d->body(), through);
                     r.setRange({textNode, offset}, {textNode, offset});
-                    EXPECT_TRUE(r.expand(QStringLiteral("word")));
+                    EXPECT_EQ(r.expand(QStringLiteral("word")), pl.word >= 0);
                     EXPECT_EQ(r.text(), want);
                     ASSERT_NE(r.parentElement(), nullptr);
                     EXPECT_EQ(r.parentElement()->tagName(), QString::fromLatin1(b.tag));
@@ -164,24 +163,23 @@ TEST(TextRangeUnits, WideningACaretStaysInItsBlock)
         }
 }
 
-TEST(TextRangeUnits, WideningAtALineEndTakesWhatIsBeforeIt)
+TEST(TextRangeUnits, ACaretAtALineEndStaysInItsLine)
 {
     struct Case
     {
         const char *name;
         const char *body;
-        int offset;  // in #t's first child
+        int offset;  // in #t's first text, or in #t itself when it has none
         const char *unit;
-        bool widened;
-        const char *text;
+        const char *parent;
     };
     const Case cases[] = {
-        {"sentence at a block's end", "<p id=t>One. Two three</p><p>x</p>", 14, "sentence", true, "Two three"},
-        {"sentence at the document's end", "<p>x</p><p id=t>One. Two three</p>", 14, "sentence", true, "Two three"},
-        {"word before a line break", "<p id=t>one two<br>three</p>", 7, "word", true, "two"},
-        {"full stop ending a block", "<p id=t>one two.</p><p>x</p>", 8, "word", true, "."},
-        {"a blank before the block's end", "<p id=t><b>one</b> </p><p>x</p>", 3, "word", true, "one"},
-        {"an empty block stays collapsed", "<p>a</p><p id=t><span></span></p><p>b</p>", 0, "word", false, ""},
+        {"sentence at a block's end", "<p id=t>One. Two three</p><p>x</p>", 14, "sentence", "P"},
+        {"word before a line break", "<p id=t>one two<br>three</p>", 7, "word", "P"},
+        {"full stop ending a heading", "<h2 id=t>one two.</h2><p>x</p>", 8, "word", "H2"},
+        {"inline end before trimmed blank", "<p id=t><b>one</b> </p><p>x</p>", 3, "word", "B"},
+        {"an empty block", "<p>a</p><p id=t><span></span></p><p>b</p>", 0, "word", "P"},
+        {"end of the document", "<p>x</p><p id=t>last</p>", 4, "word", "P"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +195,10 @@ TEST(TextRangeUnits, WideningAtALineEndTakesWhatIsBeforeIt)
         for (HtmlView *through : {static_cast<HtmlView *>(nullptr), &view}) {
             TextRange r(d, d->body(), through);
             r.setRange({at, c.offset}, {at, c.offset});
-            EXPECT_EQ(r.expand(QString::fromLatin1(c.unit)), c.widened);
-            EXPECT_EQ(r.text(), QString::fromUtf8(c.text));
+            EXPECT_FALSE(r.expand(QString::fromLatin1(c.unit)));
+            EXPECT_TRUE(r.isCollapsed());
+            ASSERT_NE(r.parentElement(), nullptr);
+            EXPECT_EQ(r.parentElement()->tagName(), QString::fromLatin1(c.parent));
         }
     }
 }

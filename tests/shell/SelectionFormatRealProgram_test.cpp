@@ -153,7 +153,8 @@ TEST(SelectionFormatEndToEnd, ClickPanelDragAndSaveInTheRealProgram)
         auto shade = [&](const QRect &glyph) { return qGray(img.pixel(glyph.left() - 3, glyph.top() + 1)); };
         return shade(buttonRow.at(0)) + 8 < shade(buttonRow.at(1));
     };
-    EXPECT_FALSE(boldDown(layout)) << run.failure(layout, "layout");
+    // Entering the page reads where its caret is: the bold paragraph's start.
+    EXPECT_TRUE(boldDown(layout)) << run.failure(layout, "layout");
 
     // Each in turn: the panel lies around what was clicked.
     ASSERT_TRUE(run.click(pictureBox.center()));

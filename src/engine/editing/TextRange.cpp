@@ -236,18 +236,10 @@ void expandIndices(const TextFlow &flow, int unit, int s, int e, int &ns, int &n
     case TextFlow::Word:
     case TextFlow::Sentence: {
         auto stop = [&](int i) { return unit == TextFlow::Word ? flow.isWordStop(i) : flow.isSentenceStop(i); };
-        // A caret at a block's end (or before a line break) stays in its
-        // line: it takes the unit before it, or nothing on an empty line.
-        const QString &t = flow.text();
-        const auto lineEnd = [&](int i) { return i >= flow.length() || t[i] == u'\n'; };
-        if (s == e && lineEnd(s)) {
-            if (s > 0 && t[s - 1] != u'\n') {
-                ns = s - 1;
-                while (ns > 0 && !stop(ns))
-                    --ns;
-            }
+        // A caret at a block's end (or before a line break) stays where it
+        // is: the break after it belongs to no unit of its line.
+        if (s == e && (s >= flow.length() || flow.text()[s] == u'\n'))
             break;
-        }
         while (ns > 0 && !stop(ns))
             --ns;
         // a collapsed range at a stop takes the unit after it
@@ -283,8 +275,7 @@ bool TextRange::expand(const QString &unitName)
             s = local->indexOf(from);
             e = local->indexOf(to);
             expandIndices(*local, unit, s, e, ns, ne);
-            // a caret at the block's end takes the unit before it, inside
-            if ((s < local->length() || ns < s) && ns < local->length()) {
+            if (s < local->length() && ns < local->length()) {
                 if (ns == s && ne == e)
                     return false;
                 m_start = local->position(ns);
