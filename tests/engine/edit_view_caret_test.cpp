@@ -303,7 +303,7 @@ TEST(EditViewCaret, InputMethodCommitsCountAsKeyPressesAndPreeditShowsAtTheCaret
 TEST(EditViewCaret, MouseGivesCaretWordParagraphAndControlSelections)
 {
     EditView v(QStringLiteral("<p>alpha beta gamma</p><p>second <span unselectable=on id=u>fixed</span></p>"
-                              "<p><img id=i style='width:40px;height:30px;display:inline-block'></p>"));
+                              "<p><img id=i style='width:40px;height:30px;display:inline-block'></p><p id=e><br></p>"));
     Element *p1 = v.view.document()->getElementsByTagName(u"p").front();
     const QRectF r1 = v.view.rendered()->getBoundingClientRect(p1);
     TextRange beta(v.view.document(), v.view.document()->body(), &v.view);
@@ -313,6 +313,18 @@ TEST(EditViewCaret, MouseGivesCaretWordParagraphAndControlSelections)
     EXPECT_EQ(v.view.selection()->type(), QStringLiteral("None"));
     QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, {}, inBeta);
     EXPECT_EQ(v.view.selection()->createRange().text(), QStringLiteral("beta "));
+    // on the right half of a paragraph's last letter: its last word, not
+    // the break after it
+    TextRange gamma(v.view.document(), v.view.document()->body(), &v.view);
+    gamma.findText(QStringLiteral("gamma"));
+    const QRectF g = gamma.getBoundingClientRect();
+    QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, {}, QPoint(int(g.right()) - 1, int(g.center().y())));
+    EXPECT_EQ(v.view.selection()->createRange().text(), QStringLiteral("gamma"));
+    // past the end of an empty paragraph: nothing is taken from the one before
+    Element *empty = v.view.document()->getElementById(u"e");
+    const QRectF e = v.view.rendered()->getBoundingClientRect(empty);
+    QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, {}, QPoint(int(e.left()) + 30, int(e.center().y())));
+    EXPECT_TRUE(v.view.selection()->createRange().text().isEmpty());
     // shift+click stretches from the anchor
     QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, QPoint(int(r1.left()) + 2, int(r1.center().y())));
     QTest::mouseClick(v.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, inBeta);

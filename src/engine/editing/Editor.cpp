@@ -1280,7 +1280,17 @@ bool Editor::handleMouseDoubleClick(QMouseEvent *e)
         if (!dp.isNull()) {
             TextRange r(document(), document()->body(), m_view);
             r.setRange(dp.position, dp.position);
-            r.expand(QStringLiteral("word"));
+            if (!r.expand(QStringLiteral("word")) && r.isCollapsed()) {
+                // At the end of a line's last word the word before is meant;
+                // the break after it is no word.
+                TextRange back = r;
+                back.moveStart(QStringLiteral("character"), -1);
+                const QString t = back.text();
+                if (t.size() == 1 && t[0] != u'\n' && t[0] != u'\r') {
+                    back.expand(QStringLiteral("word"));
+                    r = back;
+                }
+            }
             setSelection(r.start(), r.end());
         }
     }
