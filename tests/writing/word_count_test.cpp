@@ -34,6 +34,8 @@ TEST(WordCount, CountWordsTable)
         {QStringLiteral("word-with-hyphen it's"), 2},
         {QString(), 0},
         {QStringLiteral(" ,.;  \r\n\t"), 0},
+        {QString::fromUtf8("Eggs\r\n\u00A0\r\nDone."), 2},
+        {QString::fromUtf8("ten\u00A0o'clock"), 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CountWords(c.text), c.words) << c.text.toStdString();

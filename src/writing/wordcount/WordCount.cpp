@@ -13,7 +13,9 @@ namespace mirevo {
 
 bool IsWordSeparator(QChar c)
 {
-    return c == u'\r' || c == u'\n' || c == u'\t' || WordSeparators.contains(c);
+    // A no-break space is a blank too: the empty paragraph that ends a list
+    // holds one and is no word.
+    return c == u'\r' || c == u'\n' || c == u'\t' || c == QChar::Nbsp || WordSeparators.contains(c);
 }
 
 int CountWords(const QString &text)

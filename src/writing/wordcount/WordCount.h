@@ -7,7 +7,7 @@
 namespace mirevo {
 
 // Words are maximal runs of characters that are neither word separators
-// (WordSeparators) nor CR, LF or tab.
+// (WordSeparators) nor CR, LF, tab or no-break space.
 bool IsWordSeparator(QChar c);
 int CountWords(const QString &text);
 
