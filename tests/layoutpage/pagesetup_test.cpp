@@ -36,6 +36,18 @@ QString lastLayoutMessage(const TQWDocFrm &f)
     return list->count() ? list->item(list->count() - 1)->text() : QString();
 }
 
+// A document whose layout sheet holds `rules`, with a note in the left
+// margin when `leftNote` is set.
+std::function<void(DocumentWriteData &)> withLayoutRules(const QString &rules, bool leftNote)
+{
+    return [rules, leftNote](DocumentWriteData &d) {
+        if (leftNote)
+            d.content.leftMarginNote = QStringLiteral("<P dir=ltr>left side</P>");
+        d.content.editorHtml[1] = QStringLiteral("<HTML><HEAD><STYLE id=masterlayoutsheet>%1</STYLE></HEAD><BODY></BODY></HTML>")
+                                      .arg(rules);
+    };
+}
+
 // Streams 2 to 6 as a save writes them.
 std::array<QString, 5> layoutStreams(LayoutFrame &lf)
 {
@@ -185,10 +197,8 @@ TEST(MarginEditor, DoubleClicksOpenCloseAndSwitch)
 
 TEST(MarginEditor, OpeningAndClosingWithoutTypingLeavesTheStreamsAsTheyWere)
 {
-    LayoutFrame lf(numberedParagraphs(30), HeaderWithFields, [](DocumentWriteData &d) {
-        d.content.editorHtml[1] = QStringLiteral(
-            "<HTML><HEAD><STYLE id=masterlayoutsheet>.QW_abc {color: red}</STYLE></HEAD><BODY></BODY></HTML>");
-    });
+    LayoutFrame lf(numberedParagraphs(30), HeaderWithFields,
+                   withLayoutRules(QStringLiteral(".QW_abc {color: red}"), false));
     lf.showLayout();
     // something to save, so that the save writes every stream
     lf.frame->lay_le->setFocus();
@@ -212,11 +222,8 @@ TEST(MarginEditor, OpeningAndClosingWithoutTypingLeavesTheStreamsAsTheyWere)
 TEST(MarginEditor, AnAutosaveWhileAMarginIsOpenWritesEachStreamAsAfterClosingIt)
 {
     for (int k = 1; k <= 4; ++k) {
-        LayoutFrame lf(numberedParagraphs(150), HeaderWithFields, [](DocumentWriteData &d) {
-            d.content.leftMarginNote = QStringLiteral("<P dir=ltr>left side</P>");
-            d.content.editorHtml[1] = QStringLiteral(
-                "<HTML><HEAD><STYLE id=masterlayoutsheet>.QW_abc {color: red}</STYLE></HEAD><BODY></BODY></HTML>");
-        });
+        LayoutFrame lf(numberedParagraphs(150), HeaderWithFields,
+                       withLayoutRules(QStringLiteral(".QW_abc {color: red}"), true));
         lf.showLayout();
         TQWDocFrm &f = *lf.frame;
         ASSERT_GE(lf.state().Pages().size(), 3);
@@ -253,11 +260,7 @@ TEST(MarginEditor, AnAutosaveWhileAMarginIsOpenWritesEachStreamAsAfterClosingIt)
 TEST(MarginEditor, TheRecoveryThumbnailShowsThePageWhileAMarginIsOpen)
 {
     // the layout's own rule shows on the page, the margins' text does not
-    LayoutFrame lf(numberedParagraphs(40), HeaderWithFields, [](DocumentWriteData &d) {
-        d.content.leftMarginNote = QStringLiteral("<P dir=ltr>left side</P>");
-        d.content.editorHtml[1] = QStringLiteral(
-            "<HTML><HEAD><STYLE id=masterlayoutsheet>p {font-size: 30pt}</STYLE></HEAD><BODY></BODY></HTML>");
-    });
+    LayoutFrame lf(numberedParagraphs(40), HeaderWithFields, withLayoutRules(QStringLiteral("p {font-size: 30pt}"), true));
     lf.showLayout();
     TQWDocFrm &f = *lf.frame;
     auto thumbnail = [&] {
