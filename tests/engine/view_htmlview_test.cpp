@@ -1,4 +1,5 @@
 #include "engine/dom/Document.h"
+#include "engine/layout/LayoutDump.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/view/HtmlView.h"
 
@@ -206,6 +207,44 @@ TEST(ViewHtmlView, CursorFollowsTheStyleUnderTheMouse)
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::SplitHCursor);
     QTest::mouseMove(view.viewport(), QPoint(20, 120));
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Content moved from a view that keeps its layout into another document is
+// laid out there as a fresh layout of it would be, whether the donor's
+// measures fit (the same styles) or not (other styles there).
+TEST(ViewHtmlView, ContentLaidOutWithADonorAsAFreshLayout)
+{
+    const QString sheet = QStringLiteral("p {margin: 4px} td {padding: 2px; border: 1px solid}");
+    const QString content = QStringLiteral(
+        "<p id=a>a paragraph long enough to wrap onto a second line of the view at its width</p>"
+        "<table><tr><td>first cell with several words</td><td><p>a cell</p><p>of two paragraphs, "
+        "one long</p></td></tr><tr><td colspan=2>a row of one cell <b>in bold</b> and plain</td></tr></table>"
+        "<table style='width:50%'><tr><td>narrow table, wrapping words</td><td>x</td></tr></table>");
+    const char *awaySheets[] = {"", "td {font-size: 20px}"};
+    for (const char *away : awaySheets) {
+        SCOPED_TRACE(away);
+        HtmlView page;
+        page.resize(300, 200);
+        page.setHtml(QStringLiteral("<style>%1</style>").arg(sheet) + content);
+        EXPECT_GT(page.rendered()->layout().documentHeight(), 0);
+        page.keepLayout();
+
+        HtmlView dimmed;
+        dimmed.resize(300, 200);
+        dimmed.setHtml(QStringLiteral("<style>%1</style><style>%2</style><div id=cover></div>")
+                           .arg(sheet, QString::fromLatin1(away)));
+        Element *cover = dimmed.document()->getElementById(u"cover");
+        for (Node *n : page.document()->body()->childNodes())
+            cover->appendChild(n);
+        dimmed.setLayoutDonor(&page);
+        const QString laidOut = layout::dumpLayout(dimmed.rendered()->layout());
+        dimmed.setLayoutDonor(nullptr);
+
+        HtmlView fresh;
+        fresh.resize(300, 200);
+        fresh.setHtml(dimmed.document()->toHtml());
+        EXPECT_EQ(laidOut.toStdString(), layout::dumpLayout(fresh.rendered()->layout()).toStdString());
+    }
 }
 
 // The margin editors' round trip: the content leaves for another document,

@@ -28,9 +28,9 @@ bool sameStyle(const BoxStyle &a, const BoxStyle &b)
         && a.centersBlocks == b.centersBlocks && a.generatedBlock == b.generatedBlock;
 }
 
-// A paragraph of the donor that lines up with ic run for run, in the same
-// styles, laid out at `width` clear of floats: its lines are ic's lines.
-const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, const InlineContent &ic, qreal width)
+// The paragraph of the donor that lines up with ic run for run, in the
+// same styles: whatever the donor measured of it holds for ic.
+const LayoutBox *donorParagraph(const DocumentLayout *donor, const LayoutBox *b, const InlineContent &ic)
 {
     if (!donor || !b->node || !ic.atomics.empty() || !ic.outOfFlow.empty())
         return nullptr;
@@ -38,9 +38,6 @@ const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, 
     const InlineContent *dic = d ? d->inlines.get() : nullptr;
     if (!dic || !dic->shaped || !dic->sharedLayout || !dic->pendingLines.empty() || !dic->atomics.empty()
         || !dic->outOfFlow.empty())
-        return nullptr;
-    const UsedValues &du = donor->state().used(d);
-    if (du.laidWidth != width || du.besideFloats || du.containsFloats || du.lines.empty())
         return nullptr;
     if (dic->text != ic.text || dic->items.size() != ic.items.size() || dic->boxes.size() != ic.boxes.size()
         || !sameStyle(dic->rootStyle, ic.rootStyle) || !sameStyle(d->style, b->style))
@@ -54,6 +51,18 @@ const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, 
                           || !sameStyle(x.box->style, y.box->style))))
             return nullptr;
     }
+    return d;
+}
+
+// Its lines, when the donor laid it out at `width` clear of floats.
+const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, const InlineContent &ic, qreal width)
+{
+    const LayoutBox *d = donorParagraph(donor, b, ic);
+    if (!d)
+        return nullptr;
+    const UsedValues &du = donor->state().used(d);
+    if (du.laidWidth != width || du.besideFloats || du.containsFloats || du.lines.empty())
+        return nullptr;
     return &du;
 }
 
@@ -559,6 +568,19 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
 qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
 {
     InlineContent &ic = *b->inlines;
+    if (!ic.shaped && ic.pendingLines.empty()) {
+        // a paragraph not shaped yet takes the donor's measure of it
+        const LayoutBox *d = donorParagraph(m_engine.donor(), b, ic);
+        const UsedValues *du = d && !d->intrinsicStale ? &m_engine.donor()->state().used(d) : nullptr;
+        if (const qreal w = du ? (max ? du->contentMax : du->contentMin) : -1; w >= 0) {
+            UsedValues &u = used(b);
+            u.laidWidth = -1;
+            u.lines.clear();
+            u.linesStamp = UsedValues::nextLinesStamp();
+            (max ? u.contentMax : u.contentMin) = w;
+            return w;
+        }
+    }
     for (auto &a : ic.atomics) {
         m_engine.resolveWidth(a.get(), max ? LayoutEngine::kHuge : 0, true);
         a->needsLayout = true;
@@ -588,7 +610,9 @@ qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
     used(ic.owner).lines.clear();
     used(ic.owner).linesStamp = UsedValues::nextLinesStamp();
     ic.shaped = false;
-    return std::ceil(best * 64) / 64;
+    const qreal w = std::ceil(best * 64) / 64;
+    (max ? used(b).contentMax : used(b).contentMin) = w;
+    return w;
 }
 
 } // namespace mirevo::engine::layout

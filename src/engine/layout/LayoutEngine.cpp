@@ -231,6 +231,7 @@ UsedValues &LayoutEngine::intrinsicCache(LayoutBox *b)
     UsedValues &u = used(b);
     if (b->intrinsicStale) {
         u.minContent = u.maxContent = -1;
+        u.contentMin = u.contentMax = -1;
         b->intrinsicStale = false;
     }
     return u;
