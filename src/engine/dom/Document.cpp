@@ -19,7 +19,7 @@ Document::Document() { load(QString()); }
 
 Document::~Document()
 {
-    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+    for (MutationObserver *o : observersNow())
         o->documentDestroyed();
     m_observers.clear();
     m_editing.reset(); // it observes and points into the tree
@@ -93,7 +93,7 @@ void Document::load(const QString &html)
     HtmlParser::parseDocument(this, html);
     ++m_treeVersion;
     ++m_styleGeneration;
-    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+    for (MutationObserver *o : observersNow())
         o->documentReloaded();
 }
 
@@ -230,7 +230,7 @@ qsizetype Document::releaseDetachedNodes()
         live.insert(n);
     if (live.size() == m_nodes.size())
         return 0;
-    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+    for (MutationObserver *o : observersNow())
         o->nodesReleased();
     const size_t before = m_nodes.size();
     std::erase_if(m_nodes, [&](const std::unique_ptr<Node> &n) {
@@ -256,7 +256,7 @@ Node *Document::adoptNode(Node *node)
         parent->removeChild(node);
     if (from == this)
         return node;
-    for (MutationObserver *o : QList<MutationObserver *>(from->m_observers))
+    for (MutationObserver *o : from->observersNow())
         o->nodesLeaving(node);
     for (Node *n = node; n; n = n->nextInPreOrder(node)) {
         // The last of the old document's nodes takes the freed place.
@@ -297,14 +297,14 @@ MarkupServices &Document::markupServices()
 Document::CompoundChange::CompoundChange(Document *document) : m_document(document)
 {
     if (m_document->m_compoundDepth++ == 0)
-        for (MutationObserver *o : QList<MutationObserver *>(m_document->m_observers))
+        for (MutationObserver *o : m_document->observersNow())
             o->compoundChangeBegin();
 }
 
 Document::CompoundChange::~CompoundChange()
 {
     if (--m_document->m_compoundDepth == 0)
-        for (MutationObserver *o : QList<MutationObserver *>(m_document->m_observers))
+        for (MutationObserver *o : m_document->observersNow())
             o->compoundChangeEnd();
 }
 
@@ -312,7 +312,7 @@ void Document::notify(const MutationRecord &record)
 {
     if (m_observers.isEmpty())
         return;
-    for (MutationObserver *o : QList<MutationObserver *>(m_observers))
+    for (MutationObserver *o : observersNow())
         o->documentMutated(record);
 }
 

@@ -157,6 +157,10 @@ private:
     friend std::shared_ptr<NodeAnchor> AnchorOf(const Node *node);
 
     void nodeFreed(const Node *node);
+    // The observers as they are now: one that comes or goes while they are
+    // told is not told this time (a const copy shares the list; looping over
+    // a non-const one would copy it).
+    const QList<MutationObserver *> observersNow() const { return m_observers; }
     template <typename T> T *adopt(T *node);
     void notify(const MutationRecord &record);
     // Restyles what the change reaches and tells the observers; a change of

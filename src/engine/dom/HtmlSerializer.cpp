@@ -6,14 +6,20 @@ namespace mirevo::engine {
 
 bool HtmlSerializer::isVoidTag(const QString &t)
 {
-    static const QStringList tags = {
-        QStringLiteral("br"), QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("input"),
-        QStringLiteral("meta"), QStringLiteral("link"), QStringLiteral("area"), QStringLiteral("base"),
-        QStringLiteral("col"), QStringLiteral("embed"), QStringLiteral("param"), QStringLiteral("source"),
-        QStringLiteral("track"), QStringLiteral("wbr"), QStringLiteral("basefont"), QStringLiteral("bgsound"),
-        QStringLiteral("frame"), QStringLiteral("keygen"), QStringLiteral("spacer"), QStringLiteral("image"),
-        QStringLiteral("isindex")};
-    return t.size() <= 8 && tags.contains(t);
+    static constexpr QLatin1StringView tags[] = {
+        QLatin1StringView("br"),      QLatin1StringView("img"),     QLatin1StringView("hr"),
+        QLatin1StringView("input"),   QLatin1StringView("meta"),    QLatin1StringView("link"),
+        QLatin1StringView("area"),    QLatin1StringView("base"),    QLatin1StringView("col"),
+        QLatin1StringView("embed"),   QLatin1StringView("param"),   QLatin1StringView("source"),
+        QLatin1StringView("track"),   QLatin1StringView("wbr"),     QLatin1StringView("basefont"),
+        QLatin1StringView("bgsound"), QLatin1StringView("frame"),   QLatin1StringView("keygen"),
+        QLatin1StringView("spacer"),  QLatin1StringView("image"),   QLatin1StringView("isindex")};
+    if (t.size() > 8)
+        return false;
+    for (QLatin1StringView tag : tags)
+        if (tag.size() == t.size() && tag == t)
+            return true;
+    return false;
 }
 
 bool HtmlSerializer::isRawTextTag(const QString &t)

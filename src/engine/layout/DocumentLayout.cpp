@@ -562,15 +562,17 @@ bool DocumentLayout::isStyleSheet(NodeRef node) const
 // The same for a subtree built outside the document and inserted whole.
 bool DocumentLayout::holdsStyleSheet(NodeRef node) const
 {
-    std::vector<NodeRef> todo{node};  // no recursion: trees may be deep
-    while (!todo.empty()) {
-        const NodeRef n = todo.back();
-        todo.pop_back();
+    // in tree order, no recursion: trees may be deep
+    for (NodeRef n = node; n;) {
         if (isStyleSheet(n))
             return true;
-        for (NodeRef c = m_source.firstChild(n); c; c = m_source.nextSibling(c))
-            if (m_source.isElement(c))
-                todo.push_back(c);
+        if (NodeRef c = m_source.firstChild(n)) {
+            n = c;
+            continue;
+        }
+        while (n != node && !m_source.nextSibling(n))
+            n = m_source.parentNode(n);
+        n = n == node ? nullptr : m_source.nextSibling(n);
     }
     return false;
 }

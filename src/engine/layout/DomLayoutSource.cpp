@@ -81,7 +81,7 @@ bool DomLayoutSource::hasTagName(NodeRef n, QLatin1StringView upper) const
     for (QChar c : name)
         if (c.unicode() >= 0x80)
             return e->tagName() == upper;
-    return name.compare(upper, Qt::CaseInsensitive) == 0;
+    return name.size() == upper.size() && name.compare(upper, Qt::CaseInsensitive) == 0;
 }
 
 bool DomLayoutSource::hasAttribute(NodeRef n, const QString &name) const
