@@ -288,6 +288,12 @@ TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
         {"a text changed while away",
          [](Document &, Document &away) { away.getElementById(u"e")->firstChild()->asText()->appendData(QStringLiteral("!")); },
          false},
+        {"an attribute written again with its own value",
+         [](Document &, Document &away) {
+             Element *b = away.getElementById(u"b");
+             b->setAttribute(QStringLiteral("class"), QString(b->getAttribute(QStringLiteral("class")).constData(), 1));
+         },
+         true},
         {"an attribute changed while away",
          [](Document &, Document &away) { away.getElementById(u"b")->setAttribute(QStringLiteral("class"), QStringLiteral("x")); },
          false},

@@ -371,32 +371,34 @@ namespace {
 // What a layout is made from: every node of the tree in order, with its
 // name, attributes and text. Boxes name the nodes they were made for; a
 // style sheet counts by its text alone, however its children hold it (an
-// empty text node or none). The text of each text node goes to seen(),
-// in order, rather than into the hash.
-template<typename Seen>
-size_t treeFingerprint(const Document *doc, Seen &&seen)
+// empty text node or none). The tree's shape (each node, its parent, its
+// number of attributes) goes to shape(); each name, attribute and text to
+// seen(), in order.
+template<typename Shape, typename Seen>
+void walkTree(const Document *doc, Shape &&shape, Seen &&seen)
 {
-    size_t h = qHashMulti(0, doc->url(), doc->isQuirksMode());
     for (const Node *n = doc->documentElement(); n;) {
-        h = qHashMulti(h, quintptr(n), quintptr(n->parentElement()));
+        shape(quintptr(n));
+        shape(quintptr(n->parentElement()));
         if (const Element *e = n->asElement()) {
-            h = qHashMulti(h, e->localName(), e->attributes().size());
-            for (const Attribute &a : e->attributes())
-                h = qHashMulti(h, a.name, a.value);
+            shape(quintptr(e->attributes().size()));
+            seen(e->localName());
+            for (const Attribute &a : e->attributes()) {
+                seen(a.name);
+                seen(a.value);
+            }
             if (e->hasTagName(QLatin1StringView("style"))) {
-                h = qHashMulti(h, e->textContent());
+                seen(e->textContent());
                 n = n->nextSkippingChildren();
                 continue;
             }
         } else if (const Text *t = n->asText()) {
-            h = qHashMulti(h, int(n->nodeType()));
             seen(t->data());
         } else {
-            h = qHashMulti(h, int(n->nodeType()), n->textContent());
+            seen(n->textContent());
         }
         n = n->nextInPreOrder();
     }
-    return h;
 }
 
 } // namespace
@@ -406,24 +408,41 @@ size_t treeFingerprint(const Document *doc, Seen &&seen)
 struct HtmlView::KeptLayout : MutationObserver {
     Document *document = nullptr;
     std::unique_ptr<RenderedDocument> rendered;
-    size_t tree = 0;
-    // The text of each text node, in tree order. Held, a text that changes
-    // gets a buffer of its own: the same buffer is the same text.
+    QUrl url;
+    bool quirks = false;
+    std::vector<quintptr> shape;
+    // The names, attributes and texts of the nodes, in tree order. Held, a
+    // string that changes gets a buffer of its own: the same buffer is the
+    // same string.
     std::vector<QString> texts;
+    void take(const Document *doc)
+    {
+        url = doc->url();
+        quirks = doc->isQuirksMode();
+        walkTree(doc, [this](quintptr v) { shape.push_back(v); }, [this](const QString &text) { texts.push_back(text); });
+    }
     bool sameTree(const Document *doc) const
     {
-        size_t i = 0;
+        if (doc->url() != url || doc->isQuirksMode() != quirks)
+            return false;
+        size_t i = 0, j = 0;
         bool same = true;
-        const size_t h = treeFingerprint(doc, [&](const QString &text) {
-            if (!same || i == texts.size()) {
-                same = false;
-                return;
-            }
-            const QString &was = texts[i++];
-            if ((text.constData() != was.constData() || text.size() != was.size()) && text != was)
-                same = false;
-        });
-        return same && i == texts.size() && h == tree;
+        walkTree(
+            doc,
+            [&](quintptr v) {
+                if (same && (j == shape.size() || shape[j++] != v))
+                    same = false;
+            },
+            [&](const QString &text) {
+                if (!same || i == texts.size()) {
+                    same = false;
+                    return;
+                }
+                const QString &was = texts[i++];
+                if ((text.constData() != was.constData() || text.size() != was.size()) && text != was)
+                    same = false;
+            });
+        return same && i == texts.size() && j == shape.size();
     }
     ~KeptLayout() override
     {
@@ -446,7 +465,7 @@ void HtmlView::keepLayout()
         return;
     m_kept = std::make_unique<KeptLayout>();
     m_kept->document = m_document.get();
-    m_kept->tree = treeFingerprint(m_document.get(), [this](const QString &text) { m_kept->texts.push_back(text); });
+    m_kept->take(m_document.get());
     m_document->removeObserver(m_rendered.get());
     m_kept->rendered = std::move(m_rendered);
     m_document->addObserver(m_kept.get());
