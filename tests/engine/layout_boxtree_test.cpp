@@ -370,3 +370,43 @@ TEST(LayoutBoxTree, ParagraphWorkersTakeEveryItemOnce)
         ASSERT_EQ(nested.load(), kItems / 100);
     }
 }
+
+// A text node's run: what white space leaves of its text, and the node
+// offset each paragraph position (and the run's end) maps back to, when
+// characters are dropped first, after some, or not at all.
+TEST(LayoutBoxTree, TextRunsMapBackToTheirNodes)
+{
+    struct Case
+    {
+        const char *whiteSpace;
+        const char16_t *data;
+        const char16_t *text;
+        const char *offsets;
+    };
+    const Case cases[] = {
+        {"normal", u"a  b", u"a b", "0 1 3 4"},
+        {"normal", u"  ab", u"ab", "2 3 4"},          // dropped before anything is written
+        {"normal", u"ab c", u"ab c", "0 1 2 3 4"},    // nothing dropped
+        {"normal", u"a  b ", u"a b", "0 1 3 4"},      // the trailing space goes with its offset
+        {"nowrap", u"a  b", u"a\u00a0b", "0 1 3 4"},
+        {"pre-line", u"ab\r\ncd", u"ab\u2028cd", "0 1 3 4 5 6"},
+        {"pre", u"a \r\n b", u"a\u00a0\u2028\u00a0b", "0 1 3 4 5 6"},
+    };
+    for (const Case &c : cases) {
+        const QString data = QString::fromUtf16(c.data);
+        SCOPED_TRACE(std::string(c.whiteSpace) + " \"" + data.toStdString() + "\"");
+        LaidOut l(QStringLiteral("<body><p id=p style='white-space:%1'></p></body>").arg(QLatin1String(c.whiteSpace)));
+        l.byId("p")->appendChild(l.doc->createTextNode(data));
+        Node *text = l.byId("p")->firstChild();
+        const QList<layout::InlineContent *> paragraphs = l.view->layout().paragraphsOf(text);
+        ASSERT_EQ(paragraphs.size(), 1);
+        const layout::InlineContent &ic = *paragraphs.front();
+        EXPECT_EQ(ic.text, QString::fromUtf16(c.text));
+        ASSERT_EQ(ic.items.size(), 1u);
+        const layout::InlineItem &item = ic.items.front();
+        QStringList offsets;
+        for (int i = 0; i <= item.length; ++i)
+            offsets << QString::number(item.domOffsetAt(item.start + i));
+        EXPECT_EQ(offsets.join(u' ').toStdString(), c.offsets);
+    }
+}

@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include <cmath>
+#include <optional>
 
 namespace mirevo::engine::layout {
 
@@ -49,8 +50,8 @@ struct BoxStyle : engine::ComputedStyle
     mutable qreal thaanaAscent = -1, thaanaDescent = 0, thaanaLineSpacing = 0;
 
 private:
-    mutable QFont m_font;
-    mutable bool m_fontCached = false;
+    // made on first use: most styles never shape text
+    mutable std::optional<QFont> m_font;
 };
 
 } // namespace mirevo::engine::layout

@@ -38,14 +38,13 @@ static QStringList usableFamilies(const QStringList &wanted)
 
 QFont BoxStyle::shapingFont() const
 {
-    if (m_fontCached)
-        return m_font;
+    if (m_font)
+        return *m_font;
     QFont f = ComputedStyle::makeFont(usableFamilies(fontFamilies), fontSize, fontWeight, italic, smallCaps,
                                       letterSpacing, wordSpacing);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     m_font = f;
-    m_fontCached = true;
     return f;
 }
 
@@ -67,34 +66,32 @@ BoxStyle BoxStyleResolver::initialStyle() const
 
 BoxStyle BoxStyleResolver::resolve(NodeRef element, const BoxStyle &parent) const
 {
-    BoxStyle s;
-    if (!m_source.style(element, PseudoElement::None, s)) {
-        s = parent;
-        s.display = Display::Inline;
+    std::optional<BoxStyle> s = m_source.style(element, PseudoElement::None);
+    if (!s) {
+        s.emplace(parent);
+        s->display = Display::Inline;
     }
-    if (s.isOutOfFlow())
-        s.floating = FloatSide::None;
-    if (parent.centersBlocks && s.effectiveTextAlign() == TextAlign::Center)
-        s.centersBlocks = true;
-    return s;
+    if (s->isOutOfFlow())
+        s->floating = FloatSide::None;
+    if (parent.centersBlocks && s->effectiveTextAlign() == TextAlign::Center)
+        s->centersBlocks = true;
+    return std::move(*s);
 }
 
-BoxStyle BoxStyleResolver::resolvePseudo(NodeRef element, PseudoElement pseudo, const BoxStyle &) const
+std::optional<BoxStyle> BoxStyleResolver::resolvePseudo(NodeRef element, PseudoElement pseudo, const BoxStyle &) const
 {
-    BoxStyle s;
-    if (!m_source.style(element, pseudo, s) || !s.hasContent) {
-        s.hasContent = false;
-        return s;
-    }
+    std::optional<BoxStyle> s = m_source.style(element, pseudo);
+    if (!s || !s->hasContent)
+        return std::nullopt;
     // Generated content is laid out as an inline box. An inline-block (a
     // list marker) keeps its min-width, filled after its text, and stands
     // apart from the line's bidi like an atomic box.
-    s.generatedBlock = s.display == Display::InlineBlock;
-    if (!s.generatedBlock)
-        s.minWidth = CssLength::px(0);
-    s.display = Display::Inline;
-    s.position = Position::Static;
-    s.floating = FloatSide::None;
+    s->generatedBlock = s->display == Display::InlineBlock;
+    if (!s->generatedBlock)
+        s->minWidth = CssLength::px(0);
+    s->display = Display::Inline;
+    s->position = Position::Static;
+    s->floating = FloatSide::None;
     return s;
 }
 

@@ -14,8 +14,8 @@ public:
 
     BoxStyle initialStyle() const;
     BoxStyle resolve(NodeRef element, const BoxStyle &parent) const;
-    // hasContent is false when the pseudo-element generates nothing.
-    BoxStyle resolvePseudo(NodeRef element, PseudoElement pseudo, const BoxStyle &elementStyle) const;
+    // None when the pseudo-element generates nothing.
+    std::optional<BoxStyle> resolvePseudo(NodeRef element, PseudoElement pseudo, const BoxStyle &elementStyle) const;
 
     // Family used for Thaana text when the style names none that covers it.
     static void setThaanaFontFamily(const QString &family);

@@ -142,7 +142,7 @@ std::unique_ptr<LayoutBox> BoxTreeBuilder::buildViewport()
             rs.position = rs.position == Position::Static ? Position::Static : rs.position;
             if (rs.display == Display::Inline)
                 rs.display = Display::Block;
-            auto box = buildElement(root, rs);
+            auto box = buildElement(root, std::move(rs));
             box->parent = viewport.get();
             viewport->children.push_back(std::move(box));
         }
@@ -177,21 +177,23 @@ void BoxTreeBuilder::rebuildContent(LayoutBox *box)
     box->markNeedsLayout();
 }
 
-std::unique_ptr<LayoutBox> BoxTreeBuilder::buildElement(NodeRef el, const BoxStyle &style)
+std::unique_ptr<LayoutBox> BoxTreeBuilder::buildElement(NodeRef el, BoxStyle style)
 {
-    const QString tag = m_source.tagName(el);
-    std::unique_ptr<LayoutBox> box;
-    if (tag == u"IMG") {
-        box = std::make_unique<LayoutBox>(LayoutBox::Type::Image, el, style);
+    const bool image = m_source.hasTagName(el, QLatin1StringView("IMG"));
+    const bool table = !image && (style.display == Display::Table || style.display == Display::InlineTable);
+    auto box = std::make_unique<LayoutBox>(image ? LayoutBox::Type::Image
+                                           : table ? LayoutBox::Type::Table
+                                                   : LayoutBox::Type::Block,
+                                           el, std::move(style));
+    const BoxStyle &s = box->style;
+    if (image) {
         loadImage(box.get(), el);
-    } else if (style.display == Display::Table || style.display == Display::InlineTable) {
-        box = std::make_unique<LayoutBox>(LayoutBox::Type::Table, el, style);
-        buildTable(box.get(), el, style);
+    } else if (table) {
+        buildTable(box.get(), el, s);
     } else {
-        box = std::make_unique<LayoutBox>(LayoutBox::Type::Block, el, style);
-        if (style.display == Display::ListItem)
+        if (s.display == Display::ListItem)
             setListMarker(box.get(), el);
-        buildContent(box.get(), el, style);
+        buildContent(box.get(), el, s);
     }
     m_index.boxes.insert(el, box.get());
     return box;
@@ -208,7 +210,7 @@ void BoxTreeBuilder::setListMarker(LayoutBox *box, NodeRef el)
             ordinal = start;
         int n = ordinal;
         for (NodeRef c = m_source.firstChild(parent); c; c = m_source.nextSibling(c)) {
-            if (!m_source.isElement(c) || m_source.tagName(c) != u"LI")
+            if (!m_source.isElement(c) || !m_source.hasTagName(c, QLatin1StringView("LI")))
                 continue;
             const int v = m_source.attribute(c, QStringLiteral("value")).toInt(&ok);
             if (ok)
@@ -270,11 +272,11 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
         ms.backgroundColor = QColor();
         addGenerated(flow, el, PseudoElement::Before, ms);
     }
-    if (BoxStyle before = m_resolver.resolvePseudo(el, PseudoElement::Before, style); before.hasContent)
-        addGenerated(flow, el, PseudoElement::Before, before);
+    if (const std::optional<BoxStyle> before = m_resolver.resolvePseudo(el, PseudoElement::Before, style))
+        addGenerated(flow, el, PseudoElement::Before, *before);
     walkChildren(flow, el, style);
-    if (BoxStyle after = m_resolver.resolvePseudo(el, PseudoElement::After, style); after.hasContent)
-        addGenerated(flow, el, PseudoElement::After, after);
+    if (const std::optional<BoxStyle> after = m_resolver.resolvePseudo(el, PseudoElement::After, style))
+        addGenerated(flow, el, PseudoElement::After, *after);
     finishContent(box, flow, style);
 }
 
@@ -415,39 +417,59 @@ void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
     item.box = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
     item.style = item.box ? &item.box->style : flow.blockStyle;
     item.domStart = 0;
+    // The text is written in place: collapsing only ever drops characters,
+    // so it takes at most as many as the node has. The offsets of the
+    // characters are kept only from the first one dropped: before it each
+    // character is at its own index.
+    const qsizetype base = ic.text.size();
+    ic.text.resize(base + data.size());
+    QChar *const begin = ic.text.data() + base;
+    QChar *out = begin;
+    const QChar *const in = data.constData();
     std::vector<int> offsets;
-    offsets.reserve(size_t(data.size()) + 1);
     bool changed = false;
-    for (int i = 0; i < data.size(); ++i) {
-        QChar c = data[i];
-        if (keepBreaks && c == u'\n') {
-            ic.text += QChar(QChar::LineSeparator);
+    auto dropped = [&] {
+        if (changed)
+            return;
+        changed = true;
+        offsets.reserve(size_t(data.size()) + 1);
+        for (int k = 0; k < int(out - begin); ++k)
+            offsets.push_back(k);
+    };
+    auto put = [&](QChar c, int i) {
+        *out++ = c;
+        if (changed)
             offsets.push_back(i);
+    };
+    for (int i = 0; i < data.size(); ++i) {
+        const QChar c = in[i];
+        if (keepBreaks && c == u'\n') {
+            put(QChar(QChar::LineSeparator), i);
             flow.lastWasSpace = true;
             continue;
         }
         if (c == u'\r') {
-            changed = true;
+            dropped();
             continue;
         }
         if (!preserve && isCollapsible(c)) {
             if (flow.lastWasSpace) {
-                changed = true;
+                dropped();
                 continue;
             }
-            ic.text += space;
-            offsets.push_back(i);
+            put(space, i);
             flow.lastWasSpace = true;
             continue;
         }
-        ic.text += c == u' ' ? space : c;
-        offsets.push_back(i);
+        put(c == u' ' ? space : c, i);
         flow.lastWasSpace = false;
     }
-    offsets.push_back(int(data.size()));
+    ic.text.truncate(base + (out - begin));
     item.length = int(ic.text.size()) - item.start;
-    if (changed)
+    if (changed) {
+        offsets.push_back(int(data.size()));
         item.domOffsets = std::move(offsets);
+    }
     if (item.length == 0 && !ic.items.empty() && ic.items.back().node == node)
         return;
     ic.items.push_back(std::move(item));
@@ -579,8 +601,7 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
     BoxStyle style = m_resolver.resolve(el, parentStyle);
     if (style.display == Display::None)
         return;
-    const QString tag = m_source.tagName(el);
-    if (tag == u"BR") {
+    if (m_source.hasTagName(el, QLatin1StringView("BR"))) {
         InlineContent &ic = segment(flow);
         if (parentStyle.whiteSpace != WhiteSpace::Pre && parentStyle.whiteSpace != WhiteSpace::PreWrap)
             trimTrailingSpace(ic);
@@ -611,12 +632,12 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
             t.table = table.get();
             flow.entries.push_back(std::move(table));
         }
-        addTablePart(t, el, style);
+        addTablePart(t, el, std::move(style));
         return;
     }
-    const bool replaced = tag == u"IMG";
+    const bool replaced = m_source.hasTagName(el, QLatin1StringView("IMG"));
     if (style.isOutOfFlow() || style.isFloating()) {
-        auto box = buildElement(el, style);
+        auto box = buildElement(el, std::move(style));
         if (flow.pending) {
             box->hoisted = true;
             box->inlinePosition = int(flow.pending->text.size());
@@ -628,12 +649,12 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
     }
     if (style.isBlockLevel() || style.display == Display::TableCell) {
         flushSegment(flow);
-        flow.entries.push_back(buildElement(el, style));
+        flow.entries.push_back(buildElement(el, std::move(style)));
         return;
     }
     if (replaced || style.display == Display::InlineBlock || style.display == Display::InlineTable) {
         InlineContent &ic = segment(flow);
-        auto box = buildElement(el, style);
+        auto box = buildElement(el, std::move(style));
         box->atomicInline = true;
         InlineItem item;
         item.kind = InlineItem::Atomic;
@@ -652,11 +673,11 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
     }
     // an inline element
     openInline(flow, el, PseudoElement::None, style);
-    if (BoxStyle before = m_resolver.resolvePseudo(el, PseudoElement::Before, style); before.hasContent)
-        addGenerated(flow, el, PseudoElement::Before, before);
+    if (const std::optional<BoxStyle> before = m_resolver.resolvePseudo(el, PseudoElement::Before, style))
+        addGenerated(flow, el, PseudoElement::Before, *before);
     walkChildren(flow, el, style);
-    if (BoxStyle after = m_resolver.resolvePseudo(el, PseudoElement::After, style); after.hasContent)
-        addGenerated(flow, el, PseudoElement::After, after);
+    if (const std::optional<BoxStyle> after = m_resolver.resolvePseudo(el, PseudoElement::After, style))
+        addGenerated(flow, el, PseudoElement::After, *after);
     closeInline(flow);
 }
 
@@ -718,14 +739,13 @@ LayoutBox *BoxTreeBuilder::anonymousRow(LayoutBox *group)
     return appendChild(group, std::move(row));
 }
 
-void BoxTreeBuilder::appendCell(LayoutBox *row, NodeRef node, const BoxStyle &cellStyle)
+void BoxTreeBuilder::appendCell(LayoutBox *row, NodeRef node, BoxStyle cs)
 {
-    BoxStyle cs = cellStyle;
     cs.display = Display::TableCell;
     cs.floating = FloatSide::None;
     if (cs.isOutOfFlow())
         cs.position = Position::Static;
-    auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, node, cs);
+    auto cell = std::make_unique<LayoutBox>(LayoutBox::Type::Cell, node, std::move(cs));
     bool ok = false;
     const int cspan = m_source.attribute(node, QStringLiteral("colspan")).toInt(&ok);
     cell->colSpan = ok ? qBound(1, cspan, 1000) : 1;
@@ -738,9 +758,9 @@ void BoxTreeBuilder::appendCell(LayoutBox *row, NodeRef node, const BoxStyle &ce
     buildContent(raw, node, raw->style);
 }
 
-void BoxTreeBuilder::appendRow(LayoutBox *group, NodeRef node, const BoxStyle &rowStyle)
+void BoxTreeBuilder::appendRow(LayoutBox *group, NodeRef node, BoxStyle rowStyle)
 {
-    auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, node, rowStyle);
+    auto row = std::make_unique<LayoutBox>(LayoutBox::Type::Row, node, std::move(rowStyle));
     m_index.boxes.insert(node, row.get());
     LayoutBox *raw = appendChild(group, std::move(row));
     buildRow(raw, node, raw->style);
@@ -768,7 +788,7 @@ bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
     case Display::TableFooterGroup: {
         t.anonGroup = nullptr;
         t.anonRow = nullptr;
-        auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, c, cs);
+        auto g = std::make_unique<LayoutBox>(LayoutBox::Type::RowGroup, c, std::move(cs));
         m_index.boxes.insert(c, g.get());
         LayoutBox *group = appendChild(table, std::move(g));
         LayoutBox *groupAnonRow = nullptr;
@@ -781,22 +801,22 @@ bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
             if (rs.display == Display::TableCell) {
                 if (!groupAnonRow)
                     groupAnonRow = anonymousRow(group);
-                appendCell(groupAnonRow, r, rs);
+                appendCell(groupAnonRow, r, std::move(rs));
                 continue;
             }
             groupAnonRow = nullptr;
-            appendRow(group, r, rs);
+            appendRow(group, r, std::move(rs));
         }
         return true;
     }
     case Display::TableRow:
         t.anonRow = nullptr;
-        appendRow(anonymousGroup(t), c, cs);
+        appendRow(anonymousGroup(t), c, std::move(cs));
         return true;
     case Display::TableCell:
         if (!t.anonRow)
             t.anonRow = anonymousRow(anonymousGroup(t));
-        appendCell(t.anonRow, c, cs);
+        appendCell(t.anonRow, c, std::move(cs));
         return true;
     case Display::TableColumn:
     case Display::TableColumnGroup: {
@@ -831,7 +851,7 @@ bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
     }
     case Display::TableCaption: {
         cs.display = Display::Block;
-        auto cap = std::make_unique<LayoutBox>(LayoutBox::Type::Block, c, cs);
+        auto cap = std::make_unique<LayoutBox>(LayoutBox::Type::Block, c, std::move(cs));
         m_index.boxes.insert(c, cap.get());
         LayoutBox *raw = appendChild(table, std::move(cap));
         buildContent(raw, c, raw->style);
@@ -865,7 +885,7 @@ void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &st
         }
         if (part) {
             endStray(c);
-            addTablePart(t, c, cs);
+            addTablePart(t, c, std::move(cs));
             continue;
         }
         if (!strayStart)
@@ -883,7 +903,7 @@ void BoxTreeBuilder::buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style)
             continue;
         BoxStyle cs = m_resolver.resolve(c, style);
         if (cs.display != Display::None)
-            appendCell(row, c, cs);
+            appendCell(row, c, std::move(cs));
     }
 }
 

@@ -42,7 +42,7 @@ public:
 private:
     struct Flow;
     struct TableParts;
-    std::unique_ptr<LayoutBox> buildElement(NodeRef el, const BoxStyle &style);
+    std::unique_ptr<LayoutBox> buildElement(NodeRef el, BoxStyle style);
     // The content of a box from an element's children, or from the run
     // [first, stop) of them (an anonymous box).
     void buildContent(LayoutBox *box, NodeRef el, const BoxStyle &style, NodeRef first = nullptr,
@@ -62,8 +62,8 @@ private:
     bool addTablePart(TableParts &parts, NodeRef element, BoxStyle style);
     LayoutBox *anonymousGroup(TableParts &parts);
     LayoutBox *anonymousRow(LayoutBox *group);
-    void appendCell(LayoutBox *row, NodeRef node, const BoxStyle &cellStyle);
-    void appendRow(LayoutBox *group, NodeRef node, const BoxStyle &rowStyle);
+    void appendCell(LayoutBox *row, NodeRef node, BoxStyle cellStyle);
+    void appendRow(LayoutBox *group, NodeRef node, BoxStyle rowStyle);
     void appendStrayRun(TableParts &parts, NodeRef parent, NodeRef first, NodeRef stop);
     static BoxStyle anonymousStyle(const BoxStyle &parent, Display display);
     void loadImage(LayoutBox *box, NodeRef el);

@@ -215,8 +215,8 @@ void DocumentLayout::restyle(LayoutBox *box)
     const bool hadPseudo = (box->inlines && std::any_of(box->inlines->boxes.begin(), box->inlines->boxes.end(),
                                                         [](const InlineBoxInfo &b) { return b.pseudo != PseudoElement::None; }))
         || std::any_of(box->children.begin(), box->children.end(), [&](const auto &c) { return ownPseudo(c.get()); });
-    const bool hasPseudo = m_resolver.resolvePseudo(box->node, PseudoElement::Before, fresh).hasContent
-        || m_resolver.resolvePseudo(box->node, PseudoElement::After, fresh).hasContent;
+    const bool hasPseudo = m_resolver.resolvePseudo(box->node, PseudoElement::Before, fresh).has_value()
+        || m_resolver.resolvePseudo(box->node, PseudoElement::After, fresh).has_value();
     // nothing changed: the box keeps its lines
     if (!hadPseudo && !hasPseudo && sameStyle(box->style, fresh))
         return;
@@ -274,7 +274,7 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
     };
     QVarLengthArray<Change, 2> changes;
     for (const PseudoElement pseudo : {PseudoElement::Before, PseudoElement::After}) {
-        BoxStyle now = m_resolver.resolvePseudo(box->node, pseudo, box->style);
+        const std::optional<BoxStyle> now = m_resolver.resolvePseudo(box->node, pseudo, box->style);
         InlineBoxInfo *info = nullptr;
         for (InlineBoxInfo &b : ic->boxes) {
             if (b.node != box->node || b.pseudo != pseudo)
@@ -283,15 +283,15 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
                 return false;
             info = &b;
         }
-        if (!now.hasContent) {
+        if (!now) {
             if (info)
                 return false;
             continue;
         }
-        if (!info || !plainGeneratedText(info->style.content) || !plainGeneratedText(now.content))
+        if (!info || !plainGeneratedText(info->style.content) || !plainGeneratedText(now->content))
             return false;
         // the same box but for its text
-        BoxStyle same = now;
+        BoxStyle same = *now;
         same.content = info->style.content;
         if (!sameStyle(info->style, same) || same.generatedBlock != info->style.generatedBlock)
             return false;
@@ -312,8 +312,8 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
         const InlineItem &it = ic->items[found];
         if (QStringView(ic->text).mid(it.start, it.length) != info->style.content)
             return false;
-        if (now.content != info->style.content)
-            changes.append({info, found, now});
+        if (now->content != info->style.content)
+            changes.append({info, found, *now});
     }
     if (changes.isEmpty())
         return true;

@@ -106,11 +106,11 @@ SiblingReach DomLayoutSource::siblingReach() const
     return m_document->styleResolver().siblingReach();
 }
 
-bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) const
+std::optional<BoxStyle> DomLayoutSource::style(NodeRef n, PseudoElement pseudo) const
 {
     Element *e = element(n);
     if (!e)
-        return false;
+        return std::nullopt;
     const ComputedStyle *c = nullptr;
     switch (pseudo) {
     case PseudoElement::None: c = &e->computedStyle(); break;
@@ -118,8 +118,9 @@ bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) cons
     case PseudoElement::After: c = e->afterStyle(); break;
     }
     if (!c)
-        return false;
-    out = BoxStyle(*c);
+        return std::nullopt;
+    std::optional<BoxStyle> s(std::in_place, *c);
+    BoxStyle &out = *s;
     if (m_document->isQuirksMode() && pseudo == PseudoElement::None) {
         // the tags whose default margins a quirky container drops: the top
         // one of these, the bottom one too of the first five only, as
@@ -142,7 +143,7 @@ bool DomLayoutSource::style(NodeRef n, PseudoElement pseudo, BoxStyle &out) cons
         out.centersBlocks = tag == u"center"
             || (tag != u"table" && e->getAttribute(u"align").trimmed().compare(u"center", Qt::CaseInsensitive) == 0);
     }
-    return true;
+    return s;
 }
 
 } // namespace mirevo::engine::layout

@@ -29,7 +29,7 @@ public:
     bool hasAttribute(NodeRef node, const QString &name) const override;
     QString attribute(NodeRef node, const QString &name) const override;
     QString resolveUrl(const QString &url) const override;
-    bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const override;
+    std::optional<BoxStyle> style(NodeRef element, PseudoElement pseudo) const override;
     SiblingReach siblingReach() const override;
 
 private:

@@ -28,6 +28,27 @@ bool sameStyle(const BoxStyle &a, const BoxStyle &b)
         && a.centersBlocks == b.centersBlocks && a.generatedBlock == b.generatedBlock;
 }
 
+// Pairs of styles found the same: the runs of a paragraph share a few
+// styles, each pair is compared once.
+class SameStyles
+{
+public:
+    bool operator()(const BoxStyle &a, const BoxStyle &b)
+    {
+        for (const auto &[x, y] : m_known)
+            if (x == &a && y == &b)
+                return true;
+        if (!sameStyle(a, b))
+            return false;
+        if (m_known.size() < 32)
+            m_known.emplace_back(&a, &b);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<const BoxStyle *, const BoxStyle *>> m_known;
+};
+
 // The paragraph of the donor that lines up with ic run for run, in the
 // same styles: whatever the donor measured of it holds for ic.
 const LayoutBox *donorParagraph(const DocumentLayout *donor, const LayoutBox *b, const InlineContent &ic)
@@ -39,25 +60,25 @@ const LayoutBox *donorParagraph(const DocumentLayout *donor, const LayoutBox *b,
     if (!dic || !dic->shaped || !dic->sharedLayout || !dic->pendingLines.empty() || !dic->atomics.empty()
         || !dic->outOfFlow.empty())
         return nullptr;
+    SameStyles same;
     if (dic->text != ic.text || dic->items.size() != ic.items.size() || dic->boxes.size() != ic.boxes.size()
-        || !sameStyle(dic->rootStyle, ic.rootStyle) || !sameStyle(d->style, b->style))
+        || !same(ic.rootStyle, dic->rootStyle) || !same(b->style, d->style))
         return nullptr;
     for (size_t i = 0; i < ic.items.size(); ++i) {
         const InlineItem &x = ic.items[i], &y = dic->items[i];
         if (x.kind != y.kind || x.start != y.start || x.length != y.length || x.node != y.node
             || x.domStart != y.domStart || x.domOffsets != y.domOffsets || !x.style != !y.style
-            || (x.style && !sameStyle(*x.style, *y.style)) || !x.box != !y.box
+            || (x.style && !same(*x.style, *y.style)) || !x.box != !y.box
             || (x.box && (x.box->node != y.box->node || x.box->start != y.box->start || x.box->end != y.box->end
-                          || !sameStyle(x.box->style, y.box->style))))
+                          || !same(x.box->style, y.box->style))))
             return nullptr;
     }
     return d;
 }
 
 // Its lines, when the donor laid it out at `width` clear of floats.
-const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *b, const InlineContent &ic, qreal width)
+const UsedValues *donatedLines(const DocumentLayout *donor, const LayoutBox *d, qreal width)
 {
-    const LayoutBox *d = donorParagraph(donor, b, ic);
     if (!d)
         return nullptr;
     const UsedValues &du = donor->state().used(d);
@@ -361,8 +382,8 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
     }
     if (!ic.shaped && (!fc || fc->isEmpty())) {
         // taken over as the donor laid it out
-        if (const UsedValues *du = donatedLines(m_engine.donor(), b, ic, width)) {
-            const InlineContent &dic = *m_engine.donor()->laidOutBox(b->node)->inlines;
+        if (const UsedValues *du = donatedLines(m_engine.donor(), donorFor(b), width)) {
+            const InlineContent &dic = *donorFor(b)->inlines;
             for (size_t i = 0; i < ic.items.size(); ++i) {
                 InlineItem &x = ic.items[i];
                 const InlineItem &y = dic.items[i];
@@ -565,12 +586,24 @@ qreal InlineFormattingContext::layoutContent(LayoutBox *b, FloatContext *fc, QPo
 }
 
 
+const LayoutBox *InlineFormattingContext::donorFor(const LayoutBox *b)
+{
+    if (!m_engine.donor())
+        return nullptr;
+    UsedValues &u = used(b);
+    if (u.donorPass != m_engine.pass()) {
+        u.donorMatch = donorParagraph(m_engine.donor(), b, *b->inlines);
+        u.donorPass = m_engine.pass();
+    }
+    return u.donorMatch;
+}
+
 qreal InlineFormattingContext::contentIntrinsicWidth(LayoutBox *b, bool max)
 {
     InlineContent &ic = *b->inlines;
     if (!ic.shaped && ic.pendingLines.empty()) {
         // a paragraph not shaped yet takes the donor's measure of it
-        const LayoutBox *d = donorParagraph(m_engine.donor(), b, ic);
+        const LayoutBox *d = donorFor(b);
         const UsedValues *du = d && !d->intrinsicStale ? &m_engine.donor()->state().used(d) : nullptr;
         if (const qreal w = du ? (max ? du->contentMax : du->contentMin) : -1; w >= 0) {
             UsedValues &u = used(b);

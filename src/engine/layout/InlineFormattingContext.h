@@ -37,6 +37,9 @@ public:
     static std::pair<qreal, qreal> contentArea(const BoxStyle &style);
 
 protected:
+    // The donor's paragraph that lines up with b's (see donorParagraph),
+    // looked for once a pass: a pass changes neither tree.
+    const LayoutBox *donorFor(const LayoutBox *b);
     qreal contentIntrinsicWidth(LayoutBox *box, bool max) override;
     qreal layoutContent(LayoutBox *box, FloatContext *fc, QPointF origin, qreal childCbHeight) override;
 };

@@ -116,6 +116,10 @@ public:
         : type(t), node(n), style(s)
     {
     }
+    LayoutBox(Type t, NodeRef n, BoxStyle &&s)
+        : type(t), node(n), style(std::move(s))
+    {
+    }
     ~LayoutBox();
     LayoutBox(const LayoutBox &) = delete;
     LayoutBox &operator=(const LayoutBox &) = delete;

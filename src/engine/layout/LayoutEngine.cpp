@@ -1,5 +1,7 @@
 #include "engine/layout/LayoutEngine.h"
 
+#include <atomic>
+
 // What every formatting context shares: the viewport, the box model, the
 // width of a box from its context's rule and its margins, the intrinsic
 // width cache, relative offsets and overflow. The contexts: BlockFormatting,
@@ -8,9 +10,20 @@
 
 namespace mirevo::engine::layout {
 
+namespace {
+
+quint64 nextPass()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
 LayoutEngine::LayoutEngine(QSizeF viewport, LayoutState &state)
     : m_viewport(viewport)
     , m_state(state)
+    , m_pass(nextPass())
 {
 }
 

@@ -68,6 +68,8 @@ public:
     // they are (DocumentLayout::setDonor); null for none.
     void setDonor(const DocumentLayout *donor) { m_donor = donor; }
     const DocumentLayout *donor() const { return m_donor; }
+    // Tells this pass from every other (any thread); never 0.
+    quint64 pass() const { return m_pass; }
     QSizeF viewport() const { return m_viewport; }
 
     void layoutViewport(LayoutBox *viewport);
@@ -116,6 +118,7 @@ private:
     QSizeF m_viewport;
     LayoutState &m_state;
     const DocumentLayout *m_donor = nullptr;
+    const quint64 m_pass;
     BlockFormattingContext m_block{*this};
     InlineFormattingContext m_inline{*this};
     TableFormattingContext m_table{*this};

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace mirevo::engine::layout {
 
 // Opaque identity of a document node as the layout sees it.
@@ -37,13 +39,13 @@ public:
     virtual bool hasAttribute(NodeRef node, const QString &name) const = 0;
     virtual QString attribute(NodeRef node, const QString &name) const = 0;
 
-    // Used style of an element or of one of its pseudo-elements (inherited
-    // values, tag defaults and presentational attributes applied). False
-    // when the pseudo-element does not exist.
     // An address as written in the document made absolute.
     virtual QString resolveUrl(const QString &url) const { return url; }
 
-    virtual bool style(NodeRef element, PseudoElement pseudo, BoxStyle &out) const = 0;
+    // Used style of an element or of one of its pseudo-elements (inherited
+    // values, tag defaults and presentational attributes applied). None
+    // when the pseudo-element does not exist.
+    virtual std::optional<BoxStyle> style(NodeRef element, PseudoElement pseudo) const = 0;
     // Which styles around a child list change the style rules can change.
     virtual SiblingReach siblingReach() const { return {}; }
 };

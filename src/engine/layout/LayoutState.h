@@ -67,6 +67,9 @@ struct alignas(64) UsedValues
     QSizeF unturnedSize;          // turned boxes (tb-rl, bt-rl): the size before the turn
     qreal minContent = -1, maxContent = -1; // cached intrinsic widths
     qreal contentMin = -1, contentMax = -1; // a paragraph's: of its text alone, kept with them
+    // the donor's paragraph that lines up with this one, as pass donorPass found it
+    const LayoutBox *donorMatch = nullptr;
+    quint64 donorPass = 0;
     std::vector<qreal> columnX, columnWidths; // tables: grid columns, relative to the table
     std::unique_ptr<CollapsedBorders> collapsed; // tables that collapse borders, and their cells
 
