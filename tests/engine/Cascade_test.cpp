@@ -2,7 +2,10 @@
 
 #include "engine/css/ComputedStyle.h"
 #include "engine/css/CurrentStyle.h"
+#include "engine/css/CssStyleDeclaration.h"
 #include "engine/css/Selector.h"
+#include "engine/css/StyleResolver.h"
+#include "engine/css/StyleRule.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 
@@ -461,5 +464,195 @@ TEST(Cascade, InlineStyleChangesReachTheContentThatTakesThem)
         if (marker) {
             EXPECT_TRUE(*marker == *freshMarker);
         }
+    }
+}
+
+namespace {
+
+// Every element of `shared` (styled with like elements sharing styles) has
+// the styles of its counterpart in `alone` (each element styled on its own).
+void expectStylesOfEachAlone(Document *shared, Document *alone)
+{
+    Node *a = alone->documentElement();
+    for (Node *s = shared->documentElement(); s || a; s = s->nextInPreOrder(), a = a->nextInPreOrder()) {
+        ASSERT_TRUE(s && a) << "the documents differ";
+        if (!s->isElement())
+            continue;
+        auto *se = static_cast<Element *>(s);
+        auto *ae = static_cast<Element *>(a);
+        SCOPED_TRACE(se->outerHTML().left(80).toStdString());
+        EXPECT_TRUE(se->computedStyle() == ae->computedStyle());
+        EXPECT_EQ(shared->styleResolver().cascaded(se).values, alone->styleResolver().cascaded(ae).values);
+        for (auto pseudo : {&Element::beforeStyle, &Element::afterStyle}) {
+            const ComputedStyle *sp = (se->*pseudo)();
+            const ComputedStyle *ap = (ae->*pseudo)();
+            ASSERT_EQ(sp != nullptr, ap != nullptr);
+            if (sp) {
+                EXPECT_TRUE(*sp == *ap);
+            }
+        }
+    }
+}
+
+void styleAll(Document *doc)
+{
+    for (Node *n = doc->documentElement(); n; n = n->nextInPreOrder())
+        if (n->isElement())
+            (void)static_cast<Element *>(n)->computedStyle();
+}
+
+} // namespace
+
+// Like elements (tag, attributes, parents alike) take one style; whatever
+// else a style reads keeps elements apart.
+TEST(SharedStyles, LikeElementsTakeTheStylesTheyWouldAlone)
+{
+    struct Case {
+        const char *name;
+        const char *html;
+    };
+    const Case cases[] = {
+        {"first child", "<style>p:first-child{color:red}</style><div><p>a</p><p>b</p></div><div><p>c</p></div>"},
+        {"last child", "<style>li:last-child{color:red}</style><ul><li>a<li>b</ul>"},
+        {"nth child", "<style>td:nth-child(2n){color:red}</style><table><tr><td>1<td>2<td>3</table>"},
+        {"adjacent", "<style>p + p{color:red}</style><p>a</p><p>b</p><p>c</p>"},
+        {"general sibling", "<style>h1 ~ p{color:red}</style><p>a</p><h1>h</h1><p>b</p>"},
+        {"empty", "<style>p:empty{height:30px}</style><p></p><p>x</p>"},
+        {"attribute selector", "<style>p[title=a]{color:red} p[title^=b] span{color:blue}</style>"
+                               "<p title=a><span>x</span></p><p title=b><span>x</span></p><p><span>x</span></p>"},
+        {"descendant under other ancestors", "<style>.x span{color:red}</style>"
+                                             "<div class=x><p><span>a</span></p></div><div><p><span>b</span></p></div>"},
+        {"child combinator", "<style>div > span{color:red}</style><div><span>a</span><p><span>b</span></p></div>"},
+        {"lists in lists", "<ul><li>a<ul><li>b<ol><li>c</ol></ul></ul><ul><li>d</ul><dl><dd>e<dl><dd>f</dl></dl>"},
+        {"list indent by an ancestor's direction",
+         "<div dir=rtl><ul><li>a</ul></div><div dir=ltr><ul><li>b</ul></div><ul><li>c</ul>"},
+        {"lang and dir", "<style>[lang|=dv] p{font-family:Faruma}</style><div lang=dv-MV><p>a</p></div>"
+                         "<div lang=en><p>b</p></div><p dir=rtl>c</p><p dir=RTL>d</p>"},
+        {"style attributes", "<p style='font-size:20px'><span style='margin:1em'>a</span></p>"
+                             "<p style='font-size:30px'><span style='margin:1em'>b</span></p>"
+                             "<p><span style='margin:1em'>c</span></p>"},
+        {"table attributes", "<table border=1 cellpadding=4><tr><td>a</table><table><tr><td>b</table>"
+                             "<table border=0><tr><td>c</table>"},
+        {"quirks mode tables", "<div style='font-size:30px'><table><tr><td>a</table></div>"},
+        {"standards mode tables", "<!DOCTYPE html><div style='font-size:30px'><table><tr><td>a</table></div>"},
+        {"generated content from attributes", "<style>p:before{content:attr(n) '.'} p:after{content:'!'}</style>"
+                                              "<p n=1>a</p><p n=2>b</p><p n=1>c</p><p>d</p>"},
+        {"links", "<style>a:link{color:green}</style><a href=x>a</a><a>b</a><a name=x>c</a>"},
+        {"root", "<style>:root{color:red} p{background-color:inherit}</style><p>a</p>"},
+        {"class names apart by case", "<style>.QW_a{color:red}</style><p class=qw_A>a</p><p class=qw_b>b</p>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString html = QString::fromUtf8(c.html);
+        auto shared = Document::fromHtml(html);
+        auto alone = Document::fromHtml(html);
+        alone->styleResolver().setSharingStyles(false);
+        expectStylesOfEachAlone(shared.get(), alone.get());
+    }
+    // and they are shared where nothing keeps them apart
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<style>.x{color:red}</style><p class=x><span>a</span></p><p class=x><span>b</span></p><p><span>c</span></p>"));
+    const ElementList spans = doc->getElementsByTagName(u"span");
+    EXPECT_EQ(&spans[0]->computedStyle(), &spans[1]->computedStyle());
+    EXPECT_NE(&spans[0]->computedStyle(), &spans[2]->computedStyle());
+}
+
+// Changes after like elements took their styles: each element still gets
+// what it would alone.
+TEST(SharedStyles, ChangesReachLikeElements)
+{
+    const QString page = QStringLiteral(
+        "<style id=s>.a{color:red} .a span{font-size:20px} p:before{content:attr(n)}</style>"
+        "<div id=d><p class=a n=1><span>x</span></p><p class=a n=1><span>y</span></p><p><span>z</span></p></div>");
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> change;
+    };
+    auto para = [](Document *d, int i) { return d->getElementsByTagName(u"p").at(i); };
+    auto sheet = [](Document *d) { return d->getElementById(u"s")->sheet(); };
+    auto addSpan = [&](Document *d, int i) { para(d, i)->appendChild(d->createElement(QStringLiteral("span"))); };
+    auto addPara = [](Document *d, const QString &style) {
+        Element *p = d->createElement(QStringLiteral("p"));
+        p->setAttribute(QStringLiteral("class"), QStringLiteral("a"));
+        p->setAttribute(QStringLiteral("n"), QStringLiteral("1"));
+        p->setAttribute(QStringLiteral("style"), style);
+        d->getElementById(u"d")->appendChild(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"class changed", [&](Document *d) { para(d, 0)->setClassName(QStringLiteral("b")); }},
+        {"attribute only generated content reads",
+         [&](Document *d) {
+             para(d, 0)->setAttribute(QStringLiteral("n"), QStringLiteral("2"));
+             addSpan(d, 0);
+         }},
+        {"style attribute set",
+         [&](Document *d) {
+             para(d, 0)->setAttribute(QStringLiteral("style"), QStringLiteral("font-size:30px"));
+             addSpan(d, 0);
+             addSpan(d, 1);
+         }},
+        {"style attribute alone (a margin)",
+         [&](Document *d) {
+             para(d, 1)->setAttribute(QStringLiteral("style"), QStringLiteral("margin-top:3px"));
+             addSpan(d, 1);
+             addSpan(d, 0);
+         }},
+        {"inline style through its object, then its text elsewhere",
+         [&](Document *d) {
+             Element *p = para(d, 0);
+             p->style()->setProperty(u"color", QStringLiteral("blue; font-size: 40px"));
+             addSpan(d, 0);
+             (void)p->computedStyle();
+             para(d, 1)->setAttribute(QStringLiteral("style"), p->getAttribute(u"style"));
+             addPara(d, p->getAttribute(u"style"));
+         }},
+        {"rule declarations changed",
+         [&](Document *d) {
+             sheet(d)->rule(0)->style()->setProperty(u"color", QStringLiteral("green"));
+             addSpan(d, 1);
+         }},
+        {"rule appended",
+         [&](Document *d) {
+             sheet(d)->addRule(QStringLiteral(".a"), QStringLiteral("margin-left:7px"));
+             addSpan(d, 0);
+         }},
+        {"last rule removed",
+         [&](Document *d) {
+             sheet(d)->addRule(QStringLiteral(".a"), QStringLiteral("margin-left:7px"));
+             styleAll(d);
+             sheet(d)->removeRule(3);
+         }},
+        {"sheet text changed",
+         [&](Document *d) { d->getElementById(u"s")->setInnerText(QStringLiteral(".a{color:blue} p{margin:0}")); }},
+        {"sibling rule added",
+         [&](Document *d) { sheet(d)->addRule(QStringLiteral("p + p"), QStringLiteral("color:olive")); }},
+        {"moved under another parent",
+         [&](Document *d) {
+             Element *div = d->createElement(QStringLiteral("div"));
+             div->setClassName(QStringLiteral("a"));
+             d->body()->appendChild(div);
+             div->appendChild(para(d, 2));
+         }},
+        {"document address changed",
+         [&](Document *d) {
+             d->setUrl(QUrl(QStringLiteral("http://mirevo.invalid/b/")));
+             (void)addPara(d, QStringLiteral("background-image:url(x.png)"))->computedStyle();
+             d->setUrl(QUrl(QStringLiteral("http://mirevo.invalid/c/")));
+             addPara(d, QStringLiteral("background-image:url(x.png)"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl url(QStringLiteral("http://mirevo.invalid/a/"));
+        auto shared = Document::fromHtml(page, url);
+        auto alone = Document::fromHtml(page, url);
+        alone->styleResolver().setSharingStyles(false);
+        for (Document *d : {shared.get(), alone.get()}) {
+            styleAll(d);
+            (void)para(d, 0)->beforeStyle();
+            c.change(d);
+        }
+        expectStylesOfEachAlone(shared.get(), alone.get());
     }
 }

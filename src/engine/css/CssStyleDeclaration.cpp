@@ -171,6 +171,7 @@ QString CssStyleDeclaration::removeProperty(QStringView name)
 void CssStyleDeclaration::changed(const QString &oldText)
 {
     if (m_ownerElement) {
+        m_readFromAttribute = false; // the text written back may read otherwise
         m_updating = true;
         const QString text = cssText();
         if (text.isEmpty())

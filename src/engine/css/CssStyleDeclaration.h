@@ -51,6 +51,7 @@ private:
     friend class Element;
     friend class StyleRule;
     friend class StyleSheet;
+    friend class StyleResolver;
     void changed(const QString &oldText);
     int lastIndexOf(int property, QStringView name) const;
 
@@ -58,6 +59,8 @@ private:
     Element *m_ownerElement = nullptr; // inline style
     StyleRule *m_ownerRule = nullptr;  // rule style
     bool m_updating = false;
+    // inline style: the declarations are those the style attribute reads as
+    bool m_readFromAttribute = false;
 };
 
 } // namespace mirevo::engine

@@ -7,12 +7,14 @@
 #include "engine/css/StyleSheet.h"
 #include "engine/css/TagDefaults.h"
 #include "engine/dom/Document.h"
+#include "engine/Verify.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace mirevo::engine {
 
@@ -96,9 +98,69 @@ void addAttributeReads(const StyleRule *rule, QSet<QString> &tested, QSet<QStrin
 
 } // namespace
 
+// Styles of like elements, by a hash of what makes them alike: the class
+// of the parent, the tag and the attributes with their values (the style
+// attribute included). Every rule, tag default and attribute reading the
+// resolver does looks at nothing else when no rule looks at siblings or
+// child counts, so like elements cascade and compute alike.
+struct StyleResolver::SharedStyles {
+    struct Entry {
+        quint64 parentClass;
+        QString tag;
+        std::vector<Attribute> attributes;
+        quint64 styleClass;
+        std::shared_ptr<const CascadedStyle> cascaded;
+        std::shared_ptr<const ComputedStyle> computed;
+
+        bool matches(quint64 parent, const Element *e) const
+        {
+            if (parentClass != parent || tag != e->localName())
+                return false;
+            const std::vector<Attribute> &mine = e->attributes();
+            if (mine.size() != attributes.size())
+                return false;
+            for (size_t i = 0; i < mine.size(); ++i)
+                if (mine[i].value != attributes[i].value || mine[i].name != attributes[i].name)
+                    return false;
+            return true;
+        }
+    };
+    static size_t hash(quint64 parentClass, const Element *e)
+    {
+        size_t h = qHashMulti(0, parentClass, e->localName());
+        for (const Attribute &a : e->attributes())
+            h = qHashMulti(h, a.name, a.value);
+        return h;
+    }
+    std::unordered_map<size_t, std::vector<Entry>> byHash;
+    size_t entries = 0;
+    // Elements that are like no other (their own ids, say) would fill the
+    // table over a long session: past this many it starts again.
+    static constexpr size_t maxEntries = 1 << 16;
+    void clear()
+    {
+        byHash.clear();
+        entries = 0;
+    }
+    // what the styles were worked out under besides the rules: picture
+    // addresses resolve against the document's address, tables take the
+    // defaults of its mode
+    quint64 generation = 0;
+    QUrl url;
+    bool quirks = false;
+};
+
 StyleResolver::StyleResolver(Document *document) : m_document(document) {}
 
 StyleResolver::~StyleResolver() = default;
+
+void StyleResolver::forgetSharedStyles()
+{
+    if (m_shared)
+        m_shared->clear();
+}
+
+void StyleResolver::setSharingStyles(bool on) { m_sharing = on; }
 
 void StyleResolver::ensureIndex()
 {
@@ -204,6 +266,7 @@ void StyleResolver::ensureFresh(Element *e)
     e->m_after.reset();
     e->m_pseudoDone[0] = e->m_pseudoDone[1] = false;
     e->m_pseudoTextStale = false;
+    e->m_styleClass = 0;
     e->m_styleStamp = gen;
 }
 
@@ -368,10 +431,87 @@ const CascadedStyle &StyleResolver::cascaded(Element *e)
 {
     ensureFresh(e);
     if (!e->m_cascaded) {
-        e->m_cascaded = std::make_unique<CascadedStyle>();
-        cascade(e, PseudoElement::None, *e->m_cascaded);
+        auto c = std::make_shared<CascadedStyle>();
+        cascade(e, PseudoElement::None, *c);
+        e->m_cascaded = std::move(c);
     }
     return *e->m_cascaded;
+}
+
+void StyleResolver::computeAlone(Element *e, const ComputedStyle *parent)
+{
+    auto cs = std::make_shared<ComputedStyle>();
+    compute(e, cascaded(e), parent, *cs, false);
+    e->m_computed = std::move(cs);
+}
+
+bool StyleResolver::sharingNow()
+{
+    ensureIndex();
+    if (!m_sharing || m_hasStructuralRules)
+        return false;
+    if (!m_shared)
+        m_shared = std::make_unique<SharedStyles>();
+    SharedStyles &shared = *m_shared;
+    QUrl url = m_document->url();
+    if (shared.generation != m_document->styleGeneration() || shared.quirks != m_document->isQuirksMode()
+        || (url.data_ptr() != shared.url.data_ptr() && url != shared.url)) {
+        shared.clear();
+        shared.generation = m_document->styleGeneration();
+        shared.quirks = m_document->isQuirksMode();
+        shared.url = std::move(url);
+    }
+    return true;
+}
+
+void StyleResolver::computeShared(Element *e, Element *parent)
+{
+    const ComputedStyle *ps = parent ? parent->m_computed.get() : nullptr;
+    const quint64 parentClass = parent ? parent->m_styleClass : 0;
+    if (parent && !parentClass) {
+        // styled on its own before sharing: so is its content
+        computeAlone(e, ps);
+        e->m_styleClass = 0;
+        return;
+    }
+    // An inline style changed through its object may read otherwise than
+    // the text written back: the element is a class of its own.
+    if (e->m_inlineStyle && !e->m_inlineStyle->m_readFromAttribute && e->hasAttribute(u"style")) {
+        computeAlone(e, ps);
+        e->m_styleClass = m_nextStyleClass++;
+        return;
+    }
+    const size_t hash = SharedStyles::hash(parentClass, e);
+    const SharedStyles::Entry *like = nullptr;
+    if (const auto bucket = m_shared->byHash.find(hash); bucket != m_shared->byHash.end())
+        for (const SharedStyles::Entry &entry : bucket->second)
+            if (entry.matches(parentClass, e)) {
+                like = &entry;
+                break;
+            }
+    if (like) {
+        e->m_computed = like->computed;
+        if (!e->m_cascaded)
+            e->m_cascaded = like->cascaded;
+        e->m_styleClass = like->styleClass;
+        if (MIREVO_VERIFYING()) {
+            CascadedStyle c;
+            cascade(e, PseudoElement::None, c);
+            ComputedStyle fresh;
+            compute(e, c, ps, fresh, false);
+            MIREVO_VERIFY(c.values == like->cascaded->values && fresh == *like->computed,
+                          "an element takes the style of the like elements before it",
+                          QStringLiteral("<%1> of style class %2").arg(e->localName()).arg(like->styleClass));
+        }
+        return;
+    }
+    computeAlone(e, ps);
+    e->m_styleClass = m_nextStyleClass++;
+    if (m_shared->entries == SharedStyles::maxEntries)
+        m_shared->clear();
+    ++m_shared->entries;
+    m_shared->byHash[hash].push_back(
+        {parentClass, e->localName(), e->attributes(), e->m_styleClass, e->m_cascaded, e->m_computed});
 }
 
 const ComputedStyle &StyleResolver::computed(Element *element)
@@ -387,13 +527,16 @@ const ComputedStyle &StyleResolver::computed(Element *element)
             break;
         chain.push_back(e);
     }
+    const bool share = sharingNow();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Element *e = *it;
         Element *parent = e->parentElement();
-        const ComputedStyle *ps = parent ? parent->m_computed.get() : nullptr;
-        auto cs = std::make_unique<ComputedStyle>();
-        compute(e, cascaded(e), ps, *cs, false);
-        e->m_computed = std::move(cs);
+        if (share) {
+            computeShared(e, parent);
+        } else {
+            computeAlone(e, parent ? parent->m_computed.get() : nullptr);
+            e->m_styleClass = 0;
+        }
     }
     return *element->m_computed;
 }
@@ -811,7 +954,7 @@ bool StyleResolver::restyleAlone(Element *e)
     if (!e->m_computed || e->m_styleStamp != m_document->styleGeneration()
         || m_selectorAttributes.contains(QStringLiteral("style")))
         return false;
-    const std::unique_ptr<ComputedStyle> old = std::move(e->m_computed);
+    const std::shared_ptr<const ComputedStyle> old = std::move(e->m_computed);
     e->m_styleStamp = 0;
     return sameForChildren(*old, computed(e));
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,16 @@ public:
     // The last rule of the last sheet was taken out; false as above.
     bool ruleRemoved(const StyleRule *rule);
 
+    // A rule's declarations changed (or a rule came or went) without a new
+    // style generation: styles worked out before for like elements are not
+    // handed out again.
+    void forgetSharedStyles();
+    // Like elements (one tag, the same attributes and values, under like
+    // parents) take one style, worked out for the first of them, unless a
+    // rule looks at siblings or child counts. Off: every element is styled
+    // on its own (for checks against that).
+    void setSharingStyles(bool on);
+
     // Rules matching an element, in cascade order (for tests and tools).
     std::vector<const StyleRule *> matchingRules(Element *element, PseudoElement which = PseudoElement::None);
 
@@ -79,6 +90,9 @@ private:
     void collect(Element *element, PseudoElement which, std::vector<IndexedRule> &out);
     void cascade(Element *element, PseudoElement which, CascadedStyle &out);
     void compute(Element *element, const CascadedStyle &cascaded, const ComputedStyle *parent, ComputedStyle &out, bool pseudo);
+    void computeAlone(Element *element, const ComputedStyle *parent);
+    bool sharingNow();
+    void computeShared(Element *element, Element *parent);
     QString currentValueRaw(Element *element, int property);
 
     Document *m_document;
@@ -93,6 +107,11 @@ private:
     // attribute names (lower case) that selectors test, and that attr()
     // reads in the content of pseudo-element rules
     QSet<QString> m_selectorAttributes, m_generatedAttributes;
+
+    struct SharedStyles;
+    std::unique_ptr<SharedStyles> m_shared;
+    bool m_sharing = true;
+    quint64 m_nextStyleClass = 1; // never reused, whatever is forgotten
 };
 
 } // namespace mirevo::engine

@@ -337,6 +337,7 @@ bool Document::restyleClassRule(MutationRecord &record)
         return false;
     if (record.removedRule && !styleResolver().ruleRemoved(record.removedRule))
         return false;
+    styleResolver().forgetSharedStyles();
     for (Element *e : elementsWithClass(selector.key())) {
         e->invalidateStyle();
         record.restyled.append(e);

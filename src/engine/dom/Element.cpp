@@ -97,6 +97,7 @@ void Element::attributeChanged(const QString &name, const QString *oldValue, int
     }
     if (name.compare(u"style", Qt::CaseInsensitive) == 0 && m_inlineStyle && !m_inlineStyle->m_updating) {
         m_inlineStyle->m_declarations = CssParser::parseDeclarations(getAttribute(u"style"));
+        m_inlineStyle->m_readFromAttribute = true;
     }
     StyleResolver &resolver = ownerDocument()->styleResolver();
     // an attribute only attr() reads (a list item's marker) changes the
@@ -458,6 +459,7 @@ CssStyleDeclaration *Element::style()
         m_inlineStyle = std::make_unique<CssStyleDeclaration>();
         m_inlineStyle->m_ownerElement = this;
         m_inlineStyle->m_declarations = CssParser::parseDeclarations(getAttribute(u"style"));
+        m_inlineStyle->m_readFromAttribute = true;
     }
     return m_inlineStyle.get();
 }

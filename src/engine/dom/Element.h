@@ -145,8 +145,12 @@ private:
     std::unique_ptr<CssStyleDeclaration> m_inlineStyle;
     std::unique_ptr<StyleSheet> m_sheet;
     quint64 m_styleStamp = 0;
-    std::unique_ptr<CascadedStyle> m_cascaded;
-    std::unique_ptr<ComputedStyle> m_computed;
+    // shared with the elements like this one (see StyleResolver)
+    std::shared_ptr<const CascadedStyle> m_cascaded;
+    std::shared_ptr<const ComputedStyle> m_computed;
+    // The resolver's class of like elements, 0 for none: goes with
+    // m_computed (a style taken over from another document comes without it).
+    quint64 m_styleClass = 0;
     std::unique_ptr<ComputedStyle> m_before;
     std::unique_ptr<ComputedStyle> m_after;
     bool m_pseudoDone[2] = {false, false};
