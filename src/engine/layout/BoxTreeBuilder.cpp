@@ -330,12 +330,7 @@ InlineContent &BoxTreeBuilder::segment(Flow &flow)
         flow.openInfos.clear();
         InlineBoxInfo *parent = nullptr;
         for (const auto &o : flow.open) {
-            InlineBoxInfo &info = flow.pending->boxes.emplace_back();
-            info.node = o.node;
-            info.pseudo = o.pseudo;
-            info.style = o.style;
-            info.parent = parent;
-            info.start = 0;
+            InlineBoxInfo &info = flow.pending->boxes.emplace_back(o.node, o.pseudo, o.style, parent, 0);
             parent = &info;
             flow.openInfos.push_back(&info);
             if (o.node && o.pseudo == PseudoElement::None)
@@ -436,34 +431,30 @@ void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
         for (int k = 0; k < int(out - begin); ++k)
             offsets.push_back(k);
     };
-    auto put = [&](QChar c, int i) {
+    bool lastWasSpace = flow.lastWasSpace;
+    for (int i = 0; i < data.size(); ++i) {
+        QChar c = in[i];
+        if (c.unicode() > u' ') {
+            lastWasSpace = false;  // neither white space nor a space: as it is
+        } else if (keepBreaks && c == u'\n') {
+            c = QChar(QChar::LineSeparator);
+            lastWasSpace = true;
+        } else if (c == u'\r' || (!preserve && isCollapsible(c) && lastWasSpace)) {
+            dropped();
+            continue;
+        } else if (!preserve && isCollapsible(c)) {
+            c = space;
+            lastWasSpace = true;
+        } else {
+            if (c == u' ')
+                c = space;
+            lastWasSpace = false;
+        }
         *out++ = c;
         if (changed)
             offsets.push_back(i);
-    };
-    for (int i = 0; i < data.size(); ++i) {
-        const QChar c = in[i];
-        if (keepBreaks && c == u'\n') {
-            put(QChar(QChar::LineSeparator), i);
-            flow.lastWasSpace = true;
-            continue;
-        }
-        if (c == u'\r') {
-            dropped();
-            continue;
-        }
-        if (!preserve && isCollapsible(c)) {
-            if (flow.lastWasSpace) {
-                dropped();
-                continue;
-            }
-            put(space, i);
-            flow.lastWasSpace = true;
-            continue;
-        }
-        put(c == u' ' ? space : c, i);
-        flow.lastWasSpace = false;
     }
+    flow.lastWasSpace = lastWasSpace;
     ic.text.truncate(base + (out - begin));
     item.length = int(ic.text.size()) - item.start;
     if (changed) {
@@ -479,12 +470,9 @@ void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
 void BoxTreeBuilder::openInline(Flow &flow, NodeRef el, PseudoElement pseudo, const BoxStyle &style)
 {
     InlineContent &ic = segment(flow);
-    InlineBoxInfo &info = ic.boxes.emplace_back();
-    info.node = el;
-    info.pseudo = pseudo;
-    info.style = style;
-    info.parent = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
-    info.start = int(ic.text.size());
+    InlineBoxInfo &info = ic.boxes.emplace_back(el, pseudo, style,
+                                                flow.openInfos.empty() ? nullptr : flow.openInfos.back(),
+                                                int(ic.text.size()));
     flow.open.push_back({el, pseudo, style});
     flow.openInfos.push_back(&info);
     if (el && pseudo == PseudoElement::None)
