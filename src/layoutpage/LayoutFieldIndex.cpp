@@ -12,6 +12,15 @@ bool isIndexed(const engine::Element *e)
     return IsPageNumberField(e) || IsPageCountField(e) || IsContentsDiv(e);
 }
 
+// Whether e is one of the nodes of a run just taken out, or inside one.
+bool inRun(const QList<engine::Node *> &run, const engine::Element *e)
+{
+    const engine::Node *n = e;
+    while (const engine::Element *up = n->parentElement())
+        n = up;
+    return n != n->ownerDocument()->documentElement() && run.contains(n);
+}
+
 } // namespace
 
 LayoutFieldIndex::~LayoutFieldIndex()
@@ -71,24 +80,26 @@ void LayoutFieldIndex::documentMutated(const engine::MutationRecord &r)
     // going there, or the body itself moving, changes them.
     if (m_headingsValid && r.node
         && (r.type == engine::MutationRecord::ChildInserted || r.type == engine::MutationRecord::ChildRemoved)) {
-        const engine::Element *e = r.node->asElement();
-        if ((r.parent == m_headingsOf && e && IsContentsHeading(e)) || r.node->contains(m_headingsOf))
-            m_headingsValid = false;
+        r.forEachNode([&](const engine::Node *node) {
+            const engine::Element *e = node->asElement();
+            if ((r.parent == m_headingsOf && e && IsContentsHeading(e)) || node->contains(m_headingsOf))
+                m_headingsValid = false;
+        });
     }
     if (!m_valid)
         return;
     switch (r.type) {
     case engine::MutationRecord::ChildInserted:
-        for (engine::Node *n = r.node; n; n = n->nextInPreOrder(r.node))
-            if (const engine::Element *e = n->asElement(); e && isIndexed(e)) {
-                m_valid = false;
-                return;
-            }
+        r.forEachNode([&](const engine::Node *node) {
+            for (const engine::Node *n = node; n && m_valid; n = n->nextInPreOrder(node))
+                if (const engine::Element *e = n->asElement(); e && isIndexed(e))
+                    m_valid = false;
+        });
         break;
     case engine::MutationRecord::ChildRemoved: {
         auto inRemoved = [&](const QList<engine::Element *> &list) {
             for (const engine::Element *e : list)
-                if (r.node && r.node->contains(e))
+                if (r.run.isEmpty() ? r.node && r.node->contains(e) : inRun(r.run, e))
                     return true;
             return false;
         };

@@ -61,6 +61,29 @@ QString htmlOf(const Node *n)
     return static_cast<const Element *>(n)->outerHTML();
 }
 
+// Where a pointer stands, in terms two copies of one document share.
+QString placeOf(const MarkupPointer &p)
+{
+    if (!p.isPositioned())
+        return QStringLiteral("nowhere");
+    QString path;
+    const Node *n = p.container();
+    for (; n->parentNode(); n = n->parentNode())
+        path.prepend(QString::number(n->indexInParent()) + u'/');
+    const bool inTree = n == n->ownerDocument()->documentElement();
+    return (inTree ? QStringLiteral("tree:") : QStringLiteral("out:")) + path + QString::number(p.offset());
+}
+
+// Every record of a change log, in order, whatever the batches.
+struct AllRecords : ChangeSink {
+    std::vector<QByteArray> records;
+    void changesRecorded(ChangeLog *log) override
+    {
+        for (QByteArray r = log->takeNextChange(); !r.isEmpty(); r = log->takeNextChange())
+            records.push_back(r);
+    }
+};
+
 } // namespace
 
 // One table over what can move: each case moves a node from `from` into the
@@ -235,6 +258,12 @@ TEST(DomMove, RefusedMovesChangeNothing)
     EXPECT_EQ(to->getElementById(u"img")->appendChild(from->getElementById(u"p")), nullptr);
     EXPECT_EQ(to->body()->insertBefore(from->getElementById(u"p"), from->getElementById(u"p")->firstChild()),
               nullptr);
+    // Runs: not of one parent, the last before the first, into one of them.
+    Element *p = from->getElementById(u"p"), *toP = to->getElementById(u"to"), *img = to->getElementById(u"img");
+    EXPECT_FALSE(to->body()->appendRun(p->firstChild(), p));
+    EXPECT_FALSE(from->body()->appendRun(img, toP));
+    EXPECT_FALSE(toP->appendRun(toP, img));
+    EXPECT_FALSE(img->appendRun(p, p));
     EXPECT_EQ(from->toHtml(), fromBefore);
     EXPECT_EQ(to->toHtml(), toBefore);
     EXPECT_EQ(from->getElementById(u"p")->ownerDocument(), from.get());
@@ -263,4 +292,141 @@ TEST(DomMove, BothLayoutsFollowAndNodesMoveBackWhole)
     // Nothing was copied or left behind.
     EXPECT_EQ(a.doc->allocatedNodeCount(), aNodes);
     EXPECT_EQ(b.doc->allocatedNodeCount(), bNodes);
+}
+
+// A run moved at once ends as its nodes moved one by one: the same trees,
+// pointers, change records and layouts; from another document each
+// document's observers hear one record for the whole run.
+TEST(DomMove, ARunMovesAsItsNodesDoOneByOne)
+{
+    struct Case {
+        const char *name;
+        const char *source;
+        const char *target; // null: the target is in the source document
+        const char *first, *last, *into;
+    };
+    const Case cases[] = {
+        {"paragraphs into another document",
+         "<p id=a>one</p><p id=b>two <b>bold</b></p><!--c--><p id=c>three</p><p id=d>four</p>",
+         "<div id=to><p>x</p></div>", "b", "c", "to"},
+        {"a whole body into an inline cover",
+         "<p id=a>one</p><table id=t><tr><td>cell</td></tr></table><ul><li>item</li></ul><p id=z>last</p>",
+         "<p>before</p><font id=to>margin <b>text</b></font>", "a", "z", "to"},
+        {"inline nodes into an empty paragraph", "<p id=p>one <b id=b>two</b> <i id=i>three</i> four</p>",
+         "<style>p:empty {height: 7px} p + p {margin-top: 9px}</style><p>x</p><p id=to></p><p>y</p>", "b", "i",
+         "to"},
+        {"a style sheet among them", "<p id=a>one</p><style id=s>p {color: red}</style><p id=c>three</p>",
+         "<div id=to>x</div><p>plain</p>", "a", "c", "to"},
+        {"within one document", "<p id=a>one</p><p id=b>two</p><p id=c>three</p><div id=to><p>in</p></div>", nullptr,
+         "a", "b", "to"},
+    };
+    struct Outcome {
+        QString from, to, fromLayout, toLayout;
+        QStringList places;
+        std::vector<QByteArray> fromRecords, toRecords;
+        std::vector<MutationRecord> fromHeard, toHeard;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = QString::fromLatin1(c.source);
+        auto run = [&](bool atOnce) {
+            Outcome out;
+            auto from = Document::fromHtml(source);
+            auto other = c.target ? Document::fromHtml(QString::fromLatin1(c.target)) : nullptr;
+            Document *to = other ? other.get() : from.get();
+            RenderedDocument fromView(from.get(), QSizeF(400, 300)), toView(to, QSizeF(400, 300));
+            fromView.layout().ensureLayout();
+            toView.layout().ensureLayout();
+            Node *first = from->getElementById(QString::fromLatin1(c.first));
+            Node *last = from->getElementById(QString::fromLatin1(c.last));
+            Element *into = to->getElementById(QString::fromLatin1(c.into));
+            Element *parent = first->parentElement();
+            MarkupServices &fs = from->markupServices();
+            // Pointers inside the run, at its edges and after it, in the
+            // target before and after its end.
+            std::vector<std::unique_ptr<MarkupPointer>> pointers;
+            auto at = [&](Document *d, Node *n, int offset, PointerGravity g) {
+                pointers.push_back(std::make_unique<MarkupPointer>(d));
+                pointers.back()->setGravity(g);
+                pointers.back()->moveTo(n, offset);
+            };
+            const int firstIndex = first->indexInParent(), lastIndex = last->indexInParent();
+            at(from.get(), first->firstChild() ? first->firstChild() : first, 0, PointerGravity::Left);
+            at(from.get(), last, 0, PointerGravity::Right);
+            at(from.get(), parent, firstIndex, PointerGravity::Left);
+            at(from.get(), parent, firstIndex, PointerGravity::Right);
+            at(from.get(), parent, lastIndex + 1, PointerGravity::Left);
+            at(from.get(), parent, parent->childNodeCount(), PointerGravity::Right);
+            at(to, into, into->childNodeCount(), PointerGravity::Left);
+            at(to, into, into->childNodeCount(), PointerGravity::Right);
+            AllRecords fromSink, toSink;
+            auto fromLog = fs.createChangeLog(&fromSink);
+            auto toLog = other ? to->markupServices().createChangeLog(&toSink) : nullptr;
+            Recorder fromObs, toObs;
+            from->addObserver(&fromObs);
+            if (other)
+                to->addObserver(&toObs);
+
+            if (atOnce) {
+                EXPECT_TRUE(into->appendRun(first, last));
+            } else {
+                NodeList nodes;
+                for (Node *n = first; n != last->nextSibling(); n = n->nextSibling())
+                    nodes.append(n);
+                for (Node *n : nodes)
+                    into->appendChild(n);
+            }
+
+            from->removeObserver(&fromObs);
+            if (other)
+                to->removeObserver(&toObs);
+            QString why;
+            EXPECT_TRUE(fs.checkInvariants(&why)) << why.toStdString();
+            EXPECT_TRUE(to->markupServices().checkInvariants(&why)) << why.toStdString();
+            out.from = from->toHtml();
+            out.to = to->toHtml();
+            out.fromLayout = layout::dumpLayout(fromView.layout());
+            out.toLayout = layout::dumpLayout(toView.layout());
+            // Both layouts as a fresh one of the same trees.
+            EXPECT_EQ(out.fromLayout, test::LaidOut(out.from).dump());
+            EXPECT_EQ(out.toLayout, test::LaidOut(out.to).dump());
+            for (const auto &p : pointers)
+                out.places.append(placeOf(*p));
+            out.fromRecords = fromSink.records;
+            out.toRecords = toSink.records;
+            out.fromHeard = fromObs.records;
+            out.toHeard = toObs.records;
+            // Each document's log undoes its own half.
+            UndoSink undo;
+            auto replay = [&](Document *d, const std::vector<QByteArray> &records) {
+                undo.batches = {records};
+                undo.undoAll(d->markupServices());
+            };
+            if (other)
+                replay(to, toSink.records);
+            replay(from.get(), fromSink.records);
+            EXPECT_EQ(from->toHtml(), Document::fromHtml(source)->toHtml());
+            if (other)
+                EXPECT_EQ(to->toHtml(), Document::fromHtml(QString::fromLatin1(c.target))->toHtml());
+            return out;
+        };
+        const Outcome atOnce = run(true), oneByOne = run(false);
+        EXPECT_EQ(atOnce.from, oneByOne.from);
+        EXPECT_EQ(atOnce.to, oneByOne.to);
+        EXPECT_EQ(atOnce.fromLayout, oneByOne.fromLayout);
+        EXPECT_EQ(atOnce.toLayout, oneByOne.toLayout);
+        EXPECT_EQ(atOnce.places, oneByOne.places);
+        EXPECT_EQ(atOnce.fromRecords, oneByOne.fromRecords);
+        EXPECT_EQ(atOnce.toRecords, oneByOne.toRecords);
+        if (!c.target)
+            continue;
+        // One record in each document, naming the whole run.
+        ASSERT_EQ(atOnce.fromHeard.size(), 1u);
+        ASSERT_EQ(atOnce.toHeard.size(), 1u);
+        EXPECT_EQ(atOnce.fromHeard[0].type, MutationRecord::ChildRemoved);
+        EXPECT_EQ(atOnce.toHeard[0].type, MutationRecord::ChildInserted);
+        EXPECT_EQ(atOnce.fromHeard[0].run.size(), qsizetype(oneByOne.fromHeard.size()));
+        EXPECT_EQ(atOnce.toHeard[0].run, atOnce.fromHeard[0].run);
+        EXPECT_EQ(atOnce.toHeard[0].node, atOnce.toHeard[0].run.first());
+    }
 }

@@ -258,6 +258,13 @@ Node *Document::adoptNode(Node *node)
         return node;
     for (MutationObserver *o : from->observersNow())
         o->nodesLeaving(node);
+    takeSubtree(node);
+    return node;
+}
+
+void Document::takeSubtree(Node *node)
+{
+    Document *from = node->m_document;
     for (Node *n = node; n; n = n->nextInPreOrder(node)) {
         // The last of the old document's nodes takes the freed place.
         const size_t slot = size_t(n->m_slot);
@@ -284,7 +291,6 @@ Node *Document::adoptNode(Node *node)
             e->m_styleStamp = 0; // styled by the other document's sheets
         }
     }
-    return node;
 }
 
 MarkupServices &Document::markupServices()

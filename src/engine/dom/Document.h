@@ -157,6 +157,9 @@ private:
     friend std::shared_ptr<NodeAnchor> AnchorOf(const Node *node);
 
     void nodeFreed(const Node *node);
+    // Moves `node`, detached, with its subtree from its document into this
+    // one (the observers there heard nodesLeaving).
+    void takeSubtree(Node *node);
     // The observers as they are now: one that comes or goes while they are
     // told is not told this time (a const copy shares the list; looping over
     // a non-const one would copy it).

@@ -69,6 +69,23 @@ struct MutationRecord {
     // (and of what they hold); false: any style may have changed.
     bool narrowRestyle = false;
     QList<Element *> restyled{};
+    // ChildInserted/ChildRemoved of several siblings at once (Node::appendRun):
+    // all of them, in order (`node` is the first; inserted, they stand
+    // together in `parent` between `previousSibling` and `nextSibling`).
+    // Empty when the record is about `node` alone.
+    QList<Node *> run{};
+
+    // Calls f with each node the record inserts or removes.
+    template <typename F> void forEachNode(F &&f) const
+    {
+        if (run.isEmpty()) {
+            if (node)
+                f(node);
+            return;
+        }
+        for (Node *n : run)
+            f(n);
+    }
 };
 
 // Receives every change of a document (Document::addObserver). Called

@@ -239,6 +239,65 @@ Node *Node::removeChild(Node *child)
     return child;
 }
 
+bool Node::appendRun(Node *first, Node *last)
+{
+    Element *from = first ? first->m_parent : nullptr;
+    if (!from || !last || last->m_parent != from)
+        return false;
+    if (!canInsert(first, nullptr))
+        return false;
+    // The others differ from the first only in where they stand.
+    QList<Node *> run;
+    for (Node *n = first;; n = n->m_next) {
+        if (!n || n->contains(this))
+            return false;
+        run.append(n);
+        if (n == last)
+            break;
+    }
+    Document *source = first->m_document;
+    if (source == m_document) {
+        Document::CompoundChange compound(m_document);
+        for (Node *n : run)
+            appendChild(n);
+        return true;
+    }
+    {
+        // Out of the old parent as removeChild takes them, one after another.
+        Document::CompoundChange compound(source);
+        MutationRecord r{MutationRecord::ChildRemoved};
+        r.parent = from;
+        r.node = first;
+        r.previousSibling = first->m_prev;
+        r.nextSibling = last->m_next;
+        r.run = run;
+        for (Node *n : run) {
+            Node *previous = n->m_prev, *next = n->m_next;
+            n->unlink();
+            source->childListChanged(from, n, previous, next);
+        }
+        source->notify(r);
+    }
+    for (Node *n : run) {
+        for (MutationObserver *o : source->observersNow())
+            o->nodesLeaving(n);
+        m_document->takeSubtree(n);
+    }
+    Document::CompoundChange compound(m_document);
+    for (Node *n : run) {
+        linkBefore(n, nullptr);
+        m_document->childListChanged(static_cast<Element *>(this), n);
+    }
+    MutationRecord r{MutationRecord::ChildInserted};
+    r.parent = static_cast<Element *>(this);
+    r.node = first;
+    r.previousSibling = first->m_prev;
+    r.nextSibling = nullptr;
+    r.run = std::move(run);
+    m_document->notify(r);
+    return true;
+}
+
 Node *Node::replaceChild(Node *newChild, Node *oldChild)
 {
     if (!oldChild || oldChild->m_parent != this || !canInsert(newChild, nullptr))

@@ -68,6 +68,13 @@ public:
     Node *appendChild(Node *child);
     Node *insertBefore(Node *child, Node *reference);
     Node *removeChild(Node *child);
+    // Moves the siblings first..last (in order) to the end of this element,
+    // from this document or another, as appendChild would one by one. From
+    // another document the observers of each hear the whole run leave and
+    // come in one record (MutationRecord::run), in one compound change of
+    // each. False, and nothing moved, when first..last is no run of one
+    // parent or one of them may not go here.
+    bool appendRun(Node *first, Node *last);
     Node *replaceChild(Node *newChild, Node *oldChild);
     // Takes this node out of its parent. deep = false keeps the node's
     // children where the node was; deep = true removes the whole subtree.

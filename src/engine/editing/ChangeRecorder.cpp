@@ -114,7 +114,22 @@ void ChangeRecorder::mutated(const MutationRecord &r)
     if (single)
         open(ChangeOrigin::ProgramWrite);
     m_batchChanged = true;
-    if (wantsRecords()) {
+    if (wantsRecords() && !r.run.isEmpty()) {
+        // A run from another document: the records of its nodes inserted or
+        // removed one after another (none of them was taken out here).
+        settleRemoval();
+        const int count = int(r.run.size());
+        const int now = r.parent->childNodeCount();
+        if (r.type == MutationRecord::ChildInserted) {
+            const int index = r.node->indexInParent();
+            for (int k = 0; k < count; ++k)
+                m_records.push_back(nodeChange(NodeInsert, m_origin, path, now - count + k, index + k, r.run[k]));
+        } else {
+            const int index = r.previousSibling ? r.previousSibling->indexInParent() + 1 : 0;
+            for (int k = 0; k < count; ++k)
+                m_records.push_back(nodeChange(NodeRemove, m_origin, path, now + count - k, index, r.run[k]));
+        }
+    } else if (wantsRecords()) {
         const ChangeOrigin o = m_origin;
         if (r.type == MutationRecord::ChildInserted && m_removal.node == r.node) {
             m_records.push_back(nodeMove(o, m_removal.parent, m_removal.index, path, r.node->indexInParent(), r.node));

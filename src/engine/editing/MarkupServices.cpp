@@ -41,6 +41,14 @@ Node *childAt(const Node *parent, int index)
     return c;
 }
 
+// Whether n is one of the nodes of a run just taken out, or inside one.
+bool inRun(const QList<Node *> &run, Node *n)
+{
+    while (Element *up = n->parentElement())
+        n = up;
+    return n != n->ownerDocument()->documentElement() && run.contains(n);
+}
+
 Element *commonAncestor(Element *a, Element *b)
 {
     for (Element *x = a; x; x = x->parentElement())
@@ -333,25 +341,28 @@ void MarkupServices::adjustPointers(const MutationRecord &r)
         break;
     }
     case MutationRecord::ChildInserted: {
+        // a run counts as its nodes inserted one after another
+        const int count = r.run.isEmpty() ? 1 : int(r.run.size());
         const Node *previous = r.node->previousSibling();
         const int index = previous && previous == lastInserted ? lastInsertedIndex + 1 : r.node->indexInParent();
-        m_lastInserted = r.node;
-        m_lastInsertedIndex = index;
+        m_lastInserted = r.run.isEmpty() ? r.node : r.run.last();
+        m_lastInsertedIndex = index + count - 1;
         for (MarkupPointer *p : m_pointers)
             if (p->m_container == r.parent
                 && (p->m_offset > index || (p->m_offset == index && p->m_gravity == PointerGravity::Right)))
-                ++p->m_offset;
+                p->m_offset += count;
         break;
     }
     case MutationRecord::ChildRemoved: {
+        const int count = r.run.isEmpty() ? 1 : int(r.run.size());
         const int index = r.previousSibling ? r.previousSibling->indexInParent() + 1 : 0;
         for (MarkupPointer *p : m_pointers) {
             if (!p->m_container)
                 continue;
             if (p->m_container == r.parent) {
                 if (p->m_offset > index)
-                    --p->m_offset;
-            } else if (r.node->contains(p->m_container)) {
+                    p->m_offset = std::max(index, p->m_offset - count);
+            } else if (r.run.isEmpty() ? r.node->contains(p->m_container) : inRun(r.run, p->m_container)) {
                 p->m_container = r.parent;
                 p->m_offset = index;
             }

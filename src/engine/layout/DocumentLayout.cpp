@@ -712,6 +712,41 @@ void DocumentLayout::childRemoved(NodeRef parent, NodeRef node, NodeRef previous
     childrenChanged(parent);
 }
 
+void DocumentLayout::childrenInserted(NodeRef parent, NodeRef first, NodeRef last)
+{
+    m_orderValid = false;
+    if (!m_root || !inTree(parent))
+        return;
+    for (NodeRef n = first; n; n = n == last ? nullptr : m_source.nextSibling(n))
+        if (holdsStyleSheet(n)) {
+            invalidateAll();
+            return;
+        }
+    childrenChanged(parent);
+    // the parent was empty before (:empty)
+    if (m_source.siblingReach().parent && !m_source.previousSibling(first) && !m_source.nextSibling(last))
+        nodeChanged(parent);
+}
+
+void DocumentLayout::childrenRemoved(NodeRef parent, const std::vector<NodeRef> &nodes)
+{
+    m_orderValid = false;
+    if (!m_root || !inTree(parent))
+        return;
+    for (NodeRef n : nodes)
+        if (holdsStyleSheet(n)) {
+            invalidateAll();
+            return;
+        }
+    for (NodeRef n : nodes)
+        if (LayoutBox *box = m_index.boxes.value(n, nullptr))
+            forgetPending(box);
+    childrenChanged(parent);
+    // the parent is empty now (:empty)
+    if (m_source.siblingReach().parent && !m_source.firstChild(parent))
+        nodeChanged(parent);
+}
+
 void DocumentLayout::rebuildFor(LayoutBox *box)
 {
     // rows are rebuilt with their table: new cells must share its collapsed

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirevo::engine::layout {
 
@@ -44,6 +45,10 @@ public:
     // between previous and next.
     void childInserted(NodeRef parent, NodeRef node);
     void childRemoved(NodeRef parent, NodeRef node, NodeRef previous = nullptr, NodeRef next = nullptr);
+    // Several siblings inserted together (first..last) or removed together:
+    // the parent's content is built again.
+    void childrenInserted(NodeRef parent, NodeRef first, NodeRef last);
+    void childrenRemoved(NodeRef parent, const std::vector<NodeRef> &nodes);
     // Attributes of element changed: rules joining siblings ("+", "~") may
     // restyle the elements after it.
     void siblingAttributesChanged(NodeRef element);

@@ -55,10 +55,16 @@ void RenderedDocument::documentMutated(const MutationRecord &r)
 {
     switch (r.type) {
     case MutationRecord::ChildInserted:
-        m_layout.childInserted(r.parent, r.node);
+        if (r.run.isEmpty())
+            m_layout.childInserted(r.parent, r.node);
+        else
+            m_layout.childrenInserted(r.parent, r.run.first(), r.run.last());
         break;
     case MutationRecord::ChildRemoved:
-        m_layout.childRemoved(r.parent, r.node, r.previousSibling, r.nextSibling);
+        if (r.run.isEmpty())
+            m_layout.childRemoved(r.parent, r.node, r.previousSibling, r.nextSibling);
+        else
+            m_layout.childrenRemoved(r.parent, std::vector<layout::NodeRef>(r.run.begin(), r.run.end()));
         break;
     case MutationRecord::AttributeChanged:
         if (r.generatedContentOnly) {

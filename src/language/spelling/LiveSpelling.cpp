@@ -239,6 +239,13 @@ void LiveSpelling::documentMutated(const engine::MutationRecord &record)
     Node *changed = nullptr;
     switch (record.type) {
     case engine::MutationRecord::ChildInserted:
+        if (!record.run.isEmpty()) {
+            for (Node *n : record.run)
+                m_dirty.emplace_back(n);
+            return;
+        }
+        changed = record.node;
+        break;
     case engine::MutationRecord::TextChanged:
         changed = record.node;
         break;

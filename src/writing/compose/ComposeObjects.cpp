@@ -840,8 +840,12 @@ void ComposeObjects::documentMutated(const engine::MutationRecord &record)
 {
     if (record.type != engine::MutationRecord::ChildRemoved && record.type != engine::MutationRecord::ChildInserted)
         return;
-    Element *e = record.node && record.node->isElement() ? record.node->asElement() : nullptr;
-    if (!e || e->id() != QLatin1String("qwdmarginblockcover"))
+    Element *e = nullptr;
+    record.forEachNode([&e](engine::Node *n) {
+        if (!e && n->isElement() && n->asElement()->id() == QLatin1String("qwdmarginblockcover"))
+            e = n->asElement();
+    });
+    if (!e)
         return;
     if (record.type == engine::MutationRecord::ChildRemoved) {
         // Read now, while the removed boxes are at hand; the fields take it

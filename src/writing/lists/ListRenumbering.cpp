@@ -66,7 +66,7 @@ void ListRenumbering::documentMutated(const engine::MutationRecord &r)
     case engine::MutationRecord::ChildInserted:
         if (IsListCover(r.parent))
             note(r.parent);
-        noteSubtree(r.node);
+        r.forEachNode([this](engine::Node *n) { noteSubtree(n); });
         break;
     case engine::MutationRecord::ChildRemoved:
         if (IsListCover(r.parent))
