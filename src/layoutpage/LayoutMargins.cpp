@@ -82,6 +82,19 @@ bool releaseFocus(std::initializer_list<QWidget *> moving)
     return had;
 }
 
+// Moves the siblings first..last to the end of `to`: the whole run at
+// once, else (one of them may not go there) node by node.
+void moveAllToEnd(engine::Node *first, engine::Node *last, engine::Element *to)
+{
+    if (!first || !last || to->appendRun(first, last))
+        return;
+    engine::NodeList nodes;
+    for (engine::Node *n = first; n; n = n == last ? nullptr : n->nextSibling())
+        nodes.append(n);
+    for (engine::Node *n : nodes)
+        to->appendChild(n);
+}
+
 } // namespace
 
 engine::HtmlView *LayoutView::MarginEditor(int k) const
@@ -171,12 +184,9 @@ void LayoutView::swapMarginContent(int k)
     // The nodes themselves change documents: nothing is written out and
     // parsed again, and what comes back is what went.
     engine::Element *cover = marginCover(md);
-    const engine::NodeList text = cover->childNodes();
-    const engine::NodeList content = body->childNodes();
-    for (engine::Node *n : content)
-        cover->appendChild(n);
-    for (engine::Node *n : text)
-        body->appendChild(n);
+    engine::Node *lastText = cover->lastChild();
+    moveAllToEnd(body->firstChild(), body->lastChild(), cover);
+    moveAllToEnd(cover->firstChild(), lastText, body);
 }
 
 // The layout stream and the open margin's stream as closing the margin
