@@ -2,6 +2,8 @@
 
 #include "engine/dom/Document.h"
 
+#include <algorithm>
+
 namespace mirevo::engine {
 
 bool HtmlSerializer::isVoidTag(const QString &t)
@@ -17,7 +19,8 @@ bool HtmlSerializer::isVoidTag(const QString &t)
     if (t.size() > 8)
         return false;
     for (QLatin1StringView tag : tags)
-        if (tag.size() == t.size() && tag == t)
+        if (tag.size() == t.size()
+            && std::equal(tag.begin(), tag.end(), t.begin(), [](char a, QChar b) { return b.unicode() == uchar(a); }))
             return true;
     return false;
 }

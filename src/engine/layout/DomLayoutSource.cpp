@@ -78,10 +78,17 @@ bool DomLayoutSource::hasTagName(NodeRef n, QLatin1StringView upper) const
     // an ASCII name is upper-cased letter by letter; others (where a
     // letter may upper-case to ASCII) are made in full
     const QString &name = e->localName();
-    for (QChar c : name)
-        if (c.unicode() >= 0x80)
+    bool same = name.size() == upper.size();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
             return e->tagName() == upper;
-    return name.size() == upper.size() && name.compare(upper, Qt::CaseInsensitive) == 0;
+        if (same) {
+            const char16_t u = uchar(upper[i].toLatin1());
+            same = c == u || ((c | 0x20) == (u | 0x20) && (c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+        }
+    }
+    return same;
 }
 
 bool DomLayoutSource::hasAttribute(NodeRef n, const QString &name) const

@@ -419,6 +419,9 @@ struct HtmlView::KeptLayout : MutationObserver {
     {
         url = doc->url();
         quirks = doc->isQuirksMode();
+        // room for the nodes allocated, in the tree or not
+        shape.reserve(size_t(3 * doc->allocatedNodeCount()));
+        texts.reserve(size_t(2 * doc->allocatedNodeCount()));
         walkTree(doc, [this](quintptr v) { shape.push_back(v); }, [this](const QString &text) { texts.push_back(text); });
     }
     bool sameTree(const Document *doc) const
