@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QTextLayout>
 
-#include <deque>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -64,7 +64,9 @@ public:
     BoxStyle rootStyle;           // style of the runs outside any inline element
     QString text;
     std::vector<InlineItem> items;
-    std::deque<InlineBoxInfo> boxes;
+    // Items point into it: a list keeps their places, and an empty one
+    // (most paragraphs) holds no memory.
+    std::list<InlineBoxInfo> boxes;
     std::vector<std::unique_ptr<LayoutBox>> atomics;   // inline blocks, inline pictures
     std::vector<std::unique_ptr<LayoutBox>> outOfFlow; // floats and positioned boxes met among the runs
     // The text shaped and broken into the lines; read it through
