@@ -256,8 +256,6 @@ Node *Document::adoptNode(Node *node)
         parent->removeChild(node);
     if (from == this)
         return node;
-    for (MutationObserver *o : from->observersNow())
-        o->nodesLeaving(node);
     takeSubtree(node);
     return node;
 }
@@ -265,6 +263,8 @@ Node *Document::adoptNode(Node *node)
 void Document::takeSubtree(Node *node)
 {
     Document *from = node->m_document;
+    for (MutationObserver *o : from->observersNow())
+        o->nodesLeaving(node);
     for (Node *n = node; n; n = n->nextInPreOrder(node)) {
         // The last of the old document's nodes takes the freed place.
         const size_t slot = size_t(n->m_slot);

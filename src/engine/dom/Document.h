@@ -158,7 +158,7 @@ private:
 
     void nodeFreed(const Node *node);
     // Moves `node`, detached, with its subtree from its document into this
-    // one (the observers there heard nodesLeaving).
+    // one; the observers there hear nodesLeaving first.
     void takeSubtree(Node *node);
     // The observers as they are now: one that comes or goes while they are
     // told is not told this time (a const copy shares the list; looping over

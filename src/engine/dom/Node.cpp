@@ -278,11 +278,8 @@ bool Node::appendRun(Node *first, Node *last)
         }
         source->notify(r);
     }
-    for (Node *n : run) {
-        for (MutationObserver *o : source->observersNow())
-            o->nodesLeaving(n);
+    for (Node *n : run)
         m_document->takeSubtree(n);
-    }
     Document::CompoundChange compound(m_document);
     for (Node *n : run) {
         linkBefore(n, nullptr);
