@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdlib>
 
 #include <vector>
 
@@ -125,7 +126,10 @@ void HeaderEditorOpenClose(benchmark::State &state)
     bench::ReportPercentiles(state, ms);
     state.SetLabel("open and close; goal: 50 ms");
 }
-BENCHMARK(HeaderEditorOpenClose)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(HeaderEditorOpenClose)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(std::getenv("ITERS") ? std::atoi(std::getenv("ITERS")) : 10)
+    ->UseRealTime();
 
 } // namespace
 
