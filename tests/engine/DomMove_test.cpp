@@ -20,6 +20,8 @@ struct Recorder : MutationObserver {
     std::vector<Node *> leaving;
     void documentMutated(const MutationRecord &r) override { records.push_back(r); }
     void nodesLeaving(Node *root) override { leaving.push_back(root); }
+    std::vector<Document *> leavingFor;
+    void nodesLeavingFor(Node *, Document *to) override { leavingFor.push_back(to); }
 };
 
 // Keeps the batches of a document's change log (not those of undo itself).
@@ -173,6 +175,7 @@ TEST(DomMove, NodesMoveBetweenDocumentsWithEverythingTheyHold)
         // Observers: the old document hears a removal (when it was in the
         // tree) and the leave, the new one an insertion.
         EXPECT_EQ(fromObs.leaving, std::vector<Node *>{node});
+        EXPECT_EQ(fromObs.leavingFor, std::vector<Document *>{to.get()});
         ASSERT_EQ(fromObs.records.size(), wasInTree ? 1u : 0u);
         if (wasInTree) {
             EXPECT_EQ(fromObs.records[0].type, MutationRecord::ChildRemoved);

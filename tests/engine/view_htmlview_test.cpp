@@ -1,3 +1,4 @@
+#include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/layout/LayoutDump.h"
 #include "engine/layout/RenderedDocument.h"
@@ -345,5 +346,266 @@ TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
         // and it follows changes again
         doc->getElementById(u"a")->setAttribute(QStringLiteral("style"), QStringLiteral("height: 50px"));
         EXPECT_EQ(view.rendered()->layout().borderBox(doc->getElementById(u"a")).height(), 50);
+    }
+}
+
+namespace {
+
+// The tree as a kept layout must find it again: every node in order with
+// its parent, name, attributes and text, a sheet by its text alone.
+struct TreeCopy {
+    QUrl url;
+    std::vector<const void *> shape;
+    QStringList texts;
+    explicit TreeCopy(const Document *doc) : url(doc->url())
+    {
+        for (const Node *n = doc->documentElement(); n;) {
+            shape.push_back(n);
+            shape.push_back(n->parentElement());
+            if (const Element *e = n->asElement()) {
+                texts << e->localName();
+                for (const Attribute &a : e->attributes())
+                    texts << a.name << a.value;
+                if (e->hasTagName(QLatin1StringView("style"))) {
+                    texts << e->textContent();
+                    n = n->nextSkippingChildren();
+                    continue;
+                }
+            } else {
+                texts << n->textContent();
+            }
+            n = n->nextInPreOrder();
+        }
+    }
+    bool operator==(const TreeCopy &o) const { return url == o.url && shape == o.shape && texts == o.texts; }
+};
+
+} // namespace
+
+// The kept layout follows its nodes through other documents: what happens
+// to them anywhere counts, and it comes back exactly when the tree is as
+// it was.
+TEST(ViewHtmlView, AKeptLayoutFollowsItsNodesIntoOtherDocuments)
+{
+    const QString html = QStringLiteral(
+        "<style id=st>p {margin: 4px}</style><p id=a title=t lang=en>first paragraph</p>"
+        "<p id=b>second <b id=bold>bold</b></p><div id=d><p id=e>third</p></div>");
+    auto boxes = [](HtmlView &v) {
+        QList<QRectF> out;
+        for (Element *e : v.document()->body()->getElementsByTagName(u"*"))
+            out.append(v.rendered()->layout().borderBox(e));
+        return out;
+    };
+    const QString longText = QStringLiteral("a text long enough to take several lines at the width of the view, "
+                                            "so that the boxes show it");
+    struct Meanwhile {
+        Document &doc;
+        std::unique_ptr<Document> &away;
+        Document &third;
+        Element *cover;
+        Element *byId(const char16_t *id) const
+        {
+            // the content is away, or back when the case brought it
+            Element *e = away ? away->getElementById(id) : nullptr;
+            return e ? e : doc.getElementById(id);
+        }
+        void bringBack() const
+        {
+            doc.body()->firstChild()->removeNode();
+            doc.body()->appendRun(cover->firstChild(), cover->lastChild());
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<void(const Meanwhile &)> meanwhile;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](const Meanwhile &) {}, true},
+        {"a text changed and changed back",
+         [&](const Meanwhile &m) {
+             Text *t = m.byId(u"e")->firstChild()->asText();
+             t->setData(longText);
+             t->setData(QStringLiteral("third"));
+         },
+         true},
+        {"a text changed in a third document",
+         [&](const Meanwhile &m) {
+             Element *e = m.byId(u"e"), *d = m.byId(u"d");
+             m.third.body()->appendChild(e);
+             e->firstChild()->asText()->setData(longText);
+             d->appendChild(e);
+         },
+         false},
+        {"a paragraph through a third document and back",
+         [](const Meanwhile &m) {
+             Element *e = m.byId(u"e"), *d = m.byId(u"d");
+             m.third.body()->appendChild(e);
+             d->appendChild(e);
+         },
+         true},
+        {"a paragraph's children changed in a third document and back",
+         [&](const Meanwhile &m) {
+             Element *b = m.byId(u"b");
+             Node *next = b->nextSibling();
+             m.third.body()->appendChild(b);
+             b->appendChild(m.third.createTextNode(longText));
+             m.cover->insertBefore(b, next);
+             b->lastChild()->removeNode();
+         },
+         true},
+        {"a paragraph swapped for a copy of it",
+         [](const Meanwhile &m) {
+             Element *e = m.byId(u"e");
+             e->replaceNode(e->cloneNode(true));
+         },
+         false},
+        {"a deep copy of the content back instead of the content",
+         [](const Meanwhile &m) {
+             for (Node *n : m.cover->childNodes())
+                 n->replaceNode(n->cloneNode(true));
+         },
+         false},
+        {"a node added to a paragraph and taken out",
+         [](const Meanwhile &m) {
+             Element *b = m.byId(u"b");
+             b->insertBefore(m.away->createElement(QStringLiteral("br")), b->firstChild())->removeNode();
+         },
+         true},
+        {"a paragraph moved and put back",
+         [](const Meanwhile &m) {
+             Element *a = m.byId(u"a");
+             Node *next = a->nextSibling();
+             m.byId(u"d")->appendChild(a);
+             a->parentElement()->parentElement()->insertBefore(a, next);
+         },
+         true},
+        {"an attribute taken out and set again",
+         [](const Meanwhile &m) {
+             Element *e = m.byId(u"e");
+             e->removeAttribute(u"id");
+             e->setAttribute(QStringLiteral("id"), QStringLiteral("e"));
+         },
+         true},
+        {"the first of two attributes taken out and set again",
+         [](const Meanwhile &m) {
+             Element *a = m.byId(u"a");
+             a->removeAttribute(u"title");
+             a->setAttribute(QStringLiteral("title"), QStringLiteral("t"));
+         },
+         false},
+        {"an attribute added and taken out",
+         [](const Meanwhile &m) {
+             Element *b = m.byId(u"bold");
+             b->setAttribute(QStringLiteral("style"), QStringLiteral("font-size: 30px"));
+             b->removeAttribute(u"style");
+         },
+         true},
+        {"a text moved into a sheet, changed there and back",
+         [](const Meanwhile &m) {
+             Element *e = m.byId(u"e");
+             Node *t = e->firstChild();
+             m.doc.getElementById(u"st")->appendChild(t);
+             t->asText()->setData(QStringLiteral("x"));
+             e->appendChild(t);
+         },
+         false},
+        {"the sheet's text changed and written back",
+         [](const Meanwhile &m) {
+             Element *st = m.doc.getElementById(u"st");
+             const QString was = st->textContent();
+             st->setInnerText(QStringLiteral("p {margin: 20px}"));
+             st->setInnerText(was);
+         },
+         true},
+        {"the sheet's text node changed, then the sheet written back",
+         [](const Meanwhile &m) {
+             Element *st = m.doc.getElementById(u"st");
+             const QString was = st->textContent();
+             st->firstChild()->asText()->setData(QStringLiteral("p {margin: 20px}"));
+             st->setInnerText(was);
+         },
+         true},
+        {"a rule added to the sheet",
+         [](const Meanwhile &m) { m.doc.getElementById(u"st")->sheet()->addRule(QStringLiteral("b"), QStringLiteral("color: red")); },
+         false},
+        {"a rule added to the sheet and taken out: the sheet writes its text anew",
+         [](const Meanwhile &m) {
+             StyleSheet *sheet = m.doc.getElementById(u"st")->sheet();
+             sheet->removeRule(sheet->addRule(QStringLiteral("b"), QStringLiteral("color: red")));
+         },
+         false},
+        {"a rule added to the sheet and the sheet's text written back",
+         [](const Meanwhile &m) {
+             Element *st = m.doc.getElementById(u"st");
+             const QString was = st->textContent();
+             st->sheet()->addRule(QStringLiteral("b"), QStringLiteral("color: red"));
+             st->setInnerText(was);
+         },
+         true},
+        {"the document's address changed",
+         [](const Meanwhile &m) { m.doc.setUrl(QUrl(QStringLiteral("http://mirevo.invalid/other"))); },
+         false},
+        {"the away document frees nodes of its own",
+         [](const Meanwhile &m) {
+             m.away->body()->appendChild(m.away->createElement(QStringLiteral("div")))->removeNode();
+             EXPECT_GT(m.away->releaseDetachedNodes(), 0);
+         },
+         true},
+        {"the away document frees a paragraph taken out there",
+         [](const Meanwhile &m) {
+             Element *b = m.byId(u"b");
+             b->appendChild(m.away->createTextNode(QStringLiteral("!")))->removeNode();
+             b->removeNode();
+             EXPECT_GT(m.away->releaseDetachedNodes(), 0);
+         },
+         false},
+        {"the away document loaded anew while it holds the content",
+         [](const Meanwhile &m) { m.away->load(QStringLiteral("<p>other</p>")); },
+         true},
+        {"the away document gone once the content is back",
+         [](const Meanwhile &m) {
+             m.bringBack();
+             m.away.reset();
+         },
+         true},
+        {"the away document gone with the content",
+         [](const Meanwhile &m) {
+             m.doc.body()->firstChild()->removeNode();
+             m.away.reset();
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlView view;
+        view.resize(300, 200);
+        view.setHtml(html);
+        Document *doc = view.document();
+        const QList<QRectF> before = boxes(view);
+        const TreeCopy was(doc);
+        auto away = Document::fromHtml(QStringLiteral("<div id=cover></div>"));
+        auto third = Document::fromHtml(QString());
+        Element *cover = away->getElementById(u"cover");
+
+        // the content goes away as one run; other content meanwhile
+        view.keepLayout();
+        ASSERT_TRUE(cover->appendRun(doc->body()->firstChild(), doc->body()->lastChild()));
+        doc->body()->appendChild(doc->createTextNode(QStringLiteral("margin text")));
+        EXPECT_GT(view.rendered()->layout().documentHeight(), 0);
+        const Meanwhile m{*doc, away, *third, cover};
+        c.meanwhile(m);
+        if (away && cover->firstChild())
+            m.bringBack();
+
+        // the table says what a comparison of the whole trees says
+        EXPECT_EQ(TreeCopy(doc) == was, c.restored);
+        EXPECT_EQ(view.restoreLayout(), c.restored);
+        HtmlView fresh;
+        fresh.resize(300, 200);
+        fresh.setHtml(doc->toHtml());
+        EXPECT_EQ(boxes(view), boxes(fresh));
+        if (c.restored)
+            EXPECT_EQ(boxes(view), before);
     }
 }

@@ -263,8 +263,10 @@ Node *Document::adoptNode(Node *node)
 void Document::takeSubtree(Node *node)
 {
     Document *from = node->m_document;
-    for (MutationObserver *o : from->observersNow())
+    for (MutationObserver *o : from->observersNow()) {
         o->nodesLeaving(node);
+        o->nodesLeavingFor(node, this);
+    }
     for (Node *n = node; n; n = n->nextInPreOrder(node)) {
         // The last of the old document's nodes takes the freed place.
         const size_t slot = size_t(n->m_slot);

@@ -5,6 +5,7 @@
 
 namespace mirevo::engine {
 
+class Document;
 class Node;
 class Element;
 class StyleSheet;
@@ -106,6 +107,13 @@ public:
     // (Document::adoptNode): forget any pointer into it. Its removal from
     // the tree, when it was in it, was reported just before.
     virtual void nodesLeaving(Node *root) { (void)root; }
+    // Told right after nodesLeaving: `to` is the document `root` goes to
+    // (for an observer that follows nodes wherever they go).
+    virtual void nodesLeavingFor(Node *root, Document *to)
+    {
+        (void)root;
+        (void)to;
+    }
     // Nodes outside the tree are about to be freed
     // (Document::releaseDetachedNodes): forget any pointer to them.
     virtual void nodesReleased() {}

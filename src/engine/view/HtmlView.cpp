@@ -1,7 +1,9 @@
 #include "engine/view/HtmlView.h"
 
+#include "engine/Verify.h"
 #include "engine/css/CssValues.h"
 #include "engine/css/CurrentStyle.h"
+#include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/editing/Editor.h"
@@ -14,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QCursor>
+#include <QHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -22,8 +25,12 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace mirevo::engine {
 
@@ -401,64 +408,294 @@ void walkTree(const Document *doc, Shape &&shape, Seen &&seen)
     }
 }
 
+// The whole tree as walkTree gives it: what the journal of a kept layout
+// is checked against while verifying.
+struct TreeCopy {
+    QUrl url;
+    bool quirks = false;
+    std::vector<quintptr> shape;
+    std::vector<QString> texts;
+    explicit TreeCopy(const Document *doc) : url(doc->url()), quirks(doc->isQuirksMode())
+    {
+        walkTree(doc, [this](quintptr v) { shape.push_back(v); }, [this](const QString &text) { texts.push_back(text); });
+    }
+    bool sameAs(const Document *doc) const
+    {
+        const TreeCopy now(doc);
+        return now.url == url && now.quirks == quirks && now.shape == shape && now.texts == texts;
+    }
+};
+
+bool isStyleElement(const Node *n) { return n->isElement() && n->asElement()->hasTagName(QLatin1StringView("style")); }
+
+bool sameAttributes(const std::vector<Attribute> &a, const std::vector<Attribute> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Attribute &x, const Attribute &y) { return x.name == y.name && x.value == y.value; });
+}
+
 } // namespace
 
-// A layout set aside. It hears no changes, so it goes as soon as nodes it
-// may name can be freed.
+// A layout set aside, and the first change of each node it was made of
+// (the kept nodes: those walkTree reaches) since. It follows the kept
+// nodes into whatever documents they go, so that checking whether the
+// tree is again as it was takes the changed nodes alone: the children of
+// each element whose children changed, the attributes of each element
+// whose attributes changed, the text of each text changed, and the text
+// of each sheet.
 struct HtmlView::KeptLayout : MutationObserver {
+    // Another document kept nodes went into.
+    struct Elsewhere : MutationObserver {
+        KeptLayout *kept = nullptr;
+        Document *document = nullptr;
+        void documentMutated(const MutationRecord &r) override { kept->changed(r); }
+        void nodesLeavingFor(Node *, Document *to) override { kept->follow(to); }
+        void nodesReleased() override { kept->freeing(document, false); }
+        void documentDestroyed() override
+        {
+            kept->freeing(document, true);
+            document = nullptr;
+        }
+        ~Elsewhere() override
+        {
+            if (document)
+                document->removeObserver(this);
+        }
+    };
+
     Document *document = nullptr;
     std::unique_ptr<RenderedDocument> rendered;
     QUrl url;
     bool quirks = false;
-    std::vector<quintptr> shape;
-    // The names, attributes and texts of the nodes, in tree order. Held, a
-    // string that changes gets a buffer of its own: the same buffer is the
-    // same string.
-    std::vector<QString> texts;
-    void take(const Document *doc)
+    const Node *root = nullptr;
+    std::vector<std::unique_ptr<Elsewhere>> elsewhere;
+    // Kept elements whose children changed, with the children they had.
+    QHash<const Element *, std::vector<const Node *>> children;
+    // The nodes of those lists: the kept nodes that may have moved.
+    QSet<const Node *> placed;
+    QHash<const Element *, std::vector<Attribute>> attributes;
+    QHash<const Node *, QString> texts;
+    std::vector<std::pair<const Element *, QString>> sheets;
+    // A change the journal cannot tell back, or kept nodes freed: the
+    // layout does not come back.
+    bool lost = false;
+    std::unique_ptr<TreeCopy> reference;
+
+    void take(Document *doc)
     {
+        document = doc;
         url = doc->url();
         quirks = doc->isQuirksMode();
-        // room for the nodes allocated, in the tree or not
-        shape.reserve(size_t(3 * doc->allocatedNodeCount()));
-        texts.reserve(size_t(2 * doc->allocatedNodeCount()));
-        walkTree(doc, [this](quintptr v) { shape.push_back(v); }, [this](const QString &text) { texts.push_back(text); });
+        root = doc->documentElement();
+        for (StyleSheet *sheet : doc->styleSheets()) {
+            const Element *e = sheet->ownerElement();
+            if (e && kept(e))
+                sheets.emplace_back(e, e->textContent());
+        }
+        doc->addObserver(this);
+        if (MIREVO_VERIFYING())
+            reference = std::make_unique<TreeCopy>(doc);
     }
+
+    // Whether n was in the tree, out of any sheet's content, when the
+    // layout was set aside: the node itself moved (its old parent's
+    // children are held), or its parent is a kept element whose children
+    // have not changed.
+    bool kept(const Node *n) const
+    {
+        for (;;) {
+            if (n == root || placed.contains(n))
+                return true;
+            const Element *parent = n->parentElement();
+            if (!parent || isStyleElement(parent) || children.contains(parent))
+                return false;
+            n = parent;
+        }
+    }
+
+    void changed(const MutationRecord &r)
+    {
+        if (lost)
+            return;
+        switch (r.type) {
+        case MutationRecord::ChildInserted:
+        case MutationRecord::ChildRemoved:
+            if (r.parent && !isStyleElement(r.parent) && !children.contains(r.parent) && kept(r.parent))
+                holdChildren(r);
+            break;
+        case MutationRecord::AttributeChanged:
+            if (r.element && !attributes.contains(r.element) && kept(r.element))
+                holdAttributes(r);
+            break;
+        case MutationRecord::TextChanged:
+            if (r.node && !texts.contains(r.node) && kept(r.node))
+                texts.insert(r.node, r.oldValue);
+            break;
+        case MutationRecord::StyleSheetChanged:
+            break; // a sheet counts by its text, held from the start
+        }
+    }
+
+    // The parent's children as they were before the change the record
+    // tells of.
+    void holdChildren(const MutationRecord &r)
+    {
+        const Element *parent = r.parent;
+        QVarLengthArray<Node *, 1> run;
+        r.forEachNode([&run](Node *n) { run.append(n); });
+        std::vector<const Node *> was;
+        was.reserve(size_t(parent->childNodeCount() + run.size()));
+        if (r.type == MutationRecord::ChildRemoved) {
+            // back between its neighbours
+            const Node *prev = r.previousSibling;
+            if (prev ? prev->parentElement() != parent || prev->nextSibling() != r.nextSibling
+                     : parent->firstChild() != r.nextSibling) {
+                lost = true;
+                return;
+            }
+            if (!prev)
+                was.insert(was.end(), run.begin(), run.end());
+            for (const Node *c = parent->firstChild(); c; c = c->nextSibling()) {
+                was.push_back(c);
+                if (c == prev)
+                    was.insert(was.end(), run.begin(), run.end());
+            }
+        } else {
+            // out again, when it stands where the record says
+            const Node *before = run.isEmpty() ? nullptr : run.front()->previousSibling();
+            const Node *after = run.isEmpty() ? nullptr : run.back()->nextSibling();
+            bool together = !run.isEmpty() && before == r.previousSibling && after == r.nextSibling;
+            for (qsizetype i = 0; together && i < run.size(); ++i)
+                together = run[i]->parentElement() == parent && (i == 0 || run[i - 1]->nextSibling() == run[i]);
+            if (!together) {
+                lost = true;
+                return;
+            }
+            for (const Node *c = parent->firstChild(); c; c = c->nextSibling()) {
+                if (c == run.front())
+                    c = run.back();
+                else
+                    was.push_back(c);
+            }
+        }
+        placed.reserve(placed.size() + qsizetype(was.size()));
+        for (const Node *c : was)
+            placed.insert(c);
+        children.insert(parent, std::move(was));
+    }
+
+    // The element's attributes as they were before the change. An element
+    // holds no two attributes of one name (setAttribute finds the name in
+    // any case; the parser keeps the first), so a name still in the
+    // record's place had its value changed there.
+    void holdAttributes(const MutationRecord &r)
+    {
+        std::vector<Attribute> was = r.element->attributes();
+        const qsizetype i = r.attributeIndex, size = qsizetype(was.size());
+        if (!r.hadOldValue && i >= 0 && i < size && was[size_t(i)].name == r.name)
+            was.erase(was.begin() + i);
+        else if (r.hadOldValue && i >= 0 && i < size && was[size_t(i)].name == r.name)
+            was[size_t(i)].value = r.oldValue;
+        else if (r.hadOldValue && i >= 0 && i <= size)
+            was.insert(was.begin() + i, Attribute{r.name, r.oldValue});
+        else
+            lost = true;
+        if (!lost)
+            attributes.insert(r.element, std::move(was));
+    }
+
+    void follow(Document *to)
+    {
+        if (lost || !to || to == document)
+            return;
+        for (const auto &e : elsewhere)
+            if (e->document == to)
+                return;
+        auto e = std::make_unique<Elsewhere>();
+        e->kept = this;
+        e->document = to;
+        to->addObserver(e.get());
+        elsewhere.push_back(std::move(e));
+    }
+
+    // Another document frees its nodes out of its tree (or all of them):
+    // a kept node among them never comes back. Every kept node there
+    // either moved itself or stands below one that did.
+    void freeing(const Document *doc, bool all)
+    {
+        if (lost)
+            return;
+        for (const Node *n : placed)
+            if (n->ownerDocument() == doc && (all || !n->isConnected())) {
+                lost = true;
+                return;
+            }
+    }
+
+    // The tree is again exactly as it was.
+    bool unchanged(const Document *doc) const
+    {
+        if (lost || doc->url() != url || doc->isQuirksMode() != quirks || doc->documentElement() != root)
+            return false;
+        // Kept elements hold the same children (so every kept node is
+        // back in its place, and nothing else came in) ...
+        for (auto it = children.cbegin(); it != children.cend(); ++it) {
+            const Node *c = it.key()->firstChild();
+            for (const Node *was : it.value()) {
+                if (c != was)
+                    return false;
+                c = c->nextSibling();
+            }
+            if (c)
+                return false;
+        }
+        // ... with the same attributes and texts.
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+            if (!sameAttributes(it.key()->attributes(), it.value()))
+                return false;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            const Node *n = it.key();
+            if ((n->isText() ? static_cast<const Text *>(n)->data() : n->textContent()) != it.value())
+                return false;
+        }
+        for (const auto &[sheet, text] : sheets)
+            if (sheet->textContent() != text)
+                return false;
+        return true;
+    }
+
     bool sameTree(const Document *doc) const
     {
-        if (doc->url() != url || doc->isQuirksMode() != quirks)
-            return false;
-        size_t i = 0, j = 0;
-        bool same = true;
-        walkTree(
-            doc,
-            [&](quintptr v) {
-                if (same && (j == shape.size() || shape[j++] != v))
-                    same = false;
-            },
-            [&](const QString &text) {
-                if (!same || i == texts.size()) {
-                    same = false;
-                    return;
-                }
-                const QString &was = texts[i++];
-                if ((text.constData() != was.constData() || text.size() != was.size()) && text != was)
-                    same = false;
-            });
-        return same && i == texts.size() && j == shape.size();
+        const bool same = unchanged(doc);
+        if (reference) {
+            const bool walked = reference->sameAs(doc);
+            // lost: kept nodes freed, or a change the journal could not follow
+            MIREVO_VERIFY(same == walked || (lost && !same),
+                          "a kept layout's journal tells the tree as a walk of it does",
+                          QStringLiteral("journal %1, walk %2").arg(same).arg(walked));
+        }
+        return same;
     }
+
     ~KeptLayout() override
     {
+        elsewhere.clear();
         if (document)
             document->removeObserver(this);
     }
-    void documentMutated(const MutationRecord &) override {}
-    void documentReloaded() override { rendered.reset(); }
-    void nodesReleased() override { rendered.reset(); }
+    void documentMutated(const MutationRecord &r) override { changed(r); }
+    void nodesLeavingFor(Node *, Document *to) override { follow(to); }
+    void documentReloaded() override { drop(); }
+    void nodesReleased() override { drop(); }
     void documentDestroyed() override
     {
-        rendered.reset();
+        drop();
         document = nullptr;
+    }
+    void drop()
+    {
+        rendered.reset();
+        lost = true;
     }
 };
 
@@ -467,11 +704,9 @@ void HtmlView::keepLayout()
     if (!m_document || !m_rendered)
         return;
     m_kept = std::make_unique<KeptLayout>();
-    m_kept->document = m_document.get();
     m_kept->take(m_document.get());
     m_document->removeObserver(m_rendered.get());
     m_kept->rendered = std::move(m_rendered);
-    m_document->addObserver(m_kept.get());
     makeRendered();
     m_editor->documentChanged(true);
 }
