@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 
+#include <cstdlib>
+
 #include <vector>
 
 using namespace mirevo;

@@ -318,7 +318,7 @@ TEST(DomMove, ARunMovesAsItsNodesDoOneByOne)
         {"inline nodes into an empty paragraph", "<p id=p>one <b id=b>two</b> <i id=i>three</i> four</p>",
          "<style>p:empty {height: 7px} p + p {margin-top: 9px}</style><p>x</p><p id=to></p><p>y</p>", "b", "i",
          "to"},
-        {"a style sheet among them", "<p id=a>one</p><style id=s>p {color: red}</style><p id=c>three</p>",
+        {"a style sheet among them", "<p id=a>one</p><style id=s>p {color: red; margin-left: 13px}</style><p id=c>three</p>",
          "<div id=to>x</div><p>plain</p>", "a", "c", "to"},
         {"within one document", "<p id=a>one</p><p id=b>two</p><p id=c>three</p><div id=to><p>in</p></div>", nullptr,
          "a", "b", "to"},

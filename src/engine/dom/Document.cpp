@@ -1,5 +1,7 @@
 #include "engine/dom/Document.h"
 
+#include "engine/Verify.h"
+
 #include "engine/css/StyleRule.h"
 
 #include "engine/css/StyleResolver.h"
@@ -47,6 +49,22 @@ std::unique_ptr<Document> Document::fromHtml(const QString &html, const QUrl &ur
     return doc;
 }
 
+namespace {
+
+// Whether an element's tag name upper-cases to STYLE or LINK.
+bool namesStyleOrLink(const QString &localName)
+{
+    for (const QChar c : localName)
+        if (c.unicode() >= 0x80) {
+            // a letter beyond ASCII may upper-case to one in it
+            const QString upper = localName.toUpper();
+            return upper == u"STYLE" || upper == u"LINK";
+        }
+    return localName.compare(u"style", Qt::CaseInsensitive) == 0 || localName.compare(u"link", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 template <typename T> T *Document::adopt(T *node)
 {
     node->m_slot = int(m_nodes.size());
@@ -54,6 +72,8 @@ template <typename T> T *Document::adopt(T *node)
     if constexpr (std::is_same_v<T, Element>) {
         m_byUniqueNumber.push_back(node);
         node->m_uniqueNumber = int(m_byUniqueNumber.size());
+        if (namesStyleOrLink(node->localName()))
+            m_styleAndLink.push_back(node);
     }
     return node;
 }
@@ -233,6 +253,7 @@ qsizetype Document::releaseDetachedNodes()
     for (MutationObserver *o : observersNow())
         o->nodesReleased();
     const size_t before = m_nodes.size();
+    std::erase_if(m_styleAndLink, [&](const Element *e) { return !live.count(e); });
     std::erase_if(m_nodes, [&](const std::unique_ptr<Node> &n) {
         if (live.count(n.get()))
             return false;
@@ -293,6 +314,14 @@ void Document::takeSubtree(Node *node)
             e->m_styleStamp = 0; // styled by the other document's sheets
         }
     }
+    // the subtree's ones are this document's now
+    if (from != this)
+        std::erase_if(from->m_styleAndLink, [&](Element *e) {
+            if (e->m_document != this)
+                return false;
+            m_styleAndLink.push_back(e);
+            return true;
+        });
 }
 
 MarkupServices &Document::markupServices()
@@ -468,19 +497,41 @@ void Document::restyleAroundChild(Element *parent, Node *child, Node *previous, 
     restyle(next, reach.after, true);
 }
 
-void Document::childListChanged(Element *parent, Node *child, Node *previous, Node *next)
+bool Document::holdsStyleElement(const Node *subtree) const
+{
+    bool holds = false;
+    for (const Element *e : m_styleAndLink)
+        if (subtree->contains(e) && e->hasTagName(QLatin1StringView("style"))) {
+            holds = true;
+            break;
+        }
+    if (MIREVO_VERIFYING()) {
+        bool found = false;
+        for (const Node *n = subtree; n && !found; n = n->nextInPreOrder(subtree))
+            found = n->isElement() && static_cast<const Element *>(n)->hasTagName(QLatin1StringView("style"));
+        MIREVO_VERIFY(subtree->ownerDocument() == this && holds == found,
+                      "the STYLE elements a document knows of are those its subtrees hold",
+                      QStringLiteral("listed %1, walked %2").arg(holds).arg(found));
+    }
+    return holds;
+}
+
+void Document::childListChanged(Element *parent, Node *child, Node *previous, Node *next, bool unstyled)
 {
     ++m_treeVersion;
     if (parent && child && child->isElement() && m_resolver && m_resolver->hasStructuralRules())
         restyleAroundChild(parent, child, previous, next);
     if (child && child->isElement()) {
         Element *e = static_cast<Element *>(child);
-        e->invalidateStyle();
-        for (Node *n = e; n; n = n->nextInPreOrder(e))
-            if (n->isElement() && static_cast<Element *>(n)->hasTagName(QLatin1StringView("style"))) {
-                ++m_styleGeneration; // the list of sheets changed
-                break;
-            }
+        if (!unstyled) {
+            e->invalidateStyle();
+        } else if (MIREVO_VERIFYING()) {
+            for (const Node *n = e; n; n = n->nextInPreOrder(e))
+                MIREVO_VERIFY(!n->isElement() || !static_cast<const Element *>(n)->m_styleStamp,
+                              "a subtree taken in unstyled has no element styled", QString());
+        }
+        if (holdsStyleElement(e))
+            ++m_styleGeneration; // the list of sheets changed
     }
     if (parent && parent->hasTagName(QLatin1StringView("style")) && parent->m_sheet) {
         StyleSheet *sheet = parent->m_sheet.get();

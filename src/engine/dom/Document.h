@@ -102,6 +102,10 @@ public:
 
     // Sheets of the STYLE elements in document order.
     QList<StyleSheet *> styleSheets() const;
+    // The elements of this document, in the tree or not, whose upper-case
+    // tag name (Element::tagName) is STYLE or LINK, in no order: where the
+    // style sheets of a subtree are looked for without walking it.
+    const std::vector<Element *> &styleAndLinkElements() const { return m_styleAndLink; }
 
     void addObserver(MutationObserver *observer);
     void removeObserver(MutationObserver *observer);
@@ -173,7 +177,12 @@ private:
     bool restyleClassRule(MutationRecord &record);
     // child was inserted into parent, or taken out of it from between
     // previous and next.
-    void childListChanged(Element *parent, Node *child, Node *previous = nullptr, Node *next = nullptr);
+    // unstyled: every element of child's subtree has had its style stamp
+    // cleared already (a subtree just taken from another document).
+    void childListChanged(Element *parent, Node *child, Node *previous = nullptr, Node *next = nullptr,
+                          bool unstyled = false);
+    // Whether a subtree of this document holds a STYLE element.
+    bool holdsStyleElement(const Node *subtree) const;
     void restyleAroundChild(Element *parent, Node *child, Node *previous, Node *next);
     // The class attribute of `element` changed; `oldClasses` as they were
     // (lower case), null when not known.
@@ -186,6 +195,7 @@ private:
     std::vector<std::unique_ptr<Node>> m_nodes;
     std::unordered_map<const Node *, std::shared_ptr<NodeAnchor>> m_anchors;
     std::vector<Element *> m_byUniqueNumber;
+    std::vector<Element *> m_styleAndLink;
     QList<MutationObserver *> m_observers;
     quint64 m_styleGeneration = 1;
     quint64 m_treeVersion = 0;

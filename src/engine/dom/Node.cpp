@@ -281,9 +281,10 @@ bool Node::appendRun(Node *first, Node *last)
     for (Node *n : run)
         m_document->takeSubtree(n);
     Document::CompoundChange compound(m_document);
+    // taking them cleared their styles
     for (Node *n : run) {
         linkBefore(n, nullptr);
-        m_document->childListChanged(static_cast<Element *>(this), n);
+        m_document->childListChanged(static_cast<Element *>(this), n, nullptr, nullptr, true);
     }
     MutationRecord r{MutationRecord::ChildInserted};
     r.parent = static_cast<Element *>(this);

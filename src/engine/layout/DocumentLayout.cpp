@@ -562,10 +562,16 @@ bool DocumentLayout::isStyleSheet(NodeRef node) const
 // The same for a subtree built outside the document and inserted whole.
 bool DocumentLayout::holdsStyleSheet(NodeRef node) const
 {
+    const std::optional<bool> known = m_source.holdsStyleOrLink(node);
+    if (known && !MIREVO_VERIFYING())
+        return *known;
+    bool holds = false;
     // in tree order, no recursion: trees may be deep
     for (NodeRef n = node; n;) {
-        if (isStyleSheet(n))
-            return true;
+        if (isStyleSheet(n)) {
+            holds = true;
+            break;
+        }
         if (NodeRef c = m_source.firstChild(n)) {
             n = c;
             continue;
@@ -574,7 +580,9 @@ bool DocumentLayout::holdsStyleSheet(NodeRef node) const
             n = m_source.parentNode(n);
         n = n == node ? nullptr : m_source.nextSibling(n);
     }
-    return false;
+    MIREVO_VERIFY(!known || *known == holds, "a source's list of style sheet elements agrees with its tree",
+                  QStringLiteral("listed %1, walked %2").arg(*known).arg(holds));
+    return holds;
 }
 
 // The boxes of count element siblings from `from` on (-1: all of them),

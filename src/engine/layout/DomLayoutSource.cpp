@@ -113,6 +113,18 @@ SiblingReach DomLayoutSource::siblingReach() const
     return m_document->styleResolver().siblingReach();
 }
 
+std::optional<bool> DomLayoutSource::holdsStyleOrLink(NodeRef n) const
+{
+    // the document lists the elements so named among its own
+    const engine::Node *subtree = node(n);
+    if (subtree->ownerDocument() != m_document)
+        return std::nullopt;
+    for (const Element *e : m_document->styleAndLinkElements())
+        if (subtree->contains(e))
+            return true;
+    return false;
+}
+
 std::optional<BoxStyle> DomLayoutSource::style(NodeRef n, PseudoElement pseudo) const
 {
     Element *e = element(n);

@@ -31,6 +31,7 @@ public:
     QString resolveUrl(const QString &url) const override;
     std::optional<BoxStyle> style(NodeRef element, PseudoElement pseudo) const override;
     SiblingReach siblingReach() const override;
+    std::optional<bool> holdsStyleOrLink(NodeRef node) const override;
 
 private:
     Document *m_document;

@@ -48,6 +48,9 @@ public:
     virtual std::optional<BoxStyle> style(NodeRef element, PseudoElement pseudo) const = 0;
     // Which styles around a child list change the style rules can change.
     virtual SiblingReach siblingReach() const { return {}; }
+    // Whether a node or anything under it is a STYLE or LINK element, for
+    // sources that can tell without walking the subtree; nothing otherwise.
+    virtual std::optional<bool> holdsStyleOrLink(NodeRef) const { return std::nullopt; }
 };
 
 } // namespace mirevo::engine::layout
