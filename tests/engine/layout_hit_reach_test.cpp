@@ -102,6 +102,14 @@ TEST(LayoutHitReach, FindsWhatVisitingEveryBoxFinds)
         {"a turned box", QStringLiteral("<body><div style='writing-mode:tb-rl;width:120px;height:100px'>Turned "
                                         "text in a box</div>%1</body>")
                              .arg(paragraphs(3))},
+        // a long run of blocks, some drawn above the ones before them: a
+        // search passing over the far ones finds the same nearest line
+        {"many blocks, later ones pulled above earlier ones",
+         QStringLiteral("<body><div><div>%1<p style='margin-top:-90px;margin-left:150px'>Pulled up over the ones "
+                        "before</p>%2<div style='position:relative;top:-70px;left:60px'><p>Moved up in a block</p>"
+                        "</div>%3<p style='float:left;width:90px'>Floating words</p>%4<p dir=rtl>Right to left "
+                        "words after them</p>%5</div></div></body>")
+             .arg(paragraphs(10), paragraphs(8), paragraphs(8), paragraphs(6), paragraphs(10))},
     };
     for (const Case &c : cases) {
         LaidOut l(c.html, 400, 300);
@@ -110,8 +118,10 @@ TEST(LayoutHitReach, FindsWhatVisitingEveryBoxFinds)
             l.view->layout().setScrollTop(s, 40);
             expectSameHits(l, c.name);
         }
-        // scrolled down the document
+        // scrolled down the document, and further
         l.view->layout().scrollTo(QPointF(0, 120));
+        expectSameHits(l, c.name);
+        l.view->layout().scrollTo(QPointF(0, 900));
         expectSameHits(l, c.name);
     }
 }

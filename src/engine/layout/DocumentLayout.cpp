@@ -1793,6 +1793,65 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
                                                  : (docPoint.x() > r.right() ? docPoint.x() - r.right() : 0);
         return dy * 1000 + dx < bestDist;
     };
+    auto lineDistance = [&](QPointF o, const LineBox &lb) {
+        const QRectF r(o.x() + lb.left, o.y() + lb.top, qMax<qreal>(1, lb.right - lb.left), lb.height);
+        const qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
+                                                : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
+        const qreal dx = docPoint.x() < r.left() ? r.left() - docPoint.x()
+                                                 : (docPoint.x() > r.right() ? docPoint.x() - r.right() : 0);
+        return dy * 1000 + dx;
+    };
+    // Where the children of b are placed from (their absolute positions
+    // less their own offsets).
+    auto childOrigin = [&](const LayoutBox *b) {
+        QPointF o = m_state.absolutePosition(b);
+        if (b->clipsContent())
+            o -= used(b).scroll;
+        return o;
+    };
+    // No more than the distance to any line under a child c of b (placed
+    // from origin), from the rows its reach covers alone: a pixel wider
+    // than nearerInReach takes it, so that the rounding of positions
+    // worked out another way never decides. 0 when c has no reach.
+    auto distanceFloor = [&](const LayoutBox *c, QPointF origin) -> qreal {
+        const UsedValues &u = used(c);
+        if (u.hitsOutside)
+            return 0;
+        const qreal top = origin.y() + u.y + u.relOffset.y();
+        if (docPoint.y() < top - 2)
+            return (top - 2 - docPoint.y()) * 1000;
+        const qreal bottom = top + u.hitReach.height() + 2;
+        return docPoint.y() >= bottom ? (docPoint.y() - bottom + 0.5) * 1000 : 0;
+    };
+    // The distance to a line near the point, found going down into the
+    // child nearest to it: a box farther than that holds no line that can
+    // be the nearest, and is passed over without working out its place.
+    qreal bound = 1e18;
+    if (skipOutOfReach) {
+        for (const LayoutBox *b = m_root.get(); b;) {
+            if (const InlineContent *ic = b->inlines.get()) {
+                const QPointF o = paragraphOrigin(ic);
+                for (const LineBox &lb : m_state.lines(*ic))
+                    bound = qMin(bound, lineDistance(o, lb));
+            }
+            const LayoutBox *into = nullptr;
+            qreal nearest = 0;
+            bool intoHasReach = false;
+            const QPointF origin = childOrigin(b);
+            b->forEachChild([&](const LayoutBox *c) {
+                if (c->parent != b)
+                    return;
+                const qreal f = distanceFloor(c, origin);
+                const bool reach = !used(c).hitsOutside;
+                if (!into || f < nearest || (f == nearest && reach && !intoHasReach)) {
+                    into = c;
+                    nearest = f;
+                    intoHasReach = reach;
+                }
+            });
+            b = into;
+        }
+    }
     std::function<void(LayoutBox *)> walk = [&](LayoutBox *b) {
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
@@ -1805,12 +1864,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
                     movedItem = idx;
                     movedBy = rel;
                 }
-                const QRectF r(o.x() + lb.left, o.y() + lb.top, qMax<qreal>(1, lb.right - lb.left), lb.height);
-                qreal dy = docPoint.y() < r.top() ? r.top() - docPoint.y()
-                                                  : (docPoint.y() >= r.bottom() ? docPoint.y() - r.bottom() + 0.5 : 0);
-                qreal dx = docPoint.x() < r.left() ? r.left() - docPoint.x()
-                                                   : (docPoint.x() > r.right() ? docPoint.x() - r.right() : 0);
-                const qreal d = dy * 1000 + dx;
+                const qreal d = lineDistance(o, lb);
                 if (d < bestDist) {
                     bestDist = d;
                     best = ic;
@@ -1818,9 +1872,22 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
                 }
             }
         }
+        std::optional<QPointF> origin;
         b->forEachChild([&](LayoutBox *c) {
-            if (skipOutOfReach && !nearerInReach(c))
-                return;
+            if (skipOutOfReach) {
+                // nothing under a box with a reach is moved by position:
+                // relative; a line as far as the bound or the best so far
+                // does not win
+                if (c->parent == b) {
+                    if (!origin)
+                        origin = childOrigin(b);
+                    const qreal f = distanceFloor(c, *origin);
+                    if (f > bound || f >= bestDist)
+                        return;
+                }
+                if (!nearerInReach(c))
+                    return;
+            }
             walk(c);
         });
     };
