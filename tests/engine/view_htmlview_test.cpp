@@ -510,6 +510,18 @@ TEST(ViewHtmlView, AKeptLayoutFollowsItsNodesIntoOtherDocuments)
              e->appendChild(t);
          },
          false},
+        {"a text moved into a sheet of its own, written through the sheet and back",
+         [](const Meanwhile &m) {
+             Element *e = m.byId(u"e");
+             Node *t = e->firstChild();
+             Element *sheet = m.doc.body()->appendChild(m.doc.createElement(QStringLiteral("style")))->asElement();
+             sheet->appendChild(t);
+             sheet->sheet()->addRule(QStringLiteral("b"), QStringLiteral("color: red"));
+             (void)sheet->textContent();
+             e->appendChild(t);
+             sheet->removeNode();
+         },
+         false},
         {"the sheet's text changed and written back",
          [](const Meanwhile &m) {
              Element *st = m.doc.getElementById(u"st");

@@ -520,8 +520,17 @@ struct HtmlView::KeptLayout : MutationObserver {
         switch (r.type) {
         case MutationRecord::ChildInserted:
         case MutationRecord::ChildRemoved:
-            if (r.parent && !isStyleElement(r.parent) && !children.contains(r.parent) && kept(r.parent))
+            if (r.parent && isStyleElement(r.parent)) {
+                // A sheet may write its text into a text of its element
+                // unheard: a kept one that goes there is held as it came.
+                if (r.type == MutationRecord::ChildInserted)
+                    r.forEachNode([this](const Node *n) {
+                        if (n->isText() && !texts.contains(n) && kept(n))
+                            texts.insert(n, static_cast<const Text *>(n)->data());
+                    });
+            } else if (r.parent && !children.contains(r.parent) && kept(r.parent)) {
                 holdChildren(r);
+            }
             break;
         case MutationRecord::AttributeChanged:
             if (r.element && !attributes.contains(r.element) && kept(r.element))
