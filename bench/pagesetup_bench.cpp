@@ -16,8 +16,6 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 
-#include <cstdlib>
-
 #include <vector>
 
 using namespace mirevo;

@@ -725,11 +725,16 @@ void DocumentLayout::childrenInserted(NodeRef parent, NodeRef first, NodeRef las
     m_orderValid = false;
     if (!m_root || !inTree(parent))
         return;
-    for (NodeRef n = first; n; n = n == last ? nullptr : m_source.nextSibling(n))
-        if (holdsStyleSheet(n)) {
-            invalidateAll();
-            return;
-        }
+    // a parent that holds no sheet at all answers for the whole run
+    const std::optional<bool> parentHolds = m_source.holdsStyleOrLink(parent);
+    if (!parentHolds || *parentHolds || MIREVO_VERIFYING())
+        for (NodeRef n = first; n; n = n == last ? nullptr : m_source.nextSibling(n))
+            if (holdsStyleSheet(n)) {
+                MIREVO_VERIFY(!parentHolds || *parentHolds, "a parent holds the style sheets of its children",
+                              QString());
+                invalidateAll();
+                return;
+            }
     childrenChanged(parent);
     // the parent was empty before (:empty)
     if (m_source.siblingReach().parent && !m_source.previousSibling(first) && !m_source.nextSibling(last))
