@@ -3,7 +3,6 @@
 #include "engine/Verify.h"
 #include "engine/css/CssValues.h"
 #include "engine/css/CurrentStyle.h"
-#include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/editing/Editor.h"
@@ -487,11 +486,10 @@ struct HtmlView::KeptLayout : MutationObserver {
         url = doc->url();
         quirks = doc->isQuirksMode();
         root = doc->documentElement();
-        for (StyleSheet *sheet : doc->styleSheets()) {
-            const Element *e = sheet->ownerElement();
-            if (e && kept(e))
+        // the sheets of the tree, found without walking it
+        for (const Element *e : doc->styleAndLinkElements())
+            if (e->hasTagName(QLatin1StringView("style")) && kept(e))
                 sheets.emplace_back(e, e->textContent());
-        }
         doc->addObserver(this);
         if (MIREVO_VERIFYING())
             reference = std::make_unique<TreeCopy>(doc);
