@@ -1,5 +1,6 @@
 #include "LayoutTestSupport.h"
 
+#include "engine/css/StyleResolver.h"
 #include "engine/layout/BlockFormattingContext.h"
 #include "engine/layout/ParagraphWorkers.h"
 
@@ -409,4 +410,94 @@ TEST(LayoutBoxTree, TextRunsMapBackToTheirNodes)
             offsets << QString::number(item.domOffsetAt(item.start + i));
         EXPECT_EQ(offsets.join(u' ').toStdString(), c.offsets);
     }
+}
+
+namespace {
+
+// Two box trees alike: kinds, nodes, every style (the inline boxes' and
+// runs' too) and the paragraphs' text.
+void expectSameBoxes(const layout::LayoutBox *a, const layout::LayoutBox *b, const QString &where)
+{
+    SCOPED_TRACE(where.toStdString());
+    ASSERT_EQ(a->type, b->type);
+    ASSERT_EQ(a->anonymous, b->anonymous);
+    EXPECT_TRUE(a->style.sameAs(b->style)) << "box style";
+    EXPECT_EQ(a->marker, b->marker);
+    ASSERT_EQ(!a->inlines, !b->inlines);
+    if (a->inlines) {
+        const layout::InlineContent &x = *a->inlines, &y = *b->inlines;
+        EXPECT_EQ(x.text, y.text);
+        EXPECT_TRUE(x.rootStyle.sameAs(y.rootStyle)) << "paragraph style";
+        ASSERT_EQ(x.items.size(), y.items.size());
+        for (size_t i = 0; i < x.items.size(); ++i) {
+            EXPECT_EQ(x.items[i].kind, y.items[i].kind) << "item " << i;
+            EXPECT_TRUE(x.items[i].style->sameAs(*y.items[i].style)) << "item " << i;
+        }
+        ASSERT_EQ(x.boxes.size(), y.boxes.size());
+        for (auto i = x.boxes.begin(), j = y.boxes.begin(); i != x.boxes.end(); ++i, ++j) {
+            EXPECT_EQ(i->pseudo, j->pseudo);
+            EXPECT_TRUE(i->style.sameAs(j->style)) << "inline box of " << x.text.toStdString();
+        }
+    }
+    std::vector<const layout::LayoutBox *> ca, cb;
+    a->forEachChild([&](const layout::LayoutBox *c) { ca.push_back(c); });
+    b->forEachChild([&](const layout::LayoutBox *c) { cb.push_back(c); });
+    ASSERT_EQ(ca.size(), cb.size());
+    for (size_t i = 0; i < ca.size(); ++i)
+        expectSameBoxes(ca[i], cb[i], where + u'/' + QString::number(i));
+}
+
+// A document laid out with its like elements styled as one (the boxes then
+// take one resolved style per class) or each on its own.
+struct Styled
+{
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<RenderedDocument> view;
+    Styled(const QString &html, bool sharing)
+        : doc(Document::fromHtml(html))
+    {
+        doc->styleResolver().setSharingStyles(sharing);
+        view = std::make_unique<RenderedDocument>(doc.get(), QSizeF(400, 300));
+    }
+};
+
+} // namespace
+
+// Like elements share a resolved box style and the knowledge that they lack
+// a pseudo-element; the boxes must come out as when each element is
+// resolved on its own: under parents that centre blocks or not, in tables,
+// inline, with generated text read from attributes, after such an
+// attribute changed on one of them only.
+TEST(LayoutBoxTree, LikeElementsBuildAsElementsStyledAlone)
+{
+    const QString html = QStringLiteral(
+        "<style>p.n:before {content: attr(data-n) '. '} b.m:after {content: '*'} li {color: green}"
+        " td {padding: 1px}</style><body>"
+        "<p class=n data-n=1>one <b>bold</b> <b class=m>marked</b></p><p class=n data-n=1>two <b>bold</b></p>"
+        "<center><p>centred <i>block</i></p><table><tr><td>a</td><td>b <b>c</b></td></tr></table></center>"
+        "<div align=center><p>by attribute <i>too</i></p></div><div style='text-align:center'><p>text only</p></div>"
+        "<p>plain <i>block</i></p><table><tr><td>a</td><td>b <b>c</b></td></tr><tr><td colspan=2>d</td></tr></table>"
+        "<ol><li>first</li><li>second <b class=m>x</b></li></ol><p><span style='display:inline-block'>ib</span></p>"
+        "</body>");
+    Styled shared(html, true), alone(html, false);
+    const auto ps = shared.doc->getElementsByTagName(QStringLiteral("p"));
+    ASSERT_GE(ps.size(), 2);
+    // the fixture has like elements to share
+    EXPECT_NE(ps[0]->styleClass(), 0u);
+    EXPECT_EQ(ps[0]->styleClass(), ps[1]->styleClass());
+    EXPECT_EQ(alone.doc->getElementsByTagName(QStringLiteral("p"))[0]->styleClass(), 0u);
+    EXPECT_EQ(layout::dumpLayout(shared.view->layout()).toStdString(),
+              layout::dumpLayout(alone.view->layout()).toStdString());
+    expectSameBoxes(shared.view->layout().viewportBox(), alone.view->layout().viewportBox(), QStringLiteral("top"));
+
+    // an attribute only generated text reads changes on the second: it
+    // keeps its style class, a fresh build gives it its own text
+    ps[1]->setAttribute(QStringLiteral("data-n"), QStringLiteral("2"));
+    alone.doc->getElementsByTagName(QStringLiteral("p"))[1]->setAttribute(QStringLiteral("data-n"), QStringLiteral("2"));
+    EXPECT_EQ(ps[0]->styleClass(), ps[1]->styleClass());
+    RenderedDocument again(shared.doc.get(), QSizeF(400, 300)), alsoAlone(alone.doc.get(), QSizeF(400, 300));
+    const QString dump = layout::dumpLayout(again.layout());
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"2. two bold\""))) << dump.toStdString();
+    EXPECT_EQ(dump.toStdString(), layout::dumpLayout(alsoAlone.layout()).toStdString());
+    expectSameBoxes(again.layout().viewportBox(), alsoAlone.layout().viewportBox(), QStringLiteral("again"));
 }

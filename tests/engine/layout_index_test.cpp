@@ -91,3 +91,40 @@ TEST(LayoutIndex, EmptyInlineLeavesNoStaleParagraph)
         expectIndexLive(layout, l.doc->body());
     }
 }
+
+// The index of nodes to paragraphs answers as a multi-hash does (every
+// entry, newest first, duplicates kept, all of a pair taken out at once)
+// through a long run of entries and removals over a few nodes.
+TEST(LayoutIndex, ParagraphIndexAnswersAsAMultiHash)
+{
+    int nodes[5];
+    InlineContent paragraphs[4];
+    ParagraphIndex index;
+    QMultiHash<NodeRef, InlineContent *> model;
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        NodeRef node = &nodes[next(5)];
+        InlineContent *ic = &paragraphs[next(4)];
+        if (next(5) < 3) {
+            index.insert(node, ic);
+            model.insert(node, ic);
+        } else {
+            index.remove(node, ic);
+            model.remove(node, ic);
+        }
+        for (const int &n : nodes) {
+            ASSERT_EQ(index.contains(&n), model.contains(&n)) << "step " << step;
+            ASSERT_EQ(index.values(&n), model.values(&n)) << "step " << step;
+        }
+        qsizetype entries = 0;
+        index.forEach([&](NodeRef n, InlineContent *p) {
+            ++entries;
+            EXPECT_TRUE(model.contains(n, p));
+        });
+        ASSERT_EQ(entries, model.size()) << "step " << step;
+    }
+}

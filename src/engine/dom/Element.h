@@ -87,6 +87,14 @@ public:
     // it a content.
     const ComputedStyle *beforeStyle();
     const ComputedStyle *afterStyle();
+    // The class of like elements whose computed style it shares (see
+    // StyleResolver): the same tag, style and pseudo-element rules under
+    // like parents. 0 when it was styled on its own.
+    quint64 styleClass()
+    {
+        computedStyle();
+        return m_styleClass;
+    }
 
     // The sheet of a STYLE element (nullptr for other elements).
     StyleSheet *sheet();

@@ -34,6 +34,15 @@ struct BoxStyle : engine::ComputedStyle
     // Generated content styled as an inline-block (a list marker).
     bool generatedBlock = false;
 
+    // The same computed values and the same layout extras (the caches aside).
+    bool sameAs(const BoxStyle &o) const
+    {
+        return static_cast<const engine::ComputedStyle &>(*this) == static_cast<const engine::ComputedStyle &>(o)
+            && quirkyMarginTop == o.quirkyMarginTop && quirkyMarginBottom == o.quirkyMarginBottom
+            && quirkyContainer == o.quirkyContainer && lineHeightQuirk == o.lineHeightQuirk
+            && centersBlocks == o.centersBlocks && generatedBlock == o.generatedBlock;
+    }
+
     // Font for shaping; noHinting keeps advances the same on every device.
     // Made once per style object (a style is not changed after layout reads it).
     QFont shapingFont() const;

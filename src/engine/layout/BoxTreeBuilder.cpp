@@ -1,5 +1,7 @@
 #include "engine/layout/BoxTreeBuilder.h"
 
+#include "engine/Verify.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -95,12 +97,57 @@ struct BoxTreeBuilder::Flow
     {
         NodeRef node;
         PseudoElement pseudo;
-        BoxStyle style;
+        const BoxStyle *style;            // the caller's, alive while the element is open
     };
     std::vector<Open> open;               // inline elements open at this point
     std::vector<InlineBoxInfo *> openInfos; // their records in the pending segment
     bool lastWasSpace = true;
 };
+
+void ParagraphIndex::insert(NodeRef node, InlineContent *ic)
+{
+    const auto it = m_first.constFind(node);
+    if (it == m_first.cend())
+        m_first.insert(node, ic);
+    else
+        m_more.insert(node, ic);
+}
+
+void ParagraphIndex::remove(NodeRef node, InlineContent *ic)
+{
+    const auto it = m_first.find(node);
+    if (it == m_first.end())
+        return;
+    if (m_more.isEmpty()) {
+        if (*it == ic)
+            m_first.erase(it);
+        return;
+    }
+    m_more.remove(node, ic);
+    if (*it != ic)
+        return;
+    // the oldest of the others takes its place (a multi-hash lists a key's
+    // values newest first)
+    auto oldest = m_more.find(node);
+    if (oldest == m_more.end()) {
+        m_first.erase(it);
+        return;
+    }
+    for (auto next = oldest; next != m_more.end() && next.key() == node; ++next)
+        oldest = next;
+    *it = oldest.value();
+    m_more.erase(oldest);
+}
+
+QList<InlineContent *> ParagraphIndex::values(NodeRef node) const
+{
+    const auto it = m_first.constFind(node);
+    if (it == m_first.cend())
+        return {};
+    QList<InlineContent *> out = m_more.isEmpty() ? QList<InlineContent *>() : m_more.values(node);
+    out.append(*it);
+    return out;
+}
 
 void BoxIndex::remove(LayoutBox *box)
 {
@@ -137,7 +184,7 @@ std::unique_ptr<LayoutBox> BoxTreeBuilder::buildViewport()
     auto viewport = std::make_unique<LayoutBox>(LayoutBox::Type::Viewport, nullptr, vs);
     NodeRef root = m_source.rootElement();
     if (root) {
-        BoxStyle rs = m_resolver.resolve(root, vs);
+        BoxStyle rs = resolve(root, vs);
         if (rs.display != Display::None) {
             rs.position = rs.position == Position::Static ? Position::Static : rs.position;
             if (rs.display == Display::Inline)
@@ -148,6 +195,37 @@ std::unique_ptr<LayoutBox> BoxTreeBuilder::buildViewport()
         }
     }
     return viewport;
+}
+
+BoxStyle BoxTreeBuilder::resolve(NodeRef el, const BoxStyle &parent)
+{
+    const quint64 cls = m_source.styleClass(el);
+    if (!cls)
+        return m_resolver.resolve(el, parent);
+    std::optional<BoxStyle> &known = m_classStyles[cls].style[parent.centersBlocks ? 1 : 0];
+    if (!known) {
+        known = m_resolver.resolve(el, parent);
+    } else if (MIREVO_VERIFYING()) {
+        const BoxStyle fresh = m_resolver.resolve(el, parent);
+        MIREVO_VERIFY(fresh.sameAs(*known), "like elements resolve to one box style",
+                      QStringLiteral("<%1> of style class %2").arg(m_source.tagName(el)).arg(cls));
+    }
+    return *known;
+}
+
+std::optional<BoxStyle> BoxTreeBuilder::resolvePseudo(NodeRef el, PseudoElement pseudo, const BoxStyle &style)
+{
+    const quint64 cls = m_source.styleClass(el);
+    bool *none = cls ? &m_classStyles[cls].noPseudo[pseudo == PseudoElement::After ? 1 : 0] : nullptr;
+    if (none && *none) {
+        MIREVO_VERIFY(!m_resolver.resolvePseudo(el, pseudo, style), "like elements lack the same pseudo-elements",
+                      QStringLiteral("<%1> of style class %2").arg(m_source.tagName(el)).arg(cls));
+        return std::nullopt;
+    }
+    std::optional<BoxStyle> s = m_resolver.resolvePseudo(el, pseudo, style);
+    if (none && !s)
+        *none = true;
+    return s;
 }
 
 void BoxTreeBuilder::rebuildContent(LayoutBox *box)
@@ -272,10 +350,10 @@ void BoxTreeBuilder::buildContent(LayoutBox *box, NodeRef el, const BoxStyle &st
         ms.backgroundColor = QColor();
         addGenerated(flow, el, PseudoElement::Before, ms);
     }
-    if (const std::optional<BoxStyle> before = m_resolver.resolvePseudo(el, PseudoElement::Before, style))
+    if (const std::optional<BoxStyle> before = resolvePseudo(el, PseudoElement::Before, style))
         addGenerated(flow, el, PseudoElement::Before, *before);
     walkChildren(flow, el, style);
-    if (const std::optional<BoxStyle> after = m_resolver.resolvePseudo(el, PseudoElement::After, style))
+    if (const std::optional<BoxStyle> after = resolvePseudo(el, PseudoElement::After, style))
         addGenerated(flow, el, PseudoElement::After, *after);
     finishContent(box, flow, style);
 }
@@ -330,7 +408,7 @@ InlineContent &BoxTreeBuilder::segment(Flow &flow)
         flow.openInfos.clear();
         InlineBoxInfo *parent = nullptr;
         for (const auto &o : flow.open) {
-            InlineBoxInfo &info = flow.pending->boxes.emplace_back(o.node, o.pseudo, o.style, parent, 0);
+            InlineBoxInfo &info = flow.pending->boxes.emplace_back(o.node, o.pseudo, *o.style, parent, 0);
             parent = &info;
             flow.openInfos.push_back(&info);
             if (o.node && o.pseudo == PseudoElement::None)
@@ -473,7 +551,7 @@ void BoxTreeBuilder::openInline(Flow &flow, NodeRef el, PseudoElement pseudo, co
     InlineBoxInfo &info = ic.boxes.emplace_back(el, pseudo, style,
                                                 flow.openInfos.empty() ? nullptr : flow.openInfos.back(),
                                                 int(ic.text.size()));
-    flow.open.push_back({el, pseudo, style});
+    flow.open.push_back({el, pseudo, &style});
     flow.openInfos.push_back(&info);
     if (el && pseudo == PseudoElement::None)
         m_index.paragraphs.insert(el, &ic);
@@ -501,7 +579,7 @@ void BoxTreeBuilder::closeInline(Flow &flow)
         return;
     InlineContent &ic = segment(flow);
     InlineBoxInfo *info = flow.openInfos.empty() ? nullptr : flow.openInfos.back();
-    const BoxStyle &style = flow.open.back().style;
+    const BoxStyle &style = *flow.open.back().style;
     const bool rtl = flow.blockStyle->isRtl();
     const int endSide = rtl ? SideLeft : SideRight;
     const qreal space = style.margin[endSide].resolve(0) + style.usedBorder(endSide)
@@ -586,7 +664,7 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
 
 void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentStyle)
 {
-    BoxStyle style = m_resolver.resolve(el, parentStyle);
+    BoxStyle style = resolve(el, parentStyle);
     if (style.display == Display::None)
         return;
     if (m_source.hasTagName(el, QLatin1StringView("BR"))) {
@@ -661,10 +739,10 @@ void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentSt
     }
     // an inline element
     openInline(flow, el, PseudoElement::None, style);
-    if (const std::optional<BoxStyle> before = m_resolver.resolvePseudo(el, PseudoElement::Before, style))
+    if (const std::optional<BoxStyle> before = resolvePseudo(el, PseudoElement::Before, style))
         addGenerated(flow, el, PseudoElement::Before, *before);
     walkChildren(flow, el, style);
-    if (const std::optional<BoxStyle> after = m_resolver.resolvePseudo(el, PseudoElement::After, style))
+    if (const std::optional<BoxStyle> after = resolvePseudo(el, PseudoElement::After, style))
         addGenerated(flow, el, PseudoElement::After, *after);
     closeInline(flow);
 }
@@ -783,7 +861,7 @@ bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
         for (NodeRef r = m_source.firstChild(c); r; r = m_source.nextSibling(r)) {
             if (!m_source.isElement(r))
                 continue;
-            BoxStyle rs = m_resolver.resolve(r, group->style);
+            BoxStyle rs = resolve(r, group->style);
             if (rs.display == Display::None)
                 continue;
             if (rs.display == Display::TableCell) {
@@ -818,7 +896,7 @@ bool BoxTreeBuilder::addTablePart(TableParts &t, NodeRef c, BoxStyle cs)
                 for (NodeRef k = m_source.firstChild(col); k; k = m_source.nextSibling(k)) {
                     if (!m_source.isElement(k))
                         continue;
-                    BoxStyle ks = m_resolver.resolve(k, cs2);
+                    BoxStyle ks = resolve(k, cs2);
                     if (ks.display != Display::TableColumn)
                         continue;
                     any = true;
@@ -866,7 +944,7 @@ void BoxTreeBuilder::buildTable(LayoutBox *table, NodeRef el, const BoxStyle &st
         bool part = false;
         BoxStyle cs;
         if (m_source.isElement(c)) {
-            cs = m_resolver.resolve(c, style);
+            cs = resolve(c, style);
             if (cs.display == Display::None)
                 continue;
             part = cs.display >= Display::TableRowGroup && cs.display <= Display::TableCaption;
@@ -889,7 +967,7 @@ void BoxTreeBuilder::buildRow(LayoutBox *row, NodeRef el, const BoxStyle &style)
     for (NodeRef c = m_source.firstChild(el); c; c = m_source.nextSibling(c)) {
         if (!m_source.isElement(c))
             continue;
-        BoxStyle cs = m_resolver.resolve(c, style);
+        BoxStyle cs = resolve(c, style);
         if (cs.display != Display::None)
             appendCell(row, c, std::move(cs));
     }

@@ -5,14 +5,43 @@
 #include <QHash>
 
 #include <functional>
+#include <unordered_map>
 
 namespace mirevo::engine::layout {
+
+// The paragraphs holding each node. A node is in one paragraph but for an
+// inline element that blocks cut in parts: the first paragraph of each
+// node is kept apart from the others, with no list of its own.
+class ParagraphIndex
+{
+public:
+    // A node may be entered with one paragraph more than once.
+    void insert(NodeRef node, InlineContent *ic);
+    // Takes out every entry of node with ic.
+    void remove(NodeRef node, InlineContent *ic);
+    bool contains(NodeRef node) const { return m_first.contains(node); }
+    // The newest entry first.
+    QList<InlineContent *> values(NodeRef node) const;
+    // Every entry, as f(node, paragraph).
+    template<typename F>
+    void forEach(F &&f) const
+    {
+        for (auto it = m_first.cbegin(); it != m_first.cend(); ++it)
+            f(it.key(), it.value());
+        for (auto it = m_more.cbegin(); it != m_more.cend(); ++it)
+            f(it.key(), it.value());
+    }
+
+private:
+    QHash<NodeRef, InlineContent *> m_first;        // each node's oldest entry
+    QMultiHash<NodeRef, InlineContent *> m_more;    // the entries after it
+};
 
 // Where each node of the document ended up in the box tree.
 struct BoxIndex
 {
     QHash<NodeRef, LayoutBox *> boxes;                 // elements with a box of their own
-    QMultiHash<NodeRef, InlineContent *> paragraphs;   // inline elements and text nodes
+    ParagraphIndex paragraphs;                         // inline elements and text nodes
     QHash<const InlineContent *, LayoutBox *> owners;
 
     // Forgets a box and everything under it.
@@ -68,11 +97,24 @@ private:
     static BoxStyle anonymousStyle(const BoxStyle &parent, Display display);
     void loadImage(LayoutBox *box, NodeRef el);
     void setListMarker(LayoutBox *box, NodeRef el);
+    // The resolver's answers, once for each class of like elements.
+    BoxStyle resolve(NodeRef el, const BoxStyle &parent);
+    std::optional<BoxStyle> resolvePseudo(NodeRef el, PseudoElement pseudo, const BoxStyle &style);
 
     const LayoutSource &m_source;
     const BoxStyleResolver &m_resolver;
     BoxIndex &m_index;
     ImageLoader m_images;
+    // What like elements (LayoutSource::styleClass) resolve to in this
+    // build: their style under a parent that centres blocks and under one
+    // that does not (the one thing resolve() takes from the parent), and
+    // whether they have no ::before, no ::after.
+    struct ClassStyles
+    {
+        std::optional<BoxStyle> style[2];
+        bool noPseudo[2] = {false, false};
+    };
+    std::unordered_map<quint64, ClassStyles> m_classStyles;
 };
 
 } // namespace mirevo::engine::layout

@@ -167,15 +167,6 @@ bool sameForContent(const BoxStyle &a, const BoxStyle &b)
 
 } // namespace
 
-// Same computed values and the same layout extras.
-static bool sameStyle(const BoxStyle &a, const BoxStyle &b)
-{
-    return static_cast<const engine::ComputedStyle &>(a) == static_cast<const engine::ComputedStyle &>(b)
-        && a.quirkyMarginTop == b.quirkyMarginTop && a.quirkyMarginBottom == b.quirkyMarginBottom
-        && a.quirkyContainer == b.quirkyContainer && a.lineHeightQuirk == b.lineHeightQuirk
-        && a.centersBlocks == b.centersBlocks;
-}
-
 void DocumentLayout::restyle(LayoutBox *box)
 {
     const BoxStyle parentStyle = box->parent ? box->parent->style : m_resolver.initialStyle();
@@ -218,11 +209,11 @@ void DocumentLayout::restyle(LayoutBox *box)
     const bool hasPseudo = m_resolver.resolvePseudo(box->node, PseudoElement::Before, fresh).has_value()
         || m_resolver.resolvePseudo(box->node, PseudoElement::After, fresh).has_value();
     // nothing changed: the box keeps its lines
-    if (!hadPseudo && !hasPseudo && sameStyle(box->style, fresh))
+    if (!hadPseudo && !hasPseudo && box->style.sameAs(fresh))
         return;
     // only the text of its ::before or ::after changed (a list marker
     // renumbered): the paragraph keeps its runs and is shaped again
-    if (sameStyle(box->style, fresh) && replaceGeneratedText(box))
+    if (box->style.sameAs(fresh) && replaceGeneratedText(box))
         return;
     box->style = fresh;
     if (box->inlines) {
@@ -293,7 +284,7 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
         // the same box but for its text
         BoxStyle same = *now;
         same.content = info->style.content;
-        if (!sameStyle(info->style, same) || same.generatedBlock != info->style.generatedBlock)
+        if (!info->style.sameAs(same))
             return false;
         // its text, between the isolates of an inline-block
         QVarLengthArray<size_t, 3> runs;
@@ -916,9 +907,10 @@ QStringList DocumentLayout::checkTree()
         else if (it.value()->node != it.key())
             problems << QStringLiteral("index maps a node to another node's box");
     }
-    for (auto it = m_index.paragraphs.cbegin(); it != m_index.paragraphs.cend(); ++it)
-        if (!paragraphs.contains(it.value()))
+    m_index.paragraphs.forEach([&](NodeRef, const InlineContent *ic) {
+        if (!paragraphs.contains(ic))
             problems << QStringLiteral("index keeps a paragraph outside the tree");
+    });
     for (auto it = m_index.owners.cbegin(); it != m_index.owners.cend(); ++it)
         if (!paragraphs.contains(it.key()) || !boxes.contains(it.value()) || it.value()->inlines.get() != it.key())
             problems << QStringLiteral("index names a wrong owner of a paragraph");

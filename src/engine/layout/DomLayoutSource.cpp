@@ -125,6 +125,14 @@ std::optional<bool> DomLayoutSource::holdsStyleOrLink(NodeRef n) const
     return false;
 }
 
+// Like elements share their computed style, tag and attributes (those
+// attr() alone reads aside), all that style() reads.
+quint64 DomLayoutSource::styleClass(NodeRef n) const
+{
+    Element *e = element(n);
+    return e ? e->styleClass() : 0;
+}
+
 std::optional<BoxStyle> DomLayoutSource::style(NodeRef n, PseudoElement pseudo) const
 {
     Element *e = element(n);

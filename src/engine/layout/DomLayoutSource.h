@@ -30,6 +30,7 @@ public:
     QString attribute(NodeRef node, const QString &name) const override;
     QString resolveUrl(const QString &url) const override;
     std::optional<BoxStyle> style(NodeRef element, PseudoElement pseudo) const override;
+    quint64 styleClass(NodeRef element) const override;
     SiblingReach siblingReach() const override;
     std::optional<bool> holdsStyleOrLink(NodeRef node) const override;
 

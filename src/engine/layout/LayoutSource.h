@@ -46,6 +46,11 @@ public:
     // values, tag defaults and presentational attributes applied). None
     // when the pseudo-element does not exist.
     virtual std::optional<BoxStyle> style(NodeRef element, PseudoElement pseudo) const = 0;
+    // Elements of one nonzero class have the same style(element, None), and
+    // a pseudo-element that one of them lacks the others lack too (its text,
+    // read from attributes, may differ). 0: no such class known. Holds until
+    // the document changes.
+    virtual quint64 styleClass(NodeRef) const { return 0; }
     // Which styles around a child list change the style rules can change.
     virtual SiblingReach siblingReach() const { return {}; }
     // Whether a node or anything under it is a STYLE or LINK element, for
