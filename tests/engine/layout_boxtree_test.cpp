@@ -389,6 +389,8 @@ TEST(LayoutBoxTree, TextRunsMapBackToTheirNodes)
         {"normal", u"  ab", u"ab", "2 3 4"},          // dropped before anything is written
         {"normal", u"ab c", u"ab c", "0 1 2 3 4"},    // nothing dropped
         {"normal", u"a  b ", u"a b", "0 1 3 4"},      // the trailing space goes with its offset
+        {"normal", u"ab  cd\tef", u"ab cd ef", "0 1 2 4 5 6 7 8 9"}, // words after a drop keep their offsets
+        {"normal", u"\x01" u"ab \x01", u"\x01" u"ab \x01", "0 1 2 3 4 5"}, // controls are neither words nor spaces
         {"nowrap", u"a  b", u"a\u00a0b", "0 1 3 4"},
         {"pre-line", u"ab\r\ncd", u"ab\u2028cd", "0 1 3 4 5 6"},
         {"pre", u"a \r\n b", u"a\u00a0\u2028\u00a0b", "0 1 3 4 5 6"},

@@ -510,11 +510,29 @@ void BoxTreeBuilder::addText(Flow &flow, NodeRef node, const BoxStyle &style)
             offsets.push_back(k);
     };
     bool lastWasSpace = flow.lastWasSpace;
-    for (int i = 0; i < data.size(); ++i) {
+    const int size = int(data.size());
+    for (int i = 0; i < size; ++i) {
+        if (in[i].unicode() > u' ') {
+            // a run of neither white space nor spaces: as it is
+            const int from = i;
+            // in locals the compiler keeps in registers
+            const char16_t *const start = reinterpret_cast<const char16_t *>(in);
+            const char16_t *p = start + i, *const end = start + size;
+            char16_t *o = reinterpret_cast<char16_t *>(out);
+            do
+                *o++ = *p++;
+            while (p != end && *p > u' ');
+            out = reinterpret_cast<QChar *>(o);
+            i = int(p - start);
+            if (changed)
+                for (int k = from; k < i; ++k)
+                    offsets.push_back(k);
+            lastWasSpace = false;
+            if (i == size)
+                break;
+        }
         QChar c = in[i];
-        if (c.unicode() > u' ') {
-            lastWasSpace = false;  // neither white space nor a space: as it is
-        } else if (keepBreaks && c == u'\n') {
+        if (keepBreaks && c == u'\n') {
             c = QChar(QChar::LineSeparator);
             lastWasSpace = true;
         } else if (c == u'\r' || (!preserve && isCollapsible(c) && lastWasSpace)) {
