@@ -106,9 +106,10 @@ struct BoxTreeBuilder::Flow
 
 void ParagraphIndex::insert(NodeRef node, InlineContent *ic)
 {
-    const auto it = m_first.constFind(node);
-    if (it == m_first.cend())
-        m_first.insert(node, ic);
+    // one look-up: a node new to the index gets a null first entry
+    InlineContent *&first = m_first[node];
+    if (!first)
+        first = ic;
     else
         m_more.insert(node, ic);
 }
@@ -197,29 +198,40 @@ std::unique_ptr<LayoutBox> BoxTreeBuilder::buildViewport()
     return viewport;
 }
 
+BoxTreeBuilder::ClassStyles *BoxTreeBuilder::classStyles(NodeRef el)
+{
+    // an element's ::before and ::after are asked for right after its style
+    if (el != m_lastElement) {
+        const quint64 cls = m_source.styleClass(el);
+        m_lastElement = el;
+        m_lastStyles = cls ? &m_classStyles[cls] : nullptr;
+    }
+    return m_lastStyles;
+}
+
 BoxStyle BoxTreeBuilder::resolve(NodeRef el, const BoxStyle &parent)
 {
-    const quint64 cls = m_source.styleClass(el);
-    if (!cls)
+    ClassStyles *like = classStyles(el);
+    if (!like)
         return m_resolver.resolve(el, parent);
-    std::optional<BoxStyle> &known = m_classStyles[cls].style[parent.centersBlocks ? 1 : 0];
+    std::optional<BoxStyle> &known = like->style[parent.centersBlocks ? 1 : 0];
     if (!known) {
         known = m_resolver.resolve(el, parent);
     } else if (MIREVO_VERIFYING()) {
         const BoxStyle fresh = m_resolver.resolve(el, parent);
         MIREVO_VERIFY(fresh.sameAs(*known), "like elements resolve to one box style",
-                      QStringLiteral("<%1> of style class %2").arg(m_source.tagName(el)).arg(cls));
+                      QStringLiteral("<%1> of style class %2").arg(m_source.tagName(el)).arg(m_source.styleClass(el)));
     }
     return *known;
 }
 
 std::optional<BoxStyle> BoxTreeBuilder::resolvePseudo(NodeRef el, PseudoElement pseudo, const BoxStyle &style)
 {
-    const quint64 cls = m_source.styleClass(el);
-    bool *none = cls ? &m_classStyles[cls].noPseudo[pseudo == PseudoElement::After ? 1 : 0] : nullptr;
+    ClassStyles *like = classStyles(el);
+    bool *none = like ? &like->noPseudo[pseudo == PseudoElement::After ? 1 : 0] : nullptr;
     if (none && *none) {
         MIREVO_VERIFY(!m_resolver.resolvePseudo(el, pseudo, style), "like elements lack the same pseudo-elements",
-                      QStringLiteral("<%1> of style class %2").arg(m_source.tagName(el)).arg(cls));
+                      QStringLiteral("<%1> of style class %2").arg(m_source.tagName(el)).arg(m_source.styleClass(el)));
         return std::nullopt;
     }
     std::optional<BoxStyle> s = m_resolver.resolvePseudo(el, pseudo, style);

@@ -15,7 +15,7 @@ namespace mirevo::engine::layout {
 class ParagraphIndex
 {
 public:
-    // A node may be entered with one paragraph more than once.
+    // A node may be entered with one paragraph (never null) more than once.
     void insert(NodeRef node, InlineContent *ic);
     // Takes out every entry of node with ic.
     void remove(NodeRef node, InlineContent *ic);
@@ -115,6 +115,10 @@ private:
         bool noPseudo[2] = {false, false};
     };
     std::unordered_map<quint64, ClassStyles> m_classStyles;
+    // The entry of the element last asked about (null: of no class).
+    ClassStyles *classStyles(NodeRef el);
+    NodeRef m_lastElement = nullptr;
+    ClassStyles *m_lastStyles = nullptr;
 };
 
 } // namespace mirevo::engine::layout
