@@ -10,6 +10,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 using namespace mirevo::engine;
 
 namespace {
@@ -322,4 +324,67 @@ TEST(DomTree, ChildIndexesAndCountsFollowEveryChange)
                         check(c, step);
         }
     }
+}
+
+// The sheets a document lists are those of the STYLE elements in its tree,
+// in tree order, however the elements came, went or moved.
+TEST(DomTree, StyleSheetsFollowTheirElementsInTreeOrder)
+{
+    auto doc = Document::fromHtml(QStringLiteral(
+        "<head><style id=h>p {color: red}</style></head><body><p id=p>x</p><div id=d><style id=n>b {}</style></div>"
+        "<p id=q>y</p></body>"));
+    auto other = Document::fromHtml(QStringLiteral("<body><div id=o><style id=m>i {}</style><p>z</p></div>"
+                                                   "<style id=r>u {}</style><p id=last>w</p></body>"));
+    auto walked = [](Document &d) {
+        QStringList ids;
+        for (Node *n = d.documentElement(); n; n = n->nextInPreOrder())
+            if (Element *e = n->asElement(); e && e->hasTagName(QLatin1StringView("style")))
+                ids.append(e->getAttribute(u"id"));
+        return ids;
+    };
+    auto listed = [](Document &d) {
+        QStringList ids;
+        for (StyleSheet *s : d.styleSheets())
+            ids.append(s->ownerElement()->getAttribute(u"id"));
+        return ids;
+    };
+    auto styleElement = [&](const char *id) {
+        Element *e = doc->createElement(QStringLiteral("STYLE"));
+        e->setAttribute(QStringLiteral("id"), QString::fromLatin1(id));
+        return e;
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> apply;
+        QStringList expected;
+    };
+    Element *kept = nullptr;
+    const Step steps[] = {
+        {"as parsed", [] {}, {"h", "n"}},
+        {"one made and not inserted", [&] { kept = styleElement("loose"); }, {"h", "n"}},
+        {"inserted before all others", [&] { doc->body()->parentNode()->insertBefore(kept, doc->head()); },
+         {"loose", "h", "n"}},
+        {"a nested one moved to the end", [&] { doc->body()->appendChild(doc->getElementById(u"d")); },
+         {"loose", "h", "n"}},
+        {"one inserted between", [&] { doc->body()->insertBefore(styleElement("mid"), doc->getElementById(u"q")); },
+         {"loose", "h", "mid", "n"}},
+        {"a subtree holding one taken from another document",
+         [&] { doc->body()->insertBefore(other->getElementById(u"o"), doc->getElementById(u"p")); },
+         {"loose", "h", "m", "mid", "n"}},
+        {"a run holding one taken from another document",
+         [&] { doc->getElementById(u"p")->appendRun(other->getElementById(u"r"), other->getElementById(u"last")); },
+         {"loose", "h", "m", "r", "mid", "n"}},
+        {"one removed", [&] { doc->head()->parentNode()->removeChild(kept); }, {"h", "m", "r", "mid", "n"}},
+        {"a name that only upper-cases to STYLE",
+         [&] { doc->body()->appendChild(doc->createElement(QStringLiteral("\u017Ftyle"))); },
+         {"h", "m", "r", "mid", "n"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.apply();
+        EXPECT_EQ(listed(*doc), s.expected);
+        EXPECT_EQ(walked(*doc), s.expected);
+        EXPECT_EQ(listed(*other), walked(*other));
+    }
+    EXPECT_TRUE(other->styleSheets().isEmpty());
 }

@@ -63,6 +63,27 @@ bool namesStyleOrLink(const QString &localName)
     return localName.compare(u"style", Qt::CaseInsensitive) == 0 || localName.compare(u"link", Qt::CaseInsensitive) == 0;
 }
 
+// Whether a comes before b in the tree's order (both in one tree, a != b).
+bool precedes(const Node *a, const Node *b)
+{
+    QVarLengthArray<const Node *, 32> up, down;
+    for (const Node *n = a; n; n = n->parentNode())
+        up.append(n);
+    for (const Node *n = b; n; n = n->parentNode())
+        down.append(n);
+    qsizetype i = up.size() - 1, j = down.size() - 1;
+    while (i >= 0 && j >= 0 && up[i] == down[j])
+        --i, --j;
+    if (i < 0)
+        return true; // a holds b
+    if (j < 0)
+        return false; // b holds a
+    for (const Node *s = up[i]->nextSibling(); s; s = s->nextSibling())
+        if (s == down[j])
+            return true;
+    return false;
+}
+
 } // namespace
 
 template <typename T> T *Document::adopt(T *node)
@@ -216,10 +237,30 @@ Element *Document::elementByUniqueNumber(int number) const
 QList<StyleSheet *> Document::styleSheets() const
 {
     if (m_sheetsVersion != m_treeVersion) {
+        // the STYLE elements listed that are in the tree, in its order
+        std::vector<Element *> inTree;
+        for (Element *e : m_styleAndLink) {
+            if (!m_root || !e->hasTagName(QLatin1StringView("style")))
+                continue;
+            const Node *top = e;
+            while (top->parentNode())
+                top = top->parentNode();
+            if (top == m_root)
+                inTree.push_back(e);
+        }
+        std::sort(inTree.begin(), inTree.end(), [](const Element *a, const Element *b) { return a != b && precedes(a, b); });
         m_sheets.clear();
-        for (Node *n = m_root; n; n = n->nextInPreOrder())
-            if (n->isElement() && static_cast<Element *>(n)->hasTagName(QLatin1StringView("style")))
-                m_sheets.append(static_cast<Element *>(n)->sheet());
+        for (Element *e : inTree)
+            m_sheets.append(e->sheet());
+        if (MIREVO_VERIFYING()) {
+            qsizetype i = 0;
+            bool same = true;
+            for (Node *n = m_root; n; n = n->nextInPreOrder())
+                if (n->isElement() && static_cast<Element *>(n)->hasTagName(QLatin1StringView("style")))
+                    same = same && i < m_sheets.size() && m_sheets[i++] == static_cast<Element *>(n)->sheet();
+            MIREVO_VERIFY(same && i == m_sheets.size(), "a document's style sheets are those of its STYLE elements "
+                          "in tree order", QStringLiteral("%1 listed").arg(m_sheets.size()));
+        }
         m_sheetsVersion = m_treeVersion;
     }
     return m_sheets;
@@ -414,31 +455,6 @@ const std::vector<Element *> &Document::elementsWithClass(const QString &lowerCl
     const auto it = m_classIndex.constFind(lowerClass);
     return it == m_classIndex.cend() ? none : *it;
 }
-
-namespace {
-
-// Whether a comes before b in the tree's order (both in one tree, a != b).
-bool precedes(const Node *a, const Node *b)
-{
-    QVarLengthArray<const Node *, 32> up, down;
-    for (const Node *n = a; n; n = n->parentNode())
-        up.append(n);
-    for (const Node *n = b; n; n = n->parentNode())
-        down.append(n);
-    qsizetype i = up.size() - 1, j = down.size() - 1;
-    while (i >= 0 && j >= 0 && up[i] == down[j])
-        --i, --j;
-    if (i < 0)
-        return true; // a holds b
-    if (j < 0)
-        return false; // b holds a
-    for (const Node *s = up[i]->nextSibling(); s; s = s->nextSibling())
-        if (s == down[j])
-            return true;
-    return false;
-}
-
-} // namespace
 
 void Document::classAttributeChanged(Element *element, const QStringList *oldClasses)
 {
