@@ -737,6 +737,14 @@ void HtmlView::setLayoutDonor(const HtmlView *donor)
     m_rendered->layout().setDonor(kept ? &kept->layout() : nullptr);
 }
 
+bool HtmlView::adoptLayout(HtmlView *from, const Element *oldContainer, const Element *newContainer)
+{
+    Q_UNUSED(from);
+    Q_UNUSED(oldContainer);
+    Q_UNUSED(newContainer);
+    return false;
+}
+
 QImage HtmlView::loadImage(const QString &src)
 {
     const QUrl url(src);

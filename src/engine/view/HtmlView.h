@@ -70,6 +70,16 @@ public:
     // layout::DocumentLayout::setDonor). Null ends it; set it only around
     // synchronous layout, while neither document changes.
     void setLayoutDonor(const HtmlView *donor);
+    // The content of oldContainer, from's document, as from set its layout
+    // aside (keepLayout), now makes up the children of newContainer here:
+    // this view takes over that layout's boxes for it, lines and geometry
+    // with them, instead of building and breaking them again. Only when
+    // the content is as it was kept and comes out in the same styles here
+    // (the same sheets, mode and resources, no rule that looks above the
+    // containers, the containers passing on the same styles; any block
+    // that fails the last is built afresh). True when taken over: from's
+    // kept layout is then gone. False: nothing changed.
+    bool adoptLayout(HtmlView *from, const Element *oldContainer, const Element *newContainer);
 
     // The document's scroll position, in CSS pixels.
     void scrollTo(int x, int y);
