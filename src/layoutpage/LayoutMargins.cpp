@@ -290,7 +290,7 @@ void LayoutView::openMargin(int k)
         ensureLayoutSheets();
         masterSheetElement(docOf(f.lay_le));
     }
-    f.lay_le->keepLayout();
+    f.lay_le->keepLayout(body);
     swapMarginContent(k);
     {
         // The page content keeps the room below its last page. What the
@@ -308,9 +308,10 @@ void LayoutView::openMargin(int k)
         if (alpha && m_keptAlphaStyles[size_t(k - 1)])
             alpha->setAttribute(QStringLiteral("style"), *m_keptAlphaStyles[size_t(k - 1)]);
     }
-    // Else the content is laid out there as the pages' layout set aside
-    // has it: its paragraphs are taken over rather than broken again.
-    if (!m->restoreLayout())
+    // Else the content takes its boxes from the pages' layout set aside,
+    // or failing that is laid out there as that layout has it: its
+    // paragraphs are taken over rather than broken again.
+    if (!m->restoreLayout() && !m->adoptLayout(f.lay_le, body, md->getElementById(u"margincover")))
         m->setLayoutDonor(f.lay_le);
     // An autosave meanwhile stores each text where it belongs, its
     // thumbnail the page.
@@ -372,12 +373,17 @@ void LayoutView::closeMargin(int k)
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();
     if (md && md->body() && layoutBody()) {
-        // The dimmed content's layout waits aside for the next opening.
+        // The dimmed content's layout is set aside: the pages take its
+        // boxes back, else it waits for the next opening.
         const engine::Element *alpha = md->getElementById(u"alphacover");
         const QString *alphaStyle = alpha ? alpha->attributeValue(u"style") : nullptr;
         m_keptAlphaStyles[size_t(k - 1)] = alphaStyle ? std::optional<QString>(*alphaStyle) : std::nullopt;
-        m->keepLayout();
+        m->keepLayout(md->getElementById(u"margincover"));
         swapMarginContent(k);
+        // The content is back as it went: so is its layout, or else the
+        // boxes it had here, taken while all above them is as it was.
+        if (!f.lay_le->restoreLayout())
+            f.lay_le->adoptLayout(m, md->getElementById(u"margincover"), layoutBody());
         ProgramWrite pw({md});
         hideContentSheet(k);
         auto restore = [](engine::Element *e, const std::optional<QString> &style) {
@@ -390,10 +396,11 @@ void LayoutView::closeMargin(int k)
         };
         restore(md->body(), m_marginStyles[0]);
         restore(md->getElementById(u"alphacover"), m_marginStyles[1]);
+    } else {
+        f.lay_le->restoreLayout();
     }
-    // The content is back as it went: so is its layout. The editor gets
-    // its size before it shows, so it is laid out at no other.
-    f.lay_le->restoreLayout();
+    // The editor gets its size before it shows, so it is laid out at no
+    // other.
     const bool focused = releaseFocus({m, f.lay_le});
     if (auto *fill = qobject_cast<QBoxLayout *>(panel->layout())) {
         fill->removeWidget(f.lay_le);

@@ -257,7 +257,15 @@ Selector Selector::parse(QStringView text)
     return s;
 }
 
-bool Selector::matchCompound(const Compound &c, const Element *e)
+bool Selector::leftCompoundMayMatch(const Element *element) const
+{
+    for (size_t i = 0; i + 1 < m_compounds.size(); ++i)
+        if (matchCompound(m_compounds[i], element, true))
+            return true;
+    return false;
+}
+
+bool Selector::matchCompound(const Compound &c, const Element *e, bool structureMet)
 {
     if (!c.tag.isEmpty() && e->localName() != c.tag)
         return false;
@@ -304,6 +312,8 @@ bool Selector::matchCompound(const Compound &c, const Element *e)
         }
     }
     for (const QString &p : c.pseudoClasses) {
+        if (structureMet && (p == u"first-child" || p == u"last-child" || p == u"root" || p == u"empty"))
+            continue;
         if (p == u"first-child") {
             if (e->previousElementSibling())
                 return false;
@@ -324,6 +334,8 @@ bool Selector::matchCompound(const Compound &c, const Element *e)
         }
     }
     for (const Compound::Nth &n : c.nth) {
+        if (structureMet)
+            break;
         int position = 1;
         if (n.fromEnd)
             for (const Element *s = e->nextElementSibling(); s; s = s->nextElementSibling())

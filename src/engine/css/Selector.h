@@ -49,13 +49,17 @@ public:
     // Matches the element (the pseudo-element part is not looked at).
     bool matches(const Element *element) const;
 
+    // Whether a compound other than the rightmost matches the element, the
+    // structural pseudo-classes (:first-child, :nth-child, ...) taken as met.
+    bool leftCompoundMayMatch(const Element *element) const;
+
     // Index key of the rightmost compound: id, else first class, else tag.
     enum class KeyKind { Universal, Id, Class, Tag };
     KeyKind keyKind() const;
     QString key() const;
 
 private:
-    static bool matchCompound(const Compound &c, const Element *e);
+    static bool matchCompound(const Compound &c, const Element *e, bool structureMet = false);
     bool matchFrom(int index, const Element *e, int &budget) const;
 
     std::vector<Compound> m_compounds;

@@ -946,6 +946,25 @@ bool sameForChildren(const ComputedStyle &a, const ComputedStyle &b)
 
 } // namespace
 
+bool StyleResolver::passesOnAlike(const ComputedStyle &a, const ComputedStyle &b) { return sameForChildren(a, b); }
+
+bool StyleResolver::rulesLookAt(const std::vector<const Element *> &elements)
+{
+    ensureIndex();
+    auto looks = [&elements](const std::vector<IndexedRule> &rules) {
+        for (const IndexedRule &r : rules)
+            for (const Element *e : elements)
+                if (r.selector->leftCompoundMayMatch(e))
+                    return true;
+        return false;
+    };
+    for (const auto *index : {&m_byId, &m_byClass, &m_byTag})
+        for (auto it = index->cbegin(); it != index->cend(); ++it)
+            if (looks(it.value()))
+                return true;
+    return looks(m_universal);
+}
+
 bool StyleResolver::restyleAlone(Element *e)
 {
     ensureIndex();

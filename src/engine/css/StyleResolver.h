@@ -76,6 +76,14 @@ public:
     // on its own (for checks against that).
     void setSharingStyles(bool on);
 
+    // A child's computed style comes out the same under either parent style
+    // (what it inherits, and the background colour "inherit" takes).
+    static bool passesOnAlike(const ComputedStyle &a, const ComputedStyle &b);
+    // Whether a selector of some rule could need one of these elements to
+    // match an element below them: a compound of it other than the
+    // rightmost matches one, the structural pseudo-classes taken as met.
+    bool rulesLookAt(const std::vector<const Element *> &elements);
+
     // Rules matching an element, in cascade order (for tests and tools).
     std::vector<const StyleRule *> matchingRules(Element *element, PseudoElement which = PseudoElement::None);
 

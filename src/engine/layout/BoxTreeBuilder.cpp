@@ -1,6 +1,7 @@
 #include "engine/layout/BoxTreeBuilder.h"
 
 #include "engine/Verify.h"
+#include "engine/css/StyleResolver.h"
 
 #include <algorithm>
 #include <limits>
@@ -692,8 +693,36 @@ void BoxTreeBuilder::addGenerated(Flow &flow, NodeRef el, PseudoElement pseudo, 
     closeInline(flow);
 }
 
+bool Grafts::passesOn(const BoxStyle &parent)
+{
+    // The grafts are the children of one element: they meet one parent style.
+    if (&parent == m_fits)
+        return true;
+    if (&parent == m_misfits)
+        return false;
+    const bool fits = parent.centersBlocks == container.centersBlocks
+        && StyleResolver::passesOnAlike(container, parent);
+    (fits ? m_fits : m_misfits) = &parent;
+    return fits;
+}
+
 void BoxTreeBuilder::addElement(Flow &flow, NodeRef el, const BoxStyle &parentStyle)
 {
+    if (m_grafts && !m_grafts->boxes.empty()) {
+        if (auto it = m_grafts->boxes.find(el); it != m_grafts->boxes.end()) {
+            std::unique_ptr<LayoutBox> box = std::move(it->second);
+            m_grafts->boxes.erase(it);
+            if (m_grafts->passesOn(parentStyle)) {
+                // a block among blocks, as it was built there
+                flushSegment(flow);
+                flow.entries.push_back(std::move(box));
+                ++m_grafts->taken;
+                return;
+            }
+            // built afresh below: what the index knew of it goes first
+            m_index.remove(box.get());
+        }
+    }
     BoxStyle style = resolve(el, parentStyle);
     if (style.display == Display::None)
         return;

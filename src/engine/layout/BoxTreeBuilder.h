@@ -50,6 +50,23 @@ struct BoxIndex
     void removeParagraph(InlineContent *ic);
 };
 
+// Boxes another layout built for elements that have since moved here, each
+// with its subtree, its used values and its lines: taken over where a
+// build meets the element as a block among blocks under a parent that
+// passes on the styles the old container did, else built afresh.
+struct Grafts
+{
+    std::unordered_map<NodeRef, std::unique_ptr<LayoutBox>> boxes;
+    BoxStyle container;  // the style the boxes had above them
+    int taken = 0;
+    // Whether a child's style comes out the same under parent as under
+    // the old container (the parent styles met so far answered once).
+    bool passesOn(const BoxStyle &parent);
+
+private:
+    const BoxStyle *m_fits = nullptr, *m_misfits = nullptr;
+};
+
 // Builds the box tree of a document (or of one element's subtree) from
 // the node tree and the resolved styles.
 class BoxTreeBuilder
@@ -67,6 +84,8 @@ public:
     // The box of one element and its subtree, for a block inserted among
     // blocks; the caller links it into the tree.
     std::unique_ptr<LayoutBox> buildBlock(NodeRef element, const BoxStyle &style) { return buildElement(element, style); }
+    // Boxes to take over instead of building (see Grafts); null: none.
+    void setGrafts(Grafts *grafts) { m_grafts = grafts; }
 
 private:
     struct Flow;
@@ -117,6 +136,7 @@ private:
     std::unordered_map<quint64, ClassStyles> m_classStyles;
     // The entry of the element last asked about (null: of no class).
     ClassStyles *classStyles(NodeRef el);
+    Grafts *m_grafts = nullptr;
     NodeRef m_lastElement = nullptr;
     ClassStyles *m_lastStyles = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Verify.h"
 #include "engine/layout/InlineFormattingContext.h"
+#include "engine/layout/LayoutDump.h"
 #include "engine/layout/LayoutEngine.h"
 #include "engine/layout/PixelRounding.h"
 
@@ -319,7 +320,7 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
         bool thaana;
     };
     QVarLengthArray<Kept, 2> kept;
-    const UsedValues *lu = m_state.has(box) ? &std::as_const(m_state).used(box) : nullptr;
+    const UsedValues *lu = m_state->has(box) ? &std::as_const(*m_state).used(box) : nullptr;
     bool keepLines = ic->shaped && ic->sharedLayout && ic->atomics.empty() && !box->needsLayout && lu
         && !lu->lines.empty() && lu->laidWidth >= 0 && !lu->besideFloats;
     for (const Change &c : changes) {
@@ -374,7 +375,7 @@ bool DocumentLayout::replaceGeneratedText(LayoutBox *box)
     if (!keepLines) {
         ic->shaped = false;
         ic->pendingLines.clear();
-        m_state.forgetContent(box);
+        m_state->forgetContent(box);
         box->markNeedsLayout();
         m_dirty = true;
         return true;
@@ -795,6 +796,109 @@ void DocumentLayout::registerPositioned()
     walk(m_root.get(), m_root.get(), m_root.get());
 }
 
+std::optional<BoxStyle> DocumentLayout::styleAbove(NodeRef element)
+{
+    ensureLayout();
+    if (!element)
+        return std::nullopt;
+    if (LayoutBox *box = std::as_const(m_index.boxes).value(element, nullptr))
+        return box->style;
+    NodeRef parent = m_source.parentNode(element);
+    if (!parent || !m_source.isElement(parent))
+        return std::nullopt;
+    std::optional<BoxStyle> above = styleAbove(parent);
+    if (!above)
+        return std::nullopt;
+    return m_resolver.resolve(element, *above);
+}
+
+bool DocumentLayout::adoptBoxes(DocumentLayout &from, NodeRef oldContainer, NodeRef newContainer,
+                                const BoxStyle &above)
+{
+    if (!from.m_root || from.m_dirty || !from.m_pendingRebuild.isEmpty() || !from.m_pendingRestyle.isEmpty()
+        || !from.m_pendingGenerated.isEmpty())
+        return false;
+    // the box holding the blocks: the container's own, or an inline
+    // container's block above it
+    LayoutBox *container = nullptr;
+    for (NodeRef n = oldContainer; n && !container; n = from.m_source.parentNode(n))
+        container = std::as_const(from.m_index.boxes).value(n, nullptr);
+    if (!container)
+        return false;
+    // This layout's boxes go, and the other's state and index come with
+    // its boxes: the boxes name their state, and the index knows every
+    // node inside them already.
+    invalidateAll();
+    std::swap(m_state, from.m_state);
+    m_index = std::move(from.m_index);
+    from.m_index = BoxIndex();
+    std::unique_ptr<LayoutBox> old = std::move(from.m_root);
+    m_contentParts = from.m_contentParts;
+    from.invalidateAll();
+    for (auto it = from.m_imageCache.cbegin(); it != from.m_imageCache.cend(); ++it)
+        m_imageCache.insert(it.key(), it.value());
+
+    // The blocks among blocks, as the build would meet them again: not a
+    // list item (its number counts the container's items), nothing taken
+    // out of the flow, no table part.
+    Grafts grafts;
+    grafts.container = above;
+    auto &children = container->children;
+    for (auto &c : children) {
+        const BoxStyle &cs = c->style;
+        if (c->node && !c->anonymous && m_source.parentNode(c->node) == newContainer && !c->isOutOfFlow() && !c->isFloat() && cs.isBlockLevel()
+            && cs.display != Display::ListItem && !(cs.display >= Display::TableRowGroup && cs.display <= Display::TableCaption))
+            grafts.boxes.emplace(c->node, std::move(c));
+    }
+    children.erase(std::remove(children.begin(), children.end(), nullptr), children.end());
+    m_index.remove(old.get());
+    old.reset();
+
+    auto loader = [this](const QString &src) { return image(src); };
+    BoxTreeBuilder builder(m_source, m_resolver, m_index, loader);
+    builder.setGrafts(&grafts);
+    m_root = builder.buildViewport();
+    for (auto &[node, box] : grafts.boxes)
+        m_index.remove(box.get());
+    grafts.boxes.clear();
+    m_positionedDirty = true;
+    m_checkAdopted = true;
+    return true;
+}
+
+void DocumentLayout::checkAdopted()
+{
+    DocumentLayout fresh(m_source);
+    fresh.m_images = m_images;
+    fresh.setViewportSize(m_viewport);
+    fresh.ensureLayout();
+    QString mismatch;
+    std::function<void(const LayoutBox *, const LayoutBox *)> walk = [&](const LayoutBox *a, const LayoutBox *b) {
+        if (!mismatch.isEmpty())
+            return;
+        if (a->type != b->type || a->node != b->node || a->anonymous != b->anonymous || !a->style.sameAs(b->style)
+            || bool(a->inlines) != bool(b->inlines) || (a->inlines && a->inlines->text != b->inlines->text)
+            || a->marker != b->marker || a->imageMissing != b->imageMissing || a->image != b->image) {
+            mismatch = a->node ? m_source.tagName(a->node) : QStringLiteral("anonymous box");
+            return;
+        }
+        std::vector<const LayoutBox *> ac, bc;
+        a->forEachChild([&ac](const LayoutBox *c) { ac.push_back(c); });
+        b->forEachChild([&bc](const LayoutBox *c) { bc.push_back(c); });
+        if (ac.size() != bc.size()) {
+            mismatch = QStringLiteral("children of ") + (a->node ? m_source.tagName(a->node) : QStringLiteral("anonymous box"));
+            return;
+        }
+        for (size_t i = 0; i < ac.size(); ++i)
+            walk(ac[i], bc[i]);
+    };
+    walk(m_root.get(), fresh.m_root.get());
+    MIREVO_VERIFY(mismatch.isEmpty(), "boxes taken over from another layout are as built afresh", mismatch);
+    const QString mine = dumpLayout(*this), theirs = dumpLayout(fresh);
+    MIREVO_VERIFY(mine == theirs, "a layout of boxes taken over lays out as a fresh one",
+                  mine.left(2000) + QStringLiteral("\n---\n") + theirs.left(2000));
+}
+
 void DocumentLayout::ensureLayout()
 {
     if (m_root && !m_dirty)
@@ -839,7 +943,7 @@ void DocumentLayout::ensureLayout()
             if (hasPositioned(b))
                 structure = true;
             builder.rebuildContent(b);
-            m_state.forgetContent(b);
+            m_state->forgetContent(b);
             if (hasPositioned(b))
                 structure = true;
         }
@@ -847,10 +951,12 @@ void DocumentLayout::ensureLayout()
     }
     if (structure || std::exchange(m_positionedDirty, false))
         registerPositioned();
-    LayoutEngine engine(m_viewport, m_state);
+    LayoutEngine engine(m_viewport, *m_state);
     engine.setDonor(m_donor);
     engine.layoutViewport(m_root.get());
     m_dirty = false;
+    if (std::exchange(m_checkAdopted, false) && MIREVO_VERIFYING())
+        checkAdopted();
     if (MIREVO_VERIFYING()) {
         const QStringList problems = checkTree();
         MIREVO_VERIFY(problems.isEmpty(), "the box tree holds together after a layout pass (checkTree)",
@@ -878,10 +984,10 @@ QStringList DocumentLayout::checkTree()
         boxes.insert(b);
         if (b->needsLayout || b->childNeedsLayout)
             problems << name(b) + QStringLiteral(" still marked after layout");
-        if (!m_state.has(b))
+        if (!m_state->has(b))
             problems << name(b) + QStringLiteral(" has no used values");
         // read only: the check gives no box a slot
-        const UsedValues &u = std::as_const(m_state).used(b);
+        const UsedValues &u = std::as_const(*m_state).used(b);
         if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.width) || !std::isfinite(u.height))
             problems << name(b) + QStringLiteral(" has no finite geometry");
         if (b->inlines) {
@@ -897,7 +1003,7 @@ QStringList DocumentLayout::checkTree()
     }
     // every slot in use belongs to a box of the tree: none is left to a
     // box removed, and no two boxes share one (each box holds its own)
-    m_state.forEachSlot([&](int, const LayoutBox *owner) {
+    m_state->forEachSlot([&](int, const LayoutBox *owner) {
         if (!boxes.contains(owner))
             problems << QStringLiteral("layout state keeps values of a box outside the tree");
     });
@@ -948,7 +1054,7 @@ QPointF DocumentLayout::paragraphOrigin(const InlineContent *ic)
     LayoutBox *owner = ic->owner;
     if (!owner)
         return QPointF();
-    return m_state.absolutePosition(owner) + QPointF(used(owner).contentLeft(), used(owner).contentTop());
+    return m_state->absolutePosition(owner) + QPointF(used(owner).contentLeft(), used(owner).contentTop());
 }
 
 QRectF DocumentLayout::lineRect(const InlineContent *ic, const LineBox &line)
@@ -960,7 +1066,7 @@ QRectF DocumentLayout::lineRect(const InlineContent *ic, const LineBox &line)
 QTransform DocumentLayout::turnOf(const LayoutBox *b) const
 {
     // the same turn the painter gives the box's content
-    const QPointF pos = m_state.absolutePosition(b);
+    const QPointF pos = m_state->absolutePosition(b);
     QTransform t;
     if (b->style.writingMode == WritingMode::TbRl) {
         t.translate(pos.x() + used(b).width, pos.y());
@@ -985,7 +1091,7 @@ QRectF DocumentLayout::borderBox(NodeRef element)
 {
     ensureLayout();
     if (LayoutBox *b = m_index.boxes.value(element, nullptr))
-        return drawn(b->parent, m_state.absoluteBorderBox(b));
+        return drawn(b->parent, m_state->absoluteBorderBox(b));
     const auto rects = clientRects(element);
     QRectF u;
     for (const QRectF &r : rects)
@@ -998,7 +1104,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
     ensureLayout();
     QList<QRectF> out;
     if (LayoutBox *b = m_index.boxes.value(element, nullptr)) {
-        out << drawn(b->parent, m_state.absoluteBorderBox(b)).translated(-m_scroll);
+        out << drawn(b->parent, m_state->absoluteBorderBox(b)).translated(-m_scroll);
         return out;
     }
     const QList<InlineContent *> paragraphs = paragraphsOf(element);
@@ -1023,7 +1129,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
                     start = it.start;
                     end = it.start + it.length;
                     if (it.kind == InlineItem::Atomic && it.atomic) {
-                        out << drawn(ic->owner, m_state.absoluteBorderBox(it.atomic)).translated(-m_scroll);
+                        out << drawn(ic->owner, m_state->absoluteBorderBox(it.atomic)).translated(-m_scroll);
                         start = -2;
                     }
                     break;
@@ -1044,7 +1150,7 @@ QList<QRectF> DocumentLayout::clientRects(NodeRef element)
             below = descent + s.padding[SideBottom].resolve(0) + s.usedBorder(SideBottom);
             shift = InlineFormattingContext::baselineShift(box, ic->rootStyle);
         }
-        const std::vector<LineBox> &lines = m_state.lines(*ic);
+        const std::vector<LineBox> &lines = m_state->lines(*ic);
         if (lines.empty()) {
             // a paragraph of nothing visible: the element is an empty place
             // at its start
@@ -1087,12 +1193,12 @@ std::optional<QRectF> DocumentLayout::emptyPlace(NodeRef element)
                 return std::nullopt;
             continue;
         }
-        const QRectF box = m_state.absoluteBorderBox(b);
+        const QRectF box = m_state->absoluteBorderBox(b);
         QPointF at(box.left() + used(b).contentLeft(), box.top() + used(b).contentTop());
         for (NodeRef s = m_source.nextSibling(child); s; s = m_source.nextSibling(s)) {
             if (LayoutBox *next = m_index.boxes.value(s, nullptr); next && next->parent == b && !next->isOutOfFlow()
                                                                      && !next->isFloat()) {
-                at.setY(m_state.absoluteBorderBox(next).top());
+                at.setY(m_state->absoluteBorderBox(next).top());
                 break;
             }
         }
@@ -1164,7 +1270,7 @@ QList<QRectF> DocumentLayout::lineParts(
     QList<QRectF> measured;
     // The parts of a paragraph's lines, relative to its content box.
     auto measure = [&](const InlineContent &ic, QList<QRectF> &parts) {
-        for (const LineBox &lb : m_state.lines(ic)) {
+        for (const LineBox &lb : m_state->lines(ic)) {
             if (lb.length == 0)
                 continue;
             const auto [a, z] = part(ic, lb);
@@ -1391,7 +1497,7 @@ int DocumentLayout::offsetLeft(NodeRef element)
     LayoutBox *pb = m_index.boxes.value(p, nullptr);
     if (!pb)
         return roundedPixels(r.left() - borderBox(p).left());
-    return roundedPixels(r.left() - m_state.absolutePosition(pb).x() - used(pb).border[SideLeft]);
+    return roundedPixels(r.left() - m_state->absolutePosition(pb).x() - used(pb).border[SideLeft]);
 }
 
 int DocumentLayout::offsetTop(NodeRef element)
@@ -1403,7 +1509,7 @@ int DocumentLayout::offsetTop(NodeRef element)
     LayoutBox *pb = m_index.boxes.value(p, nullptr);
     if (!pb)
         return roundedPixels(r.top() - borderBox(p).top());
-    return roundedPixels(r.top() - m_state.absolutePosition(pb).y() - used(pb).border[SideTop]);
+    return roundedPixels(r.top() - m_state->absolutePosition(pb).y() - used(pb).border[SideTop]);
 }
 
 int DocumentLayout::offsetWidth(NodeRef element)
@@ -1441,7 +1547,7 @@ qreal DocumentLayout::documentHeight()
     for (auto &c : m_root->children)
         h = qMax(h, used(c.get()).y + qMax(used(c.get()).height, used(c.get()).contentHeight) + used(c.get()).margin[SideBottom]);
     for (LayoutBox *p : m_root->positioned)
-        h = qMax(h, m_state.absolutePosition(p).y() + used(p).height);
+        h = qMax(h, m_state->absolutePosition(p).y() + used(p).height);
     return h;
 }
 
@@ -1687,7 +1793,7 @@ NodeRef DocumentLayout::hitElement(QPointF viewportPoint, bool skipOutOfReach)
     ensureLayout();
     const QPointF p = viewportPoint + m_scroll;
     for (auto &c : m_root->children) {
-        if (NodeRef n = hitBox(m_state, c.get(), p, m_source, skipOutOfReach))
+        if (NodeRef n = hitBox(*m_state, c.get(), p, m_source, skipOutOfReach))
             return n;
     }
     // below the content the body is still under the mouse
@@ -1780,7 +1886,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
     // distance to c's reach is never more than to any line in it, and a
     // line no nearer never wins. Nothing under a box in reach is moved.
     auto nearerInReach = [&](const LayoutBox *c) {
-        const std::optional<QRectF> reach = reachOf(used(c), m_state.absolutePosition(c));
+        const std::optional<QRectF> reach = reachOf(used(c), m_state->absolutePosition(c));
         if (!reach)
             return true;
         const QRectF &r = *reach;
@@ -1801,7 +1907,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
     // Where the children of b are placed from (their absolute positions
     // less their own offsets).
     auto childOrigin = [&](const LayoutBox *b) {
-        QPointF o = m_state.absolutePosition(b);
+        QPointF o = m_state->absolutePosition(b);
         if (b->clipsContent())
             o -= used(b).scroll;
         return o;
@@ -1828,7 +1934,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
         for (const LayoutBox *b = m_root.get(); b;) {
             if (const InlineContent *ic = b->inlines.get()) {
                 const QPointF o = paragraphOrigin(ic);
-                for (const LineBox &lb : m_state.lines(*ic))
+                for (const LineBox &lb : m_state->lines(*ic))
                     bound = qMin(bound, lineDistance(o, lb));
             }
             const LayoutBox *into = nullptr;
@@ -1853,7 +1959,7 @@ bool DocumentLayout::hitNearestText(QPointF docPoint, NodeRef &node, int &offset
         if (InlineContent *ic = b->inlines.get()) {
             const QPointF o = paragraphOrigin(ic);
             const qreal cbWidth = used(ic->owner).contentBoxWidth();
-            for (const LineBox &lb : m_state.lines(*ic)) {
+            for (const LineBox &lb : m_state->lines(*ic)) {
                 QPointF rel;
                 if (const int idx = movedRunAt(*ic, lb, cbWidth, docPoint - o, &rel); idx >= 0) {
                     moved = ic;
@@ -1933,10 +2039,10 @@ DocumentLayout::TextPlace DocumentLayout::textPlace(NodeRef textNode, int offset
             if (it.node != textNode || it.kind != InlineItem::Text)
                 continue;
             const int pos = paragraphPosition(it, offset);
-            const std::vector<LineBox> &lines = m_state.lines(*ic);
+            const std::vector<LineBox> &lines = m_state->lines(*ic);
             if (pos < 0 || lines.empty())
                 continue;
-            int li = m_state.lineAt(*ic, pos);
+            int li = m_state->lineAt(*ic, pos);
             if (lineEnd && li > 0 && pos == lines[size_t(li)].start)
                 --li;
             return {ic, pos, li};

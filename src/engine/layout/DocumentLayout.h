@@ -63,12 +63,27 @@ public:
     // breaking it into lines again. The caller keeps the donor alive and
     // unchanged meanwhile, and sets it back to null.
     void setDonor(const DocumentLayout *donor) { m_donor = donor; }
+    // Builds the box tree again, taking over from another layout, laid out
+    // and set aside, the boxes of the blocks that were the children of
+    // oldContainer there: those nodes have moved to newContainer here
+    // since, unchanged, and the caller has made sure that their rules
+    // match them here as there. A block is taken with everything inside
+    // it, used values and lines included, where the build meets it among
+    // blocks under a parent that passes on the styles `above` did (the
+    // style they were built under, styleAbove(oldContainer) then); other
+    // boxes are built as usual. The other layout is left empty. False when
+    // it was not laid out: nothing changes then.
+    bool adoptBoxes(DocumentLayout &from, NodeRef oldContainer, NodeRef newContainer, const BoxStyle &above);
+    // The box style the children of element are built under: its own
+    // box's, or for an inline element its style under the box above, as
+    // the last pass left them. None when no box holds it.
+    std::optional<BoxStyle> styleAbove(NodeRef element);
     // A paragraph of this layout for donating: the node's box as the last
     // pass left it, without laying out again.
     const LayoutBox *laidOutBox(NodeRef node) const { return std::as_const(m_index.boxes).value(node, nullptr); }
     // The used values of the last pass.
-    LayoutState &state() { return m_state; }
-    const LayoutState &state() const { return m_state; }
+    LayoutState &state() { return *m_state; }
+    const LayoutState &state() const { return *m_state; }
     // Lays out and checks the box tree against itself: parent links, no box
     // left marked, index entries and positioned lists that point into the
     // tree, used values for every box and for no box outside the tree,
@@ -166,6 +181,8 @@ private:
     QList<QRectF> lineParts(const std::function<std::pair<int, int>(const InlineContent &, const LineBox &)> &part,
                             LayoutBox *from = nullptr, KeptParts *kept = nullptr);
     void registerPositioned();
+    // Rule checks: the pass after adoptBoxes against a fresh layout.
+    void checkAdopted();
     // Rectangles inside turned boxes (writing-mode tb-rl, bt-rl) as drawn.
     QTransform turnOf(const LayoutBox *box) const;
     QRectF drawn(const LayoutBox *owner, QRectF rect) const;
@@ -199,18 +216,23 @@ private:
     NodeRef hitElement(QPointF viewportPoint, bool skipOutOfReach);
     bool hitNearestText(QPointF docPoint, NodeRef &node, int &offset, bool skipOutOfReach);
     std::optional<QRectF> emptyPlace(NodeRef element);
-    UsedValues &used(const LayoutBox *box) { return m_state.used(box); }
-    const UsedValues &used(const LayoutBox *box) const { return m_state.used(box); }
+    UsedValues &used(const LayoutBox *box) { return m_state->used(box); }
+    const UsedValues &used(const LayoutBox *box) const { return std::as_const(*m_state).used(box); }
 
     const LayoutSource &m_source;
     BoxStyleResolver m_resolver;
     BoxIndex m_index;
     ImageLoader m_images;
     QHash<QString, QImage> m_imageCache;
-    LayoutState m_state;  // before the tree: the boxes give their slots back to it
+    // Before the tree: the boxes give their slots back to it. Apart, so
+    // that boxes taken over from another layout keep their state.
+    std::unique_ptr<LayoutState> m_state = std::make_unique<LayoutState>();
     std::unique_ptr<LayoutBox> m_root;
     QSizeF m_viewport{800, 600};
     const DocumentLayout *m_donor = nullptr;
+    // after adoptBoxes, until the pass that follows: the rule checks
+    // compare that pass with a fresh layout
+    bool m_checkAdopted = false;
     QPointF m_scroll;
     bool m_dirty = true;
     bool m_structureDirty = true;

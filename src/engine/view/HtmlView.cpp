@@ -3,6 +3,8 @@
 #include "engine/Verify.h"
 #include "engine/css/CssValues.h"
 #include "engine/css/CurrentStyle.h"
+#include "engine/css/StyleResolver.h"
+#include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/editing/Editor.h"
@@ -30,6 +32,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace mirevo::engine {
 
@@ -475,6 +478,12 @@ struct HtmlView::KeptLayout : MutationObserver {
     QHash<const Element *, std::vector<Attribute>> attributes;
     QHash<const Node *, QString> texts;
     std::vector<std::pair<const Element *, QString>> sheets;
+    // The element whose children may go elsewhere, and the box style they
+    // were built under.
+    const Element *content = nullptr;
+    std::optional<layout::BoxStyle> contentParentStyle;
+    // The document's sheets as they were, each as one text, in order.
+    std::vector<QString> sheetTexts;
     // A change the journal cannot tell back, or kept nodes freed: the
     // layout does not come back.
     bool lost = false;
@@ -490,6 +499,8 @@ struct HtmlView::KeptLayout : MutationObserver {
         for (const Element *e : doc->styleAndLinkElements())
             if (e->hasTagName(QLatin1StringView("style")) && kept(e))
                 sheets.emplace_back(e, e->textContent());
+        for (const StyleSheet *sheet : doc->styleSheets())
+            sheetTexts.push_back(sheet->cssText());
         doc->addObserver(this);
         if (MIREVO_VERIFYING())
             reference = std::make_unique<TreeCopy>(doc);
@@ -671,6 +682,44 @@ struct HtmlView::KeptLayout : MutationObserver {
         return true;
     }
 
+    // The children oldContainer had are now those of newContainer, in the
+    // same order, and nothing in them changed: no kept node the journal
+    // holds is inside them.
+    bool movedWhole(const Element *oldContainer, const Element *newContainer) const
+    {
+        const auto was = children.constFind(oldContainer);
+        if (lost || was == children.cend())
+            return false;
+        const Node *c = newContainer->firstChild();
+        for (const Node *n : *was) {
+            if (c != n)
+                return false;
+            c = c->nextSibling();
+        }
+        if (c)
+            return false;
+        auto inside = [newContainer](const Node *n) {
+            for (; n; n = n->parentNode())
+                if (n == newContainer)
+                    return true;
+            return false;
+        };
+        for (auto it = children.cbegin(); it != children.cend(); ++it)
+            if (it.key() != oldContainer && inside(it.key()))
+                return false;
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+            if (inside(it.key()))
+                return false;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            if (inside(it.key()))
+                return false;
+        // the elements above the content as they were
+        for (const Element *e = oldContainer; e; e = e->parentElement())
+            if (attributes.contains(e))
+                return false;
+        return true;
+    }
+
     bool sameTree(const Document *doc) const
     {
         const bool same = unchanged(doc);
@@ -706,11 +755,17 @@ struct HtmlView::KeptLayout : MutationObserver {
     }
 };
 
-void HtmlView::keepLayout()
+void HtmlView::keepLayout(const Element *content)
 {
     if (!m_document || !m_rendered)
         return;
+    // laid out, so that another view can take its boxes over
+    m_rendered->layout().ensureLayout();
     m_kept = std::make_unique<KeptLayout>();
+    if (content && content->ownerDocument() == m_document.get()) {
+        m_kept->content = content;
+        m_kept->contentParentStyle = m_rendered->layout().styleAbove(content);
+    }
     m_kept->take(m_document.get());
     m_document->removeObserver(m_rendered.get());
     m_kept->rendered = std::move(m_rendered);
@@ -737,12 +792,70 @@ void HtmlView::setLayoutDonor(const HtmlView *donor)
     m_rendered->layout().setDonor(kept ? &kept->layout() : nullptr);
 }
 
+namespace {
+
+// Element styles that come from an element above them, besides what it
+// passes on: a list inside a list loses its margins, a list indents from
+// the side the nearest dir attribute says, a cell reads its table.
+bool ancestorsAsTagDefaultsSee(const Element *a, const Element *b)
+{
+    auto dirOf = [](const Element *e) -> std::optional<QString> {
+        for (; e; e = e->parentElement())
+            if (const QString *d = e->attributeValue(u"dir"))
+                return d->trimmed().toLower();
+        return std::nullopt;
+    };
+    auto seen = [](const Element *e) {
+        static const char *const tags[] = {"ul", "ol", "dir", "menu", "dl", "table"};
+        for (; e; e = e->parentElement())
+            for (const char *t : tags)
+                if (e->hasTagName(QLatin1StringView(t)))
+                    return true;
+        return false;
+    };
+    return !seen(a) && !seen(b) && dirOf(a) == dirOf(b);
+}
+
+} // namespace
+
 bool HtmlView::adoptLayout(HtmlView *from, const Element *oldContainer, const Element *newContainer)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(oldContainer);
-    Q_UNUSED(newContainer);
-    return false;
+    KeptLayout *kept = from && from != this ? from->m_kept.get() : nullptr;
+    if (kept && (kept->content != oldContainer || !kept->contentParentStyle))
+        kept = nullptr;
+    if (!kept || kept->lost || !kept->rendered || !m_document || !m_rendered || !oldContainer || !newContainer
+        || kept->document != oldContainer->ownerDocument() || newContainer->ownerDocument() != m_document.get()
+        || !newContainer->isConnected() || m_provider != from->m_provider
+        || kept->quirks != m_document->isQuirksMode())
+        return false;
+    // Relative addresses resolve alike (a bare fragment or query names the
+    // document itself, never a picture).
+    const QUrl probe(QStringLiteral("p"));
+    if (kept->url != m_document->url() && kept->url.resolved(probe) != m_document->url().resolved(probe))
+        return false;
+    if (!kept->movedWhole(oldContainer, newContainer))
+        return false;
+    // The same rules, none of them looking above the content.
+    const QList<StyleSheet *> sheets = m_document->styleSheets();
+    if (size_t(sheets.size()) != kept->sheetTexts.size())
+        return false;
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        if (sheets[i]->cssText() != kept->sheetTexts[size_t(i)])
+            return false;
+    std::vector<const Element *> above;
+    for (const Element *e = oldContainer; e; e = e->parentElement())
+        above.push_back(e);
+    for (const Element *e = newContainer; e; e = e->parentElement())
+        above.push_back(e);
+    if (m_document->styleResolver().rulesLookAt(above) || !ancestorsAsTagDefaultsSee(oldContainer, newContainer))
+        return false;
+    if (!m_rendered->layout().adoptBoxes(kept->rendered->layout(), oldContainer, newContainer,
+                                         *kept->contentParentStyle))
+        return false;
+    from->m_kept.reset();
+    m_editor->documentChanged(true);
+    scheduleUpdate();
+    return true;
 }
 
 QImage HtmlView::loadImage(const QString &src)

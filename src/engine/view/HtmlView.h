@@ -62,7 +62,9 @@ public:
     // the layout back when the tree is again exactly as it was (the same
     // nodes, in the same places, with the same attributes and texts), else
     // drops it and keeps the fresh one. Either way the view is up to date.
-    void keepLayout();
+    // content: an element whose children may go to another view that
+    // takes the layout over (adoptLayout); what they inherit is noted.
+    void keepLayout(const Element *content = nullptr);
     bool restoreLayout();
     // While the nodes another view keeps a layout of (keepLayout) are
     // shown here in the same styles, this view's layout passes take over
@@ -71,7 +73,7 @@ public:
     // synchronous layout, while neither document changes.
     void setLayoutDonor(const HtmlView *donor);
     // The content of oldContainer, from's document, as from set its layout
-    // aside (keepLayout), now makes up the children of newContainer here:
+    // aside (keepLayout(oldContainer)), now makes up the children of newContainer here:
     // this view takes over that layout's boxes for it, lines and geometry
     // with them, instead of building and breaking them again. Only when
     // the content is as it was kept and comes out in the same styles here
