@@ -416,39 +416,6 @@ TEST(LayoutBoxTree, TextRunsMapBackToTheirNodes)
 
 namespace {
 
-// Two box trees alike: kinds, nodes, every style (the inline boxes' and
-// runs' too) and the paragraphs' text.
-void expectSameBoxes(const layout::LayoutBox *a, const layout::LayoutBox *b, const QString &where)
-{
-    SCOPED_TRACE(where.toStdString());
-    ASSERT_EQ(a->type, b->type);
-    ASSERT_EQ(a->anonymous, b->anonymous);
-    EXPECT_TRUE(a->style.sameAs(b->style)) << "box style";
-    EXPECT_EQ(a->marker, b->marker);
-    ASSERT_EQ(!a->inlines, !b->inlines);
-    if (a->inlines) {
-        const layout::InlineContent &x = *a->inlines, &y = *b->inlines;
-        EXPECT_EQ(x.text, y.text);
-        EXPECT_TRUE(x.rootStyle.sameAs(y.rootStyle)) << "paragraph style";
-        ASSERT_EQ(x.items.size(), y.items.size());
-        for (size_t i = 0; i < x.items.size(); ++i) {
-            EXPECT_EQ(x.items[i].kind, y.items[i].kind) << "item " << i;
-            EXPECT_TRUE(x.items[i].style->sameAs(*y.items[i].style)) << "item " << i;
-        }
-        ASSERT_EQ(x.boxes.size(), y.boxes.size());
-        for (auto i = x.boxes.begin(), j = y.boxes.begin(); i != x.boxes.end(); ++i, ++j) {
-            EXPECT_EQ(i->pseudo, j->pseudo);
-            EXPECT_TRUE(i->style.sameAs(j->style)) << "inline box of " << x.text.toStdString();
-        }
-    }
-    std::vector<const layout::LayoutBox *> ca, cb;
-    a->forEachChild([&](const layout::LayoutBox *c) { ca.push_back(c); });
-    b->forEachChild([&](const layout::LayoutBox *c) { cb.push_back(c); });
-    ASSERT_EQ(ca.size(), cb.size());
-    for (size_t i = 0; i < ca.size(); ++i)
-        expectSameBoxes(ca[i], cb[i], where + u'/' + QString::number(i));
-}
-
 // A document laid out with its like elements styled as one (the boxes then
 // take one resolved style per class) or each on its own.
 struct Styled

@@ -1,3 +1,5 @@
+#include "LayoutTestSupport.h"
+
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/layout/LayoutDump.h"
@@ -12,9 +14,12 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 using namespace mirevo::engine;
 
@@ -620,4 +625,345 @@ TEST(ViewHtmlView, AKeptLayoutFollowsItsNodesIntoOtherDocuments)
         if (c.restored)
             EXPECT_EQ(boxes(view), before);
     }
+}
+
+namespace {
+
+// The header editor's two views: the pages' view, whose body holds the
+// content, and a margin view, whose FONT cover takes the content in.
+const QString kSheet = QStringLiteral("p {margin: 4px} td {padding: 2px; border: 1px solid} li {margin-left: 10px}");
+const QString kContent = QStringLiteral(
+    "<p id=a>a paragraph long enough to wrap onto a second line of the view at its width</p>\n"
+    "<div id=d><p id=e>inside a block, <b>bold</b> words and more words to wrap them</p><p>second <img src=pic.png></p></div>\n"
+    "<table id=t><tr><td>cell one</td><td>cell two with several words in it</td></tr></table>\n"
+    "<ul id=l><li>first item</li><li>second item</li></ul>\n");
+const QString kCover = QStringLiteral(
+    "<div id=alphacover style='position:absolute; width:100%; height:100%; z-index:2; background-color:#fff'></div>"
+    "<font id=margincover></font>");
+const QString kSheets = QStringLiteral("<style id=master>%1</style>").arg(kSheet);
+
+QString docHtml(const QString &head, const QString &body, const QString &bodyAttrs = {}, const QString &doctype = {})
+{
+    return doctype + QStringLiteral("<html><head>%1</head><body%2>%3</body></html>").arg(head, bodyAttrs, body);
+}
+
+// A hidden view lays out at its size once told of it.
+void sizeView(HtmlView &view, QSize size)
+{
+    const QSize old = view.size();
+    view.resize(size);
+    QResizeEvent e(size, old);
+    QCoreApplication::sendEvent(&view, &e);
+}
+
+QImage picture(HtmlView &view)
+{
+    layout::DocumentLayout &dl = view.rendered()->layout();
+    const QSize size(qCeil(dl.documentWidth()), qCeil(dl.documentHeight()));
+    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    view.render(&p, QRectF(QPointF(), size), true);
+    return img;
+}
+
+// The view laid out as a fresh view of its document is: boxes, lines,
+// styles and pixels.
+void expectAsFresh(HtmlView &view, const char *when)
+{
+    SCOPED_TRACE(when);
+    HtmlView fresh;
+    sizeView(fresh, view.size());
+    fresh.setResourceProvider(view.resourceProvider());
+    fresh.setHtml(view.document()->toHtml(), view.document()->url());
+    layout::DocumentLayout &dl = view.rendered()->layout(), &fl = fresh.rendered()->layout();
+    EXPECT_EQ(dl.viewportSize(), fl.viewportSize());
+    EXPECT_EQ(layout::dumpLayout(dl).toStdString(), layout::dumpLayout(fl).toStdString());
+    test::expectSameBoxes(dl.viewportBox(), fl.viewportBox(), QStringLiteral("viewport"));
+    EXPECT_TRUE(picture(view) == picture(fresh)) << "the pictures differ";
+}
+
+// The boxes of the elements under container, by element.
+QHash<const Element *, const layout::LayoutBox *> boxesUnder(HtmlView &view, const Element *container)
+{
+    QHash<const Element *, const layout::LayoutBox *> out;
+    for (const Element *e : container->getElementsByTagName(u"*"))
+        if (const layout::LayoutBox *b = view.rendered()->layout().boxFor(e))
+            out.insert(e, b);
+    return out;
+}
+
+// The id of the child of container that e is or stands below.
+QString topId(const Element *e, const Element *container)
+{
+    while (e->parentElement() != container)
+        e = e->parentElement();
+    return e->id();
+}
+
+// Moves container's children to the end of cover, in one run.
+void moveContent(Element *container, Element *cover)
+{
+    ASSERT_TRUE(cover->appendRun(container->firstChild(), container->lastChild()));
+}
+
+} // namespace
+
+// Opening the header editor: the content moves from the pages' body into
+// the margin view's cover, which takes over the layout the pages' view set
+// aside when the content comes out there in the same styles, each block
+// whose new parent passes on other styles built afresh. Whichever way,
+// the margin view then shows the content as a fresh layout would.
+TEST(ViewHtmlView, AMovedContentsLayoutIsTakenOverOnlyWhereItComesOutTheSame)
+{
+    enum Outcome {
+        Adopted,
+        Refused,     // the pages' view keeps its layout aside: it comes back with the content
+        RefusedLost, // and the pages' layout does not come back either
+        Either,      // not laid out since the last change when set aside: as fresh, whichever way
+    };
+    const QStringList all = {QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("l")};
+    const QString standards = QStringLiteral("<!DOCTYPE html>");
+    const QString mixed = QStringLiteral(
+        "<p id=a>a paragraph long enough to wrap onto a second line of the view at its width</p>"
+        "<div id=f style='float:left; width:60px'>a float of words</div>loose words between blocks\n"
+        "<div id=d><p id=e>inside a block, <b>bold</b> words</p></div>"
+        "<div id=x style='position:absolute; top:5px; left:150px; width:80px'>placed box</div>"
+        "<table id=t><tr><td>cell one</td><td>cell two</td></tr></table>");
+    auto withRule = [&](const char *rule) { return kSheets + QStringLiteral("<style>%1</style>").arg(QString::fromLatin1(rule)); };
+    struct Case {
+        const char *name;
+        QString from = {}; // the pages' document; empty: the usual one
+        QString to = {};   // the margin document; empty: the usual one
+        Outcome outcome = Adopted;
+        QStringList rebuilt = {}; // ids of the content's children built afresh though adopted
+        std::function<void(Document &pages, Document &margin)> before = {};    // after a pass, before the keeping
+        std::function<void(Document &pages, Document &margin)> meanwhile = {}; // after the move
+        bool keep = true;
+        bool ownProvider = false;
+        const char *toUrl = "http://mirevo.invalid/docs/margin.htm";
+        int toWidth = 300;
+    };
+    const Case cases[] = {
+        {.name = "the same sheets"},
+        {.name = "the same sheets written otherwise",
+         .to = docHtml(QStringLiteral("<style>p{margin:4px}\ntd{padding:2px;border:1px solid}li{margin-left:10px}</style>"), kCover)},
+        {.name = "a second sheet in the margin only", .to = docHtml(withRule("b {color: red}"), kCover), .outcome = Refused},
+        {.name = "the sheets in another order",
+         .from = docHtml(kSheets + QStringLiteral("<style>p {color: red}</style><style>p {color: blue}</style>"), kContent),
+         .to = docHtml(kSheets + QStringLiteral("<style>p {color: blue}</style><style>p {color: red}</style>"), kCover),
+         .outcome = Refused},
+        {.name = "the sheets swapped between the documents after the pages' was kept",
+         .to = docHtml(QStringLiteral("<style id=master>p {margin: 0}</style>"), kCover),
+         .meanwhile =
+             [](Document &pages, Document &margin) {
+                 Element *mine = pages.getElementById(u"master"), *theirs = margin.getElementById(u"master");
+                 const QString rules = mine->textContent();
+                 mine->setInnerText(theirs->textContent());
+                 theirs->setInnerText(rules);
+             }},
+        {.name = "the pages' sheet changed after it was kept, the margin's alike",
+         .to = docHtml(QStringLiteral("<style id=master>p {margin: 0}</style>"), kCover),
+         .outcome = RefusedLost,
+         .meanwhile =
+             [](Document &pages, Document &) { pages.getElementById(u"master")->setInnerText(QStringLiteral("p {margin: 0}")); }},
+        {.name = "a rule on the body's children",
+         .from = docHtml(withRule("body > p {color: red}"), kContent),
+         .to = docHtml(withRule("body > p {color: red}"), kCover),
+         .outcome = Refused},
+        {.name = "a rule on paragraphs in a FONT",
+         .from = docHtml(withRule("font p {color: red}"), kContent),
+         .to = docHtml(withRule("font p {color: red}"), kCover),
+         .outcome = Refused},
+        {.name = "a rule on paragraphs below anything",
+         .from = docHtml(withRule("* p {color: red}"), kContent),
+         .to = docHtml(withRule("* p {color: red}"), kCover),
+         .outcome = Refused},
+        {.name = "a rule on paragraphs below a class the pages' body has",
+         .from = docHtml(withRule(".page p {color: red}"), kContent, QStringLiteral(" class=page")),
+         .to = docHtml(withRule(".page p {color: red}"), kCover),
+         .outcome = Refused},
+        {.name = "a rule on paragraphs in a DIV, inside the content alone",
+         .from = docHtml(withRule("div p {color: red}"), kContent),
+         .to = docHtml(withRule("div p {color: red}"), kCover)},
+        {.name = "standards mode in the margin only", .to = docHtml(kSheets, kCover, {}, standards), .outcome = Refused},
+        {.name = "both in standards mode",
+         .from = docHtml(kSheets, kContent, {}, standards),
+         .to = docHtml(kSheets, kCover, {}, standards)},
+        {.name = "the margin's body in a bigger font",
+         .to = docHtml(kSheets, kCover, QStringLiteral(" style='font-size: 20px'")),
+         .rebuilt = all},
+        {.name = "the margin's body in another colour",
+         .to = docHtml(kSheets, kCover, QStringLiteral(" style='color: #336'")),
+         .rebuilt = all},
+        {.name = "the cover in a block that centres blocks",
+         .to = docHtml(kSheets,
+                       QStringLiteral("<div id=alphacover style='position:absolute'></div>"
+                                      "<div align=center><font id=margincover></font></div>")),
+         .rebuilt = all},
+        {.name = "the cover with a background colour",
+         .to = docHtml(kSheets,
+                       QStringLiteral("<div id=alphacover style='position:absolute'></div>"
+                                      "<font id=margincover style='background-color: #ff8'></font>")),
+         .rebuilt = all},
+        {.name = "the margin's body with other margins", .to = docHtml(kSheets, kCover, QStringLiteral(" style='margin: 30px 5px'"))},
+        {.name = "the margin view narrower", .toWidth = 200},
+        {.name = "floats, a placed box and loose text among the blocks",
+         .from = docHtml(kSheets, mixed),
+         .rebuilt = {QStringLiteral("f"), QStringLiteral("x")}},
+        {.name = "the margin in another file of the same folder", .toUrl = "http://mirevo.invalid/docs/other.htm"},
+        {.name = "the margin in another folder", .outcome = Refused, .toUrl = "http://mirevo.invalid/elsewhere/margin.htm"},
+        {.name = "the margin with a resource provider of its own", .outcome = Refused, .ownProvider = true},
+        {.name = "a text changed after the move",
+         .outcome = RefusedLost,
+         .meanwhile = [](Document &, Document &margin) { margin.getElementById(u"e")->firstChild()->asText()->appendData(QStringLiteral("!")); }},
+        {.name = "a paragraph more in the cover",
+         .outcome = RefusedLost,
+         .meanwhile =
+             [](Document &, Document &margin) {
+                 Element *p = margin.createElement(QStringLiteral("p"));
+                 p->setInnerText(QStringLiteral("margin note"));
+                 margin.getElementById(u"margincover")->appendChild(p);
+             }},
+        {.name = "a sheet added to both just before the pages were set aside",
+         .outcome = Either,
+         .before =
+             [](Document &pages, Document &margin) {
+                 for (Document *doc : {&pages, &margin}) {
+                     Element *sheet = doc->createElement(QStringLiteral("style"));
+                     sheet->setInnerText(QStringLiteral("p {color: red; margin: 9px}"));
+                     doc->head()->appendChild(sheet);
+                 }
+             }},
+        {.name = "a text changed just before the pages were set aside",
+         .outcome = Either,
+         .before =
+             [](Document &pages, Document &) {
+                 pages.getElementById(u"e")->firstChild()->asText()->appendData(QStringLiteral(" and words enough for another line"));
+             }},
+        {.name = "a block's style changed just before the pages were set aside",
+         .outcome = Either,
+         .before =
+             [](Document &pages, Document &) {
+                 pages.getElementById(u"a")->setAttribute(QStringLiteral("style"), QStringLiteral("margin-left: 40px"));
+             }},
+        {.name = "the pages' view never set its layout aside", .outcome = RefusedLost, .keep = false},
+        {.name = "the pages' kept layout dropped: its document freed nodes",
+         .outcome = RefusedLost,
+         .meanwhile =
+             [](Document &pages, Document &) {
+                 pages.body()->appendChild(pages.createElement(QStringLiteral("div")))->removeNode();
+                 EXPECT_GT(pages.releaseDetachedNodes(), 0);
+             }},
+    };
+    const QString page = docHtml(kSheets, kContent), margin = docHtml(kSheets, kCover);
+    auto provider = std::make_shared<MapProvider>();
+    provider->add(QStringLiteral("http://mirevo.invalid/docs/pic.png"), pngBytes(QSize(30, 20), Qt::red), QStringLiteral("image/png"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HtmlView pages;
+        sizeView(pages, QSize(300, 200));
+        pages.setResourceProvider(provider);
+        pages.setHtml(c.from.isEmpty() ? page : c.from, QUrl(QStringLiteral("http://mirevo.invalid/docs/page.htm")));
+        HtmlView dimmed;
+        sizeView(dimmed, QSize(c.toWidth, 200));
+        dimmed.setResourceProvider(c.ownProvider ? std::make_shared<MapProvider>() : provider);
+        dimmed.setHtml(c.to.isEmpty() ? margin : c.to, QUrl(QString::fromLatin1(c.toUrl)));
+
+        Element *body = pages.document()->body();
+        Element *cover = dimmed.document()->getElementById(u"margincover");
+        ASSERT_TRUE(cover);
+        const auto was = boxesUnder(pages, body);
+        ASSERT_FALSE(was.isEmpty());
+        if (c.before)
+            c.before(*pages.document(), *dimmed.document());
+        if (c.keep)
+            pages.keepLayout();
+        moveContent(body, cover);
+        if (c.meanwhile)
+            c.meanwhile(*pages.document(), *dimmed.document());
+
+        const bool adopted = dimmed.adoptLayout(&pages, body, cover);
+        if (c.outcome != Either) {
+            EXPECT_EQ(adopted, c.outcome == Adopted);
+        }
+        EXPECT_FALSE(dimmed.adoptLayout(&pages, body, cover)) << "taken over or refused: once";
+        expectAsFresh(dimmed, "taken over or built");
+        // Adopted: the boxes of the blocks whose styles hold, down to the
+        // last cell; none kept where the layout was refused.
+        for (auto it = was.cbegin(); it != was.cend() && c.outcome != Either; ++it) {
+            const QString top = topId(it.key(), cover);
+            const bool takenOver = c.outcome == Adopted && !c.rebuilt.contains(top);
+            EXPECT_EQ(dimmed.rendered()->layout().boxFor(it.key()) == it.value(), takenOver)
+                << "box of " << it.key()->localName().toStdString() << " in " << top.toStdString();
+        }
+        expectAsFresh(pages, "the pages' view meanwhile");
+
+        // The content comes back: the pages' kept layout with it when it
+        // was neither taken over nor lost, and the margin shows the rest.
+        moveContent(cover, body);
+        EXPECT_EQ(pages.restoreLayout(), c.outcome == Refused || (c.outcome == Either && !adopted));
+        expectAsFresh(pages, "the content back");
+        expectAsFresh(dimmed, "the content gone");
+    }
+}
+
+// The header editor opened and closed again and again: the content's
+// layout goes back and forth between the views, the same boxes each
+// time, and follows edits made in between as a fresh layout does.
+TEST(ViewHtmlView, AnAdoptedLayoutGoesBackAndForthAndFollowsEdits)
+{
+    const QString page = docHtml(kSheets, kContent), margin = docHtml(kSheets, kCover);
+    auto provider = std::make_shared<MapProvider>();
+    auto pages = std::make_unique<HtmlView>(), dimmed = std::make_unique<HtmlView>();
+    for (HtmlView *v : {pages.get(), dimmed.get()}) {
+        sizeView(*v, QSize(300, 200));
+        v->setResourceProvider(provider);
+    }
+    pages->setHtml(page, QUrl(QStringLiteral("http://mirevo.invalid/docs/page.htm")));
+    dimmed->setHtml(margin, QUrl(QStringLiteral("http://mirevo.invalid/docs/margin.htm")));
+    Element *body = pages->document()->body();
+    Element *cover = dimmed->document()->getElementById(u"margincover");
+    Element *a = pages->document()->getElementById(u"a");
+    Element *d = pages->document()->getElementById(u"d");
+    Element *e = pages->document()->getElementById(u"e");
+
+    // One edit after each move; the content's own nodes all along.
+    const std::function<void(Document &)> edits[] = {
+        [&](Document &doc) {
+            Element *p = doc.createElement(QStringLiteral("p"));
+            p->setInnerText(QStringLiteral("a paragraph put in between, long enough to take two lines here"));
+            a->parentNode()->insertBefore(p, d);
+        },
+        [&](Document &) { e->firstChild()->asText()->appendData(QStringLiteral(" and a few more words at the end")); },
+        [&](Document &) { a->setAttribute(QStringLiteral("style"), QStringLiteral("margin-left: 40px; color: green")); },
+        [&](Document &) { d->removeNode(); },
+    };
+    HtmlView *from = pages.get(), *to = dimmed.get();
+    Element *oldContainer = body, *newContainer = cover;
+    for (size_t step = 0; step < std::size(edits); ++step) {
+        SCOPED_TRACE(step);
+        const auto was = boxesUnder(*from, oldContainer);
+        from->keepLayout();
+        moveContent(oldContainer, newContainer);
+        ASSERT_TRUE(to->adoptLayout(from, oldContainer, newContainer));
+        expectAsFresh(*to, "adopted");
+        for (auto it = was.cbegin(); it != was.cend(); ++it)
+            EXPECT_EQ(to->rendered()->layout().boxFor(it.key()), it.value()) << it.key()->localName().toStdString();
+        edits[step](*to->document());
+        expectAsFresh(*to, "edited");
+        std::swap(from, to);
+        std::swap(oldContainer, newContainer);
+    }
+
+    // The view the content left closes; the adopted boxes live on.
+    const auto was = boxesUnder(*from, oldContainer);
+    from->keepLayout();
+    moveContent(oldContainer, newContainer);
+    ASSERT_TRUE(to->adoptLayout(from, oldContainer, newContainer));
+    (from == pages.get() ? pages : dimmed).reset();
+    for (auto it = was.cbegin(); it != was.cend(); ++it)
+        EXPECT_EQ(to->rendered()->layout().boxFor(it.key()), it.value());
+    a->firstChild()->asText()->appendData(QStringLiteral(" once the other view is gone"));
+    expectAsFresh(*to, "the other view gone");
 }
