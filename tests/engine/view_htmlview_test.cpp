@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QtMath>
 
 using namespace mirevo::engine;
@@ -656,10 +659,8 @@ void sizeView(HtmlView &view, QSize size)
     QCoreApplication::sendEvent(&view, &e);
 }
 
-QImage picture(HtmlView &view)
+QImage picture(HtmlView &view, QSize size)
 {
-    layout::DocumentLayout &dl = view.rendered()->layout();
-    const QSize size(qCeil(dl.documentWidth()), qCeil(dl.documentHeight()));
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -680,16 +681,52 @@ void expectAsFresh(HtmlView &view, const char *when)
     EXPECT_EQ(dl.viewportSize(), fl.viewportSize());
     EXPECT_EQ(layout::dumpLayout(dl).toStdString(), layout::dumpLayout(fl).toStdString());
     test::expectSameBoxes(dl.viewportBox(), fl.viewportBox(), QStringLiteral("viewport"));
-    EXPECT_TRUE(picture(view) == picture(fresh)) << "the pictures differ";
+    const QSize size(qCeil(fl.documentWidth()), qCeil(fl.documentHeight()));
+    EXPECT_TRUE(picture(view, size) == picture(fresh, size)) << "the pictures differ";
 }
 
-// The boxes of the elements under container, by element.
-QHash<const Element *, const layout::LayoutBox *> boxesUnder(HtmlView &view, const Element *container)
+// The shaped texts of the paragraphs in a box's subtree.
+void textsIn(const layout::LayoutBox *box, std::vector<std::shared_ptr<QTextLayout>> &out)
 {
-    QHash<const Element *, const layout::LayoutBox *> out;
+    if (box->inlines && box->inlines->sharedLayout)
+        out.push_back(box->inlines->sharedLayout);
+    box->forEachChild([&out](const layout::LayoutBox *c) { textsIn(c, out); });
+}
+
+// An element's box as a layout had it, with the shaped texts inside it
+// held weakly: no box or text built afresh can take their places in memory
+// while they are held, so a box is the same only when it and all those
+// texts are.
+struct BoxWas
+{
+    const layout::LayoutBox *box = nullptr;
+    std::vector<std::weak_ptr<QTextLayout>> texts;
+
+    BoxWas() = default;
+    explicit BoxWas(const layout::LayoutBox *b) : box(b)
+    {
+        std::vector<std::shared_ptr<QTextLayout>> now;
+        textsIn(b, now);
+        texts.assign(now.begin(), now.end());
+    }
+    bool sameAs(const layout::LayoutBox *b) const
+    {
+        if (b != box)
+            return false;
+        std::vector<std::shared_ptr<QTextLayout>> now;
+        textsIn(b, now);
+        return std::equal(now.begin(), now.end(), texts.begin(), texts.end(),
+                          [](const auto &n, const auto &was) { return !was.expired() && n == was.lock(); });
+    }
+};
+
+// The boxes of the elements under container, by element.
+QHash<const Element *, BoxWas> boxesUnder(HtmlView &view, const Element *container)
+{
+    QHash<const Element *, BoxWas> out;
     for (const Element *e : container->getElementsByTagName(u"*"))
         if (const layout::LayoutBox *b = view.rendered()->layout().boxFor(e))
-            out.insert(e, b);
+            out.insert(e, BoxWas(b));
     return out;
 }
 
@@ -878,7 +915,7 @@ TEST(ViewHtmlView, AMovedContentsLayoutIsTakenOverOnlyWhereItComesOutTheSame)
         if (c.before)
             c.before(*pages.document(), *dimmed.document());
         if (c.keep)
-            pages.keepLayout();
+            pages.keepLayout(body);
         moveContent(body, cover);
         if (c.meanwhile)
             c.meanwhile(*pages.document(), *dimmed.document());
@@ -894,7 +931,7 @@ TEST(ViewHtmlView, AMovedContentsLayoutIsTakenOverOnlyWhereItComesOutTheSame)
         for (auto it = was.cbegin(); it != was.cend() && c.outcome != Either; ++it) {
             const QString top = topId(it.key(), cover);
             const bool takenOver = c.outcome == Adopted && !c.rebuilt.contains(top);
-            EXPECT_EQ(dimmed.rendered()->layout().boxFor(it.key()) == it.value(), takenOver)
+            EXPECT_EQ(it.value().sameAs(dimmed.rendered()->layout().boxFor(it.key())), takenOver)
                 << "box of " << it.key()->localName().toStdString() << " in " << top.toStdString();
         }
         expectAsFresh(pages, "the pages' view meanwhile");
@@ -944,12 +981,12 @@ TEST(ViewHtmlView, AnAdoptedLayoutGoesBackAndForthAndFollowsEdits)
     for (size_t step = 0; step < std::size(edits); ++step) {
         SCOPED_TRACE(step);
         const auto was = boxesUnder(*from, oldContainer);
-        from->keepLayout();
+        from->keepLayout(oldContainer);
         moveContent(oldContainer, newContainer);
         ASSERT_TRUE(to->adoptLayout(from, oldContainer, newContainer));
         expectAsFresh(*to, "adopted");
         for (auto it = was.cbegin(); it != was.cend(); ++it)
-            EXPECT_EQ(to->rendered()->layout().boxFor(it.key()), it.value()) << it.key()->localName().toStdString();
+            EXPECT_TRUE(it.value().sameAs(to->rendered()->layout().boxFor(it.key()))) << it.key()->localName().toStdString();
         edits[step](*to->document());
         expectAsFresh(*to, "edited");
         std::swap(from, to);
@@ -958,12 +995,12 @@ TEST(ViewHtmlView, AnAdoptedLayoutGoesBackAndForthAndFollowsEdits)
 
     // The view the content left closes; the adopted boxes live on.
     const auto was = boxesUnder(*from, oldContainer);
-    from->keepLayout();
+    from->keepLayout(oldContainer);
     moveContent(oldContainer, newContainer);
     ASSERT_TRUE(to->adoptLayout(from, oldContainer, newContainer));
     (from == pages.get() ? pages : dimmed).reset();
     for (auto it = was.cbegin(); it != was.cend(); ++it)
-        EXPECT_EQ(to->rendered()->layout().boxFor(it.key()), it.value());
+        EXPECT_TRUE(it.value().sameAs(to->rendered()->layout().boxFor(it.key())));
     a->firstChild()->asText()->appendData(QStringLiteral(" once the other view is gone"));
     expectAsFresh(*to, "the other view gone");
 }
