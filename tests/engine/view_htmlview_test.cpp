@@ -639,7 +639,10 @@ const QString kContent = QStringLiteral(
     "<p id=a>a paragraph long enough to wrap onto a second line of the view at its width</p>\n"
     "<div id=d><p id=e>inside a block, <b>bold</b> words and more words to wrap them</p><p>second <img src=pic.png></p></div>\n"
     "<table id=t><tr><td>cell one</td><td>cell two with several words in it</td></tr></table>\n"
-    "<ul id=l><li>first item</li><li>second item</li></ul>\n");
+    "<ul id=l><li>first item</li><li>second item</li></ul>\n"
+    "<p id=h dir=rtl>\u078B\u07A8\u0788\u07AC\u0780\u07A8 \u0784\u07A6\u0790\u07B0 \u078B\u07A8\u0788\u07AC\u0780\u07A8 "
+    "\u0784\u07A6\u0790\u07B0 \u078B\u07A8\u0788\u07AC\u0780\u07A8 \u0784\u07A6\u0790\u07B0 \u078B\u07A8\u0788\u07AC\u0780\u07A8 "
+    "and English words \u0784\u07A6\u0790\u07B0 \u078B\u07A8\u0788\u07AC\u0780\u07A8</p>\n");
 const QString kCover = QStringLiteral(
     "<div id=alphacover style='position:absolute; width:100%; height:100%; z-index:2; background-color:#fff'></div>"
     "<font id=margincover></font>");
@@ -759,7 +762,7 @@ TEST(ViewHtmlView, AMovedContentsLayoutIsTakenOverOnlyWhereItComesOutTheSame)
         RefusedLost, // and the pages' layout does not come back either
         Either,      // not laid out since the last change when set aside: as fresh, whichever way
     };
-    const QStringList all = {QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("l")};
+    const QStringList all = {QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("l"), QStringLiteral("h")};
     const QString standards = QStringLiteral("<!DOCTYPE html>");
     const QString mixed = QStringLiteral(
         "<p id=a>a paragraph long enough to wrap onto a second line of the view at its width</p>"
@@ -767,6 +770,12 @@ TEST(ViewHtmlView, AMovedContentsLayoutIsTakenOverOnlyWhereItComesOutTheSame)
         "<div id=d><p id=e>inside a block, <b>bold</b> words</p></div>"
         "<div id=x style='position:absolute; top:5px; left:150px; width:80px'>placed box</div>"
         "<table id=t><tr><td>cell one</td><td>cell two</td></tr></table>");
+    const QString placedInside = QStringLiteral(
+        "<div id=r style='position:relative'><p>a block placed relative to its place</p>"
+        "<div style='position:absolute; top:0; right:0; width:50px'>inside</div></div>"
+        "<div id=s><div style='float:right; width:40px'>a float</div><p>a static block beside a float, long enough to wrap "
+        "beside it</p><div style='position:absolute; left:100px; top:50px; z-index:3'>placed from the page</div></div>"
+        "<p id=a>a paragraph after them</p>");
     auto withRule = [&](const char *rule) { return kSheets + QStringLiteral("<style>%1</style>").arg(QString::fromLatin1(rule)); };
     struct Case {
         const char *name;
@@ -848,6 +857,16 @@ TEST(ViewHtmlView, AMovedContentsLayoutIsTakenOverOnlyWhereItComesOutTheSame)
         {.name = "floats, a placed box and loose text among the blocks",
          .from = docHtml(kSheets, mixed),
          .rebuilt = {QStringLiteral("f"), QStringLiteral("x")}},
+        {.name = "positioned boxes and floats inside the blocks", .from = docHtml(kSheets, placedInside)},
+        {.name = "a sheet among the content", .from = docHtml(kSheets, kContent + QStringLiteral("<style>li {color: #060}</style>"))},
+        {.name = "both right to left",
+         .from = docHtml(kSheets, kContent, QStringLiteral(" dir=rtl")),
+         .to = docHtml(kSheets, kCover, QStringLiteral(" dir=rtl"))},
+        {.name = "right to left in the pages only", .from = docHtml(kSheets, kContent, QStringLiteral(" dir=rtl")), .outcome = Either},
+        {.name = "the cover inside a list",
+         .to = docHtml(kSheets,
+                       QStringLiteral("<div id=alphacover style='position:absolute'></div><ul><li><font id=margincover></font></li></ul>")),
+         .outcome = Either},
         {.name = "the margin in another file of the same folder", .toUrl = "http://mirevo.invalid/docs/other.htm"},
         {.name = "the margin in another folder", .outcome = Refused, .toUrl = "http://mirevo.invalid/elsewhere/margin.htm"},
         {.name = "the margin with a resource provider of its own", .outcome = Refused, .ownProvider = true},
