@@ -589,3 +589,61 @@ TEST(LayoutIncremental, StyleSheetTagsAsTheirUpperCaseNames)
     EXPECT_TRUE(source.hasTagName(text, QLatin1StringView("")));
     EXPECT_FALSE(source.hasTagName(text, QLatin1StringView("STYLE")));
 }
+
+// An absolute box is placed by its containing block after the boxes between
+// them are laid out: after an edit next to it, the document's and its boxes'
+// scroll extents are a fresh layout's, not grown by where the box was last
+// placed.
+TEST(LayoutIncremental, ScrollExtentsAfterAnEditAreAFreshLayouts)
+{
+    // the box (#x) goes before the paragraph that is edited
+    struct Box
+    {
+        const char *name;
+        const char *before;
+        const char *after;
+    };
+    const Box boxes[] = {
+        {"page wide", "<div id=x style='position:absolute; width:100%'></div>", ""},
+        {"stretched", "<div id=x style='position:absolute; left:0; right:0'></div>", ""},
+        {"narrow", "<div id=x style='position:absolute; width:50px'></div>", ""},
+        {"fixed", "<div id=x style='position:fixed; width:100%; height:30px'></div>", ""},
+        {"in a positioned block",
+         "<div style='position:relative'><div><div id=x style='position:absolute; width:400px; height:500px'></div>",
+         "</div></div>"},
+    };
+    const std::pair<const char *, std::function<void(LaidOut &)>> edits[] = {
+        {"attribute",
+         [](LaidOut &l) { l.byId("a")->setAttribute(QStringLiteral("style"), QStringLiteral("color: green")); }},
+        {"text", [](LaidOut &l) { setText(l, "a", "other words, again long enough to wrap over a few lines"); }},
+        {"new paragraph",
+         [](LaidOut &l) { l.byId("a")->insertAdjacentHTML(u"afterEnd", QStringLiteral("<p>a new paragraph</p>")); }},
+    };
+    auto extents = [](RenderedDocument &view, Document *doc) {
+        const Element *parent = doc->getElementById(QStringLiteral("x"))->parentElement();
+        return QStringLiteral("document %1x%2, body %3x%4, box's parent %5x%6")
+            .arg(view.layout().documentWidth())
+            .arg(view.layout().documentHeight())
+            .arg(view.scrollWidth(doc->body()))
+            .arg(view.scrollHeight(doc->body()))
+            .arg(view.scrollWidth(parent))
+            .arg(view.scrollHeight(parent))
+            .toStdString();
+    };
+    for (const Box &box : boxes) {
+        for (const auto &[edit, change] : edits) {
+            SCOPED_TRACE(std::string(box.name) + ", " + edit);
+            LaidOut l(QString::fromUtf8(box.before)
+                          + QStringLiteral("<p id=a>long text that wraps over the lines of the page, long enough to "
+                                           "need a good few of them, and more of them than the page has room for "
+                                           "from its top to its bottom, so that it scrolls down</p>")
+                          + QString::fromUtf8(box.after),
+                      300, 150);
+            (void)l.dump();
+            change(l);
+            const std::string incremental = extents(*l.view, l.doc.get());
+            RenderedDocument fresh(l.doc.get(), QSizeF(300, 150));
+            EXPECT_EQ(incremental, extents(fresh, l.doc.get()));
+        }
+    }
+}

@@ -170,8 +170,16 @@ void LayoutEngine::computeOverflow(LayoutBox *b)
         }
     }
     b->forEachChild([&](LayoutBox *c) {
-        if (c->style.position == Position::Fixed)
-            return;
+        if (c->style.isOutOfFlow()) {
+            if (c->style.position == Position::Fixed)
+                return;
+            // an absolute box is placed after this pass unless this box is
+            // its containing block: where it was last placed does not count
+            if (b->type != LayoutBox::Type::Viewport && !b->style.isPositioned()) {
+                outside = true;
+                return;
+            }
+        }
         const UsedValues &cu = used(c);
         const qreal cw = c->clipsContent() ? cu.width : qMax(cu.width, cu.contentWidth);
         const qreal chh = c->clipsContent() ? cu.height : qMax(cu.height, cu.contentHeight);
