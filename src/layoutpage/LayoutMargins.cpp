@@ -291,10 +291,10 @@ void LayoutView::openMargin(int k)
         masterSheetElement(docOf(f.lay_le));
     }
     f.lay_le->keepLayout(body);
-    swapMarginContent(k);
     {
         // The page content keeps the room below its last page. What the
-        // margin document's styles were comes back on closing.
+        // margin document's styles were comes back on closing. Set before
+        // the content comes in, they restyle the margin text alone.
         ProgramWrite pw({md});
         engine::Element *alpha = md->getElementById(u"alphacover");
         const QString *bodyStyle = md->body()->attributeValue(u"style");
@@ -308,6 +308,7 @@ void LayoutView::openMargin(int k)
         if (alpha && m_keptAlphaStyles[size_t(k - 1)])
             alpha->setAttribute(QStringLiteral("style"), *m_keptAlphaStyles[size_t(k - 1)]);
     }
+    swapMarginContent(k);
     // Else the content takes its boxes from the pages' layout set aside,
     // or failing that is laid out there as that layout has it: its
     // paragraphs are taken over rather than broken again.
