@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace mirevo::engine::TagDefaults {
 
@@ -206,6 +207,23 @@ static bool isList(const Element *e)
 {
     return e->hasTagName(QLatin1StringView("ul")) || e->hasTagName(QLatin1StringView("ol"))
         || e->hasTagName(QLatin1StringView("dir")) || e->hasTagName(QLatin1StringView("menu"));
+}
+
+bool seenAlikeFromBelow(const Element *a, const Element *b)
+{
+    auto dirOf = [](const Element *e) -> std::optional<QString> {
+        for (; e; e = e->parentElement())
+            if (const QString *d = e->attributeValue(u"dir"))
+                return d->trimmed().toLower();
+        return std::nullopt;
+    };
+    auto read = [](const Element *e) {
+        for (; e; e = e->parentElement())
+            if (isList(e) || e->hasTagName(QLatin1StringView("dl")) || e->hasTagName(QLatin1StringView("table")))
+                return true;
+        return false;
+    };
+    return !read(a) && !read(b) && dirOf(a) == dirOf(b);
 }
 
 bool hasDynamicLayoutValues(const Element *e)

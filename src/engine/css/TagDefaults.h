@@ -24,6 +24,10 @@ using Values = QHash<int, QString>;
 const Values *reportedValues(const Element *element);
 const Values *layoutValues(const Element *element);
 bool hasDynamicLayoutValues(const Element *element);
+// Whether what the values above read of the elements around an element
+// (a list inside a list, the nearest dir attribute, the table of a cell)
+// comes out the same for the children of a as for those of b.
+bool seenAlikeFromBelow(const Element *a, const Element *b);
 
 // Presentational attributes (FONT face, align, bgcolor, width, ...) as
 // declarations of the lowest author weight, longhands and shorthands.

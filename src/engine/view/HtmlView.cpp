@@ -5,6 +5,7 @@
 #include "engine/css/CurrentStyle.h"
 #include "engine/css/StyleResolver.h"
 #include "engine/css/StyleSheet.h"
+#include "engine/css/TagDefaults.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Text.h"
 #include "engine/editing/Editor.h"
@@ -792,32 +793,6 @@ void HtmlView::setLayoutDonor(const HtmlView *donor)
     m_rendered->layout().setDonor(kept ? &kept->layout() : nullptr);
 }
 
-namespace {
-
-// Element styles that come from an element above them, besides what it
-// passes on: a list inside a list loses its margins, a list indents from
-// the side the nearest dir attribute says, a cell reads its table.
-bool ancestorsAsTagDefaultsSee(const Element *a, const Element *b)
-{
-    auto dirOf = [](const Element *e) -> std::optional<QString> {
-        for (; e; e = e->parentElement())
-            if (const QString *d = e->attributeValue(u"dir"))
-                return d->trimmed().toLower();
-        return std::nullopt;
-    };
-    auto seen = [](const Element *e) {
-        static const char *const tags[] = {"ul", "ol", "dir", "menu", "dl", "table"};
-        for (; e; e = e->parentElement())
-            for (const char *t : tags)
-                if (e->hasTagName(QLatin1StringView(t)))
-                    return true;
-        return false;
-    };
-    return !seen(a) && !seen(b) && dirOf(a) == dirOf(b);
-}
-
-} // namespace
-
 bool HtmlView::adoptLayout(HtmlView *from, const Element *oldContainer, const Element *newContainer)
 {
     KeptLayout *kept = from && from != this ? from->m_kept.get() : nullptr;
@@ -847,7 +822,7 @@ bool HtmlView::adoptLayout(HtmlView *from, const Element *oldContainer, const El
         above.push_back(e);
     for (const Element *e = newContainer; e; e = e->parentElement())
         above.push_back(e);
-    if (m_document->styleResolver().rulesLookAt(above) || !ancestorsAsTagDefaultsSee(oldContainer, newContainer))
+    if (m_document->styleResolver().rulesLookAt(above) || !TagDefaults::seenAlikeFromBelow(oldContainer, newContainer))
         return false;
     if (!m_rendered->layout().adoptBoxes(kept->rendered->layout(), oldContainer, newContainer,
                                          *kept->contentParentStyle))
