@@ -846,8 +846,9 @@ bool DocumentLayout::adoptBoxes(DocumentLayout &from, NodeRef oldContainer, Node
     auto &children = container->children;
     for (auto &c : children) {
         const BoxStyle &cs = c->style;
-        if (c->node && !c->anonymous && m_source.parentNode(c->node) == newContainer && !c->isOutOfFlow() && !c->isFloat() && cs.isBlockLevel()
-            && cs.display != Display::ListItem && !(cs.display >= Display::TableRowGroup && cs.display <= Display::TableCaption))
+        if (c->node && !c->anonymous && m_source.parentNode(c->node) == newContainer && !c->isOutOfFlow()
+            && !c->isFloat() && cs.isBlockLevel() && cs.display != Display::ListItem
+            && !(cs.display >= Display::TableRowGroup && cs.display <= Display::TableCaption))
             grafts.boxes.emplace(c->node, std::move(c));
     }
     children.erase(std::remove(children.begin(), children.end(), nullptr), children.end());
@@ -886,7 +887,8 @@ void DocumentLayout::checkAdopted()
         a->forEachChild([&ac](const LayoutBox *c) { ac.push_back(c); });
         b->forEachChild([&bc](const LayoutBox *c) { bc.push_back(c); });
         if (ac.size() != bc.size()) {
-            mismatch = QStringLiteral("children of ") + (a->node ? m_source.tagName(a->node) : QStringLiteral("anonymous box"));
+            mismatch = QStringLiteral("children of ")
+                + (a->node ? m_source.tagName(a->node) : QStringLiteral("anonymous box"));
             return;
         }
         for (size_t i = 0; i < ac.size(); ++i)
