@@ -1,6 +1,7 @@
 #include "shell/FrameParts.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/ViewModules.h"
 #include "docframe/binder/Tqwfile_embed.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
@@ -23,7 +24,6 @@
 #include "writing/compose/ComposeObjectPanes.h"
 #include "writing/compose/ComposeObjects.h"
 #include "writing/panes/ComposeToolPanes.h"
-#include "language/info/LookupView.h"
 #include "language/info/Tqwcomtool_info.h"
 #include "language/pane/Tqwcomtool_language.h"
 #include "language/tools/LanguageTools.h"
@@ -52,7 +52,15 @@ InformationHooks InformationPaneHooks(TQWDocFrm &frame)
     QPointer<WordCountPart> counts = frame.Part<WordCountPart>();
     hooks.lastCount = [counts] { return counts ? counts->WordCountValue() : -1; };
     hooks.lastFrequentWords = [counts] { return counts ? counts->WordFrequencyText() : QString(); };
-    hooks.makeLookupView = MakeLookupView;
+    QPointer<TQWDocFrm> owner(&frame);
+    hooks.makeLookupView = [owner](QWidget *parent, const QString &address) -> QWidget * {
+        QString error;
+        if (const WebViewsModule *views = LoadWebViewsModule(&error))
+            return views->makeLookupView(parent, address);
+        if (owner)
+            owner->ShowDocMessage(error);
+        return nullptr;
+    };
     return hooks;
 }
 

@@ -2,7 +2,7 @@
 // analysis against a stub of the services on 127.0.0.1.
 #include "language/InformationTestSupport.h"
 
-#include "language/info/LookupView.h"
+#include "language/lookup/LookupView.h"
 #include "writing/compose/ComposeObjects.h"
 #include "writing/wordcount/WordCountPart.h"
 

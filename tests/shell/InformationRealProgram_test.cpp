@@ -2,7 +2,8 @@
 // driven by xdotool, with a stub of the text-analysis service and of the
 // online dictionary on 127.0.0.1: the word list fills and a click
 // highlights the word; Analyze shows the report above the editor and
-// releasing it takes it away; Lookup shows the dictionary's page.
+// releasing it takes it away; Lookup shows the dictionary's page, from
+// the web views module that the program loads only then.
 
 #include "shell/InkMatch.h"
 #include "shell/LocalHttpService.h"
@@ -18,6 +19,20 @@ using namespace mirevo;
 using namespace mirevo::test;
 
 namespace {
+
+// The libraries of Qt WebEngine and Qt Multimedia the process has mapped.
+QStringList webAndMediaLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps)")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains("WebEngine") || line.contains("Multimedia") || line.contains("libmirevo_"))
+            found << QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
+    found.removeDuplicates();
+    return found;
+}
 
 // The services: the topic analysis (a POST) and the dictionary page.
 HttpReply answer(const HttpRequest &r)
@@ -120,6 +135,10 @@ TEST(InformationPaneInTheRealProgram, WordListReportAndDictionary)
     const QRect topicsRow(editor.left(), topics.top() - 4, editor.width(), topics.height() + 8);
     EXPECT_TRUE(findWord(released, topicsRow, QStringLiteral("Topics"), report).isNull()) << run.failure(released, "released");
 
+    // Nothing of the web views is mapped until a web page is first shown.
+    const qint64 pid = run.x.mirevo.processId();
+    EXPECT_EQ(webAndMediaLibraries(pid), QStringList());
+
     // Lookup: the dictionary's page above the editor, gone when released.
     ASSERT_TRUE(click(lookup));
     QImage page;
@@ -129,6 +148,9 @@ TEST(InformationPaneInTheRealProgram, WordListReportAndDictionary)
     })) << run.failure(page, "lookup") << "\n" << run.output().toStdString();
     run.failure(page, "lookup");
     EXPECT_TRUE(service.targets().contains("GET /dictionary"));
+    const QStringList mapped = webAndMediaLibraries(pid);
+    EXPECT_TRUE(mapped.join(u' ').contains(QStringLiteral("libmirevo_webviews.so"))) << mapped.join(u' ').toStdString();
+    EXPECT_FALSE(mapped.join(u' ').contains(QStringLiteral("Multimedia"))) << mapped.join(u' ').toStdString();
     ASSERT_TRUE(click(lookup));
     const QImage closed = run.x.settledScreenshot();
     EXPECT_EQ(pixelsOf(closed, editor, qRgb(0, 255, 0), 59), 0) << run.failure(closed, "lookup-released");

@@ -496,8 +496,12 @@ void Tqwcomtool_info::lookupbtnClick()
         return;
     }
     QWidget *view = m_hooks.makeLookupView(DocFrame->comletop, page);
-    if (!view)
+    if (!view) {
+        // The maker said why; the button doesn't stay down over nothing.
+        const QSignalBlocker quiet(lookupbtn);
+        lookupbtn->setChecked(false);
         return;
+    }
     m_browser = view;
     showTopPanel(view);
     say(tr("Opening"));

@@ -1,4 +1,4 @@
-#include "language/info/LookupView.h"
+#include "language/lookup/LookupView.h"
 
 #include "services/InternalHost.h"
 

@@ -1,0 +1,14 @@
+// The web views module: the views that show real web pages.
+
+#include "docframe/ViewModules.h"
+#include "language/lookup/LookupView.h"
+
+extern "C" Q_DECL_EXPORT const mirevo::WebViewsModule *mirevo_webviews_module()
+{
+    static const mirevo::WebViewsModule table = [] {
+        mirevo::WebViewsModule t;
+        t.makeLookupView = mirevo::MakeLookupView;
+        return t;
+    }();
+    return &table;
+}
