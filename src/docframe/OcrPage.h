@@ -31,6 +31,12 @@ public:
     // Region files (*.QWRgn); false with a message for the user on failure.
     virtual bool LoadRegionFile(const QString &path, QString &error) = 0;
     virtual bool SaveRegionFile(const QString &path, QString &error) = 0;
+    // A scan, a straightening or a recognition is running: the buttons
+    // wait (releasing the OCR toggle still stops it).
+    virtual bool Busy() const { return false; }
+
+signals:
+    void BusyChanged(bool busy);
 };
 
 using OcrPageFactory = std::function<OcrPage *(TQWDocFrm &frame, QWidget *parent)>;

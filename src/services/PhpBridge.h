@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
+class QProcess;
 class QTemporaryDir;
+class QTimer;
 
 namespace mirevo {
 

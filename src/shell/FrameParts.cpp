@@ -17,6 +17,7 @@
 #include "layoutpage/LayoutDesk.h"
 #include "layoutpage/LayoutEvents.h"
 #include "layoutpage/LayoutView.h"
+#include "ocr/Tqwfile_ocr.h"
 #include "panels/hilite/TQWHilitePanel.h"
 #include "shell/ProgramWorkers.h"
 #include "writing/lists/ListsPart.h"
@@ -167,6 +168,7 @@ void InstallFrameParts(TQWDocFrm &frame)
             QWHost->ShowHelpIndex(text);
     });
     frame.AddPart<OcrButtonsPart>();
+    frame.SetOcrPageFactory(MakeOcrPage);
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

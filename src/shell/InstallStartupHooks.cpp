@@ -1,4 +1,6 @@
 #include "docframe/DocNamespaceProvider.h"
+#include "ocr/LatinOcr.h"
+#include "services/Launchers.h"
 #include "services/AppFolders.h"
 #include "shell/InstallDictionaryHooks.h"
 #include "shell/DocFrameTab.h"
@@ -25,6 +27,8 @@ void InstallStartupHooks(StartupHooks &hooks)
     hooks.registerNamespaceHandler = RegisterNamespaceHandler;
     InstallGestureHooks(hooks);
     InstallHelpHooks(hooks);
+    // The OCR page's Latin route runs the tesseract found at start-up.
+    hooks.createStartupObjects.push_back([] { SetLatinOcrProgram(FindOutsideProgram(QStringLiteral("tesseract"))); });
 }
 
 } // namespace mirevo

@@ -11,7 +11,6 @@
 #include "services/Launchers.h"
 #include "services/SqliteDb.h"
 #include "services/TrimWorkingSet.h"
-#include "services/WebBrowser.h"
 #include "services/recent/RecentFiles.h"
 #include "services/settings/OndrelSettings.h"
 #include "shell/SkinManager.h"
@@ -20,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -522,10 +522,11 @@ void Tqwhost_settings::addKeyboardsClick()
 void Tqwhost_settings::addLanguagesClick()
 {
     const QString page = QString::fromLatin1(LanguagePackPage);
-    QString message;
-    if (!OpenInWebBrowser(QUrl(page), &message))
+    if (!QDesktopServices::openUrl(QUrl(page)))
         QMessageBox::critical(nullptr, Caption,
-                              QStringLiteral("%1. Please visit it to download language packs.").arg(message));
+                              QStringLiteral("The Tarvol website could not be opened. Please visit %1 to download "
+                                             "language packs.")
+                                  .arg(page));
 }
 
 void Tqwhost_settings::clearRecentClick()

@@ -2,9 +2,7 @@
 
 #include <QXmlStreamReader>
 
-#include <algorithm>
 #include <functional>
-#include <utility>
 
 namespace mirevo {
 
@@ -130,24 +128,26 @@ public:
                 set(i + 1, CleanAnalysisValue(selectFirst(node, fields[i].split(u'/')).text()));
         }
     }
-    // One row per domain and sub-domain, a sub-domain one column further
-    // right than its parent.
-    void listDomainResults(const QList<QDomElement> &nodes, int depth)
+    void listDomainResults(const QList<QDomElement> &nodes, const QString &prefix)
     {
+        static const QString deepest = QStringLiteral(">>>");
         for (const QDomElement &result : nodes) {
             for (const QDomElement &domain : childrenNamed(result, QStringLiteral("Domain"))) {
-                if (std::exchange(domainWritten, true))
+                if ((domainPrefix == deepest && prefix == deepest) || prefix.size() < domainPrefix.size())
                     next();
-                set(std::min(depth, AnalysisReport::Columns - 1), CleanAnalysisValue(domain.text()));
+                if (prefix.size() < AnalysisReport::Columns)
+                    set(int(prefix.size()), CleanAnalysisValue(domain.text()));
             }
-            for (const QDomElement &sub : childrenNamed(result, QStringLiteral("Subdomains")))
-                listDomainResults(childrenNamed(sub, QStringLiteral("DomainResult")), depth + 1);
+            for (const QDomElement &sub : childrenNamed(result, QStringLiteral("Subdomains"))) {
+                domainPrefix = prefix;
+                listDomainResults(childrenNamed(sub, QStringLiteral("DomainResult")), prefix + u'>');
+            }
         }
     }
 
     AnalysisReport report;
     int row = 1;
-    bool domainWritten = false;
+    QString domainPrefix;
 
 private:
     static QStringList blankRow()
@@ -177,7 +177,7 @@ AnalysisReport BuildAnalysisReport(const QDomDocument &xml)
 
     b.title(QStringLiteral("Subject"));
     b.next();
-    b.listDomainResults(selectAll(xml, QStringLiteral("//Topics/Domains/DomainResult")), 1);
+    b.listDomainResults(selectAll(xml, QStringLiteral("//Topics/Domains/DomainResult")), QStringLiteral(">"));
 
     b.next(2);
     b.title(QStringLiteral("Topics"));

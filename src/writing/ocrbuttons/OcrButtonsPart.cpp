@@ -4,9 +4,11 @@
 #include "docframe/TQWDocFrm.h"
 #include "services/AppFolders.h"
 #include "services/DesktopAlert.h"
+#include "services/TessdataFolder.h"
 #include "services/thaana/ThaanaText.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
@@ -24,12 +26,7 @@ QString OcrButtonsPart::RegionFilter() { return tr("Tarvol Mirevo OCR Regions (*
 
 QString OcrButtonsPart::OcrDataFolder()
 {
-    QString dir = qEnvironmentVariable("TESSDATA_PREFIX");
-    if (dir.isEmpty())
-        return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/");
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
+    return TessdataFolder();
 }
 
 OcrButtonsPart::OcrButtonsPart(TQWDocFrm &frame, AskFile askFile) : FramePart(frame), m_askFile(std::move(askFile))
@@ -49,22 +46,26 @@ OcrButtonsPart::OcrButtonsPart(TQWDocFrm &frame, AskFile askFile) : FramePart(fr
     QToolBar *bar = frame.sToolBar2;
     if (!bar || !frame.Ocrbtn)
         return;
+    // Pan, New Region and Select Region: one of them is down.
+    m_modes = new QButtonGroup(this);
+    m_modes->setExclusive(true);
     struct ButtonDef {
         const char *name;
         const char *caption;
         void (OcrPage::*op)();
         bool separatorBefore;
+        bool mode; // one of the exclusive mouse modes
     };
     const ButtonDef buttons[] = {
-        {"scanbtn", "Scan", &OcrPage::ScanOcrImage, true},
-        {"openpicbtn", "Open Picture", &OcrPage::OpenOcrImage, false},
-        {"orientbtn", "Orient", &OcrPage::DeskewOcrImage, false},
-        {"panbtn", "Pan", &OcrPage::SetPanMode, true},
-        {"regionbtn", "New Region", &OcrPage::StartRegionMode, false},
-        {"selectobjectbtn", "Select Region", &OcrPage::SetSelectMode, false},
-        {"selectallbtn", "Select All", &OcrPage::SelectAllRegions, false},
-        {"clearregionbtn", "Clear Region", &OcrPage::ClearOcrRegions, false},
-        {"processocrbtn", "Process OCR", &OcrPage::ProcessOcr, true},
+        {"scanbtn", "Scan", &OcrPage::ScanOcrImage, true, false},
+        {"openpicbtn", "Open Picture", &OcrPage::OpenOcrImage, false, false},
+        {"orientbtn", "Orient", &OcrPage::DeskewOcrImage, false, false},
+        {"panbtn", "Pan", &OcrPage::SetPanMode, true, true},
+        {"regionbtn", "New Region", &OcrPage::StartRegionMode, false, true},
+        {"selectobjectbtn", "Select Region", &OcrPage::SetSelectMode, false, true},
+        {"selectallbtn", "Select All", &OcrPage::SelectAllRegions, false, false},
+        {"clearregionbtn", "Clear Region", &OcrPage::ClearOcrRegions, false, false},
+        {"processocrbtn", "Process OCR", &OcrPage::ProcessOcr, true, false},
     };
     for (const ButtonDef &s : buttons) {
         if (s.separatorBefore)
@@ -73,6 +74,10 @@ OcrButtonsPart::OcrButtonsPart(TQWDocFrm &frame, AskFile askFile) : FramePart(fr
         b->setObjectName(QString::fromLatin1(s.name));
         b->setText(tr(s.caption));
         b->setToolTip(tr(s.caption));
+        if (s.mode) {
+            b->setCheckable(true);
+            m_modes->addButton(b);
+        }
         const auto op = s.op;
         connect(b, &QToolButton::clicked, this, [this, op] {
             if (m_page)
@@ -122,6 +127,17 @@ void OcrButtonsPart::setButtonsShown(bool shown)
         a->setVisible(shown);
 }
 
+void OcrButtonsPart::pageBusy(bool busy)
+{
+    for (const auto &b : m_buttons)
+        if (b)
+            b->setEnabled(!busy);
+    if (m_openRegion)
+        m_openRegion->setEnabled(!busy);
+    if (m_saveRegion)
+        m_saveRegion->setEnabled(!busy);
+}
+
 void OcrButtonsPart::factoryChanged()
 {
     TQWDocFrm &f = Frame();
@@ -160,6 +176,10 @@ void OcrButtonsPart::OcrbtnClick(bool down)
     }
     m_page = ocr;
     ocr->setObjectName(QStringLiteral("Tqwfile_ocr"));
+    if (QToolButton *pan = Button(QStringLiteral("panbtn")))
+        pan->setChecked(true);
+    connect(ocr, &OcrPage::BusyChanged, this, &OcrButtonsPart::pageBusy);
+    pageBusy(ocr->Busy());
     if (auto *column = qobject_cast<QBoxLayout *>(page->layout()))
         column->insertWidget(column->indexOf(content), ocr, 1);
     content->hide();
@@ -192,6 +212,7 @@ void OcrButtonsPart::release()
     if (page->parentWidget() && page->parentWidget()->layout())
         page->parentWidget()->layout()->removeWidget(page);
     delete page;
+    pageBusy(false);
     if (f.sPanel3)
         f.sPanel3->show();
     setButtonsShown(false);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QToolButton>
 
 #include "docframe/OcrPage.h"
@@ -45,6 +46,8 @@ private:
     void factoryChanged();
     void release();
     void setButtonsShown(bool shown);
+    // While the page works, its buttons wait.
+    void pageBusy(bool busy);
     void regionFile(bool save);
 
     AskFile m_askFile;
@@ -52,6 +55,7 @@ private:
     QList<QAction *> m_barItems; // the buttons and separators on the bar
     QList<QPointer<QToolButton>> m_buttons;
     QPointer<QAction> m_openRegion, m_saveRegion;
+    QButtonGroup *m_modes = nullptr;
     bool m_wired = false;
 };
 
