@@ -2,6 +2,17 @@
 
 #include "services/ModuleLoader.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
+
+#include <utility>
+
+QT_BEGIN_NAMESPACE
+// Qt's own setter of the context every later one shares with (Qt WebEngine
+// declares it the same way).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+
 namespace mirevo {
 
 namespace {
@@ -17,6 +28,20 @@ template <class Table> const Table *loadTable(const char *name, const char *entr
 
 const WebViewsModule *LoadWebViewsModule(QString *error)
 {
+    // Qt WebEngine shares its GL contexts with one it finds made when its
+    // library is loaded; made here rather than at start, so that a start
+    // which shows no web page loads no GL library.
+    static QOpenGLContext *shared = nullptr;
+    if (!shared && !QOpenGLContext::globalShareContext()) {
+        shared = new QOpenGLContext;
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qAddPostRoutine([] {
+            qt_gl_set_global_share_context(nullptr);
+            delete std::exchange(shared, nullptr);
+        });
+    }
     return loadTable<WebViewsModule>("webviews", MIREVO_WEBVIEWS_ENTRY, error);
 }
 

@@ -28,8 +28,9 @@ int main(int argc, char **argv)
     }
 
     mirevo::InstallProgramMessageFilter();
-    // The web views (the Information pane's dictionary) share GL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No GL context at start: the web views module's library makes the
+    // shared one its views need when it is loaded, so that a start which
+    // shows no web page maps no GL library.
     QApplication app(argc, argv);
     mirevo::ProgramApplicationCreated();
     mirevo::InstallLatinShortcutKeys(app);

@@ -20,7 +20,8 @@ using namespace mirevo::test;
 
 namespace {
 
-// The libraries of Qt WebEngine and Qt Multimedia the process has mapped.
+// The libraries of Qt WebEngine and Qt Multimedia the process has mapped,
+// and those of the GL driver that only web pages need.
 QStringList webAndMediaLibraries(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
@@ -28,7 +29,8 @@ QStringList webAndMediaLibraries(qint64 pid)
         return {QStringLiteral("(no maps)")};
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n'))
-        if (line.contains("WebEngine") || line.contains("Multimedia") || line.contains("libmirevo_"))
+        if (line.contains("WebEngine") || line.contains("Multimedia") || line.contains("libmirevo_")
+            || line.contains("/dri/") || line.contains("libLLVM"))
             found << QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
     found.removeDuplicates();
     return found;
