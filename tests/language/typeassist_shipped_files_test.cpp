@@ -34,7 +34,17 @@ TEST(TypeAssistShippedFiles, EnglishAndDhivehiFilesOpenUnderTheirKeys)
         ASSERT_TRUE(TypeAssistFiles::Available(folder, QLatin1String(iso))) << iso;
         SqliteDatabase ngrams = TypeAssistFiles::OpenNgrams(TypeAssistFiles::NgramsPath(folder, QLatin1String(iso)),
                                                             SqliteDatabase::ReadOnly);
-        EXPECT_EQ(count(ngrams, QStringLiteral("select count(*) from ngrams")), 0) << iso;
+        // Nothing learnt; the Dhivehi store holds the OCR corrector's
+        // letter-pair rows only, which suggestions never offer.
+        const qint64 rows = count(ngrams, QStringLiteral("select count(*) from ngrams"));
+        if (QLatin1String(iso) == u"eng") {
+            EXPECT_EQ(rows, 0);
+        } else {
+            EXPECT_GT(rows, 50000);
+            EXPECT_EQ(count(ngrams, QStringLiteral("select count(*) from ngrams where 1")
+                                        + QLatin1String(TypeAssistFiles::NotLetterPairRow)),
+                      0);
+        }
         // The enciphered files do not open as plain SQLite.
         SqliteDatabase plain(TypeAssistFiles::NgramsPath(folder, QLatin1String(iso)), SqliteDatabase::ReadOnly);
         EXPECT_THROW(plain.tableExists(QStringLiteral("ngrams")), SqliteError) << iso;

@@ -85,6 +85,32 @@ TEST(TypeAssistSuggestions, ThaanaPhrases)
     EXPECT_EQ(phrases(f, a + u' ' + b, true), QStringList{c + u' ' + d + QStringLiteral("=1")});
 }
 
+TEST(TypeAssistSuggestions, ThaanaLetterPairsAreNoSuggestions)
+{
+    // The shipped Dhivehi store holds the OCR corrector's letter-pair rows
+    // beside the learnt words: DHI, VE, HI of "dhivehi", strong from the
+    // whole word list.
+    TypeAssistFolder f;
+    const QString iso = QStringLiteral("div");
+    f.makeNgrams(iso);
+    f.makeWords({}, iso);
+    const QString dhi = QStringLiteral("\u078b\u07a8"), ve = QStringLiteral("\u0788\u07ac"),
+                  hi = QStringLiteral("\u0780\u07a8"), de = QStringLiteral("\u078b\u07ac");
+    f.addTrigrams({{"#.bos", dhi, ve, 900}, {dhi, ve, hi, 800}, {ve, hi, "#eos", 700}, {"#.bos", de, "#eos", 600},
+                   {"#.bos", dhi, "#eos", 500}},
+                  iso);
+    const QString dhivehi = dhi + ve + hi, bas = QStringLiteral("\u0784\u07a6\u0790\u07b0");
+    patenglearnthrdExecute(f.ngrams(iso), dhivehi + u' ' + bas + u' ' + de + u' ' + dhivehi + u'.', true);
+
+    SqliteDatabase db = TypeAssistFiles::OpenNgrams(f.ngrams(iso), SqliteDatabase::ReadOnly);
+    SqliteDatabase words = TypeAssistFiles::OpenWords(f.words(iso), true, SqliteDatabase::ReadOnly);
+    // A learnt word of one pair still completes; the pairs never do.
+    EXPECT_EQ(SuggestionQuery::WordCompletions(db, &words, QStringLiteral("\u078b"), true),
+              (QStringList{dhivehi, de}));
+    // After a word that is one pair, no pairs follow.
+    EXPECT_EQ(SuggestionQuery::PhraseSuggestions(db, dhi, true), QStringList());
+}
+
 TEST(TypeAssistSuggestions, CompletionsByStrengthThenFromTheWordList)
 {
     TypeAssistFolder f;

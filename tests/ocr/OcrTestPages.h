@@ -5,6 +5,7 @@
 #include "engine/dom/Document.h"
 #include "engine/layout/RenderedDocument.h"
 #include "engine/paint/DocumentPainter.h"
+#include "ocr/thaana/OcrCorrector.h"
 
 #include <QImage>
 #include <QPainter>
@@ -74,22 +75,6 @@ inline QImage TurnedPage(const QImage &page, double angle)
     gray.setDotsPerMeterX(page.dotsPerMeterX());
     gray.setDotsPerMeterY(page.dotsPerMeterY());
     return gray;
-}
-
-// Levenshtein distance, for character accuracy.
-inline int EditDistance(const QString &a, const QString &b)
-{
-    std::vector<int> prev(size_t(b.size()) + 1), cur(size_t(b.size()) + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        prev[size_t(j)] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (int j = 1; j <= b.size(); ++j)
-            cur[size_t(j)] = std::min({prev[size_t(j)] + 1, cur[size_t(j) - 1] + 1,
-                                       prev[size_t(j) - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[size_t(b.size())];
 }
 
 // The share of the expected characters read right (1 - distance / length).

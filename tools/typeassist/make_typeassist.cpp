@@ -1,11 +1,14 @@
 // Build tool: writes the shipped type-assist folder.
 //   mirevo_typeassist --out <dir> --corrections <eng-corrections.txt>
 //                     [--english-dic <en_US.dic>] [--thaana-words <list>]
-// eng.ngrams, div.ngrams: empty n-gram stores (enciphered); eng.words: the
-// stems of the Hunspell dictionary (plain); div.swords: the Thaana word list
-// (enciphered); eng.corr: the listed corrections, div.corr: none
-// (enciphered). Each file is made aside and renamed into place.
+// eng.ngrams: an empty n-gram store; div.ngrams: the letter-pair rows of the
+// Thaana words, which the OCR corrector reads (both enciphered); eng.words:
+// the stems of the Hunspell dictionary (plain); div.swords: the Thaana word
+// list with each word's sound code (enciphered); eng.corr: the listed
+// corrections, div.corr: none (enciphered). Each file is made aside and
+// renamed into place.
 #include "language/typeassist/TypeAssistFiles.h"
+#include "ocr/thaana/OcrWordListData.h"
 #include "services/SqliteDb.h"
 #include "services/codec/CodecPasswords.h"
 #include "services/codec/EncipheredDatabase.h"
@@ -107,20 +110,26 @@ int main(int argc, char **argv)
     try {
         QDir().mkpath(out);
         const QString dir = QDir(out).absolutePath() + u'/';
-        for (const char *iso : {"eng", "div"})
-            make(TypeAssistFiles::NgramsPath(dir, QLatin1String(iso)), DataFilePassword,
-                 [](SqliteDatabase &db) { TypeAssistFiles::CreateNgramsSchema(db); });
-
-        const QStringList english = englishDic.isEmpty() ? QStringList() : dictionaryStems(englishDic);
-        make(TypeAssistFiles::WordsPath(dir, QStringLiteral("eng")), "",
-             [&](SqliteDatabase &db) { wordList(db, english); });
         QStringList thaana;
         if (!thaanaWords.isEmpty())
             for (const QString &w : readLines(thaanaWords))
                 if (!w.trimmed().isEmpty())
                     thaana.append(w.trimmed());
-        make(TypeAssistFiles::WordsPath(dir, QStringLiteral("div")), DataFilePassword,
-             [&](SqliteDatabase &db) { wordList(db, thaana); });
+
+        make(TypeAssistFiles::NgramsPath(dir, QStringLiteral("eng")), DataFilePassword,
+             [](SqliteDatabase &db) { TypeAssistFiles::CreateNgramsSchema(db); });
+        make(TypeAssistFiles::NgramsPath(dir, QStringLiteral("div")), DataFilePassword, [&](SqliteDatabase &db) {
+            TypeAssistFiles::CreateNgramsSchema(db);
+            AddLetterPairRows(db, thaana);
+        });
+
+        const QStringList english = englishDic.isEmpty() ? QStringList() : dictionaryStems(englishDic);
+        make(TypeAssistFiles::WordsPath(dir, QStringLiteral("eng")), "",
+             [&](SqliteDatabase &db) { wordList(db, english); });
+        make(TypeAssistFiles::WordsPath(dir, QStringLiteral("div")), DataFilePassword, [&](SqliteDatabase &db) {
+            wordList(db, thaana);
+            AddWordSoundCodes(db);
+        });
 
         QList<QPair<QString, QString>> pairs;
         for (const QString &line : readLines(corrections)) {

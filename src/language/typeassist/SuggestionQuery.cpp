@@ -19,6 +19,7 @@ QString followerSql(bool withLinkIn)
     QString sql = QStringLiteral("SELECT linkout,strength FROM ngrams where word=?");
     if (withLinkIn)
         sql += QStringLiteral(" and linkin=?");
+    sql += QLatin1String(TypeAssistFiles::NotLetterPairRow);
     sql += QStringLiteral(" and linkout not in ('#.bos','#.eos') order by strength desc limit 10;");
     return sql;
 }
@@ -86,9 +87,10 @@ QStringList WordCompletions(SqliteDatabase &ngrams, SqliteDatabase *words, const
     QStringList found;
     {
         // One row per word: the strongest trigram of each decides its place.
-        SqliteStatement q(ngrams, QStringLiteral(
-            "SELECT word,max(strength) FROM ngrams where word like ? escape '\\' and word not in ('#.bos','#.eos') "
-            "group by word order by 2 desc, word limit 10;"));
+        SqliteStatement q(ngrams, QStringLiteral("SELECT word,max(strength) FROM ngrams where word like ? escape '\\' "
+                                                 "and word not in ('#.bos','#.eos')")
+                                      + QLatin1String(TypeAssistFiles::NotLetterPairRow)
+                                      + QStringLiteral(" group by word order by 2 desc, word limit 10;"));
         q.bind(1, pattern);
         while (q.step())
             found.append(q.text(0));

@@ -34,6 +34,15 @@ void CreateNgramsSchema(SqliteDatabase &db);
 void CreateWordListSchema(SqliteDatabase &db);
 void CreateCorrectionsSchema(SqliteDatabase &db);
 
+// The Dhivehi store also holds the OCR corrector's letter-pair rows: each
+// of linkin, word and linkout one Thaana letter (U+0780 to U+07B1) with its
+// vowel mark, or the word start "#.bos" or word end "#eos". This condition
+// (to follow a WHERE) leaves them out of the suggestions.
+inline constexpr char NotLetterPairRow[] =
+    " and not (length(word) <= 2 and unicode(word) between 1920 and 1969"
+    " and (linkin = '#.bos' or (length(linkin) <= 2 and unicode(linkin) between 1920 and 1969))"
+    " and (linkout = '#eos' or (length(linkout) <= 2 and unicode(linkout) between 1920 and 1969)))";
+
 // The message shown when a file exists but cannot be opened.
 QString CannotOpenMessage(const QString &reason);
 
