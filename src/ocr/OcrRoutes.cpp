@@ -1,6 +1,13 @@
 #include "ocr/OcrRoutes.h"
 
+#include "ocr/thaana/GlyphStores.h"
+#include "ocr/thaana/OcrCorrector.h"
+#include "ocr/thaana/ThaanaOcrRoute.h"
+#include "services/AppFolders.h"
+
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace mirevo {
 
@@ -25,12 +32,21 @@ RegionRecognizer LatinRecognizer(const LatinOcrSetup &setup)
     };
 }
 
-RegionRecognizer ThaanaRecognizer()
+RegionRecognizer ThaanaRecognizer(QString &error)
 {
-    // The Thaana recogniser and its corrector plug in here (they run on
-    // the worker like the Latin route): the region cut to its ink rows,
-    // RecognizeThaanaBitmap, CollapseRepeatedMarks, CorrectOcrTextParallel.
-    return {};
+    auto stores = std::make_shared<ThaanaGlyphStores>();
+    if (!stores->load(ThaanaGlyphStores::ShippedFolder(), &error)) {
+        error = QCoreApplication::translate("ThaanaOcr", "Cannot read Thaana pictures: %1").arg(error);
+        return {};
+    }
+    const OcrWordLists files = DhivehiWordLists(UserTypeAssistFolder);
+    return [stores, files](const QImage &region, const std::atomic_bool &) {
+        const ThaanaRegionText read = RecognizeThaanaRegion(*stores, files, region);
+        RegionReading r;
+        r.text = read.text;
+        r.messages = read.messages;
+        return r;
+    };
 }
 
 } // namespace mirevo

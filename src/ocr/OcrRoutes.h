@@ -29,7 +29,8 @@ RegionRecognizer LatinRecognizer(const LatinOcrSetup &setup);
 
 // The right-to-left route: the region cut to the rows that hold ink, read
 // by the Thaana recogniser, its repeated marks collapsed, the text
-// corrected. Empty while the program has no Thaana recogniser.
-RegionRecognizer ThaanaRecognizer();
+// corrected with the user's Dhivehi word lists. Empty, with the reason in
+// error, when the recogniser's glyph stores cannot be read.
+RegionRecognizer ThaanaRecognizer(QString &error);
 
 } // namespace mirevo

@@ -359,9 +359,10 @@ void Tqwfile_ocr::ProcessOcr()
     OrderOcrRegions();
     RegionRecognizer recognizer;
     if (frame().File().IsRtl()) {
-        recognizer = ThaanaRecognizer();
+        QString error;
+        recognizer = ThaanaRecognizer(error);
         if (!recognizer) {
-            message(tr("This program cannot read Thaana pictures yet"));
+            message(error);
             return;
         }
     } else {

@@ -4,7 +4,6 @@
 #include "OcrPageFixture.h"
 #include "OcrTestPages.h"
 #include "ocr/OcrPictureFiles.h"
-#include "ocr/OcrRoutes.h"
 #include "services/TempFileWithExt.h"
 
 #include <gtest/gtest.h>
@@ -454,18 +453,6 @@ TEST(OcrPage, ReleasingOcrWhileItReadsStopsTheRunCleanly)
     // The buttons work again for the next page.
     f.frame.Ocrbtn->setChecked(true);
     EXPECT_TRUE(f.button("processocrbtn")->isEnabled());
-}
-
-TEST(OcrPage, RightToLeftDocumentWithoutAThaanaRecogniserSaysSo)
-{
-    if (ThaanaRecognizer())
-        GTEST_SKIP() << "the Thaana recogniser is built in";
-    OcrPageFrame f(QStringLiteral("<p>|</p>"), true);
-    f.view()->setPicture(smallPage());
-    f.view()->setRegions({{10, 10, 100, 50}}, QStringLiteral("test"));
-    f.button("processocrbtn")->click();
-    EXPECT_EQ(f.messages, QStringList{QStringLiteral("This program cannot read Thaana pictures yet")});
-    EXPECT_FALSE(f.page()->Busy());
 }
 
 TEST(OcrPage, TesseractReadsTwoRegionsOfARenderedPageInReadingOrder)

@@ -2,6 +2,7 @@
 
 #include "ocr/thaana/ThaanaSoundex.h"
 #include "services/SqliteDb.h"
+#include "services/Vocabulary.h"
 #include "services/codec/CodecPasswords.h"
 #include "services/codec/EncipheredDatabase.h"
 
@@ -244,6 +245,12 @@ QString trimmedBlanksAndControls(const QString &token)
 }
 
 } // namespace
+
+OcrWordLists DhivehiWordLists(const QString &typeAssistFolder)
+{
+    // "div.swords" and the ".ngrams" of "div".
+    return {typeAssistFolder + TypeAssistFileNames.at(0), typeAssistFolder + QStringLiteral("div") + TypeAssistFileNames.at(2)};
+}
 
 QList<OcrLetterPair> OcrLetterPairs(const QString &word)
 {

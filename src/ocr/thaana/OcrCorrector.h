@@ -17,6 +17,9 @@ struct OcrWordLists
     QString ngrams; // div.ngrams
 };
 
+// The Dhivehi files of a type-assist folder (ending in '/').
+OcrWordLists DhivehiWordLists(const QString &typeAssistFolder);
+
 // A word as the corrector sees it: its letters, each with its vowel mark,
 // between a word-start and a word-end pair.
 inline constexpr char16_t OcrWordStart[] = u"#.bos";
