@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace mirevo;
@@ -125,6 +126,10 @@ void ThaanaAccuracyBesideTesseract(benchmark::State &state)
         theirsAsBlock = test::ThaanaAccuracy(tesseractText(page.picture, {QStringLiteral("--psm"), QStringLiteral("6")}),
                                                 page.text);
     }
+    // More edits than characters read as nothing right.
+    ours = std::max(ours, 0.0);
+    theirs = std::max(theirs, 0.0);
+    theirsAsBlock = std::max(theirsAsBlock, 0.0);
     state.counters["ours_pct"] = 100 * ours;
     state.counters["tesseract_pct"] = 100 * theirs;
     state.counters["tesseract_psm6_pct"] = 100 * theirsAsBlock;
