@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,14 +61,12 @@ bool isInside(const QString &file, const QString &folder)
 struct PhpBridge::Request {
     int id = 0;
     QJsonObject variables;
-    QPointer<QProcess> process;
-    QTimer *timer = nullptr;
+    QPointer<OutsideProgramRun> run;
     QString script; // our own copy of the code, removed when done
     Status status = Status::NotStarted;
     bool started = false;
     bool done = false;
     QByteArray output;
-    QByteArray errors;
     QString error;
 };
 
@@ -194,82 +191,55 @@ int PhpBridge::start(int id, const QString &scriptPath)
         finish(r, Status::NotStarted, NotFoundDetail());
         return 0;
     }
-    auto *p = new QProcess(this);
-    r.process = p;
-    p->setProgram(program);
+    auto *run = new OutsideProgramRun(this);
+    r.run = run;
     const int seconds = std::max(1, (m_timeLimitMs + 999) / 1000);
-    p->setArguments({QStringLiteral("-n"),
-                     QStringLiteral("-d"), QStringLiteral("display_errors=stderr"),
-                     QStringLiteral("-d"), QStringLiteral("log_errors=0"),
-                     QStringLiteral("-d"), QStringLiteral("html_errors=0"),
-                     QStringLiteral("-d"), QStringLiteral("error_reporting=E_ALL"),
-                     QStringLiteral("-d"), QStringLiteral("max_execution_time=%1").arg(seconds),
-                     QStringLiteral("-d"), QStringLiteral("default_socket_timeout=%1").arg(seconds),
-                     QStringLiteral("-d"), QStringLiteral("auto_prepend_file=") + m_prelude,
-                     QStringLiteral("-f"), scriptPath});
-    p->setWorkingDirectory(QDir::currentPath());
-
-    connect(p, &QProcess::readyReadStandardOutput, this, [this, id, p] {
+    run->setProgram(program, {QStringLiteral("-n"),
+                              QStringLiteral("-d"), QStringLiteral("display_errors=stderr"),
+                              QStringLiteral("-d"), QStringLiteral("log_errors=0"),
+                              QStringLiteral("-d"), QStringLiteral("html_errors=0"),
+                              QStringLiteral("-d"), QStringLiteral("error_reporting=E_ALL"),
+                              QStringLiteral("-d"), QStringLiteral("max_execution_time=%1").arg(seconds),
+                              QStringLiteral("-d"), QStringLiteral("default_socket_timeout=%1").arg(seconds),
+                              QStringLiteral("-d"), QStringLiteral("auto_prepend_file=") + m_prelude,
+                              QStringLiteral("-f"), scriptPath});
+    run->setWorkingFolder(QDir::currentPath());
+    run->setTimeLimit(m_timeLimitMs);
+    run->setOutputLimit(MaxOutputBytes);
+    run->setErrorLimit(MaxErrorBytes);
+    run->setInput(QJsonDocument(r.variables).toJson(QJsonDocument::Compact));
+    connect(run, &OutsideProgramRun::finished, this, [this, id, run](int code, RunStatus how) {
         Request *q = find(id);
-        if (!q || q->process != p)
+        if (!q || q->run != run)
             return;
-        q->output += p->readAllStandardOutput();
-        if (q->output.size() > MaxOutputBytes) {
-            q->output.truncate(MaxOutputBytes);
-            p->disconnect(this);
-            p->kill();
+        q->output = run->standardOutput();
+        const QString errors = QString::fromUtf8(run->standardError()).trimmed();
+        switch (how) {
+        case RunStatus::Finished:
+            if (code != 0)
+                finish(*q, Status::Failed,
+                       errors.isEmpty() ? QStringLiteral("The script ended with exit code %1").arg(code) : errors);
+            else
+                finish(*q, Status::Finished, errors);
+            break;
+        case RunStatus::TimedOut:
+            finish(*q, Status::TimedOut,
+                   QStringLiteral("The script did not finish within %1 seconds").arg(m_timeLimitMs / 1000.0));
+            break;
+        case RunStatus::OutputTooLarge:
             finish(*q, Status::TooLarge,
                    QStringLiteral("The script printed more than %1 MiB").arg(MaxOutputBytes / (1024 * 1024)));
+            break;
+        case RunStatus::NotStarted:
+            finish(*q, Status::NotStarted, QStringLiteral("The PHP interpreter could not start: %1").arg(run->failureText()));
+            break;
+        case RunStatus::Crashed:
+        case RunStatus::Cancelled:
+            finish(*q, Status::Failed, QStringLiteral("The PHP interpreter stopped unexpectedly"));
+            break;
         }
     });
-    connect(p, &QProcess::readyReadStandardError, this, [this, id, p] {
-        Request *q = find(id);
-        if (!q || q->process != p)
-            return;
-        const QByteArray more = p->readAllStandardError();
-        if (q->errors.size() < MaxErrorBytes)
-            q->errors += more.left(MaxErrorBytes - q->errors.size());
-    });
-    connect(p, &QProcess::finished, this, [this, id, p](int code, QProcess::ExitStatus how) {
-        Request *q = find(id);
-        if (!q || q->process != p)
-            return;
-        q->output += p->readAllStandardOutput();
-        q->errors += p->readAllStandardError();
-        const QString errors = QString::fromUtf8(q->errors).trimmed();
-        if (how != QProcess::NormalExit)
-            finish(*q, Status::Failed, QStringLiteral("The PHP interpreter stopped unexpectedly"));
-        else if (code != 0)
-            finish(*q, Status::Failed,
-                   errors.isEmpty() ? QStringLiteral("The script ended with exit code %1").arg(code) : errors);
-        else
-            finish(*q, Status::Finished, errors);
-    });
-    connect(p, &QProcess::errorOccurred, this, [this, id, p](QProcess::ProcessError e) {
-        Request *q = find(id);
-        if (e != QProcess::FailedToStart || !q || q->process != p)
-            return;
-        finish(*q, Status::NotStarted, QStringLiteral("The PHP interpreter could not start: %1").arg(p->errorString()));
-    });
-
-    r.timer = new QTimer(p);
-    r.timer->setSingleShot(true);
-    connect(r.timer, &QTimer::timeout, this, [this, id, p] {
-        Request *q = find(id);
-        if (!q || q->process != p)
-            return;
-        p->disconnect(this);
-        p->kill();
-        finish(*q, Status::TimedOut,
-               QStringLiteral("The script did not finish within %1 seconds").arg(m_timeLimitMs / 1000.0));
-    });
-    r.timer->start(m_timeLimitMs);
-
-    p->start(QIODevice::ReadWrite);
-    if (p->state() != QProcess::NotRunning) {
-        p->write(QJsonDocument(r.variables).toJson(QJsonDocument::Compact));
-        p->closeWriteChannel();
-    }
+    run->start();
     return r.done ? 0 : 1;
 }
 
@@ -280,8 +250,6 @@ void PhpBridge::finish(Request &r, Status status, const QString &error)
     r.done = true;
     r.status = status;
     r.error = error;
-    if (r.timer)
-        r.timer->stop();
     if (status != Status::Finished)
         r.output.clear();
     if (!r.script.isEmpty())
@@ -331,14 +299,8 @@ void PhpBridge::DoneRequest(int id)
         return;
     std::shared_ptr<Request> r = *it;
     m_requests.erase(it);
-    if (QProcess *p = r->process) {
-        p->disconnect(this);
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-        delete p;
-    }
+    // Deleting the run stops a program that still runs.
+    delete r->run.data();
     if (!r->script.isEmpty())
         QFile::remove(r->script);
 }

@@ -7,9 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QProcess;
 class QTemporaryDir;
-class QTimer;
 
 namespace mirevo {
 

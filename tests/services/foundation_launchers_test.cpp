@@ -14,6 +14,22 @@
 using namespace mirevo;
 using namespace mirevo::test;
 
+namespace {
+
+// Neither gone nor only waiting to be reaped.
+bool stillRunning(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : 'X';
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace
+
 TEST(Launchers, ArgumentsReachTheProgramWholeWithoutShellEffects)
 {
     ScratchDir dir;
@@ -77,16 +93,7 @@ TEST(Launchers, ProgramOutlivingTheTimeLimitIsStoppedWithItsChildren)
     const int child = readFile(pidFile).trimmed().toInt(&ok);
     ASSERT_TRUE(ok && child > 0);
     // gone (or only waiting to be reaped), so it writes nothing
-    auto running = [child] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const char state = close >= 0 && close + 2 < line.size() ? line[close + 2] : 'X';
-        return state != 'Z' && state != 'X';
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stillRunning(child); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(late));
 }
 
@@ -128,4 +135,134 @@ TEST(Launchers, ProgramGetsTheEnvironmentAskedForOnTopOfOurs)
     qunsetenv("MIREVO_LAUNCHER_KEPT");
     EXPECT_EQ(status, RunStatus::Finished);
     EXPECT_EQ(rc, 0);
+}
+
+namespace {
+
+// Runs to the end from the event loop; the finished signal's values.
+struct Finished {
+    int code = -2;
+    RunStatus status = RunStatus::NotStarted;
+    int count = 0;
+};
+
+Finished runToEnd(OutsideProgramRun &run, const std::function<void()> &whileRunning = {})
+{
+    Finished f;
+    QObject::connect(&run, &OutsideProgramRun::finished, [&f](int code, RunStatus status) {
+        f.code = code;
+        f.status = status;
+        ++f.count;
+    });
+    run.start();
+    // The signal never comes from inside start().
+    EXPECT_EQ(f.count, 0);
+    if (whileRunning)
+        whileRunning();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.count > 0; }, 20000));
+    QTest::qWait(20); // no second signal
+    EXPECT_EQ(f.count, 1);
+    return f;
+}
+
+} // namespace
+
+TEST(OutsideProgramRun, EndsFromTheEventLoopWithItsOutputAndStatus)
+{
+    struct Case {
+        const char *what;
+        QString program;
+        QStringList args;
+        QByteArray input;
+        qint64 outputLimit;
+        int code;
+        RunStatus status;
+        QByteArray out, err;
+    } cases[] = {
+        {"output and error kept apart", QStringLiteral("/bin/sh"),
+         {QStringLiteral("-c"), QStringLiteral("printf 'out \\316\\264'; printf 'err' >&2; exit 4")}, {}, 1024, 4,
+         RunStatus::Finished, "out \xce\xb4", "err"},
+        {"input reaches the program, then its end", QStringLiteral("/bin/cat"), {}, "line one\nline two", 1024, 0,
+         RunStatus::Finished, "line one\nline two", ""},
+        {"no input: it reads nothing", QStringLiteral("/bin/cat"), {}, {}, 1024, 0, RunStatus::Finished, "", ""},
+        {"too much output stops it", QStringLiteral("/bin/sh"),
+         {QStringLiteral("-c"), QStringLiteral("while :; do echo 0123456789; done")}, {}, 4096, -1,
+         RunStatus::OutputTooLarge, {}, ""},
+        {"a crash", QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}, {}, 1024, -1,
+         RunStatus::Crashed, "", ""},
+        {"a name is no program", QStringLiteral("sh"), {}, {}, 1024, -1, RunStatus::NotStarted, "", ""},
+        {"a missing program", QStringLiteral("/nonexistent/program"), {}, {}, 1024, -1, RunStatus::NotStarted, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OutsideProgramRun run;
+        run.setProgram(c.program, c.args);
+        run.setOutputLimit(c.outputLimit);
+        if (!c.input.isNull())
+            run.setInput(c.input);
+        const Finished f = runToEnd(run);
+        EXPECT_EQ(f.status, c.status);
+        EXPECT_EQ(run.status(), c.status);
+        EXPECT_EQ(f.code, c.code);
+        if (c.status == RunStatus::OutputTooLarge)
+            EXPECT_EQ(run.standardOutput().size(), c.outputLimit);
+        else
+            EXPECT_EQ(run.standardOutput(), c.out);
+        EXPECT_EQ(run.standardError(), c.err);
+        EXPECT_EQ(run.failureText().isEmpty(), c.status == RunStatus::Finished && c.code == 0);
+    }
+}
+
+TEST(OutsideProgramRun, TheEventLoopRunsFreelyWhileItWaits)
+{
+    OutsideProgramRun run;
+    run.setProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("0.5")});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    const Finished f = runToEnd(run);
+    EXPECT_EQ(f.status, RunStatus::Finished);
+    EXPECT_GE(ticks, 10);
+    EXPECT_FALSE(run.isRunning());
+}
+
+TEST(OutsideProgramRun, TimeLimitCancelAndDeletionStopTheProgramWithItsChildren)
+{
+    enum Stop { Limit, Cancel, Delete };
+    for (Stop how : {Limit, Cancel, Delete}) {
+        SCOPED_TRACE(int(how));
+        ScratchDir dir;
+        const QString late = dir.file(QStringLiteral("late"));
+        const QString pidFile = dir.file(QStringLiteral("pid"));
+        auto *run = new OutsideProgramRun;
+        run->setProgram(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("(sleep 5; touch \"$0\") & echo $! > \"$1\"; wait"), late,
+                         pidFile});
+        run->setTimeLimit(how == Limit ? 300 : 0);
+        bool ended = false;
+        RunStatus status{};
+        QObject::connect(run, &OutsideProgramRun::finished, [&](int, RunStatus s) {
+            ended = true;
+            status = s;
+        });
+        ASSERT_TRUE(run->start());
+        // The shell has started its child and said who it is.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(pidFile).trimmed().toInt() > 0; }, 10000));
+        if (how == Cancel)
+            run->cancel();
+        if (how == Delete) {
+            delete run;
+            run = nullptr;
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+            EXPECT_EQ(status, how == Limit ? RunStatus::TimedOut : RunStatus::Cancelled);
+            EXPECT_EQ(run->exitCode(), -1);
+        }
+        const int child = readFile(pidFile).trimmed().toInt();
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !stillRunning(child); }, 10000));
+        EXPECT_FALSE(QFileInfo::exists(late));
+        delete run;
+    }
 }

@@ -32,23 +32,11 @@
 
 namespace mirevo {
 
-const char *const Exporter::ConverterVariable = "MIREVO_CONVERTER";
+const char *const Exporter::ConverterVariable = mirevo::ConverterVariable;
 
 namespace {
 
 const char *const TagProperty = "Tag";
-
-// The converter, looked up once per run of the program.
-QString defaultConverter()
-{
-    static const QString found = [] {
-        const QString named = qEnvironmentVariable(Exporter::ConverterVariable);
-        if (!named.isEmpty())
-            return QFileInfo(named).isAbsolute() ? named : FindOutsideProgram(named);
-        return FindOutsideProgram(QStringLiteral("abiword"));
-    }();
-    return found;
-}
 
 class BusyFlag {
 public:
@@ -99,7 +87,7 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-Exporter::Exporter(TQWDocFrm &frame) : QObject(&frame), FramePart(frame), m_converter(defaultConverter())
+Exporter::Exporter(TQWDocFrm &frame) : QObject(&frame), FramePart(frame), m_converter(DocumentConverterProgram())
 {
     m_asker = [this](const FileQuestion &q) {
         QFileDialog dialog(&Frame(), tr("Export"));
