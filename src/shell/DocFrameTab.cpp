@@ -3,6 +3,7 @@
 #include "shell/FrameParts.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "exchange/import/Import.h"
 #include "shell/TQWHost.h"
 
 #include <QFileInfo>
@@ -63,9 +64,18 @@ bool DocFrameTab::openedBlankInstead() const
 
 void DocFrameTab::ImportFile(const QString &path)
 {
-    if (m_frame)
-        m_frame->ShowDocMessage(QStringLiteral("%1 can't be imported: importing is not built yet")
-                                    .arg(QFileInfo(path).fileName()));
+    Importer *importer = m_frame ? m_frame->Part<Importer>() : nullptr;
+    if (!importer) {
+        if (DocumentTabs *tabs = hostDocumentTabs())
+            tabs->importFailed(m_frame, QStringLiteral("Could not import %1: importing is not available")
+                                            .arg(QFileInfo(path).fileName()));
+        return;
+    }
+    connect(importer, &Importer::importFailed, this, [this](const QString &message) {
+        if (DocumentTabs *tabs = hostDocumentTabs())
+            tabs->importFailed(m_frame, message);
+    });
+    importer->ImportFile(path);
 }
 
 QString DocFrameTab::DocumentPath() const { return m_frame ? m_frame->File().DocumentPath() : QString(); }

@@ -183,14 +183,6 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
             reportOpenFailure(QStringLiteral("%1 from %2: %3").arg(QString::fromLatin1(ErrorCreatingDocument), path, special));
             return;
         }
-        if (kind == TQWHost::OpenImportKind) {
-            // Until importing is built, no tab: an empty one would look as
-            // if the file's content were lost.
-            reportOpenFailure(QStringLiteral("%1 can't be opened: importing documents of other kinds is not "
-                                             "available yet")
-                                  .arg(path));
-            return;
-        }
         if (kind == TQWHost::OpenDocumentKind || recovered) {
             // A document is open once: a second tab for it, its recovery copy
             // or the recovered file it came from would write it too.
@@ -230,6 +222,12 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
                 tabs->setTabText(index, title);
         });
 
+        if (kind == TQWHost::OpenImportKind) {
+            // The frame converts the file and reports a failure itself
+            // (importFailed); an import is no recent document.
+            tab->ImportFile(path);
+            return;
+        }
         if (!tab->OpenDocument(path, kind, recovered))
             throw OpenFailed();
         // A file the frame could not read leaves a new blank document in
@@ -248,6 +246,17 @@ void DocumentTabs::OpenDocumentTab(const QString &path, char kind, bool recovere
         reportOpenFailure(QStringLiteral("%1 from %2: %3")
                               .arg(QString::fromLatin1(ErrorCreatingDocument), path, openFailureCause(path, e)));
     }
+}
+
+void DocumentTabs::importFailed(const QWidget *page, const QString &message)
+{
+    DocumentTab *tab = tabOf(page);
+    if (!tab)
+        return;
+    tab->RemoveFromRecoveryList();
+    reportOpenFailure(message);
+    // After the frame's own signal has been handled.
+    m_host.CloseTabDeferred(tab->widget());
 }
 
 void DocumentTabs::reportOpenFailure(const QString &text)

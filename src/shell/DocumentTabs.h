@@ -71,6 +71,10 @@ public:
     // readable document database.
     bool CheckDocumentPassword(const QString &path);
 
+    // An import in the tab of `page` failed: its message goes to the start
+    // page, which comes to the front, and the tab closes.
+    void importFailed(const QWidget *page, const QString &message);
+
     // The close button of the tab at index. True when the tab was closed.
     bool closeTab(int index);
     // Asks about every modified document, left to right; acts on the answers

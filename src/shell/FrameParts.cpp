@@ -7,6 +7,7 @@
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "exchange/clipboard/ClipboardPart.h"
 #include "exchange/export/Export.h"
+#include "exchange/import/Import.h"
 #include "exchange/printing/Printing.h"
 #include "format/FormatCommands.h"
 #include "format/LayoutEditDesigner.h"
@@ -143,6 +144,7 @@ void InstallFrameParts(TQWDocFrm &frame)
         [&layoutEvents](engine::EditorEvent &ev) { return layoutEvents.lay_le_emTranslateAccelerator(ev) != 0; });
     frame.AddPart<Printing>();
     frame.AddPart<Exporter>();
+    frame.AddPart<Importer>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     // After type assist: autocorrect runs from its key hook.
     frame.AddPart<LiveSpelling>();

@@ -62,7 +62,8 @@ public:
             path = p;
         return openResult;
     }
-    void ImportFile(const QString &) override {}
+    QString imported;
+    void ImportFile(const QString &p) override { imported = p; }
     QString DocumentPath() const override { return path; }
     QString documentTitle() const override { return title; }
     bool isModified() const override { return modified; }
@@ -267,18 +268,27 @@ TEST(DocumentTabs, AFolderOrPipeWithADocumentsNameIsRefusedWithItsName)
                                         .arg(pipe)}));
 }
 
-TEST(DocumentTabs, ImportingIsRefusedWithoutATab)
+TEST(DocumentTabs, AnImportGetsATabNamedAfterTheFileAndClosesItWhenItFails)
 {
     TabsFixture t;
     const QString docx = t.f.scratch.file(QStringLiteral("Letter.docx"));
     writeFile(docx, "PK");
     t.tabs->OpenDocumentTab(docx, TQWHost::OpenImportKind, false);
-    EXPECT_EQ(t.ui()->count(), 1);
-    EXPECT_TRUE(t.made.isEmpty());
-    ASSERT_FALSE(t.errorsSinceLoad().isEmpty());
-    EXPECT_EQ(t.errorsSinceLoad().last(),
-              Bullet + docx + QStringLiteral(" can't be opened: importing documents of other kinds is not available yet"));
+    ASSERT_EQ(t.ui()->count(), 2);
+    EXPECT_EQ(t.ui()->tabText(1), QStringLiteral("Letter.docx"));
+    EXPECT_EQ(t.ui()->currentIndex(), 1);
+    ASSERT_EQ(t.made.size(), 1);
+    EXPECT_EQ(t.made[0]->imported, docx);
+    // An import is a new document: no recent entry, no password check.
     EXPECT_TRUE(t.recentRows().isEmpty());
+
+    const QString message = QStringLiteral("Could not import Letter.docx: the converter failed (exit code 1)");
+    t.tabs->importFailed(t.ui()->widget(1), message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.made.at(0).isNull(); }, 2000));
+    EXPECT_EQ(t.ui()->count(), 1);
+    EXPECT_EQ(t.ui()->currentIndex(), 0);
+    ASSERT_FALSE(t.errorsSinceLoad().isEmpty());
+    EXPECT_EQ(t.errorsSinceLoad().last(), Bullet + message);
 }
 
 TEST(DocumentTabs, AFailedOpenBringsTheStartPageWithItsMessageToTheFront)
