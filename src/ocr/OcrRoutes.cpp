@@ -39,7 +39,8 @@ RegionRecognizer ThaanaRecognizer(QString &error)
         error = QCoreApplication::translate("ThaanaOcr", "Cannot read Thaana pictures: %1").arg(error);
         return {};
     }
-    const OcrWordLists files = DhivehiWordLists(UserTypeAssistFolder);
+    const OcrWordLists files =
+        ChooseDhivehiWordLists(UserTypeAssistFolder, CommonDataFolder + QStringLiteral("typeassist/"));
     return [stores, files](const QImage &region, const std::atomic_bool &) {
         const ThaanaRegionText read = RecognizeThaanaRegion(*stores, files, region);
         RegionReading r;

@@ -235,3 +235,28 @@ TEST(OcrCorrectorShippedData, WordListsCarrySoundCodesAndLetterPairs)
     ASSERT_TRUE(s.step());
     EXPECT_GT(s.int64(0), 10);
 }
+
+TEST(OcrCorrectorShippedData, AUsersWordListsWithoutTheCorrectorsTablesGiveWayToTheShippedOnes)
+{
+    const QString shipped = test::shareDir() + QStringLiteral("typeassist/");
+    test::ScratchDir dir;
+    const QString user = dir.path() + u'/';
+    const auto wordsFile = [&] { return ChooseDhivehiWordLists(user, shipped).words; };
+    // None in the user's folder.
+    EXPECT_EQ(wordsFile(), shipped + QStringLiteral("div.swords"));
+    // A copy made before the sound codes were shipped: words without dp.
+    {
+        SqliteDatabase db = openEnciphered(user + QStringLiteral("div.swords"), DataFilePassword,
+                                           SqliteDatabase::ReadWriteCreate);
+        db.exec(QStringLiteral("create table d (w text);"));
+    }
+    EXPECT_EQ(wordsFile(), shipped + QStringLiteral("div.swords"));
+    EXPECT_EQ(ChooseDhivehiWordLists(user, shipped).ngrams, shipped + QStringLiteral("div.ngrams"));
+    // The user's own copies once they hold the codes.
+    {
+        SqliteDatabase db = openEnciphered(user + QStringLiteral("div.swords"), DataFilePassword, SqliteDatabase::ReadWrite);
+        db.exec(QStringLiteral("alter table d add column dp text;"));
+    }
+    EXPECT_EQ(wordsFile(), user + QStringLiteral("div.swords"));
+    EXPECT_EQ(ChooseDhivehiWordLists(user, shipped).ngrams, user + QStringLiteral("div.ngrams"));
+}

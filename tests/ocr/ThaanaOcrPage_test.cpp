@@ -66,17 +66,21 @@ TEST(ThaanaOcrPage, FailuresGoToTheMessagesAndNothingIsLost)
         EXPECT_EQ(NormalizedText(f.composeText()), QString());
     }
     {
-        // No word lists: the text as read goes in, and the reason is told.
+        // No word lists, neither the user's nor the shipped ones: the text
+        // as read goes in, and the reason is told.
         ScratchDir empty;
         TypeAssistFolderForTest typeAssist(empty.path() + u'/');
         OcrPageFrame f(QStringLiteral("<p>|</p>"), true);
+        ASSERT_TRUE(QFile::link(shareDir() + QStringLiteral("thaanaocr"), empty.path() + QStringLiteral("/thaanaocr")));
+        CommonDataFolder = empty.path() + u'/';
         f.view()->setPicture(s.page);
         f.view()->setRegions({s.region}, QStringLiteral("test"));
         ASSERT_TRUE(f.processAndWait());
-        ASSERT_EQ(f.messages.size(), 3);
+        ASSERT_EQ(f.messages.size(), 3) << f.messages.join(u'\n').toStdString();
         EXPECT_TRUE(f.messages[1].startsWith(QStringLiteral("Cannot open the OCR word lists: SQLite Error 14 - ")))
             << f.messages[1].toStdString();
         EXPECT_GE(ThaanaAccuracy(f.composeText(), s.text), 0.7) << f.composeText().toStdString();
+        CommonDataFolder = shareDir();
     }
     {
         // No glyph stores: nothing runs.

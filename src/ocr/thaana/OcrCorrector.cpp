@@ -252,6 +252,20 @@ OcrWordLists DhivehiWordLists(const QString &typeAssistFolder)
     return {typeAssistFolder + TypeAssistFileNames.at(0), typeAssistFolder + QStringLiteral("div") + TypeAssistFileNames.at(2)};
 }
 
+OcrWordLists ChooseDhivehiWordLists(const QString &userFolder, const QString &shippedFolder)
+{
+    const OcrWordLists user = DhivehiWordLists(userFolder);
+    try {
+        SqliteDatabase words = openEnciphered(user.words, DataFilePassword, SqliteDatabase::ReadOnly);
+        SqliteStatement columns(words, QStringLiteral("SELECT 1 FROM pragma_table_info('d') WHERE name = 'dp';"));
+        if (columns.step())
+            return user;
+    } catch (const std::exception &) {
+        // Missing or unreadable: the shipped copies.
+    }
+    return DhivehiWordLists(shippedFolder);
+}
+
 QList<OcrLetterPair> OcrLetterPairs(const QString &word)
 {
     QList<OcrLetterPair> pairs{{QString::fromUtf16(OcrWordStart), {}}};

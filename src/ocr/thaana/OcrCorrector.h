@@ -20,6 +20,12 @@ struct OcrWordLists
 // The Dhivehi files of a type-assist folder (ending in '/').
 OcrWordLists DhivehiWordLists(const QString &typeAssistFolder);
 
+// The Dhivehi files of the user's type-assist folder when they hold the
+// corrector's tables, else the shipped ones: a user's copies made before
+// the corrector's tables were shipped are never replaced (they hold what
+// type assist learnt), so the shipped copies serve the corrector then.
+OcrWordLists ChooseDhivehiWordLists(const QString &userFolder, const QString &shippedFolder);
+
 // A word as the corrector sees it: its letters, each with its vowel mark,
 // between a word-start and a word-end pair.
 inline constexpr char16_t OcrWordStart[] = u"#.bos";
