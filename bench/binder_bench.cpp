@@ -1,13 +1,14 @@
 // The file binder: Add File and Save Out of a 500 MB file, each against cp
 // of the same bytes followed by fsync (cp_ms; x_cp is the multiple, goal
-// <= 2), with the heap's peak growth while it runs (peak_heap_MB, goal
-// <= 64); and listing a binder of 1,000 files into the grid (goal <= 100 ms).
+// <= 2), with the process's peak resident memory while it runs
+// (peak_rss_MB, the whole program, goal <= 150) and the heap's peak growth
+// (peak_heap_MB); and listing a binder of 1,000 files into the grid (goal
+// <= 100 ms).
 //
-// Measured on the shared build machine: Add File 6.2 s (x_cp 11, peak heap
-// 4 MB), Save Out 0.8-0.9 s (x_cp 1.3, 4 MB), listing 11 ms. Adding is bound by SQLite on
-// the document's 4 KB pages: the row is written zero-filled, then streamed
-// over; sqlite3's own insert of the same 500 MB read whole into memory
-// (readfile()) took 8.4 s on the same machine.
+// The attachment goes into a row whose bytes are its last column, so the
+// insert reserves them without holding them in memory, and a document that
+// holds little yet is first rebuilt with 64 KB pages; the bytes are then
+// written in pieces.
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/binder/Tqwfile_embed.h"
@@ -117,24 +118,41 @@ template <class Fn> double peakHeapGrowthMB(Fn fn)
     return double(peak - base) / (1 << 20);
 }
 
+// The process's highest resident memory while fn runs: the kernel's mark
+// is reset first (clear_refs 5), then read from VmHWM.
+template <class Fn> double peakResidentMB(Fn fn)
+{
+    if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    fn();
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 void report(benchmark::State &state, const std::vector<double> &ms, const std::vector<double> &cp,
-            const std::vector<double> &peak)
+            const std::vector<double> &peak, const std::vector<double> &rss)
 {
     bench::ReportPercentiles(state, ms);
     state.counters["cp_ms"] = median(cp);
     state.counters["x_cp"] = median(cp) > 0 ? median(ms) / median(cp) : 0;
     state.counters["peak_heap_MB"] = *std::max_element(peak.begin(), peak.end());
+    state.counters["peak_rss_MB"] = *std::max_element(rss.begin(), rss.end());
 }
 
 void BM_AddFile500MB(benchmark::State &state)
 {
     const QString big = bigFile();
     const QString doc = emptyDocument(QStringLiteral("add.QWDoc"));
-    std::vector<double> ms, cp, peak;
+    std::vector<double> ms, cp, peak, rss;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        peak.push_back(peakHeapGrowthMB([&] { DocBinderStore(doc).add(big); }));
+        rss.push_back(peakResidentMB([&] { peak.push_back(peakHeapGrowthMB([&] { DocBinderStore(doc).add(big); })); }));
         ms.push_back(msSince(t));
         state.PauseTiming();
         DocBinderStore(doc).removeAll();
@@ -143,7 +161,7 @@ void BM_AddFile500MB(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * QFile(big).size());
-    report(state, ms, cp, peak);
+    report(state, ms, cp, peak, rss);
 }
 
 void BM_SaveOut500MB(benchmark::State &state)
@@ -152,13 +170,14 @@ void BM_SaveOut500MB(benchmark::State &state)
     const QString doc = emptyDocument(QStringLiteral("out.QWDoc"));
     const qint64 resid = DocBinderStore(doc).add(big);
     const QString target = scratch().filePath(QStringLiteral("saved out.bin"));
-    std::vector<double> ms, cp, peak;
+    std::vector<double> ms, cp, peak, rss;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         QString why;
         bool ok = false;
-        peak.push_back(peakHeapGrowthMB([&] { ok = DocBinderStore(doc).saveOut(resid, target, &why); }));
+        rss.push_back(peakResidentMB(
+            [&] { peak.push_back(peakHeapGrowthMB([&] { ok = DocBinderStore(doc).saveOut(resid, target, &why); })); }));
         ms.push_back(msSince(t));
         if (!ok)
             state.SkipWithError(qPrintable(why));
@@ -168,7 +187,7 @@ void BM_SaveOut500MB(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * QFile(big).size());
-    report(state, ms, cp, peak);
+    report(state, ms, cp, peak, rss);
 }
 
 // The grid filled from a document holding 1,000 attached files.

@@ -1,5 +1,6 @@
 #include "services/FileReplacement.h"
 
+#include "services/AppFolders.h"
 #include "services/SyncToDisk.h"
 
 #include <QDir>
@@ -90,6 +91,68 @@ void removeStale(const QString &folder, Pred ours)
         removeWithSideFiles(path);
 }
 
+// Changes the list of new files under its lock. The list is small and
+// only a guide for the start-up sweep: it is not synced.
+template<typename Change>
+void editNotes(const QString &list, Change change)
+{
+    if (list.isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(list).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::flock(fd, LOCK_EX);
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
+    if (change(lines)) {
+        const QByteArray out = lines.isEmpty() ? QByteArray() : (lines.join(u'\n') + u'\n').toUtf8();
+        if (::ftruncate(fd, 0) == 0) {
+            qsizetype done = 0;
+            while (done < out.size()) {
+                const ssize_t n = ::pwrite(fd, out.constData() + done, size_t(out.size() - done), off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+        }
+    }
+    ::close(fd);
+}
+
+void note(const QString &list, const QString &newFile)
+{
+    editNotes(list, [&](QStringList &lines) {
+        lines.append(newFile);
+        return true;
+    });
+}
+
+void forget(const QString &list, const QString &newFile)
+{
+    editNotes(list, [&](QStringList &lines) { return lines.removeAll(newFile) > 0; });
+}
+
+// Whether a writer holds the new file (or it is not there to take).
+bool heldOrGone(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
 const QRegularExpression &replacementName()
 {
     static const QRegularExpression re(QStringLiteral("^\\.(.+)\\.~save-[0-9a-f]{1,8}$"));
@@ -157,6 +220,8 @@ bool FileReplacement::create(QString *why)
         m_path = name;
         m_fd = fd;
         m_synced = false;
+        m_notes = UnfinishedWritesFile();
+        note(m_notes, m_path);
         stage("created", m_target);
         return true;
     }
@@ -213,6 +278,7 @@ bool FileReplacement::commit(QString *why)
         return fail(why, QStringLiteral("%1 can't be replaced: %2").arg(m_target, osError(err)));
     }
     // the name is the target's now: nothing of ours to remove
+    forget(m_notes, m_path);
     m_path.clear();
     ::close(m_fd);
     m_fd = -1;
@@ -223,8 +289,10 @@ bool FileReplacement::commit(QString *why)
 
 void FileReplacement::discard()
 {
-    if (!m_path.isEmpty())
+    if (!m_path.isEmpty()) {
         removeWithSideFiles(m_path);
+        forget(m_notes, m_path);
+    }
     m_path.clear();
     if (m_fd >= 0)
         ::close(m_fd);
@@ -266,6 +334,32 @@ QString ReplacementTargetOf(const QString &newFile)
     return m.hasMatch() ? fi.dir().filePath(m.captured(1)) : QString();
 }
 
-void RemoveReplacementFile(const QString &newFile) { removeWithSideFiles(newFile); }
+void RemoveReplacementFile(const QString &newFile)
+{
+    removeWithSideFiles(newFile);
+    ForgetNotedReplacement(newFile);
+}
+
+QString UnfinishedWritesFile()
+{
+    return UserDataFolder.isEmpty() ? QString() : UserDataFolder + QStringLiteral("unfinished-writes.txt");
+}
+
+QStringList StaleNotedReplacements()
+{
+    QStringList stale;
+    editNotes(UnfinishedWritesFile(), [&](QStringList &lines) {
+        const qsizetype before = lines.size();
+        lines.removeIf([](const QString &path) { return !QFileInfo::exists(path); });
+        lines.removeDuplicates();
+        for (const QString &path : std::as_const(lines))
+            if (!heldOrGone(path))
+                stale << path;
+        return lines.size() != before;
+    });
+    return stale;
+}
+
+void ForgetNotedReplacement(const QString &newFile) { forget(UnfinishedWritesFile(), newFile); }
 
 } // namespace mirevo

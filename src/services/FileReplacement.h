@@ -18,7 +18,9 @@ namespace mirevo {
 //
 // The new file is named ".NAME.~save-HEX" and locked while its writer
 // lives, so that one left by a killed writer is known and removed by the
-// next writer of that target (or RemoveStaleReplacementsIn).
+// next writer of that target (or RemoveStaleReplacementsIn). It is also
+// noted, until it is renamed or removed, in a list in the user data folder
+// (UnfinishedWritesFile), where the start-up sweep finds it wherever it is.
 //
 // Tests stop a writer at a stage with MIREVO_TEST_KILL_AT: "created" (an
 // empty new file), "written" (all written, nothing synced), "synced" (just
@@ -67,6 +69,7 @@ public:
 private:
     QString m_target;
     QString m_path;
+    QString m_notes; // the list the new file is noted in, empty for none
     int m_fd = -1;
     bool m_synced = false;
     bool m_database = false;
@@ -87,5 +90,15 @@ QStringList StaleReplacementsIn(const QString &folder);
 QString ReplacementTargetOf(const QString &newFile);
 // Removes a writer's new file and what SQLite left beside it.
 void RemoveReplacementFile(const QString &newFile);
+
+// The list of new files being written: UserDataFolder +
+// "unfinished-writes.txt", one path a line (empty when there is no user
+// data folder).
+QString UnfinishedWritesFile();
+// The noted new files whose writer is gone and which are still there;
+// lines of files that are gone are dropped from the list.
+QStringList StaleNotedReplacements();
+// Drops a new file's line from the list.
+void ForgetNotedReplacement(const QString &newFile);
 
 } // namespace mirevo

@@ -2,10 +2,10 @@
 
 #include "docframe/TQWDocFrm.h"
 #include "services/AppFolders.h"
+#include "services/WebBrowser.h"
 #include "shell/StartupHooks.h"
 #include "shell/TQWHost.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QUrl>
@@ -23,10 +23,7 @@ bool OpenHelpPage(const QString &page, QString *message)
         *message = QStringLiteral("The help is missing (%1 was not found); reinstall Mirevo to have it").arg(page);
         return false;
     }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        return true;
-    *message = QStringLiteral("No web browser or help viewer is installed to show the help (%1)").arg(page);
-    return false;
+    return OpenInWebBrowser(QUrl::fromLocalFile(page), message);
 }
 
 void ShowHelpContentsHere(QWidget *where)

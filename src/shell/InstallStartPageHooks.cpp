@@ -183,6 +183,8 @@ void InstallStartPageHooks(StartupHooks &hooks)
         // Saves a crash cut short left new files: the folders are known
         // now; what may be the only copy of some work is offered below.
         RecoverInterruptedSaves(RecoveredDocsFolder);
+        // Copies that hold nothing beyond the document or a newer copy go.
+        TidyRecoveryCopies(RecoveredDocsFolder);
         // Only documents count: a stray file never makes the item flicker.
         host.unsavedFilesItem = HasUnsavedFiles(RecoveredDocsFolder);
         if (host.unsavedFilesItem) {

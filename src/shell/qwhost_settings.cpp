@@ -11,6 +11,7 @@
 #include "services/Launchers.h"
 #include "services/SqliteDb.h"
 #include "services/TrimWorkingSet.h"
+#include "services/WebBrowser.h"
 #include "services/recent/RecentFiles.h"
 #include "services/settings/OndrelSettings.h"
 #include "shell/SkinManager.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -522,11 +522,10 @@ void Tqwhost_settings::addKeyboardsClick()
 void Tqwhost_settings::addLanguagesClick()
 {
     const QString page = QString::fromLatin1(LanguagePackPage);
-    if (!QDesktopServices::openUrl(QUrl(page)))
+    QString message;
+    if (!OpenInWebBrowser(QUrl(page), &message))
         QMessageBox::critical(nullptr, Caption,
-                              QStringLiteral("The Tarvol website could not be opened. Please visit %1 to download "
-                                             "language packs.")
-                                  .arg(page));
+                              QStringLiteral("%1. Please visit it to download language packs.").arg(message));
 }
 
 void Tqwhost_settings::clearRecentClick()

@@ -3,9 +3,9 @@
 #include "services/AppFolders.h"
 #include "services/FileReplacement.h"
 #include "services/ShareDir.h"
+#include "services/WebBrowser.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -37,7 +37,7 @@ Twelcomefrm::Environment Twelcomefrm::defaultEnvironment()
     Environment env;
     env.helpFolder = sharedDataFolder() + QStringLiteral("help/");
     env.userDataFolder = UserDataFolderPath();
-    env.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    env.openUrl = [](const QUrl &url) { return OpenInWebBrowser(url, nullptr); };
     env.inform = [](const QString &text) {
         QMessageBox::information(nullptr, QStringLiteral("Welcome to Mirevo"), text);
     };
@@ -170,8 +170,7 @@ void Twelcomefrm::open(const QUrl &url)
     if (m_env.openUrl && m_env.openUrl(url))
         return;
     if (m_env.warn)
-        m_env.warn(QStringLiteral("%1 could not be opened: no web browser or help viewer is installed to show it.")
-                       .arg(url.isLocalFile() ? url.toLocalFile() : url.toString()));
+        m_env.warn(NoWebBrowserMessage(url));
 }
 
 void Twelcomefrm::sCheckBox1Click(bool checked)

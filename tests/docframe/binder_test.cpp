@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 using namespace mirevo;
 using namespace mirevo::test;
 
@@ -393,6 +396,24 @@ TEST(FileBinder, AddingStopsAtAnUnreadableFileAndSkipsOneTooLarge)
     EXPECT_EQ(rowsOfType(d.path, 3), 3);
 }
 
+// Only regular files go in: a pipe (which would wait for a writer), a
+// folder or a device is named and the other files are added.
+TEST(FileBinder, APipeAFolderOrADeviceIsNamedAndTheRestAdded)
+{
+    BinderDoc d;
+    ASSERT_NE(d.binder, nullptr);
+    const QString pipe = d.files.file(QStringLiteral("news.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = d.files.file(QStringLiteral("photos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    d.add({makeFile(d.files.file(QStringLiteral("first.txt")), "1"), pipe, folder, QStringLiteral("/dev/null"),
+           makeFile(d.files.file(QStringLiteral("second.txt")), "2")});
+    for (const char *line : {"news.fifo is not a regular file", "photos is not a regular file",
+                             "null is not a regular file", "2 Files Added"})
+        EXPECT_TRUE(d.fr.said(line)) << line;
+    EXPECT_EQ(d.names(), (QStringList{QStringLiteral("first.txt"), QStringLiteral("second.txt")}));
+}
+
 TEST(FileBinder, ADatabaseErrorIsReportedAndChangesNothing)
 {
     BinderDoc d;
@@ -449,6 +470,59 @@ TEST(FileBinder, ALargeAttachmentGoesInAndOutWhole)
     ASSERT_TRUE(d.saidLast(QStringLiteral("Saved Out")));
     EXPECT_EQ(QFileInfo(d.saveTarget).size(), 200 << 20);
     EXPECT_EQ(fileHash(d.saveTarget), hash);
+}
+
+// Add File reserves the row and writes the file in pieces: SQLite never
+// holds the attachment whole (it did when the bytes were not the row's last
+// column). A document of the older layout is made over with its rows whole.
+TEST(FileBinder, AnAttachmentGoesInInPiecesAndOlderTablesAreMadeOver)
+{
+    BinderDoc d;
+    ASSERT_NE(d.binder, nullptr);
+    // An older layout: the binder's columns after the bytes, one attached
+    // file already in it.
+    const QByteArray earlier = QByteArray(3 << 20, 'e');
+    {
+        SqliteDatabase db(d.path);
+        db.exec(QStringLiteral("ALTER TABLE resources RENAME TO r0; CREATE TABLE resources (resid INTEGER PRIMARY KEY, "
+                               "rectype INTEGER, sdate TEXT, data BLOB); alter table resources add column comment text; "
+                               "alter table resources add column filename varchar(100); INSERT INTO resources "
+                               "(resid,rectype,sdate,data) SELECT resid,rectype,sdate,data FROM r0; DROP TABLE r0;"));
+        SqliteStatement st(db, QStringLiteral("insert into resources (rectype,sdate,data,comment,filename) values "
+                                              "(3,'2020-01-02T03:04',?,'kept','earlier.bin');"));
+        st.bindBlob(1, earlier);
+        st.exec();
+    }
+    const QString big = d.files.file(QStringLiteral("video.bin"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray chunk(1 << 20, 'v');
+        for (int i = 0; i < 24; ++i)
+            ASSERT_EQ(f.write(chunk), chunk.size());
+    }
+    sqlite3_int64 current = 0, highest = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1);
+    d.add({big});
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0);
+    ASSERT_TRUE(d.saidLast(QStringLiteral("1 File Added")));
+    EXPECT_LT(highest, 12 << 20) << "SQLite held " << highest << " bytes";
+
+    SqliteDatabase db(d.path, SqliteDatabase::ReadOnly);
+    SqliteStatement cols(db, QStringLiteral("PRAGMA table_info(resources);"));
+    QStringList columns;
+    while (cols.step())
+        columns << cols.text(1);
+    EXPECT_EQ(columns.last(), QStringLiteral("data"));
+    const QList<BinderFile> files = ReadBinderFiles(d.path);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(rowsOfType(d.path, 1), 1); // the picture stays
+    EXPECT_EQ(files[0].filename, QStringLiteral("earlier.bin"));
+    EXPECT_EQ(files[0].comment.value_or(QString()), QStringLiteral("kept"));
+    EXPECT_EQ(files[0].data, earlier);
+    EXPECT_EQ(files[1].data.size(), 24 << 20);
+    EXPECT_EQ(fileHash(big), QCryptographicHash::hash(files[1].data, QCryptographicHash::Sha256));
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
 }
 
 // ---- recovery options ----

@@ -158,6 +158,8 @@ TEST(ExportFrame, ButtonsOnTheExportSheet)
         ef.press(kind, QString());
         ASSERT_FALSE(ef.asked.isEmpty());
         EXPECT_EQ(ef.asked.last().defaultSuffix, suffix);
+        // The document's name is proposed.
+        EXPECT_EQ(ef.asked.last().proposedName, QStringLiteral("Pages.") + suffix);
         EXPECT_TRUE(ef.asked.last().filter.contains(QStringLiteral("*.") + suffix));
         // Cancel: nothing written, no "Done".
         EXPECT_FALSE(ef.saidDone());
@@ -288,6 +290,61 @@ TEST(ExportFrame, ConverterMakesOdtAndDocx)
     }
     // The work folders are gone.
     EXPECT_EQ(temp.left(), QStringList());
+}
+
+// Word and OpenDocument files keep the formatting the format commands
+// wrote as class rules, and each list's own numbering, as a second reader
+// (pandoc, and the files' own XML for what it does not show) finds them.
+TEST(ExportFrame, WordAndOpenDocumentKeepFormattingAndListNumbering)
+{
+    const QString abiword = QStandardPaths::findExecutable(QStringLiteral("abiword"));
+    ASSERT_FALSE(abiword.isEmpty()) << "scripts/install-deps installs abiword";
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        GTEST_SKIP() << "pandoc is not installed";
+    const QString content =
+        QStringLiteral(R"(<P dir=ltr><SPAN class=QW_BOLDRED>Bold red</SPAN> and <SPAN class=QW_ITALIC>slanted</SPAN> )"
+                       R"(and <SPAN class=QW_BIGFACE>big</SPAN></P><P dir=ltr class=QW_CENTRED>Centred line</P>)")
+        + listsAndPicture();
+    ExportFrame ef(content, [](DocumentWriteData &d) {
+        fivePictures(d);
+        d.content.editorHtml[1] = QStringLiteral(
+            "<HTML><HEAD><STYLE id=masterlayoutsheet>.QW_BOLDRED {FONT-WEIGHT: bold; COLOR: #C00000}\n"
+            ".QW_ITALIC {FONT-STYLE: italic}\n.QW_BIGFACE {FONT-SIZE: 20pt; FONT-FAMILY: Gentium, serif}\n"
+            ".QW_CENTRED {TEXT-ALIGN: center}</STYLE></HEAD><BODY></BODY></HTML>");
+    });
+    ef.exporter->SetConverterProgram(abiword);
+    const struct {
+        Exporter::Kind kind;
+        const char *file, *reader, *entry;
+        QStringList inXml;
+    } cases[] = {
+        {Exporter::Word, "news.docx", "docx", "word\\document.xml",
+         {QStringLiteral("w:val=\"c00000\""), QStringLiteral("<w:sz w:val=\"40\"/>"),
+          QStringLiteral("<w:jc w:val=\"center\"/>"), QStringLiteral("Gentium")}},
+        {Exporter::OpenDocument, "news.odt", "odt", "content.xml",
+         {QStringLiteral("fo:color=\"#c00000\""), QStringLiteral("fo:font-size=\"20"),
+          QStringLiteral("fo:text-align=\"center\""), QStringLiteral("Gentium")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString target = ef.out.file(QString::fromLatin1(c.file));
+        ef.press(c.kind, target);
+        ASSERT_TRUE(ef.saidDone()) << ef.messages.join(u'|').toStdString();
+        const QString html = run(QStringLiteral("pandoc"), {QStringLiteral("-f"), QString::fromLatin1(c.reader),
+                                                            QStringLiteral("-t"), QStringLiteral("html"), target});
+        EXPECT_TRUE(html.contains(QStringLiteral("<strong>Bold red</strong>"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("<em>slanted</em>"))) << html.toStdString();
+        // Lettered from 5, as the document numbers them, and the bullet.
+        for (const QString &item : {QStringLiteral("e. Alpha"), QStringLiteral("f. Beta"), QStringLiteral(u"\u25CF Gamma")})
+            EXPECT_TRUE(html.contains(item)) << item.toStdString() << "\n" << html.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("<ol"))) << html.toStdString();
+        TZipRead zip(target, false);
+        const int at = zip.FindEntry(QString::fromLatin1(c.entry));
+        ASSERT_GE(at, 0);
+        const QString xml = QString::fromUtf8(zip.ExtractEntry(at));
+        for (const QString &mark : c.inXml)
+            EXPECT_TRUE(xml.contains(mark, Qt::CaseInsensitive)) << mark.toStdString();
+    }
 }
 
 TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)

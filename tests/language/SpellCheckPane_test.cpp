@@ -178,6 +178,45 @@ TEST(SpellCheckPane, ChoosingADictionaryChecksEverythingWithIt)
     AvailableDictionaries.clear();
 }
 
+// The choice holds for the document: reopening the pane and the Spell
+// toggle check with the dictionary the combo shows.
+TEST(SpellCheckPane, TheChosenDictionaryHoldsWhenThePaneIsReopened)
+{
+    PaneFixture f(para(QStringLiteral("teh wrold")));
+    const QString aff = f.dicts.file(QStringLiteral("small.aff"));
+    {
+        QFile a(aff), d(f.dicts.file(QStringLiteral("small.dic")));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
+        a.write("SET UTF-8\n");
+        d.write("1\nteh\n");
+    }
+    AvailableDictionaries = {QStringLiteral("English (United States)=") + CommonDictFolder
+                                 + QStringLiteral("en_US.oxt"),
+                             QStringLiteral("Small=") + aff};
+    f.openPane();
+    f.pane->cmbdictionary->setCurrentIndex(1);
+    f.pane->cmbdictionaryChange();
+    f.settle();
+    ASSERT_EQ(f.words(), QStringList{QStringLiteral("wrold")});
+
+    // Closed with Spell up, the dictionaries are given back.
+    f.frame->compal->CloseItem(ComposePaneBar::SpellCheck);
+    QApplication::processEvents();
+    ASSERT_EQ(f.ls->DictionaryRef(), -1);
+    ASSERT_TRUE(f.frame->compal->OpenItem(ComposePaneBar::SpellCheck));
+    f.pane = qobject_cast<Tqwcomtool_spellcheck *>(f.frame->compal->Pane(ComposePaneBar::SpellCheck));
+    ASSERT_NE(f.pane, nullptr);
+    f.settle();
+    EXPECT_EQ(f.pane->cmbdictionary->currentText(), QStringLiteral("Small"));
+    EXPECT_EQ(f.words(), QStringList{QStringLiteral("wrold")});
+
+    f.frame->compal->CloseItem(ComposePaneBar::SpellCheck);
+    QApplication::processEvents();
+    f.spellOn();
+    EXPECT_EQ(f.words(), QStringList{QStringLiteral("wrold")});
+    AvailableDictionaries.clear();
+}
+
 TEST(SpellCheckPane, WithoutADictionaryNothingIsMarkedAndAddWordIsOff)
 {
     PaneFixture f(para(QStringLiteral("wrold")));

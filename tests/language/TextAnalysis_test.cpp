@@ -113,15 +113,18 @@ TEST(TextAnalysisReport, EachStepWritesItsRows)
         QByteArray xml;
         QList<Cell> cells;
     } cases[] = {
-        {"subject domains, nested left to right, a shallower one on a new row",
+        {"subject domains, a row each, a sub-domain a column right of its parent",
          "<R><Topics><Domains>"
          "<DomainResult><Domain>Sports 0.9</Domain><Subdomains>"
          "<DomainResult><Domain>Football 0.7</Domain><Subdomains>"
          "<DomainResult><Domain>Goals 0.1</Domain></DomainResult></Subdomains></DomainResult>"
+         "<DomainResult><Domain>Tennis 0.3</Domain></DomainResult>"
          "</Subdomains></DomainResult>"
          "<DomainResult><Domain>Politics 0.2</Domain></DomainResult>"
+         "<DomainResult><Domain>Arts 0.1</Domain></DomainResult>"
          "</Domains></Topics></R>",
-         {{4, 1, "Sports"}, {4, 2, "Football"}, {4, 3, "Goals"}, {5, 1, "Politics"}, {7, 1, "Topics"}}},
+         {{4, 1, "Sports"}, {5, 2, "Football"}, {6, 3, "Goals"}, {7, 2, "Tennis"}, {8, 1, "Politics"},
+          {9, 1, "Arts"}, {11, 1, "Topics"}}},
         {"topics",
          "<R><Topics><TopTopics><TopicResult><Topic>Tea 0.8</Topic><Polarity><Mean>Positive 0.5</Mean></Polarity>"
          "<OfferingGuidance>Yes</OfferingGuidance><RequestingGuidance>No</RequestingGuidance></TopicResult>"

@@ -2,6 +2,7 @@
 #include "services/SqliteDb.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -23,5 +24,13 @@ TEST(ShippedData, SharedFolderHoldsWhatTheProgramReads)
     SqliteDatabase clips(share + QStringLiteral("clippings.xdb"), SqliteDatabase::ReadOnly);
     for (const char *col : {"clip", "clipdisplay", "shortcut"})
         EXPECT_TRUE(clips.columnExists(QStringLiteral("clips"), QString::fromLatin1(col))) << col;
-    EXPECT_EQ(clips.scalar(QStringLiteral("select count(*) from clips")).toInt(), 0);
+    // The header fields, with plain names and shortcuts.
+    SqliteStatement st(clips, QStringLiteral("select clip, clipdisplay, shortcut from clips order by rowid desc"));
+    QStringList rows;
+    while (st.step())
+        rows << st.text(0) + u'|' + st.text(1) + u'|' + st.text(2);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("[pageno]|Page number|page"),
+                                 QStringLiteral("[totpages]|Number of pages|pages"),
+                                 QStringLiteral("[author]|Author|author"), QStringLiteral("[title]|Title|title"),
+                                 QStringLiteral("[company]|Company|company")}));
 }

@@ -11,7 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <QListWidget>
@@ -314,19 +314,6 @@ TEST(TQWHostTabs, TheSkinReachesEveryPageOfTheHost)
     skinManager().setSkin(QStringLiteral("web (internal)"), 0, 0);
 }
 
-namespace {
-
-// Takes the file addresses QDesktopServices is asked to open.
-class FileOpener : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
-} // namespace
-
 TEST(TQWHostHelp, F1OpensTheHelpContentsOrSaysWhyNot)
 {
     const QString realShare = shareDir(); // before f points the environment elsewhere
@@ -339,24 +326,26 @@ TEST(TQWHostHelp, F1OpensTheHelpContentsOrSaysWhyNot)
     host.show();
     EXPECT_EQ(host.helpFile, f.share + QStringLiteral("help/index.htm"));
 
-    {
-        FileOpener opener;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
-        QTest::keyClick(&host, Qt::Key_F1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        ASSERT_EQ(opener.opened.size(), 1) << host.hostMessages().join(u'\n').toStdString();
-        EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(host.helpFile));
-        EXPECT_TRUE(QFileInfo(opener.opened[0].toLocalFile()).isFile());
-    }
-    // Nothing on this machine to show it (no launcher on the path): said so.
+    // A browser on the path gets the page.
     EnvScope env;
-    env.set("PATH", f.scratch.path());
     for (const char *name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                              "GNOME_DESKTOP_SESSION_ID"})
         env.set(name, QString());
+    const QString bin = f.scratch.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    const QString opened = f.scratch.path() + QStringLiteral("/opened.txt");
+    writeFile(bin + QStringLiteral("/x-www-browser"), QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(opened).toUtf8());
+    QFile::setPermissions(bin + QStringLiteral("/x-www-browser"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    env.set("PATH", bin);
+    QTest::keyClick(&host, Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(opened).size() > 0; }, 10000)) << host.hostMessages().join(u'\n').toStdString();
+    EXPECT_EQ(QUrl(QString::fromUtf8(readFile(opened))), QUrl::fromLocalFile(host.helpFile));
+
+    // Nothing on this machine to show it (no browser on the path): said so.
+    env.set("PATH", f.scratch.path());
     QTest::keyClick(&host, Qt::Key_F1);
     EXPECT_EQ(host.hostMessages().last(),
-              Bullet + QStringLiteral("No web browser or help viewer is installed to show the help (%1)").arg(host.helpFile));
+              Bullet + QStringLiteral("No web browser is set up to open %1").arg(host.helpFile));
     // A help page that is not there.
     host.helpFile = f.share + QStringLiteral("help/none.htm");
     QTest::keyClick(&host, Qt::Key_F1);
@@ -390,4 +379,3 @@ TEST(TQWHostMessages, ALongMessageIsShownWholeNotCutShort)
     EXPECT_LE(longRect.width(), list->viewport()->width());
 }
 
-#include "TQWHost_test.moc"

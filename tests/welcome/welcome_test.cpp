@@ -139,7 +139,7 @@ TEST(WelcomeCentre, ALinkNothingCanOpenSaysSo)
     form.ShowHelpTopic(QStringLiteral("Model"));
     ASSERT_EQ(seen.warned.size(), 1);
     EXPECT_TRUE(seen.warned[0].contains(form.HelpFilePath + QStringLiteral("Model.htm"))) << qPrintable(seen.warned[0]);
-    EXPECT_TRUE(seen.warned[0].contains(QStringLiteral("no web browser or help viewer"))) << qPrintable(seen.warned[0]);
+    EXPECT_TRUE(seen.warned[0].startsWith(QStringLiteral("No web browser is set up to open "))) << qPrintable(seen.warned[0]);
     for (QLabel *l : form.findChildren<QLabel *>())
         if (l->text().contains(QStringLiteral("More video tutorials")))
             emit l->linkActivated(QStringLiteral("#"));

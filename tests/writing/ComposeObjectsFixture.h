@@ -14,6 +14,7 @@
 #include "engine/editing/TextFlow.h"
 #include "engine/view/HtmlView.h"
 #include "services/AppFolders.h"
+#include "services/SqliteDb.h"
 #include "shell/FrameParts.h"
 #include "writing/compose/ComposeObjects.h"
 
@@ -53,9 +54,12 @@ struct ObjectsFixture {
         SettingsFile = dir.file(QStringLiteral("no-settings.set"));
         QDir().mkpath(UserDataFolder);
         if (withClips) {
+            // The shipped database, emptied: the tests start from no clips
+            // (the shipped header fields have tests of their own).
             const QString clips = UserDataFolder + QStringLiteral("clippings.xdb");
             EXPECT_TRUE(QFile::copy(shareDir() + QStringLiteral("clippings.xdb"), clips));
             QFile::setPermissions(clips, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            SqliteDatabase(clips).exec(QStringLiteral("delete from clips;"));
         }
         path = dir.file(QStringLiteral("Objects.QWDoc"));
         DocumentWriteData data;

@@ -192,3 +192,36 @@ TEST(QuickClipsPane, ADatabaseErrorIsShownAndTheGridKeepsItsRows)
         EXPECT_TRUE(line.contains(QStringLiteral("clips"))) << line.toStdString();
     EXPECT_EQ(t.text(), QStringLiteral("text"));
 }
+
+// A newcomer finds the header fields in the shipped quick clips under plain
+// names, and the Quick Clips pane's Paste, or the shortcut and F5, inserts
+// them.
+TEST(QuickClipsPane, TheShippedClipsAreTheHeaderFieldsUnderPlainNames)
+{
+    ObjectsFixture t(QStringLiteral("<P dir=ltr>Page</P>"));
+    t.owner.reset();
+    const QString clips = UserDataFolder + QStringLiteral("clippings.xdb");
+    ASSERT_TRUE(QFile::remove(clips));
+    ASSERT_TRUE(QFile::copy(shareDir() + QStringLiteral("clippings.xdb"), clips));
+    QFile::setPermissions(clips, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    t.open();
+    auto *pane = openPane<Tqwcomtool_clipboard>(t, ComposePaneBar::QuickClips);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(column(pane->AdvStringGrid1, 0),
+              (QStringList{QStringLiteral("Page number"), QStringLiteral("Number of pages"), QStringLiteral("Author"),
+                           QStringLiteral("Title"), QStringLiteral("Company")}));
+    EXPECT_EQ(column(pane->AdvStringGrid1, 1),
+              (QStringList{QStringLiteral("page"), QStringLiteral("pages"), QStringLiteral("author"),
+                           QStringLiteral("title"), QStringLiteral("company")}));
+
+    t.caret(QStringLiteral("Page"), true);
+    t.type(QStringLiteral(" "));
+    pane->ClickCell(0, 1);
+    pane->cppasteClick();
+    t.type(QStringLiteral(" of pages"));
+    t.key(Qt::Key_F5);
+    const QString html = t.root()->innerHTML().toLower();
+    EXPECT_TRUE(html.contains(QStringLiteral("<span id=\"qwpno\">[pageno]</span>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<span id=\"qwtotpages\">[totpages]</span>"))) << html.toStdString();
+    EXPECT_EQ(t.text(), QStringLiteral("Page [pageno] of [totpages]"));
+}

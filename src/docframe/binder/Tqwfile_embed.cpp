@@ -221,6 +221,8 @@ void Tqwfile_embed::AddFile()
                 ++added;
             } catch (const BinderTooLarge &) {
                 say(tr("%1 is too large for the binder").arg(name));
+            } catch (const BinderNotRegularFile &) {
+                say(tr("%1 is not a regular file").arg(name));
             } catch (const DocFileError &e) {
                 // A file that can't be read stops the adding there.
                 const QString detail = e.detail();

@@ -12,6 +12,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace mirevo {
@@ -19,13 +24,18 @@ namespace mirevo {
 namespace {
 // Bytes moved per step when a file is streamed in or out.
 constexpr qint64 StreamChunk = 1 << 20;
+// Files from this size go into large pages, when the document is still
+// small enough to be rebuilt with them.
+constexpr qint64 LargePagesFrom = qint64(4) << 20;
+constexpr qint64 LargePageSize = 65536;
+constexpr qint64 SmallDocumentBytes = qint64(32) << 20;
 
 // An open BLOB handle, closed when it goes.
 class BlobHandle {
 public:
-    BlobHandle(SqliteDatabase &db, qint64 rowid, bool writable) : m_db(db)
+    BlobHandle(SqliteDatabase &db, qint64 rowid, bool writable, const char *table = "resources") : m_db(db)
     {
-        db.check(sqlite3_blob_open(db.handle(), "main", "resources", "data", rowid, writable ? 1 : 0, &m_blob));
+        db.check(sqlite3_blob_open(db.handle(), "main", table, "data", rowid, writable ? 1 : 0, &m_blob));
     }
     ~BlobHandle()
     {
@@ -43,13 +53,28 @@ private:
     sqlite3_blob *m_blob = nullptr;
 };
 
-void addColumns(SqliteDatabase &db)
+const char *const BinderTableSql = "CREATE TABLE %1 (resid INTEGER PRIMARY KEY, rectype INTEGER, sdate TEXT, "
+                                   "comment TEXT, filename varchar(100), data BLOB);";
+
+QStringList columnsOf(SqliteDatabase &db, const QString &table)
 {
-    if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")))
-        db.exec(QStringLiteral("alter table resources add column comment text; "));
-    if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("filename")))
-        db.exec(QStringLiteral("alter table resources add column filename varchar(100)"));
+    QStringList out;
+    SqliteStatement st(db, QStringLiteral("PRAGMA table_info(%1);").arg(table));
+    while (st.step())
+        out << st.text(1).toLower();
+    return out;
 }
+
+// Whether the table has the binder's columns with the bytes last, where an
+// insert reserves room for them without holding them in memory.
+bool hasBinderLayout(SqliteDatabase &db)
+{
+    const QStringList columns = columnsOf(db, QStringLiteral("resources"));
+    return columns.contains(QLatin1String("comment")) && columns.contains(QLatin1String("filename"))
+           && columns.value(columns.size() - 1) == QLatin1String("data");
+}
+
+void addColumns(SqliteDatabase &db) { EnsureBinderLayout(db); }
 
 QList<BinderFile> readRows(SqliteDatabase &db, bool withData)
 {
@@ -135,26 +160,101 @@ QList<DocBinderStore::Entry> DocBinderStore::entries(bool *altered)
     return read(db);
 }
 
+void EnsureBinderLayout(SqliteDatabase &db)
+{
+    if (hasBinderLayout(db))
+        return;
+    const QStringList columns = columnsOf(db, QStringLiteral("resources"));
+    const auto column = [&](const char *name) {
+        return columns.contains(QLatin1String(name)) ? QString::fromLatin1(name) : QStringLiteral("NULL");
+    };
+    SqliteTransaction tx(db, "BEGIN IMMEDIATE");
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS resources_binder;"));
+    db.exec(QString::fromLatin1(BinderTableSql).arg(QStringLiteral("resources_binder")));
+    {
+        // Row by row; large bytes are streamed across, never held whole.
+        SqliteStatement rows(db, QStringLiteral("select resid,typeof(data),length(data) from resources order by resid;"));
+        SqliteStatement copy(db, QStringLiteral("insert into resources_binder (resid,rectype,sdate,comment,filename,data) "
+                                                "select resid,rectype,sdate,%1,%2,data from resources where resid=?;")
+                                     .arg(column("comment"), column("filename")));
+        SqliteStatement reserve(db, QStringLiteral("insert into resources_binder (resid,rectype,sdate,comment,filename,data) "
+                                                   "select resid,rectype,sdate,%1,%2,zeroblob(?) from resources "
+                                                   "where resid=?;")
+                                        .arg(column("comment"), column("filename")));
+        QByteArray chunk;
+        while (rows.step()) {
+            const qint64 resid = rows.int64(0);
+            const qint64 size = rows.isNull(2) ? 0 : rows.int64(2);
+            if (rows.text(1) != QLatin1String("blob") || size <= StreamChunk) {
+                copy.reset();
+                copy.bind(1, resid);
+                copy.exec();
+                continue;
+            }
+            reserve.reset();
+            reserve.bind(1, size).bind(2, resid);
+            reserve.exec();
+            BlobHandle from(db, resid, false), to(db, resid, true, "resources_binder");
+            chunk.resize(int(StreamChunk));
+            for (qint64 at = 0; at < size; at += chunk.size()) {
+                if (size - at < chunk.size())
+                    chunk.resize(int(size - at));
+                from.read(chunk.data(), chunk.size(), at);
+                to.write(chunk.constData(), chunk.size(), at);
+            }
+        }
+    }
+    db.exec(QStringLiteral("DROP TABLE resources;"));
+    db.exec(QStringLiteral("ALTER TABLE resources_binder RENAME TO resources;"));
+    tx.commit();
+}
+
 qint64 BinderRowLimit(SqliteDatabase &db) { return sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1); }
 
 qint64 DocBinderStore::add(const QString &path, const QDateTime &when)
 {
-    QFile in(path);
-    if (!QFileInfo(path).isFile())
-        throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: not a regular file").arg(path));
-    if (!in.open(QIODevice::ReadOnly))
+    // A pipe, folder or device is never opened for its bytes (a pipe would
+    // wait for a writer); the check is made again on what was opened.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw BinderNotRegularFile();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw DocFileError(QStringLiteral("The file can't be read"),
+                           QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw BinderNotRegularFile();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw DocFileError(QStringLiteral("The file can't be read"), QStringLiteral("%1: %2").arg(path, in.errorString()));
+    }
     const qint64 size = in.size();
     SqliteDatabase db = openForWriting();
     addColumns(db);
     if (size > BinderRowLimit(db))
         throw BinderTooLarge();
+    // A file of many megabytes goes into far fewer, larger pages (several
+    // times faster); a document that holds little yet is rebuilt with
+    // them first, which costs little.
+    if (size >= LargePagesFrom && db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong() < LargePageSize
+        && QFileInfo(m_file).size() <= SmallDocumentBytes) {
+        db.exec(QStringLiteral("PRAGMA page_size=%1; VACUUM;").arg(LargePageSize));
+        // A new connection keeps the usual small page cache.
+        db = openForWriting();
+    }
 
+    // The bytes are the row's last column: the insert reserves them without
+    // holding them in memory, and they are written in pieces.
     SqliteTransaction tx(db);
-    SqliteStatement st(db, QStringLiteral("insert into resources (filename,rectype,sdate,data) values (?,?,?,?);"));
-    st.bind(1, QFileInfo(path).fileName()).bind(2, ResourceType::BinderFile).bind(3, DocTimeStamp(when));
-    st.bindZeroBlob(4, int(size));
-    st.exec();
+    SqliteStatement ins(db, QStringLiteral("insert into resources (filename,rectype,sdate,data) values (?,?,?,?);"));
+    ins.bind(1, QFileInfo(path).fileName()).bind(2, ResourceType::BinderFile).bind(3, DocTimeStamp(when));
+    ins.bindZeroBlob(4, int(size));
+    ins.exec();
     const qint64 rowid = db.lastInsertRowId();
     BlobHandle blob(db, rowid, true);
     QByteArray chunk(int(std::min(StreamChunk, std::max<qint64>(size, 1))), Qt::Uninitialized);

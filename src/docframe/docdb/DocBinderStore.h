@@ -33,8 +33,9 @@ public:
 
     // Attaches one file, streamed into the row (never held whole in
     // memory), in a transaction of its own; returns its row id. Raises
-    // SqliteError, BinderTooLarge before anything is written, or
-    // DocFileError when the file can't be read (nothing is then added).
+    // SqliteError, BinderTooLarge or BinderNotRegularFile before anything is
+    // written, or DocFileError when the file can't be read (nothing is then
+    // added).
     qint64 add(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
     // Writes one file's bytes to target, streamed, crash-safe (the target
     // is replaced whole or not at all). False with why on failure.
@@ -56,6 +57,18 @@ class BinderTooLarge : public std::runtime_error {
 public:
     BinderTooLarge() : std::runtime_error("too large for the binder") {}
 };
+
+// A pipe, a folder or a device: nothing the binder keeps.
+class BinderNotRegularFile : public std::runtime_error {
+public:
+    BinderNotRegularFile() : std::runtime_error("not a regular file") {}
+};
+
+// Gives the table resources the binder's columns, comment and filename,
+// with the bytes (data) last, so that an insert reserves room for a file
+// that is then written in pieces. An older table (without the columns, or
+// with data before them) is made again, its rows moved across in pieces.
+void EnsureBinderLayout(SqliteDatabase &db);
 
 // The longest file one binder row takes (SQLite's length limit of a
 // connection to the document file).

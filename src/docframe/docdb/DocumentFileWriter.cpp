@@ -1,11 +1,12 @@
 #include "docframe/docdb/DocumentFileWriter.h"
 
+#include "docframe/docdb/DocBinderStore.h"
+
 #include "docframe/docdb/BookmarkCodec.h"
 #include "docframe/docdb/DocFileFormat.h"
 #include "docframe/docdb/ResearchAddressCodec.h"
 #include "services/FileReplacement.h"
 #include "services/ReadOnlyDocument.h"
-#include "services/ReadWholeFile.h"
 #include "services/SqliteDb.h"
 #include "services/TextCipher.h"
 
@@ -49,12 +50,6 @@ void fill(SqliteDatabase &db, const DocumentWriteData &data, const QString &stam
                 throw DocFileError(SaveFailed, QStringLiteral("Picture %1 got row %2").arg(i + 1).arg(db.lastInsertRowId()));
         }
     }
-    // The binder's columns are always there, so that listing the binder of
-    // a file just saved never has to change it.
-    if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("comment")))
-        db.exec(QStringLiteral("alter table resources add column comment text"));
-    if (!db.columnExists(QStringLiteral("resources"), QStringLiteral("filename")))
-        db.exec(QStringLiteral("alter table resources add column filename varchar(100)"));
     if (!data.binderFiles.isEmpty()) {
         SqliteStatement ins(db, QStringLiteral(
                                     "insert into resources (filename,rectype,sdate,data,comment) values (?,?,?,?,?);"));
@@ -247,6 +242,9 @@ void WriteDocumentDatabase(const QString &target, const DocumentWriteData &data,
                 || db.scalar(QStringLiteral("select count(*) from resources;")).toLongLong() != 0
                 || db.scalar(QStringLiteral("select count(*) from properties;")).toLongLong() != 0)
                 throw DocFileError(SaveFailed, QStringLiteral("%1 is not empty").arg(platePath));
+            // The binder's columns are always there (listing the binder of a
+            // file just saved never changes it), its bytes last.
+            EnsureBinderLayout(db);
             fill(db, data, stamp, hook);
             if (hook)
                 hook(QStringLiteral("committed"));
@@ -304,17 +302,30 @@ namespace {
 void copyOver(const QString &source, const QString &finalTarget)
 {
     QString why;
-    const auto read = ReadWholeFile(source, &why);
-    if (!read)
-        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, why));
-    const QByteArray &bytes = *read;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
     FileReplacement file(finalTarget);
     file.setReplacesDatabase(true);
-    if (!file.create(&why) || !file.write(bytes, &why))
+    if (!file.create(&why))
         throw DocFileError(CreationError, why);
+    // In pieces: a document holding large attached files is never held
+    // whole in memory.
+    qint64 copied = 0;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0)
+            throw DocFileError(SaveFailed, QStringLiteral("%1 can't be read: %2").arg(source, in.errorString()));
+        if (n == 0)
+            break;
+        if (!file.write(QByteArray::fromRawData(chunk.constData(), n), &why))
+            throw DocFileError(CreationError, why);
+        copied += n;
+    }
     if (!file.sync(&why))
         throw DocFileError(SaveFailed, why);
-    if (QFileInfo(file.path()).size() != bytes.size())
+    if (QFileInfo(file.path()).size() != copied || copied != QFileInfo(source).size())
         throw DocFileError(SaveFailed, QStringLiteral("The copy of %1 is incomplete").arg(source));
     if (!file.commit(&why))
         throw DocFileError(SaveFailed, why);

@@ -13,6 +13,7 @@
 #include "docframe/lifecycle/FileSizeText.h"
 #include "docframe/lifecycle/FirstPageThumbnail.h"
 #include "docframe/lifecycle/PublishCopy.h"
+#include "docframe/lifecycle/QuickClipsFile.h"
 #include "docframe/lifecycle/RecoveryFiles.h"
 #include "docframe/lifecycle/RecoveryList.h"
 #include "docframe/lifecycle/RecoveryOptionsBar.h"
@@ -475,15 +476,16 @@ void DocumentLifecycle::DeferredLoad()
             if (!std::exchange(reported, true))
                 f.ShowDocMessage(tr("Quick clips are not available: %1 is missing").arg(clips));
         } else {
-            try {
-                m_clipsDb = std::make_unique<SqliteDatabase>(clips);
-            } catch (const SqliteError &e) {
-                f.ShowDocMessage(tr("Quick clips are not available: %1").arg(e.message()));
-            }
+            QString message;
+            m_clipsDb = OpenQuickClips(clips, CommonDataFolder + QStringLiteral("clippings.xdb"), &message);
+            if (!message.isEmpty())
+                f.ShowDocMessage(message);
         }
     }
 
-    if (f.File().OpenKind() != 'e') {
+    // A new document takes the composer defaults of the settings; a
+    // recovered one is the document as it was, its sheet included.
+    if (f.File().OpenKind() != 'e' && !m_recoveredOpen) {
         const TOndrelSettings &s = HostSettings();
         engine::Document *doc = f.ComposeDocument();
         const bool rtl = f.File().IsRtl();
@@ -878,6 +880,8 @@ void DocumentLifecycle::adoptRecovery(const QString &recovery, const QString &ol
     QString why;
     if (!listedDocument.isEmpty() && !AddToRecoveryList(recoveryFolder(), listedDocument, recovery, &why))
         f.ShowDocMessage(tr("The recovery list could not be written: %1").arg(why));
+    // A document has one recovery copy: older ones left behind go.
+    RemoveOlderRecoveryCopies(listedDocument, recovery, recoveryFolder());
     setSourceFile(recovery);
 }
 
@@ -925,6 +929,7 @@ bool DocumentLifecycle::Autosave(bool force)
         if (!f.File().DocumentPath().isEmpty())
             AddToRecoveryList(recoveryFolder(), f.File().DocumentPath(), recovery);
     }
+    RemoveOlderRecoveryCopies(f.File().DocumentPath(), recovery, recoveryFolder());
     setSourceFile(recovery);
     f.Changes().Autosaved();
     f.ShowDocMessage(tr("Auto saved at %1").arg(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat)));

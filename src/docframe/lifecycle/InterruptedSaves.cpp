@@ -64,14 +64,16 @@ bool HoldsWholeDocument(const QString &path)
 QStringList RecoverInterruptedSaves(const QString &recoveredDocsFolder)
 {
     QStringList kept;
-    if (recoveredDocsFolder.isEmpty() || !QFileInfo(recoveredDocsFolder).isDir())
+    if (recoveredDocsFolder.isEmpty())
         return kept;
     const QString folder = QDir(recoveredDocsFolder).absolutePath() + u'/';
     const RecoveryList list = RecoveryList::load(RecoveryListPath(folder));
 
     // The folders to look in, each once: the recovered documents' and
     // those of the listed documents.
-    QStringList folders{folder};
+    QStringList folders;
+    if (QFileInfo(folder).isDir())
+        folders << folder;
     QSet<QString> seen{SameFileKey(folder)};
     for (const RecoveryEntry &e : list.entries()) {
         const QString dir = QFileInfo(e.documentPath).absolutePath();
@@ -84,29 +86,50 @@ QStringList RecoverInterruptedSaves(const QString &recoveredDocsFolder)
     for (const RecoveryEntry &e : list.entries())
         listedDocuments.insert(QDir::cleanPath(QFileInfo(e.documentPath).absoluteFilePath()));
 
+    // Each writer's new file: those beside the listed documents and in the
+    // recovered-documents folder, and every one a writer noted, wherever
+    // it is (a Save Out, an export, a settings file).
+    struct Candidate {
+        QString path;
+        bool ours;
+    };
+    QList<Candidate> candidates;
+    QSet<QString> seenFiles;
     for (const QString &dir : std::as_const(folders)) {
         const bool inRecoveryFolder = dir == folder;
         for (const QString &newFile : StaleReplacementsIn(dir)) {
-            const QString target = ReplacementTargetOf(newFile);
             // Beside a document, only a listed document's new files are ours.
-            if (!inRecoveryFolder && !listedDocuments.contains(QDir::cleanPath(target)))
-                continue;
-            const QFileInfo fi(newFile);
-            const QString ext = QFileInfo(target).suffix().toLower();
-            const bool document = ext == QLatin1String("qwdoc") || ext == QLatin1String("qwplate");
-            if (!document || !newerThanTarget(fi, target) || !HoldsWholeDocument(newFile)) {
-                RemoveReplacementFile(newFile);
-                continue;
-            }
-            // A recovery file's new file stands for the recovery file's document.
-            QString of = target;
-            if (inRecoveryFolder) {
-                const int line = list.findByRecovery(target);
-                of = line >= 0 ? list.entries().at(line).documentPath : QString();
-            }
-            const QString made = keepAsRecoveryFile(newFile, of, folder);
-            if (!made.isEmpty())
-                kept << made;
+            const bool ours = inRecoveryFolder || listedDocuments.contains(QDir::cleanPath(ReplacementTargetOf(newFile)));
+            candidates.append({newFile, ours});
+            seenFiles.insert(QDir::cleanPath(newFile));
+        }
+    }
+    for (const QString &newFile : StaleNotedReplacements())
+        if (!seenFiles.contains(QDir::cleanPath(newFile)))
+            candidates.append({newFile, true});
+
+    for (const Candidate &c : std::as_const(candidates)) {
+        if (!c.ours)
+            continue;
+        const QString &newFile = c.path;
+        const QString target = ReplacementTargetOf(newFile);
+        const QFileInfo fi(newFile);
+        const QString ext = QFileInfo(target).suffix().toLower();
+        const bool document = ext == QLatin1String("qwdoc") || ext == QLatin1String("qwplate");
+        if (target.isEmpty() || !document || !newerThanTarget(fi, target) || !HoldsWholeDocument(newFile)) {
+            RemoveReplacementFile(newFile);
+            continue;
+        }
+        // A recovery file's new file stands for the recovery file's document.
+        QString of = target;
+        if (SameFileKey(fi.absolutePath()) == SameFileKey(folder)) {
+            const int line = list.findByRecovery(target);
+            of = line >= 0 ? list.entries().at(line).documentPath : QString();
+        }
+        const QString made = keepAsRecoveryFile(newFile, of, folder);
+        if (!made.isEmpty()) {
+            ForgetNotedReplacement(newFile);
+            kept << made;
         }
     }
     return kept;

@@ -4,9 +4,10 @@
 
 namespace mirevo {
 
-// What saves cut short by a crash left: the hidden new files (see
-// FileReplacement) in the recovered-documents folder and beside the
-// documents its recovery list names. One that holds a whole document and
+// What writes cut short by a crash left: the hidden new files (see
+// FileReplacement) in the recovered-documents folder, beside the documents
+// its recovery list names, and wherever the list of unfinished writes
+// says one was being made (a Save Out, an export). One that holds a whole document and
 // whose target is missing or older than it may be the only copy of the
 // user's work: it becomes a recovery file of its document, listed, so that
 // Unsaved Files offers it. The others are removed. Returns the recovery

@@ -1,5 +1,6 @@
 #include "docframe/lifecycle/RecoveryFiles.h"
 
+#include "docframe/lifecycle/InterruptedSaves.h"
 #include "docframe/lifecycle/RecoveryList.h"
 
 #include <QCryptographicHash>
@@ -164,6 +165,93 @@ QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredD
         }
     });
     return best;
+}
+
+
+namespace {
+
+// Removes the copies and their lines (written once); the files removed.
+QStringList removeCopies(const QString &folder, const QList<RecoveryEntry> &gone)
+{
+    if (gone.isEmpty())
+        return {};
+    QStringList removed;
+    const QString listFile = RecoveryListPath(folder);
+    RecoveryList list = RecoveryList::load(listFile);
+    for (const RecoveryEntry &e : gone) {
+        if (QFile::remove(e.recoveryPath) || !QFileInfo::exists(e.recoveryPath)) {
+            list.remove(e.documentPath, e.recoveryPath);
+            removed << e.recoveryPath;
+        }
+    }
+    list.save(listFile);
+    return removed;
+}
+
+// The listed copies of a document that exist and that no frame owns.
+QList<RecoveryEntry> unclaimedCopies(const RecoveryList &list, const QString &documentPath)
+{
+    QList<RecoveryEntry> out;
+    for (const RecoveryEntry &e : list.entries())
+        if (e.documentPath == documentPath && !RecoveryFileClaims::isClaimed(e.recoveryPath)
+            && QFileInfo(e.recoveryPath).isFile())
+            out << e;
+    return out;
+}
+
+} // namespace
+
+QStringList TidyRecoveryCopies(const QString &recoveredDocsFolder)
+{
+    if (recoveredDocsFolder.isEmpty())
+        return {};
+    const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveredDocsFolder));
+    QStringList documents;
+    for (const RecoveryEntry &e : list.entries())
+        if (!documents.contains(e.documentPath))
+            documents << e.documentPath;
+    QList<RecoveryEntry> gone;
+    for (const QString &document : std::as_const(documents)) {
+        QList<RecoveryEntry> copies;
+        QDateTime newestWhole;
+        for (const RecoveryEntry &e : unclaimedCopies(list, document)) {
+            if (RecoveryCopyMatchesDocument(e.recoveryPath, document)) {
+                gone << e;
+                continue;
+            }
+            copies << e;
+            const QDateTime written = QFileInfo(e.recoveryPath).lastModified();
+            if (HoldsWholeDocument(e.recoveryPath) && (!newestWhole.isValid() || written > newestWhole))
+                newestWhole = written;
+        }
+        // Of copies written in the same second, one is kept.
+        bool keptOne = false;
+        for (const RecoveryEntry &e : std::as_const(copies)) {
+            const QDateTime written = QFileInfo(e.recoveryPath).lastModified();
+            if (!newestWhole.isValid() || written > newestWhole)
+                continue;
+            if (written == newestWhole && !keptOne && HoldsWholeDocument(e.recoveryPath)) {
+                keptOne = true;
+                continue;
+            }
+            gone << e;
+        }
+    }
+    return removeCopies(recoveredDocsFolder, gone);
+}
+
+void RemoveOlderRecoveryCopies(const QString &documentPath, const QString &kept, const QString &recoveredDocsFolder)
+{
+    if (documentPath.isEmpty() || recoveredDocsFolder.isEmpty())
+        return;
+    const QDateTime written = QFileInfo(kept).lastModified();
+    const QString keptKey = SameFileKey(kept);
+    QList<RecoveryEntry> gone;
+    const RecoveryList list = RecoveryList::load(RecoveryListPath(recoveredDocsFolder));
+    for (const RecoveryEntry &e : unclaimedCopies(list, documentPath))
+        if (SameFileKey(e.recoveryPath) != keptKey && QFileInfo(e.recoveryPath).lastModified() <= written)
+            gone << e;
+    removeCopies(recoveredDocsFolder, gone);
 }
 
 } // namespace mirevo

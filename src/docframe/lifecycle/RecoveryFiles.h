@@ -60,4 +60,16 @@ QString NewerRecoveryCopy(const QString &documentPath, const QString &recoveredD
 // who may write it. Empty when there is none.
 QString ClaimStaleRecoveryCopy(const QString &documentPath, const QString &recoveredDocsFolder);
 
+// A document keeps at most one recovery copy. For every document the list
+// of the folder names: a copy that matches the saved document goes, and
+// every copy older than the document's newest whole copy goes (its file and
+// its line); copies that frames of this process own stay. Returns the files
+// removed. Run at start-up.
+QStringList TidyRecoveryCopies(const QString &recoveredDocsFolder);
+
+// After a frame wrote kept, a whole recovery copy of documentPath: the
+// document's other copies that no frame owns and that are not newer go.
+void RemoveOlderRecoveryCopies(const QString &documentPath, const QString &kept,
+                               const QString &recoveredDocsFolder);
+
 } // namespace mirevo

@@ -97,6 +97,8 @@ Exporter::Exporter(TQWDocFrm &frame) : QObject(&frame), FramePart(frame), m_conv
         dialog.setNameFilter(q.filter);
         dialog.setDefaultSuffix(q.defaultSuffix);
         dialog.setDirectory(DocumentsFolder);
+        if (!q.proposedName.isEmpty())
+            dialog.selectFile(q.proposedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().first();
@@ -144,7 +146,21 @@ QToolButton *Exporter::Button(Kind kind) const
     return nullptr;
 }
 
-QString Exporter::ask(const FileQuestion &q) { return m_asker ? m_asker(q) : QString(); }
+QString Exporter::ask(FileQuestion q)
+{
+    // The document's own name: its file's, else one made from its title or
+    // its first words.
+    TQWDocFrm &f = Frame();
+    QString name = QFileInfo(f.File().DocumentPath()).completeBaseName();
+    if (name.isEmpty() && f.titletxt)
+        name = TitleToFileName(f.titletxt->text().trimmed().left(60));
+    if (name.isEmpty() && f.ComposeRoot())
+        name = TitleToFileName(f.ComposeRoot()->innerText().simplified().left(15).trimmed());
+    if (name.isEmpty())
+        name = tr("New Document");
+    q.proposedName = name + u'.' + q.defaultSuffix;
+    return m_asker ? m_asker(q) : QString();
+}
 
 void Exporter::fail(const QString &why)
 {
@@ -259,7 +275,12 @@ bool Exporter::writeHtml(const QString &htmlFile, bool forConverter, QString *wh
     engine::Document *live = f.lay_le->document();
     std::unique_ptr<engine::Document> copy =
         engine::Document::fromHtml(QStringLiteral("<HTML>") + live->documentElement()->innerHTML() + QStringLiteral("</HTML>"));
-    ConvertListCovers(*copy, f.File().IsRtl());
+    // The converter numbers every list 1, 2, 3: its lists carry their own
+    // markers as text.
+    if (forConverter)
+        ListCoversAsMarkedParagraphs(*copy);
+    else
+        ConvertListCovers(*copy, f.File().IsRtl());
 
     std::shared_ptr<engine::ResourceProvider> provider = f.lay_le->resourceProvider();
     auto docPictures = [provider](const QString &address) -> std::optional<QByteArray> {
@@ -282,8 +303,10 @@ bool Exporter::writeHtml(const QString &htmlFile, bool forConverter, QString *wh
 
     QString title = f.titletxt ? f.titletxt->text() : QString();
     CleanForExport(*copy, title);
-    if (forConverter)
+    if (forConverter) {
+        InlineClassFormatting(*copy);
         AddDirectionStyles(*copy);
+    }
     if (!ReplaceFileContents(htmlFile, ExportHtmlBytes(*copy, forConverter), why)) {
         pictures.Discard();
         return false;

@@ -39,10 +39,11 @@ public:
     enum Kind { UnicodeText = 0, Utf8Text = 1, Html = 3, Word = 4, OpenDocument = 5, OpenOffice = 6, Latex = 7, Pdf = 8 };
 
     // What the save dialog is asked: its name, filter in the dialog's own
-    // form ("HTML Files (*.html *.htm)") and default suffix ("html").
-    // Returns the chosen path, empty on Cancel.
+    // form ("HTML Files (*.html *.htm)"), default suffix ("html") and the
+    // file name it proposes (the document's, with that suffix). Returns
+    // the chosen path, empty on Cancel.
     struct FileQuestion {
-        QString dialogName, filter, defaultSuffix;
+        QString dialogName, filter, defaultSuffix, proposedName;
     };
     using FileAsker = std::function<QString(const FileQuestion &)>;
     void SetFileAsker(FileAsker asker) { m_asker = std::move(asker); }
@@ -72,7 +73,7 @@ signals:
     void exported(const QString &target);
 
 private:
-    QString ask(const FileQuestion &q);
+    QString ask(FileQuestion q);
     bool syncLayout();
     bool writeHtml(const QString &htmlFile, bool forConverter, QString *why);
     bool convert(const QString &target, QString *why);

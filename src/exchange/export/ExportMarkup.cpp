@@ -1,5 +1,6 @@
 #include "exchange/export/ExportMarkup.h"
 
+#include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
 #include "engine/dom/Element.h"
 #include "engine/dom/Text.h"
@@ -16,6 +17,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <algorithm>
+#include <iterator>
 
 namespace mirevo {
 
@@ -108,6 +112,146 @@ void ConvertListCovers(engine::Document &doc, bool rightToLeft)
         if (ordered && typed)
             list->setAttribute(QStringLiteral("type"), listType(code));
         list->setAttribute(QStringLiteral("dir"), rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
+    }
+}
+
+void ListCoversAsMarkedParagraphs(engine::Document &doc)
+{
+    if (!doc.body())
+        return;
+    // Innermost covers first: a nested cover's items are in place before its
+    // parent's children move up.
+    engine::ElementList covers;
+    for (engine::Element *div : doc.body()->all())
+        if (div->hasTagName(QLatin1StringView("div")) && div->id() == u"listcover" && !div->hasAttribute(u"toc"))
+            covers.append(div);
+    for (auto it = covers.rbegin(); it != covers.rend(); ++it) {
+        engine::Element *cover = *it;
+        const int level = std::clamp(cover->getAttribute(u"lvl").trimmed().toInt(), 1, 4);
+        for (engine::Node *n = cover->firstChild(); n; n = n->nextSibling()) {
+            engine::Element *item = n->asElement();
+            if (!item || !item->hasTagName(QLatin1StringView("p")) || !item->hasAttribute(u"listitem"))
+                continue;
+            const QString marker = item->getAttribute(u"bval");
+            const bool rtl = item->getAttribute(u"dir").compare(u"rtl", Qt::CaseInsensitive) == 0
+                             || (!item->hasAttribute(u"dir")
+                                 && cover->getAttribute(u"dir").compare(u"rtl", Qt::CaseInsensitive) == 0);
+            item->removeAttribute(u"bval");
+            item->removeAttribute(u"listitem");
+            if (!item->hasAttribute(u"dir") && cover->hasAttribute(u"dir"))
+                item->setAttribute(QStringLiteral("dir"), cover->getAttribute(u"dir"));
+            if (!marker.isEmpty())
+                item->insertBefore(doc.createTextNode(marker + u' '), item->firstChild());
+            QString style = item->getAttribute(u"style").trimmed();
+            if (!style.isEmpty() && !style.endsWith(u';'))
+                style += u';';
+            style += QStringLiteral(" %1: %2pt;").arg(rtl ? QStringLiteral("margin-right") : QStringLiteral("margin-left"))
+                         .arg(18 * level);
+            item->setAttribute(QStringLiteral("style"), style.trimmed());
+        }
+        engine::Node *parent = cover->parentNode();
+        if (!parent)
+            continue;
+        while (engine::Node *child = cover->firstChild())
+            parent->insertBefore(cover->removeChild(child), cover);
+        parent->removeChild(cover);
+    }
+}
+
+namespace {
+
+// The properties the converter reads, as it names them.
+const char *const ConverterProperties[] = {
+    "font-weight",  "font-style",   "font-size",   "font-family", "text-decoration", "vertical-align",
+    "color",        "background-color", "text-align", "text-indent", "margin-left", "margin-right",
+    "margin-top",   "margin-bottom", "line-height",
+};
+
+// The converter takes one face, quoted, or a generic family.
+QString singleFace(const QString &families)
+{
+    QString first = families.section(u',', 0, 0).trimmed();
+    if (first.size() >= 2 && (first.front() == u'\'' || first.front() == u'"') && first.back() == first.front())
+        first = first.mid(1, first.size() - 2);
+    static const QStringList generic{QStringLiteral("serif"), QStringLiteral("sans-serif"), QStringLiteral("cursive"),
+                                     QStringLiteral("fantasy"), QStringLiteral("monospace")};
+    if (first.isEmpty() || generic.contains(first.toLower()))
+        return first.toLower();
+    return u'\'' + first + u'\'';
+}
+
+} // namespace
+
+void InlineClassFormatting(engine::Document &doc)
+{
+    engine::Element *sheetElement = doc.getElementById(u"masterlayoutsheet");
+    if (!sheetElement || !doc.body())
+        return;
+    engine::StyleSheet sheet;
+    sheet.setCssText(textOf(sheetElement));
+    struct Rule {
+        const engine::StyleRule *rule;
+        int order;
+    };
+    QList<Rule> rules;
+    int order = 0;
+    for (const engine::StyleRule *rule : sheet.rules()) {
+        const engine::Selector &sel = rule->selector();
+        if (sel.isValid() && sel.pseudoElement() == engine::PseudoElement::None
+            && sel.keyKind() == engine::Selector::KeyKind::Class)
+            rules.append({rule, order});
+        ++order;
+    }
+    if (rules.isEmpty())
+        return;
+    std::stable_sort(rules.begin(), rules.end(), [](const Rule &a, const Rule &b) {
+        return a.rule->selector().specificity() < b.rule->selector().specificity();
+    });
+    for (engine::Element *e : doc.body()->all()) {
+        if (e->className().isEmpty())
+            continue;
+        // name -> value, important first, then the last rule in cascade order.
+        QHash<QString, QPair<QString, bool>> taken;
+        for (const Rule &r : std::as_const(rules)) {
+            if (!r.rule->selector().matches(e))
+                continue;
+            for (const engine::CssDeclaration &d : r.rule->style()->declarations()) {
+                const QString name = d.name.trimmed().toLower();
+                if (d.value.isEmpty()
+                    || std::none_of(std::begin(ConverterProperties), std::end(ConverterProperties),
+                                    [&](const char *p) { return name == QLatin1String(p); }))
+                    continue;
+                const auto it = taken.constFind(name);
+                if (it != taken.cend() && it->second && !d.important())
+                    continue;
+                taken.insert(name, {d.value, d.important()});
+            }
+        }
+        if (taken.isEmpty())
+            continue;
+        QString style = e->getAttribute(u"style").trimmed();
+        const QString own = style.toLower();
+        if (!style.isEmpty() && !style.endsWith(u';'))
+            style += u';';
+        for (const char *p : ConverterProperties) {
+            const QString name = QLatin1String(p);
+            const auto it = taken.constFind(name);
+            if (it == taken.cend())
+                continue;
+            // The element's own setting stands.
+            if (own.contains(QRegularExpression(QStringLiteral("(^|[;\\s])") + QRegularExpression::escape(name)
+                                                + QStringLiteral("\\s*:"))))
+                continue;
+            QString value = it->first;
+            if (name == u"font-family")
+                value = singleFace(value);
+            if (value.isEmpty())
+                continue;
+            // The converter reads a background from "background".
+            style += QStringLiteral(" %1: %2;").arg(name == u"background-color" ? QStringLiteral("background") : name,
+                                                   value);
+        }
+        e->setAttribute(QStringLiteral("style"), style.trimmed());
     }
 }
 

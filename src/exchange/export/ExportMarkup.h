@@ -24,6 +24,20 @@ class Document;
 // list gets dir rtl or ltr.
 void ConvertListCovers(engine::Document &doc, bool rightToLeft);
 
+// For the converter, which keeps no list numbering of its own (every list
+// it reads counts 1, 2, 3): every list cover becomes its items as plain
+// paragraphs that begin with their own marker text ("e. ", a Thaana letter,
+// a bullet), indented by level at the start edge of their direction; what
+// else a cover holds stays in place.
+void ListCoversAsMarkedParagraphs(engine::Document &doc);
+
+// For the converter, which reads only inline styles (in lower case): each
+// element of the body gets the properties the converter reads from the
+// class rules of the "masterlayoutsheet" sheet that match it (bold,
+// italic, underline, colour, background, size, face, alignment, indents
+// and spacing), unless its own style sets them.
+void InlineClassFormatting(engine::Document &doc);
+
 // Writes the pictures an exported HTML file refers to into one folder
 // beside it, each once and under a name no other file there has.
 class ExportPictures {

@@ -2,7 +2,9 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace mirevo {
 
@@ -128,26 +130,24 @@ public:
                 set(i + 1, CleanAnalysisValue(selectFirst(node, fields[i].split(u'/')).text()));
         }
     }
-    void listDomainResults(const QList<QDomElement> &nodes, const QString &prefix)
+    // One row per domain and sub-domain, a sub-domain one column further
+    // right than its parent.
+    void listDomainResults(const QList<QDomElement> &nodes, int depth)
     {
-        static const QString deepest = QStringLiteral(">>>");
         for (const QDomElement &result : nodes) {
             for (const QDomElement &domain : childrenNamed(result, QStringLiteral("Domain"))) {
-                if ((domainPrefix == deepest && prefix == deepest) || prefix.size() < domainPrefix.size())
+                if (std::exchange(domainWritten, true))
                     next();
-                if (prefix.size() < AnalysisReport::Columns)
-                    set(int(prefix.size()), CleanAnalysisValue(domain.text()));
+                set(std::min(depth, AnalysisReport::Columns - 1), CleanAnalysisValue(domain.text()));
             }
-            for (const QDomElement &sub : childrenNamed(result, QStringLiteral("Subdomains"))) {
-                domainPrefix = prefix;
-                listDomainResults(childrenNamed(sub, QStringLiteral("DomainResult")), prefix + u'>');
-            }
+            for (const QDomElement &sub : childrenNamed(result, QStringLiteral("Subdomains")))
+                listDomainResults(childrenNamed(sub, QStringLiteral("DomainResult")), depth + 1);
         }
     }
 
     AnalysisReport report;
     int row = 1;
-    QString domainPrefix;
+    bool domainWritten = false;
 
 private:
     static QStringList blankRow()
@@ -177,7 +177,7 @@ AnalysisReport BuildAnalysisReport(const QDomDocument &xml)
 
     b.title(QStringLiteral("Subject"));
     b.next();
-    b.listDomainResults(selectAll(xml, QStringLiteral("//Topics/Domains/DomainResult")), QStringLiteral(">"));
+    b.listDomainResults(selectAll(xml, QStringLiteral("//Topics/Domains/DomainResult")), 1);
 
     b.next(2);
     b.title(QStringLiteral("Topics"));

@@ -621,7 +621,15 @@ bool LiveSpelling::AcquireDocumentDictionary()
 {
     if (m_dictRef == -1) {
         const bool rtl = Frame().File().IsRtl();
-        const QString file = DictionaryFileFor(rtl);
+        // The dictionary chosen in the Spell Check pane holds for the
+        // document until another is chosen.
+        QString file;
+        if (m_dictListIndex >= 0 && m_dictListIndex < AvailableDictionaries.size()) {
+            const QString &line = AvailableDictionaries[m_dictListIndex];
+            file = line.mid(line.indexOf(u'=') + 1);
+        } else {
+            file = DictionaryFileFor(rtl);
+        }
         if (file.isEmpty())
             Frame().ShowDocMessage(QStringLiteral("Cannot load dictionary"));
         else
