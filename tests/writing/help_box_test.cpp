@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,32 @@ TEST(HelpBox, EnterPlaysTheListTour)
                                        QStringLiteral("More list formatting options are available when creating the "
                                                       "Layout")}));
     EXPECT_TRUE(f.indexAsked.isEmpty());
+}
+
+// "header" and "footer" show where the page number is: the Margin button,
+// then the Quick Clips pane with the header fields.
+TEST(HelpBox, HeaderAndFooterToursShowTheMarginButtonAndTheQuickClips)
+{
+    for (const char *topic : {"header", "footer"}) {
+        SCOPED_TRACE(topic);
+        HelpFrame f;
+        f.frame.compal->SetFactory(ComposePaneBar::QuickClips,
+                                   [](TQWDocFrm &fr, QWidget *parent) { return new ComposePane(&fr, parent); });
+        ASSERT_TRUE(f.part->PlayAssistantTour(QString::fromLatin1(topic)));
+        f.balloons << f.part->Character()->Balloon();
+        f.run(4000);
+        // The character stands by the Margin button.
+        const QPoint margin = f.frame.ctmargin->mapToGlobal(QPoint(0, 0));
+        EXPECT_LE((f.part->Character()->pos() - margin).manhattanLength(), 200);
+        f.run(30000);
+        EXPECT_TRUE(f.frame.compal->IsOpen(ComposePaneBar::QuickClips));
+        ASSERT_GE(f.balloons.size(), 4) << f.balloons.join(u'|').toStdString();
+        EXPECT_EQ(f.balloons[1], QStringLiteral("Type the header and the footer in the margin notes using the Margins button"));
+        EXPECT_TRUE(f.balloons[2].contains(QStringLiteral("page number"))) << f.balloons[2].toStdString();
+        EXPECT_TRUE(f.balloons[2].contains(QStringLiteral("Quick Clips")));
+        EXPECT_TRUE(f.balloons[3].contains(QStringLiteral("F5")));
+        EXPECT_TRUE(f.indexAsked.isEmpty());
+    }
 }
 
 TEST(HelpBox, OtherQuestionsGoToTheHelpIndex)

@@ -29,6 +29,7 @@ public:
 
 struct ObjectTour {
     const char *keyword;
+    QToolButton *TQWDocFrm::*button; // the Compose tool bar's button shown first
     int pane;      // compose tool pane to open
     int paneDown;  // where the character stands beside it
     const char *first;
@@ -39,18 +40,30 @@ struct ObjectTour {
 const std::vector<ObjectTour> &objectTours()
 {
     static const std::vector<ObjectTour> tours = {
-        {"list", ComposePaneBar::Lists, 100, "Insert lists using the list button",
+        {"list", &TQWDocFrm::ctuolist, ComposePaneBar::Lists, 100, "Insert lists using the list button",
          "You can modify the list using the List tab of the side bar",
          {{"More list formatting options are available when creating the Layout", 4}}},
-        {"picture", ComposePaneBar::Picture, 50, "Insert a picture placeholder using the picture button",
+        {"picture", &TQWDocFrm::ctimg, ComposePaneBar::Picture, 50, "Insert a picture placeholder using the picture button",
          "Assign a picture using the picture tab of the side bar",
          {{"More picture formatting options are available when creating the Layout", 4}}},
-        {"table", ComposePaneBar::Table, 130, "Insert a blank table using the table button",
+        {"table", &TQWDocFrm::cttable, ComposePaneBar::Table, 130, "Insert a blank table using the table button",
          "You can either edit the table in the document directly, or edit the table using then Table tab of the "
          "side bar",
          {{"It is generally easier to edit the table in the table editor.", 3},
           {"When you are done editing, click the update button", 4},
           {"More Table formatting features are available when you do the Layout", 4}}},
+        {"header", &TQWDocFrm::ctmargin, ComposePaneBar::QuickClips, 60,
+         "Type the header and the footer in the margin notes using the Margins button",
+         "The page number, the number of pages, the author, the title and the company are in Quick Clips: choose "
+         "one and click Paste",
+         {{"Or type its shortcut (page, pages, author, title, company) and press F5", 5},
+          {"The Layout page shows the header and the footer with the real page numbers", 4}}},
+        {"footer", &TQWDocFrm::ctmargin, ComposePaneBar::QuickClips, 60,
+         "Type the header and the footer in the margin notes using the Margins button",
+         "The page number, the number of pages, the author, the title and the company are in Quick Clips: choose "
+         "one and click Paste",
+         {{"Or type its shortcut (page, pages, author, title, company) and press F5", 5},
+          {"The Layout page shows the header and the footer with the real page numbers", 4}}},
     };
     return tours;
 }
@@ -244,9 +257,7 @@ bool HelpBoxPart::PlayAssistantTour(const QString &text)
     const bool language = asked.contains(u"latin") || asked.contains(u"translate") || asked.contains(u"transliterate");
 
     if (onCompose && tour) {
-        QWidget *button = tour->pane == ComposePaneBar::Lists     ? f.ctuolist
-                          : tour->pane == ComposePaneBar::Picture ? f.ctimg
-                                                                  : f.cttable;
+        QWidget *button = f.*(tour->button);
         steps.push_back({0, say(tr("Hello"))});
         steps.push_back({2000, [this, button] { moveToButton(button, 60, 20); }});
         steps.push_back({1000, say(tr(tour->first))});
