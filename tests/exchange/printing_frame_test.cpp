@@ -281,11 +281,54 @@ TEST(PrintingFrame, NoJobForOtherModesOrWithoutPrinters)
     EXPECT_FALSE(QFile::exists(pf.pdf));
     EXPECT_TRUE(pf.messages.isEmpty());
 
+    // Neither a printer nor the PDF file printer.
     pf.printers.clear();
+    pf.printing->SetPdfPrinting([] { return false; });
     EXPECT_EQ(pf.printing->PrintPages(Printing::AllPages), Printing::Outcome::NoJob);
     EXPECT_EQ(pf.printing->PrintWithOptions(0, true), Printing::Outcome::NoJob);
     EXPECT_FALSE(QFile::exists(pf.pdf));
     EXPECT_EQ(pf.messages, QStringList(2, TQWDocFrm::MessageLine(QStringLiteral("There are no printers installed"))));
+}
+
+// With no printer installed every print opens the dialog with the PDF file
+// printer, its file named after the document; the writer's file gets the
+// pages asked for.
+TEST(PrintingFrame, WithoutAPrinterTheDialogOffersThePdfFile)
+{
+    PrintFrame pf(numberedParagraphs(140));
+    pf.showLayout();
+    const int count = pf.pages();
+    ASSERT_GE(count, 3);
+    pf.printers.clear();
+    const struct {
+        const char *what;
+        std::function<Printing::Outcome()> print;
+        int from, to;
+    } cases[] = {
+        {"Print", [&] { return pf.printing->PrintPages(Printing::AllPages); }, 1, count},
+        {"Print Current Page", [&] { return pf.printing->PrintWithOptions(Printing::CurrentPage, false); },
+         pf.state().CurrentPage() + 1, pf.state().CurrentPage() + 1},
+        {"Print Options", [&] { return pf.printing->PrintWithOptions(0, true); }, 1, count},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pf.pdf);
+        int asked = 0;
+        pf.printing->SetDialogRunner([&](QPrintDialog &d) {
+            ++asked;
+            QPrinter *p = d.printer();
+            EXPECT_EQ(p->outputFormat(), QPrinter::PdfFormat);
+            EXPECT_EQ(p->outputFileName(), DocumentsFolder + QStringLiteral("Pages.pdf"));
+            EXPECT_EQ(p->fromPage(), c.from);
+            EXPECT_EQ(p->toPage(), c.to);
+            p->setOutputFileName(pf.pdf); // the writer's choice
+            return true;
+        });
+        EXPECT_EQ(c.print(), Printing::Outcome::Printed);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(pdfPages(pf.pdf), c.to - c.from + 1);
+    }
+    EXPECT_TRUE(pf.messages.isEmpty()) << pf.messages.join(u'|').toStdString();
 }
 
 TEST(PrintingFrame, DialogDefaultsRangeAndCopies)

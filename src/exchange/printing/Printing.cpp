@@ -5,7 +5,10 @@
 #include "exchange/printing/PagePainter.h"
 #include "exchange/printing/PrintPlan.h"
 #include "layoutpage/LayoutView.h"
+#include "services/AppFolders.h"
+#include "services/FileTextHelpers.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -55,6 +58,11 @@ Printing::Printing(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
     };
     m_dialogRunner = [](QPrintDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     m_copySupport = [](const QPrinter &printer) { return printer.supportsMultipleCopies(); };
+    m_pdfPrinting = [] {
+        QPrinter pdf;
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        return pdf.outputFormat() == QPrinter::PdfFormat && pdf.isValid();
+    };
 
     TQWDocFrm &f = frame;
     m_menu = new QMenu(f.ltprint);
@@ -93,12 +101,14 @@ void Printing::PrintOptions1Click() { PrintWithOptions(0, true); }
 
 // ---- printing ----
 
-bool Printing::havePrinters()
+Printing::Target Printing::target()
 {
     if (!m_printerList().isEmpty())
-        return true;
+        return Target::Printer;
+    if (m_pdfPrinting && m_pdfPrinting())
+        return Target::PdfFile;
     Frame().ShowDocMessage(tr("There are no printers installed"));
-    return false;
+    return Target::None;
 }
 
 bool Printing::layoutReady()
@@ -116,13 +126,22 @@ QString Printing::titleOr(const QString &fallback) const
     return title.isEmpty() ? fallback : title;
 }
 
-std::unique_ptr<QPrinter> Printing::makePrinter(const QString &jobName)
+std::unique_ptr<QPrinter> Printing::makePrinter(const QString &jobName, Target target)
 {
     std::unique_ptr<QPrinter> printer = m_printerMaker();
     if (printer) {
         printer->setFullPage(true);
         printer->setPageLayout(PaperLayout(Frame().LayoutState().PageTemplate()));
         printer->setDocName(jobName);
+        if (target == Target::PdfFile) {
+            // The dialog proposes a PDF named after the document.
+            const QString document = Frame().File().DocumentPath();
+            QString name = QFileInfo(document).completeBaseName();
+            if (name.isEmpty())
+                name = TitleToFileName(jobName);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(DocumentsFolder + name + QStringLiteral(".pdf"));
+        }
     }
     return printer;
 }
@@ -131,10 +150,14 @@ void Printing::fail(const QString &reason) { Frame().ShowDocMessage(tr("Could no
 
 Printing::Outcome Printing::PrintPages(int mode)
 {
-    if (m_busy || !havePrinters())
+    if (m_busy || (mode != AllPages && mode != CurrentPage))
         return Outcome::NoJob;
-    if (mode != AllPages && mode != CurrentPage)
+    const Target to = target();
+    if (to == Target::None)
         return Outcome::NoJob;
+    // Without a printer the dialog asks for the PDF file.
+    if (to == Target::PdfFile)
+        return PrintWithOptions(mode, true);
     BusyFlag busy(m_busy);
     if (!layoutReady())
         return Outcome::NoJob;
@@ -146,7 +169,7 @@ Printing::Outcome Printing::PrintPages(int mode)
     else
         range.append(std::clamp(st.CurrentPage(), 0, int(st.Pages().size() - 1)));
     const QString job = titleOr(tr("New Document"));
-    std::unique_ptr<QPrinter> printer = makePrinter(job);
+    std::unique_ptr<QPrinter> printer = makePrinter(job, to);
     if (!printer)
         return Outcome::NoJob;
     return print(range, 1, false, job, *printer);
@@ -154,10 +177,14 @@ Printing::Outcome Printing::PrintPages(int mode)
 
 Printing::Outcome Printing::PrintWithOptions(int mode, bool showDialog)
 {
-    if (m_busy || !havePrinters())
+    if (m_busy || (!showDialog && mode != AllPages && mode != CurrentPage))
         return Outcome::NoJob;
-    if (!showDialog && mode != AllPages && mode != CurrentPage)
+    const Target to = target();
+    if (to == Target::None)
         return Outcome::NoJob;
+    const bool presetCurrent = mode == CurrentPage && !showDialog;
+    if (to == Target::PdfFile)
+        showDialog = true;
     BusyFlag busy(m_busy);
     if (!layoutReady())
         return Outcome::NoJob;
@@ -167,7 +194,7 @@ Printing::Outcome Printing::PrintWithOptions(int mode, bool showDialog)
     const int current = std::clamp(st.CurrentPage(), 0, count - 1);
     const QString label = f.File().DocumentPath().isEmpty() ? tr("New Document") : f.File().DocumentPath();
     const QString job = titleOr(label);
-    std::unique_ptr<QPrinter> printer = makePrinter(job);
+    std::unique_ptr<QPrinter> printer = makePrinter(job, to);
     if (!printer)
         return Outcome::NoJob;
 
@@ -177,7 +204,10 @@ Printing::Outcome Printing::PrintWithOptions(int mode, bool showDialog)
         printer->setCopyCount(1);
         printer->setCollateCopies(false);
         printer->setPrintRange(QPrinter::PageRange);
-        printer->setFromTo(1, count);
+        if (presetCurrent)
+            printer->setFromTo(current + 1, current + 1);
+        else
+            printer->setFromTo(1, count);
         QPrintDialog dialog(printer.get(), &f);
         dialog.setObjectName(QStringLiteral("PrintDialog1"));
         dialog.setMinMax(1, count);

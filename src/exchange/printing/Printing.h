@@ -7,6 +7,11 @@
 // check the memory load, bring the layout in step and click ltprint.
 // Pages are painted by PagePainter at the page set-up's paper size.
 //
+// Without an installed printer every print opens the print dialog with
+// the PDF file printer (its file named after the document), as desktop
+// programs here do; "There are no printers installed" only when even that
+// is not available.
+//
 // Seams: the printer list, the printer and the dialog are replaceable;
 // with MIREVO_PRINT_TO_PDF set to a file name, the program prints into
 // that PDF file instead of a printer.
@@ -60,6 +65,10 @@ public:
     void SetPrinterList(PrinterList list) { m_printerList = std::move(list); }
     void SetPrinterMaker(PrinterMaker maker) { m_printerMaker = std::move(maker); }
     void SetDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Whether printing into a PDF file can be offered (the print dialog's
+    // "Print to File (PDF)") when no printer is installed.
+    using PdfPrinting = std::function<bool()>;
+    void SetPdfPrinting(PdfPrinting available) { m_pdfPrinting = std::move(available); }
     // Whether the printer makes the copies itself (QPrinter's answer by
     // default).
     using CopySupport = std::function<bool(const QPrinter &printer)>;
@@ -74,9 +83,12 @@ signals:
 
 private:
     Outcome print(const QList<int> &range, int copies, bool collate, const QString &jobName, QPrinter &printer);
-    bool havePrinters();
+    // Where a print goes: an installed printer, a PDF file chosen in the
+    // print dialog when there is no printer, or nowhere (said so).
+    enum class Target { Printer, PdfFile, None };
+    Target target();
     bool layoutReady();
-    std::unique_ptr<QPrinter> makePrinter(const QString &jobName);
+    std::unique_ptr<QPrinter> makePrinter(const QString &jobName, Target target);
     QString titleOr(const QString &fallback) const;
     void fail(const QString &reason);
 
@@ -85,6 +97,7 @@ private:
     PrinterMaker m_printerMaker;
     DialogRunner m_dialogRunner;
     CopySupport m_copySupport;
+    PdfPrinting m_pdfPrinting;
     bool m_busy = false;
 };
 
