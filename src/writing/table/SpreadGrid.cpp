@@ -126,6 +126,21 @@ private:
 
 } // namespace
 
+// The headers, the model and the selection model outlive this grid's own
+// part of the object (the base view destroys them): nothing they send while
+// they go may reach the calls into the grid.
+SpreadGrid::~SpreadGrid()
+{
+    delete m_sortFilter;
+    horizontalHeader()->disconnect(this);
+    verticalHeader()->disconnect(this);
+    m_model->disconnect(this);
+    if (TableGrid *g = m_model->grid())
+        g->disconnect(this);
+    if (selectionModel())
+        selectionModel()->disconnect(this);
+}
+
 SpreadGrid::SpreadGrid(TableGrid *grid, QWidget *parent) : QTableView(parent), m_model(new SpreadGridModel(grid, this))
 {
     setObjectName(QStringLiteral("spreadgrid"));
@@ -141,8 +156,9 @@ SpreadGrid::SpreadGrid(TableGrid *grid, QWidget *parent) : QTableView(parent), m
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setMinimumSectionSize(8);
     verticalHeader()->setFixedWidth(30);
-    horizontalHeader()->viewport()->installEventFilter(
-        new SortClickFilter(horizontalHeader(), [this] { return m_sortMode; }, [this](int section) { headerClicked(section); }));
+    m_sortFilter = new SortClickFilter(horizontalHeader(), [this] { return m_sortMode; },
+                                       [this](int section) { headerClicked(section); });
+    horizontalHeader()->viewport()->installEventFilter(m_sortFilter);
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (!m_syncing)

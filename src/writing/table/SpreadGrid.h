@@ -45,6 +45,7 @@ class SpreadGrid : public QTableView {
     Q_OBJECT
 public:
     explicit SpreadGrid(TableGrid *grid, QWidget *parent = nullptr);
+    ~SpreadGrid() override;
 
     TableGrid *grid() const { return m_model->grid(); }
     SpreadGridModel *gridModel() const { return m_model; }
@@ -74,6 +75,7 @@ private:
     void headerClicked(int section);
 
     SpreadGridModel *m_model = nullptr;
+    QObject *m_sortFilter = nullptr; // on the header, calls back into this grid
     bool m_sortMode = false;
     bool m_syncing = false;
     CellRect m_kept; // the selection across a reset of the model
