@@ -15,6 +15,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace mirevo;
@@ -99,11 +103,16 @@ struct ExportFrame : LayoutFrame {
         });
         QObject::connect(frame.get(), &TQWDocFrm::DocMessageShown, [this](const QString &l) { messages << l; });
     }
+    // Presses the button and waits for the export's end (the converter's
+    // exports end from the event loop).
     void press(Exporter::Kind kind, const QString &target)
     {
         answer = target;
         messages.clear();
+        QSignalSpy ended(exporter, &Exporter::exportEnded);
         exporter->Button(kind)->click();
+        if (exporter->Converting())
+            EXPECT_TRUE(ended.wait(120000)) << "the converter export never ended";
     }
     bool saidDone() const { return messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Done"))); }
     bool saidError() const
@@ -384,6 +393,64 @@ TEST(ExportFrame, FailingConverterLeavesTheTargetAsItWas)
     ef.press(Exporter::OpenDocument, ef.out.file(QStringLiteral("notafolder/y.odt")));
     EXPECT_TRUE(ef.saidError());
     EXPECT_FALSE(ef.saidDone());
+}
+
+// A converter that hangs leaves the window working: the sheet shows
+// "Working" with a Cancel, and Cancel stops it and leaves the target and
+// no work folder; without Cancel the time limit ends it.
+TEST(ExportFrame, AHangingConverterRunsBesideTheWindowAndCancelStopsIt)
+{
+    ExportFrame ef(numberedParagraphs(3));
+    ScratchDir bin;
+    const QString hangs = bin.file(QStringLiteral("hangs"));
+    writeFile(hangs, "#!/bin/sh\nexec sleep 60\n", true);
+    ef.exporter->SetConverterProgram(hangs);
+    const QString target = ef.out.file(QStringLiteral("x.odt"));
+    writeFile(target, "old");
+    OwnTempFolder temp;
+
+    QSignalSpy ended(ef.exporter, &Exporter::exportEnded);
+    ef.answer = target;
+    ef.exporter->Button(Exporter::OpenDocument)->click();
+    ASSERT_TRUE(ef.exporter->Converting());
+    ASSERT_NE(ef.exporter->WorkingBar(), nullptr);
+    EXPECT_FALSE(ef.exporter->WorkingBar()->isHidden());
+    EXPECT_FALSE(ef.exporter->Button(Exporter::Pdf)->isEnabled());
+    // The window goes on: its events are handled while the converter runs.
+    bool ticked = false;
+    QTimer::singleShot(50, [&] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+    EXPECT_TRUE(ended.isEmpty());
+    auto *cancel = ef.exporter->WorkingBar()->findChild<QPushButton *>(QStringLiteral("exportcancelbtn"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(ended.first().first().toBool(), false);
+    EXPECT_TRUE(ef.messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Export cancelled"))))
+        << ef.messages.join(u'|').toStdString();
+    EXPECT_FALSE(ef.saidDone());
+    EXPECT_TRUE(ef.exporter->WorkingBar()->isHidden());
+    EXPECT_TRUE(ef.exporter->Button(Exporter::Pdf)->isEnabled());
+    EXPECT_EQ(fileBytes(target), QByteArray("old"));
+    EXPECT_EQ(temp.left(), QStringList());
+
+    // The time limit, said in seconds.
+    ef.exporter->SetConverterTimeLimit(300);
+    ef.press(Exporter::OpenDocument, target);
+    EXPECT_TRUE(ef.saidError());
+    EXPECT_TRUE(ef.messages.contains(TQWDocFrm::MessageLine(QStringLiteral("The converter did not finish within 0.3 seconds"))))
+        << ef.messages.join(u'|').toStdString();
+    EXPECT_EQ(fileBytes(target), QByteArray("old"));
+    EXPECT_EQ(temp.left(), QStringList());
+
+    // A frame closed during a conversion stops the converter with it.
+    ef.exporter->SetConverterTimeLimit(120000);
+    ef.answer = target;
+    ef.exporter->Button(Exporter::OpenDocument)->click();
+    ASSERT_TRUE(ef.exporter->Converting());
+    ef.frame.reset();
+    EXPECT_EQ(temp.left(), QStringList());
 }
 
 TEST(ExportFrame, ConverterInputCarriesItsCharsetInsideHeadAndTheDirection)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -134,9 +135,45 @@ Exporter::Exporter(TQWDocFrm &frame) : QObject(&frame), FramePart(frame), m_conv
         });
     }
     row->addStretch(1);
+    // While the converter runs: "Working" and a way out.
+    m_working = new QWidget(sheet);
+    m_working->setObjectName(QStringLiteral("exportworking"));
+    auto *working = new QHBoxLayout(m_working);
+    working->setContentsMargins(0, 0, 0, 0);
+    working->addWidget(new QLabel(tr("Working"), m_working));
+    auto *cancel = new QPushButton(tr("Cancel"), m_working);
+    cancel->setObjectName(QStringLiteral("exportcancelbtn"));
+    connect(cancel, &QPushButton::clicked, this, &Exporter::CancelConversion);
+    working->addWidget(cancel);
+    working->addStretch(1);
+    m_working->hide();
+    box->insertWidget(2, m_working);
 }
 
+// A conversion running: its work folder, its target and the program,
+// which goes (stopped, with all it started) before the folder does.
+struct Exporter::Conversion {
+    QTemporaryDir work{QDir::tempPath() + QStringLiteral("/mirevo-export-XXXXXX")};
+    QString target, out;
+    std::unique_ptr<OutsideProgramRun> run;
+};
+
 Exporter::~Exporter() = default;
+
+void Exporter::showWorking(bool on)
+{
+    if (m_working)
+        m_working->setVisible(on);
+    for (const ButtonDef &button : Buttons)
+        if (QToolButton *b = Frame().findChild<QToolButton *>(QLatin1String(button.name)))
+            b->setEnabled(!on);
+}
+
+void Exporter::CancelConversion()
+{
+    if (m_conversion && m_conversion->run)
+        m_conversion->run->cancel();
+}
 
 QToolButton *Exporter::Button(Kind kind) const
 {
@@ -227,8 +264,7 @@ void Exporter::htmlexpobtnClick(int tag)
     if (target.isEmpty())
         return;
     Frame().ShowDocMessage(tr("Working"));
-    if (ExportThroughConverter(target))
-        Frame().ShowDocMessage(tr("Done"));
+    ExportThroughConverter(target);
 }
 
 void Exporter::pdfexpobtnClick()
@@ -314,7 +350,7 @@ bool Exporter::writeHtml(const QString &htmlFile, bool forConverter, QString *wh
     return true;
 }
 
-bool Exporter::convert(const QString &target, QString *why)
+bool Exporter::startConversion(const QString &target, QString *why)
 {
     const QString ext = extensionOf(target);
     const QString type = converterType(ext);
@@ -326,52 +362,91 @@ bool Exporter::convert(const QString &target, QString *why)
         *why = tr("The converter abiword is not installed");
         return false;
     }
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/mirevo-export-XXXXXX"));
-    if (!work.isValid()) {
-        *why = tr("Could not make a work folder: %1").arg(work.errorString());
+    auto job = std::make_unique<Conversion>();
+    if (!job->work.isValid()) {
+        *why = tr("Could not make a work folder: %1").arg(job->work.errorString());
         return false;
     }
-    const QString html = work.filePath(QStringLiteral("cwork.htm"));
+    const QString html = job->work.filePath(QStringLiteral("cwork.htm"));
     if (!writeHtml(html, true, why))
         return false;
-    const QString out = work.filePath(QStringLiteral("cwork") + ext);
-    RunOptions options;
-    options.timeLimitMs = m_timeLimitMs;
-    options.workingFolder = work.path();
-    RunStatus status = RunStatus::Finished;
-    const int code =
-        RunAndWait(m_converter, {QStringLiteral("--to=") + type, QStringLiteral("-o"), out, html}, options, &status);
+    job->target = target;
+    job->out = job->work.filePath(QStringLiteral("cwork") + ext);
+    job->run = std::make_unique<OutsideProgramRun>();
+    job->run->setProgram(m_converter, {QStringLiteral("--to=") + type, QStringLiteral("-o"), job->out, html});
+    job->run->setWorkingFolder(job->work.path());
+    job->run->setTimeLimit(m_timeLimitMs);
+    job->run->setOutputDiscarded(true);
+    // Queued: the end is handled once the start has returned.
+    connect(job->run.get(), &OutsideProgramRun::finished, this, &Exporter::conversionEnded, Qt::QueuedConnection);
+    m_conversion = std::move(job);
+    showWorking(true);
+    m_conversion->run->start();
+    return true;
+}
+
+void Exporter::conversionEnded()
+{
+    if (!m_conversion)
+        return;
+    const std::unique_ptr<Conversion> job = std::move(m_conversion);
+    showWorking(false);
+    const RunStatus status = job->run->status();
+    const int code = job->run->exitCode();
+    QString why;
+    bool ok = false;
+    if (status == RunStatus::Cancelled) {
+        m_busy = false;
+        Frame().ShowDocMessage(tr("Export cancelled"));
+        emit exportEnded(false);
+        return;
+    }
     if (status == RunStatus::TimedOut) {
-        *why = tr("The converter did not finish in time");
-        return false;
+        why = tr("The converter did not finish within %1 seconds").arg(m_timeLimitMs / 1000.0);
+    } else if (status != RunStatus::Finished || code != 0) {
+        why = tr("The converter failed");
+    } else {
+        const QByteArray bytes = readAll(job->out);
+        if (bytes.isEmpty())
+            why = tr("The converter wrote nothing");
+        else
+            ok = ReplaceFileContents(job->target, bytes, &why);
     }
-    if (status != RunStatus::Finished || code != 0) {
-        *why = tr("The converter failed");
-        return false;
+    endExport(job->target, ok, why);
+}
+
+void Exporter::endExport(const QString &target, bool ok, const QString &why)
+{
+    m_busy = false;
+    if (ok) {
+        Frame().ShowDocMessage(tr("Done"));
+        emit exported(target);
+    } else {
+        fail(why);
     }
-    const QByteArray bytes = readAll(out);
-    if (bytes.isEmpty()) {
-        *why = tr("The converter wrote nothing");
-        return false;
-    }
-    return ReplaceFileContents(target, bytes, why);
+    emit exportEnded(ok);
 }
 
 bool Exporter::ExportThroughConverter(const QString &target)
 {
-    BusyFlag busy(m_busy);
+    if (m_busy)
+        return false;
+    m_busy = true;
     if (!syncLayout()) {
-        fail(tr("The layout of the document is not ready"));
+        endExport(target, false, tr("The layout of the document is not ready"));
         return false;
     }
     const QString ext = extensionOf(target);
     QString why;
-    const bool ok = (ext == u".html" || ext == u".htm") ? writeHtml(target, false, &why) : convert(target, &why);
-    if (!ok) {
-        fail(why);
+    if (ext == u".html" || ext == u".htm") {
+        const bool ok = writeHtml(target, false, &why);
+        endExport(target, ok, why);
+        return ok;
+    }
+    if (!startConversion(target, &why)) {
+        endExport(target, false, why);
         return false;
     }
-    emit exported(target);
     return true;
 }
 

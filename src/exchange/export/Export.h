@@ -10,7 +10,9 @@
 //    OL/UL, its pictures written into "<name>_files/" beside the file.
 //  - MS Word, Open Document, Open Office, Latex: the same HTML in a private
 //    work folder, turned into the target by the outside converter
-//    (abiword, run with an argument list and a time limit).
+//    (abiword, run with an argument list and a time limit). The converter
+//    runs without blocking the window: the sheet shows "Working" with a
+//    Cancel while it runs, and the export ends when it does.
 //  - PDF: the Layout view's pages painted by the printing page painter.
 // A target is replaced only by a complete result, renamed over it.
 //
@@ -24,6 +26,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QToolButton;
 
@@ -61,8 +64,15 @@ public:
     // The export itself, after the question: true on success (with "Done"
     // to follow from the caller), false with the error shown.
     bool ExportText(const QString &target, bool utf16);
-    bool ExportThroughConverter(const QString &target);
     bool ExportPdf(const QString &target);
+    // HTML at once; any other type starts the converter and ends later
+    // (exportEnded, "Done" or the error shown then). False, with the error
+    // shown, when it could not start.
+    bool ExportThroughConverter(const QString &target);
+    // Whether a conversion is running; Cancel stops it.
+    bool Converting() const { return m_conversion != nullptr; }
+    void CancelConversion();
+    QWidget *WorkingBar() const { return m_working; }
 
     QToolButton *Button(Kind kind) const;
 
@@ -71,18 +81,26 @@ public:
 signals:
     // After an export ended well.
     void exported(const QString &target);
+    // An export through the converter ended, well or not.
+    void exportEnded(bool ok);
 
 private:
     QString ask(FileQuestion q);
     bool syncLayout();
     bool writeHtml(const QString &htmlFile, bool forConverter, QString *why);
-    bool convert(const QString &target, QString *why);
+    bool startConversion(const QString &target, QString *why);
+    void conversionEnded();
+    void endExport(const QString &target, bool ok, const QString &why);
     void fail(const QString &why);
+    void showWorking(bool on);
 
+    struct Conversion;
     FileAsker m_asker;
     QString m_converter;
     int m_timeLimitMs = 120 * 1000;
     bool m_busy = false;
+    std::unique_ptr<Conversion> m_conversion;
+    QWidget *m_working = nullptr;
 };
 
 } // namespace mirevo
