@@ -28,7 +28,7 @@ public:
 };
 
 struct ObjectTour {
-    const char *keyword;
+    std::vector<const char *> keywords; // any of them asks for the tour
     QToolButton *TQWDocFrm::*button; // the Compose tool bar's button shown first
     int pane;      // compose tool pane to open
     int paneDown;  // where the character stands beside it
@@ -40,25 +40,19 @@ struct ObjectTour {
 const std::vector<ObjectTour> &objectTours()
 {
     static const std::vector<ObjectTour> tours = {
-        {"list", &TQWDocFrm::ctuolist, ComposePaneBar::Lists, 100, "Insert lists using the list button",
+        {{"list"}, &TQWDocFrm::ctuolist, ComposePaneBar::Lists, 100, "Insert lists using the list button",
          "You can modify the list using the List tab of the side bar",
          {{"More list formatting options are available when creating the Layout", 4}}},
-        {"picture", &TQWDocFrm::ctimg, ComposePaneBar::Picture, 50, "Insert a picture placeholder using the picture button",
+        {{"picture"}, &TQWDocFrm::ctimg, ComposePaneBar::Picture, 50, "Insert a picture placeholder using the picture button",
          "Assign a picture using the picture tab of the side bar",
          {{"More picture formatting options are available when creating the Layout", 4}}},
-        {"table", &TQWDocFrm::cttable, ComposePaneBar::Table, 130, "Insert a blank table using the table button",
+        {{"table"}, &TQWDocFrm::cttable, ComposePaneBar::Table, 130, "Insert a blank table using the table button",
          "You can either edit the table in the document directly, or edit the table using then Table tab of the "
          "side bar",
          {{"It is generally easier to edit the table in the table editor.", 3},
           {"When you are done editing, click the update button", 4},
           {"More Table formatting features are available when you do the Layout", 4}}},
-        {"header", &TQWDocFrm::ctmargin, ComposePaneBar::QuickClips, 60,
-         "Type the header and the footer in the margin notes using the Margins button",
-         "The page number, the number of pages, the author, the title and the company are in Quick Clips: choose "
-         "one and click Paste",
-         {{"Or type its shortcut (page, pages, author, title, company) and press F5", 5},
-          {"The Layout page shows the header and the footer with the real page numbers", 4}}},
-        {"footer", &TQWDocFrm::ctmargin, ComposePaneBar::QuickClips, 60,
+        {{"header", "footer", "page number"}, &TQWDocFrm::ctmargin, ComposePaneBar::QuickClips, 60,
          "Type the header and the footer in the margin notes using the Margins button",
          "The page number, the number of pages, the author, the title and the company are in Quick Clips: choose "
          "one and click Paste",
@@ -252,8 +246,9 @@ bool HelpBoxPart::PlayAssistantTour(const QString &text)
 
     const ObjectTour *tour = nullptr;
     for (const ObjectTour &t : objectTours())
-        if (asked.contains(QLatin1StringView(t.keyword)))
-            tour = tour ? tour : &t;
+        for (const char *keyword : t.keywords)
+            if (asked.contains(QLatin1StringView(keyword)))
+                tour = tour ? tour : &t;
     const bool language = asked.contains(u"latin") || asked.contains(u"translate") || asked.contains(u"transliterate");
 
     if (onCompose && tour) {
