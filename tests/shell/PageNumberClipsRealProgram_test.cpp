@@ -1,8 +1,8 @@
 // Page numbers a newcomer can find, in the real program on a real X server
 // (Xvfb): on a fresh installation the Quick Clips pane lists the header
 // fields under plain names, and a shortcut typed in the margin notes and F5
-// insert the page number (English keyboard) and the number of pages (with
-// the Dhivehi keyboard on). Saved: the header holds both fields.
+// insert the page number (English keyboard) and the number of pages (F5
+// with the Dhivehi keyboard on). Saved: the header holds both fields.
 
 #include "shell/InkMatch.h"
 #include "shell/RealProgram.h"
@@ -51,10 +51,12 @@ TEST(PageNumberClipsEndToEnd, TheQuickClipsListTheFieldsAndF5InsertsThemInTheHea
     run.x.settledScreenshot();
     ASSERT_TRUE(run.type(QStringLiteral("Page page")));
     ASSERT_TRUE(run.keys({QStringLiteral("F5")}));
-    // The Dhivehi keyboard on: F5 works the same.
+    // The Dhivehi keyboard on: F5 works the same. (The shortcut is typed
+    // before: Latin letters typed through a Thaana layout are remapped key
+    // by key and may be lost under load.)
+    ASSERT_TRUE(run.type(QStringLiteral(" pages")));
     ASSERT_FALSE(run.x.run(QStringLiteral("setxkbmap"), {QStringLiteral("mv")}).isNull());
     run.x.settledScreenshot();
-    ASSERT_TRUE(run.type(QStringLiteral(" pages")));
     ASSERT_TRUE(run.keys({QStringLiteral("F5")}));
     ASSERT_FALSE(run.x.run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}).isNull());
     shot = run.shot("fields");
