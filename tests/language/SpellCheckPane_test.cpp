@@ -45,6 +45,19 @@ struct PaneFixture : SpellFixture {
         b->click();
         settle();
     }
+    // Offers the shipped English dictionary and "Small", which knows only
+    // "teh".
+    void offerSmallDictionary()
+    {
+        const QString aff = dicts.file(QStringLiteral("small.aff"));
+        QFile a(aff), d(dicts.file(QStringLiteral("small.dic")));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
+        a.write("SET UTF-8\n");
+        d.write("1\nteh\n");
+        AvailableDictionaries = {QStringLiteral("English (United States)=") + CommonDictFolder
+                                     + QStringLiteral("en_US.oxt"),
+                                 QStringLiteral("Small=") + aff};
+    }
 };
 
 TEST(SpellCheckPane, OpeningShowsTheFirstMisspellingWithItsSuggestions)
@@ -153,16 +166,7 @@ TEST(SpellCheckPane, RightToLeftWordShowsWithALeadingBlankAndIsStoredWithout)
 TEST(SpellCheckPane, ChoosingADictionaryChecksEverythingWithIt)
 {
     PaneFixture f(para(QStringLiteral("teh wrold")));
-    const QString aff = f.dicts.file(QStringLiteral("small.aff"));
-    {
-        QFile a(aff), d(f.dicts.file(QStringLiteral("small.dic")));
-        ASSERT_TRUE(a.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
-        a.write("SET UTF-8\n");
-        d.write("1\nteh\n");
-    }
-    AvailableDictionaries = {QStringLiteral("English (United States)=") + CommonDictFolder
-                                 + QStringLiteral("en_US.oxt"),
-                             QStringLiteral("Small=") + aff};
+    f.offerSmallDictionary();
     f.openPane();
     EXPECT_EQ(f.pane->cmbdictionary->count(), 2);
     EXPECT_EQ(f.pane->cmbdictionary->currentIndex(), 0);  // the shipped one the document uses
@@ -183,16 +187,7 @@ TEST(SpellCheckPane, ChoosingADictionaryChecksEverythingWithIt)
 TEST(SpellCheckPane, TheChosenDictionaryHoldsWhenThePaneIsReopened)
 {
     PaneFixture f(para(QStringLiteral("teh wrold")));
-    const QString aff = f.dicts.file(QStringLiteral("small.aff"));
-    {
-        QFile a(aff), d(f.dicts.file(QStringLiteral("small.dic")));
-        ASSERT_TRUE(a.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
-        a.write("SET UTF-8\n");
-        d.write("1\nteh\n");
-    }
-    AvailableDictionaries = {QStringLiteral("English (United States)=") + CommonDictFolder
-                                 + QStringLiteral("en_US.oxt"),
-                             QStringLiteral("Small=") + aff};
+    f.offerSmallDictionary();
     f.openPane();
     f.pane->cmbdictionary->setCurrentIndex(1);
     f.pane->cmbdictionaryChange();
