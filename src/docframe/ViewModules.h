@@ -28,9 +28,16 @@ struct WebViewsModule {
 };
 #define MIREVO_WEBVIEWS_ENTRY "mirevo_webviews_module"
 
-// libmirevo_player.so: the transcription player.
+// libmirevo_player.so: the transcription player, the Research view's last
+// tab. The view makes the tab (its messages go to the frame's list), tells
+// it when the Research page comes on view or is left (its position timer
+// runs again while a player exists / stops), and frees the player before
+// the document is released.
 struct PlayerModule {
     QWidget *(*makePlayerTab)(TQWDocFrm &frame, QWidget *parent) = nullptr;
+    void (*playerPageShown)(QWidget *tab) = nullptr;
+    void (*playerPageLeft)(QWidget *tab) = nullptr;
+    void (*freeAudioPlayer)(QWidget *tab) = nullptr;
 };
 #define MIREVO_PLAYER_ENTRY "mirevo_player_module"
 
