@@ -2,6 +2,7 @@
 // and fields, the entry points, the dialog, copies and failures.
 #include "docframe/compose/ComposeEditor.h"
 #include "engine/editing/MarkupServices.h"
+#include "exchange/export/Export.h"
 #include "exchange/printing/PagePainter.h"
 #include "exchange/printing/Printing.h"
 #include "layoutpage/Paginator.h"
@@ -111,6 +112,18 @@ struct PrintFrame : LayoutFrame {
 
     explicit PrintFrame(const QString &content, const std::function<void(DocumentWriteData &)> &adjust = {})
         : LayoutFrame(content, HeaderWithFields, adjust)
+    {
+        attach();
+    }
+    // The same content as a document not saved yet, made from it as from a
+    // template.
+    void openAsNew()
+    {
+        life->RemoveFromRecoveryList();
+        open('f');
+        attach();
+    }
+    void attach()
     {
         printing = frame->Part<Printing>();
         printing->SetPrinterList([this] { return printers; });
@@ -329,6 +342,49 @@ TEST(PrintingFrame, WithoutAPrinterTheDialogOffersThePdfFile)
         EXPECT_EQ(pdfPages(pf.pdf), c.to - c.from + 1);
     }
     EXPECT_TRUE(pf.messages.isEmpty()) << pf.messages.join(u'|').toStdString();
+}
+
+// A document not saved yet: the PDF file is named as the exports name
+// theirs, after its title, else its first words (English or Thaana).
+TEST(PrintingFrame, WithoutAPrinterAnUnsavedDocumentsPdfIsNamedAsItsExports)
+{
+    const struct {
+        const char *what;
+        QString content, title, name;
+    } cases[] = {
+        {"title", QStringLiteral("<P dir=ltr>Island news</P>"), QStringLiteral("Island News"),
+         QStringLiteral("Island News")},
+        {"English words", QStringLiteral("<P dir=ltr>Island news</P>"), QString(), QStringLiteral("Island news")},
+        {"Thaana words", QStringLiteral(u"<P dir=rtl>\u078B\u07A8\u0788\u07AC\u0780\u07A8</P>"), QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintFrame pf(c.content);
+        pf.openAsNew();
+        pf.showLayout();
+        pf.printers.clear();
+        ASSERT_TRUE(pf.frame->File().DocumentPath().isEmpty());
+        pf.frame->titletxt->setText(c.title);
+        QString exported;
+        Exporter *exporter = pf.frame->Part<Exporter>();
+        ASSERT_NE(exporter, nullptr);
+        exporter->SetFileAsker([&](const Exporter::FileQuestion &q) {
+            exported = q.proposedName;
+            return QString();
+        });
+        exporter->Button(Exporter::Pdf)->click();
+        ASSERT_TRUE(exported.endsWith(u".pdf")) << exported.toStdString();
+        if (!c.name.isEmpty())
+            EXPECT_EQ(exported, c.name + QStringLiteral(".pdf"));
+        EXPECT_NE(exported, QStringLiteral("New Document.pdf"));
+        QString printed;
+        pf.printing->SetDialogRunner([&](QPrintDialog &d) {
+            printed = d.printer()->outputFileName();
+            return false;
+        });
+        pf.printing->PrintPages(Printing::AllPages);
+        EXPECT_EQ(printed, DocumentsFolder + exported);
+    }
 }
 
 TEST(PrintingFrame, DialogDefaultsRangeAndCopies)

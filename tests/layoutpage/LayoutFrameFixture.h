@@ -86,7 +86,9 @@ struct LayoutFrame {
         UserDataFolder = oldUser;
     }
 
-    void open()
+    // kind as the lifecycle takes it: 'e' the document, 'f' a new one made
+    // from it as from a template.
+    void open(char kind = 'e')
     {
         frame.reset(BuildDocFrame());
         frame->resize(1200, 900);
@@ -94,7 +96,7 @@ struct LayoutFrame {
         life = Lifecycle(*frame);
         view = frame->Part<LayoutView>();
         QSignalSpy loaded(life, &DocumentLifecycle::loadFinished);
-        life->OpenDocument(path, 'e', false);
+        life->OpenDocument(path, kind, false);
         loaded.wait(5000);
         settle();
     }

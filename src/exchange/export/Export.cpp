@@ -183,19 +183,21 @@ QToolButton *Exporter::Button(Kind kind) const
     return nullptr;
 }
 
-QString Exporter::ask(FileQuestion q)
+QString DocumentFileBaseName(TQWDocFrm &f)
 {
-    // The document's own name: its file's, else one made from its title or
-    // its first words.
-    TQWDocFrm &f = Frame();
     QString name = QFileInfo(f.File().DocumentPath()).completeBaseName();
     if (name.isEmpty() && f.titletxt)
         name = TitleToFileName(f.titletxt->text().trimmed().left(60));
     if (name.isEmpty() && f.ComposeRoot())
         name = TitleToFileName(f.ComposeRoot()->innerText().simplified().left(15).trimmed());
     if (name.isEmpty())
-        name = tr("New Document");
-    q.proposedName = name + u'.' + q.defaultSuffix;
+        name = Exporter::tr("New Document");
+    return name;
+}
+
+QString Exporter::ask(FileQuestion q)
+{
+    q.proposedName = DocumentFileBaseName(Frame()) + u'.' + q.defaultSuffix;
     return m_asker ? m_asker(q) : QString();
 }
 

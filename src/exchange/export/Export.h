@@ -32,6 +32,13 @@ class QToolButton;
 
 namespace mirevo {
 
+class TQWDocFrm;
+
+// The name a file made from the document is proposed under (no extension):
+// its own file's name, else one made from its title or its first words,
+// else "New Document".
+QString DocumentFileBaseName(TQWDocFrm &frame);
+
 class Exporter : public QObject, public FramePart {
     Q_OBJECT
 public:

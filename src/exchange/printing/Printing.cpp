@@ -2,13 +2,12 @@
 
 #include "docframe/TQWDocFrm.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
+#include "exchange/export/Export.h"
 #include "exchange/printing/PagePainter.h"
 #include "exchange/printing/PrintPlan.h"
 #include "layoutpage/LayoutView.h"
 #include "services/AppFolders.h"
-#include "services/FileTextHelpers.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -134,13 +133,10 @@ std::unique_ptr<QPrinter> Printing::makePrinter(const QString &jobName, Target t
         printer->setPageLayout(PaperLayout(Frame().LayoutState().PageTemplate()));
         printer->setDocName(jobName);
         if (target == Target::PdfFile) {
-            // The dialog proposes a PDF named after the document.
-            const QString document = Frame().File().DocumentPath();
-            QString name = QFileInfo(document).completeBaseName();
-            if (name.isEmpty())
-                name = TitleToFileName(jobName);
+            // The dialog proposes a PDF named after the document, as the
+            // exports do.
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(DocumentsFolder + name + QStringLiteral(".pdf"));
+            printer->setOutputFileName(DocumentsFolder + DocumentFileBaseName(Frame()) + QStringLiteral(".pdf"));
         }
     }
     return printer;
