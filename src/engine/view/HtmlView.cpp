@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTimer>
 #include <QVarLengthArray>
 
@@ -355,8 +356,10 @@ void HtmlView::install(std::unique_ptr<Document> doc, const QUrl &url)
     m_editor->documentReplaced();
     setReadyState(Loaded);
     setReadyState(Interactive);
-    updateScrollBars();
-    viewport()->update();
+    // Laid out when first painted or measured: what the document's
+    // listeners change first (a sheet they add) is laid out with the rest.
+    m_barExpected = true;
+    scheduleUpdate();
     setReadyState(Complete);
     emit documentComplete(m_url);
 }
@@ -929,7 +932,7 @@ void HtmlView::updateScrollBars()
         return;
     m_syncingBars = true;
     auto &dl = m_rendered->layout();
-    dl.setViewportSize(QSizeF(viewport()->size()));
+    dl.setViewportSize(layoutSize());
     const QSizeF vs = dl.viewportSize();
     const int h = layout::ceiledPixels(dl.documentHeight() - 0.01);
     const int w = layout::ceiledPixels(dl.documentWidth() - 0.01);
@@ -941,6 +944,29 @@ void HtmlView::updateScrollBars()
     verticalScrollBar()->setValue(pos.y());
     horizontalScrollBar()->setValue(pos.x());
     m_syncingBars = false;
+}
+
+QSizeF HtmlView::layoutSize()
+{
+    const QSizeF size(viewport()->size());
+    if (!m_barExpected)
+        return size;
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->isVisibleTo(this) || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded
+        || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar) || size.width() <= bar->sizeHint().width()) {
+        m_barExpected = false;
+        return size;
+    }
+    const QSizeF narrower(size.width() - bar->sizeHint().width(), size.height());
+    auto &dl = m_rendered->layout();
+    dl.setViewportSize(narrower);
+    // A document that fits after all is laid out again at the whole width
+    // (cheap, being short).
+    if (dl.documentHeight() - 0.01 <= size.height()) {
+        m_barExpected = false;
+        return size;
+    }
+    return narrower;
 }
 
 void HtmlView::scrollContentsBy(int, int)
@@ -975,7 +1001,7 @@ void HtmlView::renderElement(QPainter *painter, Element *element, bool printAspe
 void HtmlView::paintEvent(QPaintEvent *)
 {
     auto &dl = m_rendered->layout();
-    dl.setViewportSize(QSizeF(viewport()->size()));
+    dl.setViewportSize(layoutSize());
     dl.ensureLayout();
     QPainter p(viewport());
     PaintOptions options;

@@ -165,6 +165,8 @@ private:
     void updateScrollBars();
     void scheduleUpdate();
     void checkResized();
+    // The viewport size the layout is made for (see m_barExpected).
+    QSizeF layoutSize();
     QImage loadImage(const QString &url);
     Element *elementAt(const QPoint &widgetPos);
     void updateCursor(Element *element);
@@ -181,6 +183,10 @@ private:
     ReadyState m_readyState = Uninitialized;
     bool m_updatePending = false;
     bool m_syncingBars = false;
+    // A document just installed and not laid out yet: a long one is laid
+    // out at the width its vertical bar will leave, so that the bar coming
+    // does not lay it all out again.
+    bool m_barExpected = false;
     // Elements kept across events are handles: the editing services may
     // free removed nodes meanwhile.
     ElementHandle m_pressed;
