@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace mirevo {
 
@@ -28,6 +30,17 @@ QString sharedDataFolder()
     return withSlash(QDir(exeDir + QStringLiteral("/../share/mirevo")).absolutePath());
 }
 
+// The font with the Thaana family after the family it is drawn in: the
+// family it names may be missing (a stand-in draws it), and one missing
+// would put the Thaana family first for every script.
+static QFont withThaana(QFont font)
+{
+    const QString drawn = QFontInfo(font).family();
+    if (drawn != QLatin1String(ThaanaFontFamily))
+        font.setFamilies({drawn, QString::fromLatin1(ThaanaFontFamily)});
+    return font;
+}
+
 int registerThaanaFonts()
 {
     static int registered = -1;
@@ -39,7 +52,15 @@ int registerThaanaFonts()
         if (QFontDatabase::addApplicationFont(dir.filePath(f)) >= 0)
             ++registered;
     }
+    // The controls' default font too (see ControlFont).
+    if (registered > 0 && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        const QFont ui = QApplication::font();
+        if (!ui.families().contains(QLatin1String(ThaanaFontFamily)))
+            QApplication::setFont(withThaana(ui));
+    }
     return registered;
 }
+
+QFont ControlFont(const QString &family) { return withThaana(QFont(family)); }
 
 } // namespace mirevo

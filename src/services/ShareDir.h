@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QString>
 
 namespace mirevo {
@@ -13,5 +14,12 @@ QString sharedDataFolder();
 int registerThaanaFonts();
 
 inline constexpr const char *ThaanaFontFamily = "Mirevo Thaana";
+
+// A font of the program's own controls: `family` (or the family drawing
+// it where it is missing), then the Thaana family, so that Thaana text in
+// them goes to the Thaana family at once rather than through a search of
+// every font on the machine. registerThaanaFonts() does the same to the
+// application's font.
+QFont ControlFont(const QString &family);
 
 } // namespace mirevo

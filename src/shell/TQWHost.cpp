@@ -5,6 +5,7 @@
 #include "services/ConnectivityProbe.h"
 #include "services/DesktopAlert.h"
 #include "services/Launchers.h"
+#include "services/ShareDir.h"
 #include "services/SqliteDb.h"
 #include "services/TaskDialog.h"
 #include "services/settings/SettingsDatabase.h"
@@ -71,7 +72,7 @@ TQWHost::TQWHost(StartupHooks &hooks, QWidget *parent) : QMainWindow(parent), m_
         QWHost = this;
     setObjectName(QStringLiteral("QWHost"));
     setWindowTitle(QString::fromLatin1(HostCaption));
-    setFont(QFont(QStringLiteral("Trebuchet MS")));
+    setFont(ControlFont(QStringLiteral("Trebuchet MS")));
 
     m_qwhostui = new HostTabWidget(this);
     m_qwhostui->setObjectName(QStringLiteral("qwhostui"));

@@ -1,5 +1,7 @@
 #include "shell/Ttmpasswordfrm.h"
 
+#include "services/ShareDir.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -16,7 +18,7 @@ Ttmpasswordfrm::Ttmpasswordfrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("tmpasswordfrm"));
     setWindowTitle(QStringLiteral("Enter Password"));
-    setFont(QFont(QStringLiteral("Trebuchet MS")));
+    setFont(ControlFont(QStringLiteral("Trebuchet MS")));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto *grid = new QGridLayout(this);

@@ -46,6 +46,10 @@ struct BoxStyle : engine::ComputedStyle
     // Font for shaping; noHinting keeps advances the same on every device.
     // Made once per style object (a style is not changed after layout reads it).
     QFont shapingFont() const;
+    // The font for the runs Qt shapes as Thaana: its first family carries
+    // that script (Qt tries no other for it), the style's own when it
+    // does, else the program's Thaana family, the style's after it.
+    QFont thaanaShapingFont() const;
     // The font size over the whole pixel size shapingFont() sets glyphs at
     // (ComputedStyle::makeFont).
     qreal fontScale() const
@@ -61,6 +65,7 @@ struct BoxStyle : engine::ComputedStyle
 private:
     // made on first use: most styles never shape text
     mutable std::optional<QFont> m_font;
+    mutable std::optional<QFont> m_thaanaFont;
 };
 
 } // namespace mirevo::engine::layout

@@ -2,6 +2,9 @@
 
 #include <QFontInfo>
 #include <QHash>
+#include <QMutex>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -36,6 +39,36 @@ static QStringList usableFamilies(const QStringList &wanted)
     return out;
 }
 
+// Whether the family's GSUB table lists the Thaana script: Qt shapes
+// Thaana in no font that lacks it (and says so on the terminal for each
+// one it tries).
+static bool carriesThaana(const QString &family)
+{
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    QMutexLocker locked(&lock);
+    if (auto it = known.constFind(family); it != known.constEnd())
+        return *it;
+    QFont font(family);
+    font.setPixelSize(16);
+    const QByteArray gsub = QRawFont::fromFont(font).fontTable("GSUB");
+    bool found = false;
+    // GSUB header: version (4 bytes), then the offset of the script list:
+    // a count and (tag, offset) records of 6 bytes.
+    if (gsub.size() >= 6) {
+        const auto *d = reinterpret_cast<const uchar *>(gsub.constData());
+        const qsizetype list = qFromBigEndian<quint16>(d + 4);
+        if (list + 2 <= gsub.size()) {
+            const int count = qFromBigEndian<quint16>(d + list);
+            for (int i = 0; i < count && list + 2 + (i + 1) * 6 <= gsub.size(); ++i)
+                if (gsub.mid(list + 2 + i * 6, 4) == "thaa")
+                    found = true;
+        }
+    }
+    known.insert(family, found);
+    return found;
+}
+
 QFont BoxStyle::shapingFont() const
 {
     if (m_font)
@@ -45,6 +78,26 @@ QFont BoxStyle::shapingFont() const
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
     m_font = f;
+    return f;
+}
+
+QFont BoxStyle::thaanaShapingFont() const
+{
+    if (m_thaanaFont)
+        return *m_thaanaFont;
+    const QStringList families = usableFamilies(fontFamilies);
+    if (families.first() == g_thaanaFamily || carriesThaana(families.first())) {
+        m_thaanaFont = shapingFont();
+        return *m_thaanaFont;
+    }
+    QStringList thaana{g_thaanaFamily};
+    for (const QString &f : families)
+        if (f != g_thaanaFamily)
+            thaana << f;
+    QFont f = ComputedStyle::makeFont(thaana, fontSize, fontWeight, italic, smallCaps, letterSpacing, wordSpacing);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    m_thaanaFont = f;
     return f;
 }
 

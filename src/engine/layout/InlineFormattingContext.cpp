@@ -5,9 +5,11 @@
 #include "engine/layout/LayoutEngine.h"
 #include "engine/Verify.h"
 
+#include <QBitArray>
 #include <QFontMetricsF>
 
 #include <cmath>
+#include <tuple>
 
 namespace mirevo::engine::layout {
 
@@ -147,6 +149,60 @@ bool lineHasText(const InlineContent &ic, int firstItem, int start, int len)
     return false;
 }
 
+// Which characters of the text Qt shapes as Thaana, found as its
+// itemizer finds scripts: common characters (spaces, digits, punctuation)
+// and marks go with the script before them, those at the start with the
+// first script after them. Empty when the text holds no Thaana.
+QBitArray thaanaScript(QStringView text)
+{
+    if (!InlineFormattingContext::hasThaana(text))
+        return {};
+    QBitArray out(text.size());
+    qsizetype start = 0;
+    QChar::Script script = QChar::Script_Common;
+    auto close = [&](qsizetype end) {
+        if (script == QChar::Script_Thaana)
+            out.fill(true, start, end);
+        start = end;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype next = i;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[++next]);
+        const QChar::Script s = QChar::script(c);
+        const QChar::Category cat = QChar::category(c);
+        if (s != script && s > QChar::Script_Common) {
+            if (script <= QChar::Script_Common)
+                script = s;
+            else if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining && cat != QChar::Mark_Enclosing) {
+                close(i);
+                script = s;
+            }
+        }
+        i = next;
+    }
+    close(text.size());
+    return out;
+}
+
+// Calls add(start, length, thaana) for the parts of [start, start+length)
+// Qt shapes as Thaana and the parts it does not.
+template<typename Add>
+void byScript(const QBitArray &thaana, int start, int length, Add add)
+{
+    if (thaana.isEmpty()) {
+        add(start, length, false);
+        return;
+    }
+    int from = start;
+    for (int i = start + 1; i <= start + length; ++i)
+        if (i == start + length || thaana.testBit(i) != thaana.testBit(from)) {
+            add(from, i - from, thaana.testBit(from));
+            from = i;
+        }
+}
+
 // The shaped width of the text of a fill spacer's box before it.
 qreal boxTextWidth(const InlineContent &ic, const InlineItem &fill)
 {
@@ -156,7 +212,17 @@ qreal boxTextWidth(const InlineContent &ic, const InlineItem &fill)
             break;
         if (it.box != fill.box || (it.kind != InlineItem::Text && it.kind != InlineItem::Generated) || it.length == 0)
             continue;
-        QTextLayout run(ic.text.mid(it.start, it.length), it.style ? it.style->shapingFont() : ic.rootStyle.shapingFont());
+        const BoxStyle &style = it.style ? *it.style : ic.rootStyle;
+        const QString text = ic.text.mid(it.start, it.length);
+        QTextLayout run(text, style.shapingFont());
+        QList<QTextLayout::FormatRange> formats;
+        byScript(thaanaScript(text), 0, int(text.size()), [&](int from, int length, bool thaana) {
+            if (thaana)
+                formats.append({from, length, {}});
+        });
+        for (QTextLayout::FormatRange &fr : formats)
+            fr.format.setFont(style.thaanaShapingFont());
+        run.setFormats(formats);
         QTextOption opt;
         opt.setUseDesignMetrics(true);
         opt.setWrapMode(QTextOption::NoWrap);
@@ -238,26 +304,38 @@ void setText(InlineContent &ic, AtomicWidth atomicWidth)
     tl.setCacheEnabled(true);
 
     QList<QTextLayout::FormatRange> formats;
+    // One format per style and script, shared by its runs.
+    std::vector<std::tuple<const BoxStyle *, bool, QTextCharFormat>> made;
+    auto formatOf = [&made](const BoxStyle &s, bool thaanaRun) {
+        for (const auto &[style, th, format] : made)
+            if (style == &s && th == thaanaRun)
+                return format;
+        QTextCharFormat format;
+        format.setFont(thaanaRun ? s.thaanaShapingFont() : s.shapingFont());
+        made.emplace_back(&s, thaanaRun, format);
+        return format;
+    };
+    // What Qt shapes as Thaana gets a font that carries the script.
+    const QBitArray thaana = thaanaScript(ic.text);
     for (const InlineItem &item : ic.items) {
         const BoxStyle &s = item.style ? *item.style : root;
-        if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
-            const qreal w = item.kind == InlineItem::Spacer ? item.advance : item.atomic ? atomicWidth(item.atomic) : 0;
+        byScript(thaana, item.start, item.length, [&](int start, int length, bool thaanaRun) {
             QTextLayout::FormatRange fr;
-            fr.start = item.start;
-            fr.length = item.length;
-            QFont f = root.shapingFont();
-            f.setLetterSpacing(QFont::AbsoluteSpacing, w);
-            fr.format.setFont(f);
-            formats << fr;
-            continue;
-        }
-        if (!sameFont(s, root)) {
-            QTextLayout::FormatRange fr;
-            fr.start = item.start;
-            fr.length = item.length;
-            fr.format.setFont(s.shapingFont());
-            formats << fr;
-        }
+            fr.start = start;
+            fr.length = length;
+            if (item.kind == InlineItem::Spacer || item.kind == InlineItem::Atomic) {
+                const qreal w = item.kind == InlineItem::Spacer ? item.advance
+                                : item.atomic                   ? atomicWidth(item.atomic)
+                                                                : 0;
+                QFont f = thaanaRun ? root.thaanaShapingFont() : root.shapingFont();
+                f.setLetterSpacing(QFont::AbsoluteSpacing, w);
+                fr.format.setFont(f);
+                formats << fr;
+            } else if (thaanaRun || !sameFont(s, root)) {
+                fr.format = formatOf(s, thaanaRun);
+                formats << fr;
+            }
+        });
     }
     tl.setFormats(formats);
     ic.pendingLines.clear();
