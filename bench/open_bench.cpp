@@ -8,6 +8,10 @@
 // done), idle_ms, and the GUI thread's busy stretches of 20 ms or more after
 // the load (their count and the longest), which are where a key typed at
 // once would wait.
+//
+// MemoryPerDocument: the live heap and resident memory one frame with the
+// document adds, opened and idle, and a second one beside it (goal: at most
+// 30 MB of resident memory for each further document).
 #include "common/BenchLayoutFrame.h"
 #include "common/BenchSupport.h"
 #include "docframe/TQWDocFrm.h"
@@ -132,6 +136,35 @@ void OpenUntilIdle(benchmark::State &state)
     state.SetLabel("goal: idle_ms <= 1500");
 }
 BENCHMARK(OpenUntilIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void MemoryPerDocument(benchmark::State &state)
+{
+    const QString path = bench::BigLayoutDocument(bench::BigLayoutParts::BodyOnly);
+    auto open = [&] {
+        auto opened = std::make_unique<bench::OpenDocumentFrame>(path, bench::BenchScratch(),
+                                                                 bench::OpenDocumentFrame::StayOnCompose);
+        // Whatever the first idle moments start.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return opened;
+    };
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const qint64 heap0 = bench::HeapBytesInUse(), rss0 = bench::ResidentBytes();
+        auto first = open();
+        const qint64 heap1 = bench::HeapBytesInUse(), rss1 = bench::ResidentBytes();
+        auto second = open();
+        const qint64 heap2 = bench::HeapBytesInUse(), rss2 = bench::ResidentBytes();
+        state.counters["heap_first_MB"] = double(heap1 - heap0) / 1e6;
+        state.counters["rss_first_MB"] = double(rss1 - rss0) / 1e6;
+        state.counters["heap_second_MB"] = double(heap2 - heap1) / 1e6;
+        state.counters["rss_second_MB"] = double(rss2 - rss1) / 1e6;
+    }
+    state.SetLabel("goal: rss_second_MB <= 30");
+}
+BENCHMARK(MemoryPerDocument)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
