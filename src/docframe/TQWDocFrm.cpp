@@ -77,7 +77,8 @@ template <class Pred> engine::Element *nearest(engine::Element *e, Pred pred)
 
 TQWDocFrm::TQWDocFrm(QWidget *parent)
     : QWidget(parent), m_file(new DocumentFile(this)), m_changes(new ModifiedState(this)),
-      m_selection(new SelectionTargets(this)), m_pageLayout(new PageLayoutState(this))
+      m_selection(new SelectionTargets(this)), m_pageLayout(new PageLayoutState(this)),
+      m_outline(new DocumentOutline(this))
 {
     setObjectName(QStringLiteral("_QDoc"));
     auto *outer = columnOf(this);

@@ -17,6 +17,9 @@
 //   frame.LayoutState()   PageLayoutState   page template, pages, layout
 //                                           built/current; owner DocumentLifecycle
 //                                           (page set-up: its SetPageTemplate)
+//   frame.DocOutline()    DocumentOutline   the outline of the Plan and
+//                                           Research views; owner: their
+//                                           outline builder (src/research)
 //   frame.ComposeDocument(), ComposeBody(), ComposeRoot()
 //                                           looked up from com_le on use
 //
@@ -77,6 +80,7 @@
 #include "docframe/DocPageControl.h"
 #include "docframe/FramePart.h"
 #include "docframe/OcrPage.h"
+#include "docframe/state/DocOutline.h"
 #include "docframe/state/DocumentFile.h"
 #include "docframe/state/ModifiedState.h"
 #include "docframe/state/PageLayoutState.h"
@@ -152,6 +156,8 @@ public:
     const SelectionTargets &Selection() const { return *m_selection; }
     PageLayoutState &LayoutState() { return *m_pageLayout; }
     const PageLayoutState &LayoutState() const { return *m_pageLayout; }
+    DocumentOutline &DocOutline() { return *m_outline; }
+    const DocumentOutline &DocOutline() const { return *m_outline; }
     // Unsaved changes (the close question, Make Copy's warning).
     bool Modified() const { return m_changes->Modified(); }
 
@@ -344,6 +350,7 @@ private:
     ModifiedState *m_changes;
     SelectionTargets *m_selection;
     PageLayoutState *m_pageLayout;
+    DocumentOutline *m_outline;
     mutable engine::ElementHandle m_composeRoot;
     bool m_composeInPlan = false;
     bool m_composeInResearch = false;

@@ -73,6 +73,17 @@ ComposePane *MakeInfoPane(TQWDocFrm &frame, QWidget *parent)
     return MakeInformationPane(frame, parent, InformationPaneHooks(frame));
 }
 
+// The Plan view lives in the web views module, loaded on its first visit.
+DocPageView *MakePlanViewFromModule(TQWDocFrm &frame, QWidget *parent)
+{
+    QString error;
+    const WebViewsModule *views = LoadWebViewsModule(&error);
+    if (views && views->makePlanView)
+        return views->makePlanView(frame, parent);
+    frame.ShowDocMessage(error.isEmpty() ? QObject::tr("The Plan page can't be shown") : error);
+    return nullptr;
+}
+
 } // namespace
 
 void InstallFrameParts(TQWDocFrm &frame)
@@ -171,6 +182,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     });
     frame.AddPart<OcrButtonsPart>();
     frame.SetOcrPageFactory(MakeOcrPage);
+    frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanViewFromModule);
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

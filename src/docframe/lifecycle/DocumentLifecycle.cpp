@@ -1052,6 +1052,15 @@ void DocumentLifecycle::SetBookmarks(const QList<Bookmark> &bookmarks)
     Frame().File().SetBookmarks(bookmarks);
 }
 
+void DocumentLifecycle::SetPlanData(const QString &mapXml)
+{
+    DocumentFile &df = Frame().File();
+    if (df.PlanData() == mapXml)
+        return;
+    df.SetPlanData(mapXml);
+    Frame().Changes().Report(ModifiedState::Change::PlanData);
+}
+
 void DocumentLifecycle::StoreMarginNotes(const QString &top, const QString &bottom, const QString &left,
                                          const QString &right)
 {

@@ -108,6 +108,9 @@ public:
     // the page. Nothing is reported: adding a bookmark reports itself, and
     // the notes change with steps of the compose history.
     void SetBookmarks(const QList<Bookmark> &bookmarks);
+    // The mind map as the Plan view holds it now (docstream 20): a change
+    // of the map is reported, as it is no step of the compose history.
+    void SetPlanData(const QString &mapXml);
     void StoreMarginNotes(const QString &top, const QString &bottom, const QString &left, const QString &right);
     // Elements of the compose document that are shown but never stored
     // (the margin-notes block): a save writes docstream 1 without them.

@@ -28,6 +28,7 @@ public:
         Layout,     // the layout document edited
         Recovered,  // opened from a recovered file: its work is in no document file
         Bookmarks,  // a bookmark added or the bookmarks cleared (no undo step)
+        PlanData,   // the Plan view's mind map changed
     };
 
     // Where the compose history stands: Position() names the document's

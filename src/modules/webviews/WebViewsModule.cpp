@@ -2,12 +2,14 @@
 
 #include "docframe/ViewModules.h"
 #include "language/lookup/LookupView.h"
+#include "research/plan/Tqw_planfrm.h"
 
 extern "C" Q_DECL_EXPORT const mirevo::WebViewsModule *mirevo_webviews_module()
 {
     static const mirevo::WebViewsModule table = [] {
         mirevo::WebViewsModule t;
         t.makeLookupView = mirevo::MakeLookupView;
+        t.makePlanView = mirevo::MakePlanView;
         return t;
     }();
     return &table;
