@@ -345,6 +345,30 @@ TEST(EditViewCaret, MouseGivesCaretWordParagraphAndControlSelections)
     EXPECT_TRUE(v.view.document()->body()->innerText().endsWith(u'z'));
 }
 
+// A double click selects the word with the blank after it only where the
+// blank is in the element the word ends in: a formatted word is taken
+// alone, so that reading the selection's format reads the word's.
+TEST(EditViewCaret, ADoubleClickedWordEndsAtItsElement)
+{
+    struct Case {
+        const char *name, *body, *word, *selected;
+    };
+    const Case cases[] = {
+        {"a blank in the same text", "<p>one two three</p>", "two", "two "},
+        {"a coloured word before a plain blank", "<p>one <span style=\"color:red\">two</span> three</p>", "two", "two"},
+        {"the blank inside the word's span", "<p>one <span style=\"color:red\">two </span>three</p>", "two", "two "},
+        {"a bold word, right to left", "<p dir=\"rtl\">\u078b\u07a8 <b>\u0788\u07ac</b> \u0780\u07a8</p>",
+         "\u0788\u07ac", "\u0788\u07ac"},
+    };
+    for (const Case &c : cases) {
+        EditView v(QString::fromUtf8(c.body));
+        TextRange word(v.view.document(), v.view.document()->body(), &v.view);
+        ASSERT_TRUE(word.findText(QString::fromUtf8(c.word))) << c.name;
+        QTest::mouseDClick(v.view.viewport(), Qt::LeftButton, {}, word.getBoundingClientRect().center().toPoint());
+        EXPECT_EQ(v.view.selection()->createRange().text(), QString::fromUtf8(c.selected)) << c.name;
+    }
+}
+
 TEST(EditViewCaret, CaretAndSelectionArePaintedOverTheContent)
 {
     EditView v(QStringLiteral("<p style='margin:10px'>painted text</p>"));

@@ -718,6 +718,16 @@ bool Editor::deleteBackward(bool word)
         }
     const TextFlow &f = flow();
     const int i = f.indexOf(at);
+    // A blank that shows as nothing (typed at a paragraph's end, before a
+    // break, after another blank) is the character before the caret: it
+    // goes alone, not the letter the text model has before it.
+    if (const Text *t = at.text(); !word && t && at.offset > 0 && isEditable(at)
+                                   && t->data()[at.offset - 1].isSpace() && f.indexOf({at.node, at.offset - 1}) == i) {
+        EditScope scope(this);
+        setCaretPosition(services().removeBetween({at.node, at.offset - 1}, at, scopeOf(at)));
+        scrollCaretIntoView();
+        return true;
+    }
     if (i <= 0)
         return false;
     int from = i - 1;
@@ -1291,6 +1301,15 @@ bool Editor::handleMouseDoubleClick(QMouseEvent *e)
                     r = back;
                 }
             }
+            // The blank after the word goes with it only inside the element
+            // the word ends in: a coloured word before a plain blank is
+            // selected alone, so that the selection reads the word's format.
+            TextRange word = r;
+            QString text = word.text();
+            while (!text.isEmpty() && text.back().isSpace() && word.moveEnd(QStringLiteral("character"), -1) == -1)
+                text.chop(1);
+            if (!word.isCollapsed() && word.end().container() != r.end().container())
+                r = word;
             setSelection(r.start(), r.end());
         }
     }
