@@ -42,7 +42,7 @@ void englishFiles(const TypeAssistFolder &f)
 
 } // namespace
 
-TEST(TypeAssistFrame, PhrasesAndCompletionsArePickedWithDigitsThatNeverReachTheText)
+TEST(TypeAssistFrame, PhrasesShowAfterABlankAndCompletionsArePickedWithDigitsThatNeverReachTheText)
 {
     FrameFixture t;
     englishFiles(t.files);
@@ -64,29 +64,54 @@ TEST(TypeAssistFrame, PhrasesAndCompletionsArePickedWithDigitsThatNeverReachTheT
     EXPECT_EQ(t.ta->tasuggestbox()->y(), qRound(line.lineTop + line.lineHeight));
     EXPECT_EQ(t.ta->tasuggestbox()->x(), qRound(t.caretRect().left()) + 50);
 
+    // The completions of "r", learnt before the word list's.
+    ASSERT_TRUE(t.typeAndWait(QStringLiteral("r")));
+    EXPECT_EQ(t.ta->tasuggestgrid()->Mode(), SuggestionGrid::Words);
+    EXPECT_EQ(t.rows(), QStringList{QStringLiteral("ran")});
     // A digit past the last row is swallowed too and hides the box.
     t.type(QStringLiteral("5"));
     EXPECT_FALSE(t.boxShown());
-    EXPECT_EQ(t.text(), QStringLiteral("the cat"));
-    // The key right after a swallowed digit gets its suggestions: the
-    // completions of "r", learnt before the word list's.
-    ASSERT_TRUE(t.typeAndWait(QStringLiteral("r")));
-    EXPECT_EQ(t.ta->tasuggestgrid()->Mode(), SuggestionGrid::Words);
+    EXPECT_EQ(t.text(), QStringLiteral("the cat r"));
+    // The key right after a swallowed digit gets its suggestions.
+    ASSERT_TRUE(t.typeAndWait(QStringLiteral("a")));
     EXPECT_EQ(t.rows(), QStringList{QStringLiteral("ran")});
     t.type(QStringLiteral("1"));
     EXPECT_EQ(t.text(), QStringLiteral("the cat ran"));
     EXPECT_FALSE(t.boxShown());
-
-    // A phrase picked after a blank goes in at the caret; typing goes on
-    // after it.
-    t.caretToEnd();
-    t.type(QStringLiteral("."));
-    ASSERT_TRUE(t.typeAndWait(QStringLiteral(" the cat ")));
-    ASSERT_FALSE(t.rows().isEmpty());
-    t.type(QStringLiteral("1"));
+    // Typing goes on after the word.
     t.type(QStringLiteral("!"));
-    EXPECT_EQ(t.text(), QStringLiteral("the cat ran. the cat sat on!"));
+    EXPECT_EQ(t.text(), QStringLiteral("the cat ran!"));
     t.settle();
+}
+
+// Numbers can be written with type assist on: a digit at a word's start
+// (phrases on show) or right after a digit (completions of the number on
+// show) is text; only a digit after a letter picks.
+TEST(TypeAssistFrame, DigitsAtAWordsStartOrRightAfterADigitAreTyped)
+{
+    FrameFixture t;
+    englishFiles(t.files);
+    t.files.addTrigrams({{QStringLiteral("x"), QStringLiteral("1st"), QStringLiteral("y"), 5},
+                         {QStringLiteral("x"), QStringLiteral("30th"), QStringLiteral("y"), 5},
+                         {QStringLiteral("x"), QStringLiteral("3rd"), QStringLiteral("y"), 4}});
+    t.open();
+    t.toggle();
+    const struct {
+        QString before, digit, after;
+    } cases[] = {
+        {QStringLiteral("the cat "), QStringLiteral("7"), QStringLiteral("the cat 7")},
+        {QStringLiteral(" 1"), QStringLiteral("2"), QStringLiteral("the cat 7 12")},
+        {QStringLiteral(" 3"), QStringLiteral("0"), QStringLiteral("the cat 7 12 30")},
+        {QStringLiteral(" 3r"), QStringLiteral("1"), QStringLiteral("the cat 7 12 30 3rd")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.before + c.digit).toStdString());
+        ASSERT_TRUE(t.typeAndWait(c.before));
+        ASSERT_TRUE(t.boxShown()) << "nothing on offer before the digit";
+        t.type(c.digit);
+        EXPECT_EQ(t.text(), c.after);
+        t.settle();
+    }
 }
 
 TEST(TypeAssistFrame, CompletionsReplaceTheTypedLettersAndKeepTheirCapital)

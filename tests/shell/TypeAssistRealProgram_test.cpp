@@ -137,7 +137,8 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
     ASSERT_TRUE(click(QPoint(400, 400)));  // into the text
 
     // Sentences written and saved are learnt.
-    const QString sentences = QStringLiteral("The quick brown fox jumps over the lazy dog. The weather is fine.");
+    const QString sentences =
+        QStringLiteral("The quick brown fox jumps over the lazy dog. The weather is fine on the 30th.");
     ASSERT_TRUE(type(sentences));
     ASSERT_EQ(saved(notes, ctrlS), sentences) << programOutput();
 
@@ -153,18 +154,29 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
     EXPECT_LT(g.numbers.right(), g.text.left() + 2) << "numbers not on the left: " << failureShot(shot, "phrase");
     EXPECT_GE(likeness(inkMask(shot, g.text), QStringLiteral("brown fox"), uiFont), 0.6)
         << failureShot(shot, "phrase");
-    // Picked with its digit, which never reaches the text.
-    ASSERT_TRUE(type(QStringLiteral("1")));
+    // At a word's start digits are text, though phrases are on offer: a
+    // number can be written.
+    ASSERT_TRUE(type(QStringLiteral("12 ")));
+    // A phrase is picked with the mouse.
+    ASSERT_TRUE(type(QStringLiteral("The quick ")));
+    g = gridAfterKeys(true, &shot);
+    ASSERT_TRUE(g.shown()) << "no suggestions after a blank: " << failureShot(shot, "phrase-again");
+    ASSERT_TRUE(click(g.text.center()));
     ASSERT_FALSE(gridAfterKeys(false, &shot).shown()) << "the box stayed: " << failureShot(shot, "picked");
-    // A word completed.
+    // A word completed with its digit.
     ASSERT_TRUE(type(QStringLiteral(" jumps ov")));
     g = gridAfterKeys(true, &shot);
     ASSERT_TRUE(g.shown()) << "no completions: " << failureShot(shot, "word");
     EXPECT_GE(likeness(inkMask(shot, g.text), QStringLiteral("over"), uiFont), 0.7) << failureShot(shot, "word");
     ASSERT_TRUE(type(QStringLiteral("1")));
     ASSERT_FALSE(gridAfterKeys(false, &shot).shown()) << "the box stayed: " << failureShot(shot, "completed");
-    ASSERT_TRUE(type(QStringLiteral("!")));
-    const QString english = sentences + QStringLiteral(" The quick brown fox jumps over!");
+    // Right after a digit a digit is text, though the number's
+    // completions are on offer.
+    ASSERT_TRUE(type(QStringLiteral(" 3")));
+    g = gridAfterKeys(true, &shot);
+    ASSERT_TRUE(g.shown()) << "no completions of 3: " << failureShot(shot, "number");
+    ASSERT_TRUE(type(QStringLiteral("0!")));
+    const QString english = sentences + QStringLiteral(" The quick 12 The quick brown fox jumps over 30!");
     EXPECT_EQ(saved(notes, ctrlS), english) << programOutput();
 
     // A Dhivehi document, handed over by a second start, typed on the
@@ -207,4 +219,10 @@ TEST(TypeAssistEndToEnd, EnglishAndDhivehiSuggestionsInTheRealProgram)
     ASSERT_TRUE(keys({QStringLiteral("10")}));
     ASSERT_FALSE(gridAfterKeys(false, &shot).shown()) << "the box stayed: " << failureShot(shot, "thaana-picked");
     EXPECT_EQ(saved(thaana, ctrlOnKeyOfS), expected.first()) << programOutput();
+    // A number after a blank, on the keys of 1 and 2 and again of 3 and 0:
+    // text, whatever the box offers.
+    ASSERT_TRUE(keys({QStringLiteral("space"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("space"),
+                      QStringLiteral("12"), QStringLiteral("19")}));
+    x.settledScreenshot();
+    EXPECT_EQ(saved(thaana, ctrlOnKeyOfS), expected.first() + QStringLiteral(" 12 30")) << programOutput();
 }

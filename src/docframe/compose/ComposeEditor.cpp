@@ -483,8 +483,10 @@ int ComposeEditor::com_le_emPreHandle(EditorEvent &event)
         if (hooks.InsertClipByShortcut)
             hooks.InsertClipByShortcut();
     }
-    if (keypress && typeAssist && suggestionsShown && event.keyCode >= '0' && event.keyCode <= '9') {
-        result = hooks.ChooseSuggestion && hooks.ChooseSuggestion(event.keyCode - '0') ? 1 : 0;
+    // A digit that picks no suggestion is typed (numbers are text).
+    if (keypress && typeAssist && suggestionsShown && event.keyCode >= '0' && event.keyCode <= '9'
+        && hooks.ChooseSuggestion && hooks.ChooseSuggestion(event.keyCode - '0')) {
+        result = 0;
         m_suggestionTookKey = true;
     }
     if (keypress && typeAssist && suggestionsShown && event.keyCode == KeyEsc) {

@@ -69,8 +69,9 @@ public:
         std::function<void(const QPoint &screenPos)> BuildSpellMenu;
         std::function<void()> CopyAsHtml;   // without it the editor's copy
         std::function<void()> PasteSpecial; // without it the editor's paste
-        // Type assist: whether it is on, choosing suggestion n (the result
-        // of the key), and the key press after the engine handled it.
+        // Type assist: whether it is on, choosing suggestion n with a digit
+        // (true when the digit picked one and is no text), and the key press
+        // after the engine handled it.
         std::function<bool()> TypeAssistOn;
         std::function<bool(int digit)> ChooseSuggestion;
         std::function<void(int key)> TypeAssistKeyPress;

@@ -85,8 +85,10 @@ TypeAssist::TypeAssist(TQWDocFrm &frame, NgramLearnerQueue *learner)
         m_editor = ed;
         ed->hooks.TypeAssistOn = [this] { return m_on; };
         ed->hooks.ChooseSuggestion = [this](int digit) {
+            if (!DigitPicksSuggestion())
+                return false;
             SelectSuggestionByKey(QChar(u'0' + digit));
-            return false;  // the digit never reaches the document
+            return true;  // the digit never reaches the document
         };
         ed->hooks.TypeAssistKeyPress = [this](int key) { TypeAssistKeyPress(key); };
         ed->hooks.AddToTypeAssist = [this](const QString &phrase) { return AddPhraseToTypeAssist(phrase); };
@@ -318,6 +320,12 @@ void TypeAssist::SelectSuggestionByKey(QChar digit)
     if (m_grid && n >= 1 && m_grid->RowCount() >= n)
         insertSuggestion(n - 1);
     hideBox();
+}
+
+bool TypeAssist::DigitPicksSuggestion() const
+{
+    return m_box && m_box->isVisible() && m_grid && m_grid->Mode() == SuggestionGrid::Words && !m_wordPrefix.isEmpty()
+        && !m_wordPrefix.back().isDigit() && !m_wordPrefix.back().isSpace();
 }
 
 void TypeAssist::insertSuggestion(int row)

@@ -66,6 +66,11 @@ public:
     void ShowSuggestionGrid();
     // Inserts suggestion 1..9, 0 for the tenth; hides the box in any case.
     void SelectSuggestionByKey(QChar digit);
+    // Whether a digit typed now picks a suggestion rather than being typed:
+    // only while the box shows completions of a word being typed whose last
+    // character is no digit. At a word's start (phrases on show) and right
+    // after a digit, digits are text: numbers can always be written.
+    bool DigitPicksSuggestion() const;
     // "Add to Type Assist": the phrase is learnt as one sentence. False
     // (with the message shown) when the language has no type-assist files.
     bool AddPhraseToTypeAssist(const QString &phrase);
