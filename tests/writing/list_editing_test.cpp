@@ -185,6 +185,11 @@ TEST(ListEditing, RestartNumberingAndContents)
         {"restart outside a list", P("a|"), restart("5", ":"), R"x(<p dir="ltr" name="parablock">a</p>)x"},
         {"separator markup stays text", C(I("1.", "a|")), restart("1", "\"><b>"), R"x(<div id="listcover" dir="ltr" olist="1" lvl="1" lstart="1" ltype="1" lseperator="&quot;><b>"><p listitem="1" bval="1&quot;><b>">a</p></div>)x"},
         {"contents", P("a|"), toc(), R"x(<p dir="ltr" name="parablock">a&nbsp;</p><div dir="ltr" toc="true" name="parablock" id="listcover"></div><p dir="ltr" name="parablock">&nbsp;</p>)x"},
+        // Never into a heading: before it with the caret at its start, else after it.
+        {"contents at a heading's start", "<h2 dir=ltr>|Title</h2>" P("b"), toc(), R"x(<p dir="ltr" name="parablock">&nbsp;</p><div dir="ltr" toc="true" name="parablock" id="listcover"></div><p dir="ltr" name="parablock">&nbsp;</p><h2 dir="ltr">Title</h2><p dir="ltr" name="parablock">b</p>)x"},
+        {"contents in a heading", "<h2 dir=ltr>Ti|tle</h2>" P("b"), toc(), R"x(<h2 dir="ltr">Title</h2><p dir="ltr" name="parablock">&nbsp;</p><div dir="ltr" toc="true" name="parablock" id="listcover"></div><p dir="ltr" name="parablock">&nbsp;</p><p dir="ltr" name="parablock">b</p>)x"},
+        {"contents at a heading's end", P("a") "<h1 dir=ltr>Title|</h1>", toc(), R"x(<p dir="ltr" name="parablock">a</p><h1 dir="ltr">Title</h1><p dir="ltr" name="parablock">&nbsp;</p><div dir="ltr" toc="true" name="parablock" id="listcover"></div><p dir="ltr" name="parablock">&nbsp;</p>)x"},
+        {"contents over a heading's text", "<h3 dir=ltr>T[it]le</h3>", toc(), R"x(<h3 dir="ltr">Title</h3><p dir="ltr" name="parablock">&nbsp;</p><div dir="ltr" toc="true" name="parablock" id="listcover"></div><p dir="ltr" name="parablock">&nbsp;</p>)x"},
         {"contents rtl", "<p dir=rtl name=parablock>a|</p>", toc(), R"x(<p dir="rtl" name="parablock">a&nbsp;</p><div dir="rtl" toc="true" name="parablock" id="listcover"></div><p dir="rtl" name="parablock">&nbsp;</p>)x", true},
     });
 }

@@ -7,6 +7,7 @@
 #include "engine/dom/Element.h"
 #include "engine/dom/Text.h"
 #include "engine/editing/Editor.h"
+#include "engine/editing/MarkupPointer.h"
 #include "engine/editing/MarkupServices.h"
 #include "engine/editing/Selection.h"
 #include "engine/view/HtmlView.h"
@@ -412,13 +413,44 @@ void ListsPart::RestartNumbering(const QString &start, const QString &separator)
 void ListsPart::InsertTableOfContents(const QString &caption)
 {
     ComposeEditor *ed = editor();
-    if (!ed || !view()->document() || !Frame().ComposeRoot())
+    engine::Document *doc = view()->document();
+    if (!ed || !doc || !Frame().ComposeRoot())
         return;
     const QString dir = rtl() ? QStringLiteral("rtl") : QStringLiteral("ltr");
     const QString paragraph = QStringLiteral("<p dir=%1 name=parablock>&nbsp;</p>").arg(dir);
+    const QString html = paragraph + QStringLiteral("<div ")
+                         + QStringLiteral(" dir=%1 toc=true name=parablock id=\"listcover\" ").arg(dir)
+                         + QStringLiteral("></div>") + paragraph;
     ed->CloseUndoStep();
-    ed->pastit(paragraph + QStringLiteral("<div ") + QStringLiteral(" dir=%1 toc=true name=parablock id=\"listcover\" ").arg(dir)
-               + QStringLiteral("></div>") + paragraph);
+    // The contents go beside a heading, never into it or through it:
+    // before it with the caret at its start, else after it.
+    Element *heading = nullptr;
+    bool atStart = false;
+    if (engine::Selection *sel = view()->selection(); sel && !sel->anchor().isNull()) {
+        const DomPosition at = sel->start();
+        for (engine::Node *n = at.node; n && n != Frame().ComposeRoot() && !heading; n = n->parentNode())
+            if (Element *e = n->asElement(); e && e->localName().size() == 2 && e->localName().front() == u'h'
+                                              && e->localName().back().isDigit()) {
+                heading = e;
+                atStart = sel->isCollapsed() && engine::comparePositions(at, engine::edit::firstPositionIn(e)) <= 0;
+            }
+    }
+    if (!heading) {
+        ed->pastit(html);
+    } else {
+        Element *parent = heading->parentElement();
+        const int index = heading->indexInParent() + (atStart ? 0 : 1);
+        {
+            ComposeEditor::EditUnit unit(*ed);
+            engine::MarkupPointer at(doc);
+            at.moveTo(parent, index);
+            unit.ms.insertHtml(html, at);
+        }
+        // The caret in the paragraph after the contents, as a paste leaves it.
+        const QList<engine::Node *> children = parent->childNodes();
+        if (engine::Node *after = children.value(index + 2))
+            view()->selection()->setCaret(engine::edit::firstPositionIn(after));
+    }
     closeStep(caption.isEmpty() ? ContentsCaption : caption);
 }
 
