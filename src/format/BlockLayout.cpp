@@ -3,10 +3,12 @@
 
 #include "format/LayoutFormatter.h"
 
+#include "engine/css/ComputedStyle.h"
 #include "engine/css/CssValues.h"
 #include "engine/css/StyleRule.h"
 #include "engine/css/StyleSheet.h"
 #include "engine/dom/Document.h"
+#include "engine/layout/RenderedDocument.h"
 #include "format/CssValueText.h"
 #include "services/LocalPictureRegistry.h"
 
@@ -296,10 +298,19 @@ void LayoutFormatter::ApplyBlockLayout()
     } else if (code == u"xosrelative") {
         appendPosition(rule, "relative");
     } else if (code == u"xosabsolute") {
-        appendPosition(rule, "absolute");
+        // Without a top of its own the box keeps the place it has now (its
+        // margin's top edge, as the box is laid out in the flow), so that
+        // it stays where it stands on its page.
         const QString top = style->getPropertyValue(u"top");
-        if (top.isEmpty() || top.compare(u"auto", Qt::CaseInsensitive) == 0)
-            style->setProperty(u"top", CssNumberOneDecimal(PixelsToCm(m_docs.pageTopPx)) + QStringLiteral("cm"));
+        const bool noTop = top.isEmpty() || top.compare(u"auto", Qt::CaseInsensitive) == 0;
+        double placed = m_docs.pageTopPx;
+        if (noTop && m_docs.layoutGeometry && element->ownerDocument() == m_docs.layoutGeometry->document()) {
+            const engine::CssLength &margin = element->computedStyle().margin[0];
+            placed = m_docs.layoutGeometry->offsetTop(element) - (margin.isFixed() ? margin.value : 0);
+        }
+        appendPosition(rule, "absolute");
+        if (noTop)
+            style->setProperty(u"top", QString::number(PixelsToCm(placed), 'f', 2) + QStringLiteral("cm"));
     } else if (code == u"xobgcolor" || code == u"xobgpic") {
         applyBackground(rule, layer);
     } else if (code == u"xobgalpha") {

@@ -92,8 +92,8 @@ TEST(FormatAppliers, BlockCodesWriteTheElementsRule)
          [](ttrvstylerec &r) { r.BackPicture.clear(); }, "COLOR: red"},
         {"xosrelative", "color: red", {}, "COLOR: red; POSITION: relative"},
         {"xosstatic", "position: absolute; color: red", {}, "COLOR: red; POSITION: static"},
-        // The top of the page on view, in centimetres.
-        {"xosabsolute", "color: red", {}, "COLOR: red; POSITION: absolute; TOP: 29.7cm"},
+        // Without the layout's geometry: the top of the page on view, in centimetres.
+        {"xosabsolute", "color: red", {}, "COLOR: red; POSITION: absolute; TOP: 29.71cm"},
         {"xosabsolute", "top: 1cm", {}, "TOP: 1cm; POSITION: absolute"},
     };
     for (const auto &c : cases) {
@@ -104,6 +104,34 @@ TEST(FormatAppliers, BlockCodesWriteTheElementsRule)
         EXPECT_EQ(blockCommand(x, QString::fromLatin1(c.code), c.fill), u"Layout Change");
         EXPECT_EQ(x.sheet()->rule(0)->cssText(), QString::fromUtf8(c.after));
         EXPECT_EQ(x.sheet()->ruleCount(), 1);
+    }
+}
+
+// "Absolute" on a block without a top of its own keeps it where it stands:
+// its top is where its margin's edge lies now, not the page's cut line.
+TEST(FormatAppliers, AbsoluteKeepsTheBlockWhereItStands)
+{
+    const struct {
+        const char *name, *body;
+    } cases[] = {
+        {"after two paragraphs", "<p>one</p><p>two</p><p id=e class=QW_AAAAAAAAAAA>three</p><p>four</p>"},
+        {"with margins of its own",
+         "<p>one</p><p id=e class=QW_AAAAAAAAAAA style='margin-top:30px;margin-bottom:20px'>two</p><p>three</p>"},
+        {"inside a division", "<div style='padding-top:13px'><p>one</p><p id=e class=QW_AAAAAAAAAAA>two</p></div>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutFixture x(QString::fromUtf8(c.body), QStringLiteral(".QW_AAAAAAAAAAA {color: red}"));
+        engine::RenderedDocument geometry(x.doc.get(), QSizeF(600, 800));
+        x.f.SetLayoutGeometry(&geometry);
+        // The page on view starts far below: no longer where the block goes.
+        x.f.SetPageTop(1123);
+        engine::Element *e = x.byId("e");
+        const int top = geometry.offsetTop(e), left = geometry.offsetLeft(e);
+        blockCommand(x, QStringLiteral("xosabsolute"));
+        EXPECT_TRUE(x.sheet()->rule(0)->cssText().contains(u"POSITION: absolute"));
+        EXPECT_EQ(geometry.offsetTop(e), top);
+        EXPECT_EQ(geometry.offsetLeft(e), left);
     }
 }
 

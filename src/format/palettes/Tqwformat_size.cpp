@@ -1,6 +1,8 @@
 #include "format/palettes/Tqwformat_size.h"
 
+#include "docframe/TQWDocFrm.h"
 #include "format/palettes/PaletteControls.h"
+#include "format/selection/SelectionFormat.h"
 #include "panels/controls/QWDecimalSpinEdit.h"
 
 #include <QGridLayout>
@@ -110,8 +112,14 @@ void Tqwformat_size::ButtonClick(QToolButton *button)
             const bool down = button->isChecked();
             Rec().*b.field = QString::fromLatin1(b.value);
             Send(KindBlock, b.code, down, button->text());
-            if (b.field == &ttrvstylerec::Position)
-                UpdateFormatPalettes();
+            // A position command moves the box: the palettes are read again
+            // from the selection (the top "Absolute" gave, say).
+            if (b.field == &ttrvstylerec::Position) {
+                if (auto *selection = DocFrame ? DocFrame->Part<SelectionFormat>() : nullptr)
+                    selection->ReadSelectionFormat();
+                else
+                    UpdateFormatPalettes();
+            }
             return;
         }
 }
