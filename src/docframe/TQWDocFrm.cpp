@@ -1,6 +1,8 @@
 #include "docframe/TQWDocFrm.h"
 
+#include "docframe/CaretLinePlace.h"
 #include "docframe/ComposePane.h"
+#include "docframe/DocPageControl.h"
 #include "docframe/DocPageView.h"
 #include "docframe/ListCovers.h"
 #include "engine/dom/Document.h"
@@ -475,6 +477,22 @@ void TQWDocFrm::QWDocUIChanging(int leaving)
         p->PageLeaving(leaving);
 }
 
+QRect TQWDocFrm::TipPlace(QSize size) const
+{
+    const int page = PageOnView();
+    engine::HtmlView *editor = page == PageCompose ? com_le : page == PageLayout ? lay_le : nullptr;
+    if (editor && editor->isVisible()) {
+        const CaretLine line = CaretLineOf(editor);
+        if (line.valid) {
+            const QRect place = PlaceBesideLine(editor, line, size, line.caretX);
+            return QRect(editor->viewport()->mapToGlobal(place.topLeft()), size);
+        }
+    }
+    const QWidget *area = QWDocUI ? QWDocUI->Page(page) : nullptr;
+    const QPoint at = area && area->isVisible() ? area->mapToGlobal(QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
+    return QRect(at, size);
+}
+
 void TQWDocFrm::QWDocUIChange()
 {
     const int page = PageOnView();
@@ -483,10 +501,13 @@ void TQWDocFrm::QWDocUIChange()
         p->PageEntering(page, left);
 
     if (page == PageFile && !QFileInfo::exists(UserDataFolder + QStringLiteral("file.mrk"))
-        && !UserDataFolder.isEmpty())
-        ShowDesktopAlert(0, 0, 300, 75, tr("This is the first time you have visited the File View"),
+        && !UserDataFolder.isEmpty()) {
+        const QRect tip = TipPlace(QSize(300, 75));
+        ShowDesktopAlert(tip.left(), tip.top(), tip.width(), tip.height(),
+                         tr("This is the first time you have visited the File View"),
                          tr("Click this message to view a short tutorial video about the File View"),
                          FileTipTarget, QStringLiteral("file.mrk"));
+    }
 
     if (m_researchView && page != PageResearch)
         m_researchView->PageLeft();

@@ -178,6 +178,11 @@ public:
     // ---- pages ----
     int PageOnView() const;      // index of the page on view
     bool ShowPage(int index);    // false when the page is hidden or unknown
+    // Where a first-visit tip of `size` goes on the page on view, on the
+    // screen: by the line being typed in the page's editor (below it, above
+    // it without room), else at the start of the page under the page tabs.
+    // Never over the page tabs or the line being typed.
+    QRect TipPlace(QSize size) const;
     // Leaving and entering a page (QWDocUI's change events).
     void QWDocUIChanging(int leaving);
     void QWDocUIChange();

@@ -339,14 +339,12 @@ void LayoutView::EnterLayoutView(int mode)
             m_desk->Recentre(f.pageview->width());
         return;
     }
+    bool showTip = false;
     if (mode == 2) {
         st.SetCurrentPage(0);
         ensureLayoutSheets();
-        if (f.PageOnView() == TQWDocFrm::PageLayout && !UserDataFolder.isEmpty()
-            && !QFileInfo::exists(UserDataFolder + QStringLiteral("layout.mrk")))
-            ShowDesktopAlert(0, 0, 330, 75, tr("This is the first time you have visited the Layout View"),
-                             tr("Click this message to view a short tutorial video about the Layout View"),
-                             LayoutTipTarget, QStringLiteral("layout.mrk"));
+        showTip = f.PageOnView() == TQWDocFrm::PageLayout && !UserDataFolder.isEmpty()
+                  && !QFileInfo::exists(UserDataFolder + QStringLiteral("layout.mrk"));
     }
     if (mode == 1 || mode == 2) {
         engine::Element *body = layoutBody();
@@ -378,6 +376,14 @@ void LayoutView::EnterLayoutView(int mode)
     placeEditors(BuildTemplate());
     st.SetLayoutCurrent(true);
     st.SetLayoutBuilt(true);
+    // The first visit's tip, once the page shows (by its first line).
+    if (showTip) {
+        const QRect tip = f.TipPlace(QSize(330, 75));
+        ShowDesktopAlert(tip.left(), tip.top(), tip.width(), tip.height(),
+                         tr("This is the first time you have visited the Layout View"),
+                         tr("Click this message to view a short tutorial video about the Layout View"),
+                         LayoutTipTarget, QStringLiteral("layout.mrk"));
+    }
 }
 
 void LayoutView::PaginateLayout()

@@ -4,8 +4,10 @@
 // table for the keyboard layout in use, and Speak needs a selection.
 #include "LanguageToolsTestSupport.h"
 
+#include "docframe/CaretLinePlace.h"
 #include "engine/dom/Document.h"
 #include "engine/editing/Selection.h"
+#include "engine/view/HtmlView.h"
 #include "language/tools/LanguageReport.h"
 #include "language/tools/SpeechOutput.h"
 #include "services/thaana/ThaanaText.h"
@@ -81,6 +83,16 @@ TEST(LanguageTools, TheBoxPreviewsItsThaanaInAHintAndTypingIsOneUndoStepPerWord)
     ASSERT_NE(tf.tools->Hint(), nullptr);
     EXPECT_EQ(tf.tools->Hint()->text(), PhoneticToThaana(LatinToPhonetic(QStringLiteral("raa "))));
     EXPECT_TRUE(tf.tools->Hint()->isVisible());
+    // By the caret, under the line it writes into, not over it.
+    {
+        engine::HtmlView *le = tf.frame->com_le;
+        const CaretLine line = CaretLineOf(le);
+        ASSERT_TRUE(line.valid);
+        const QRect onScreen(le->viewport()->mapToGlobal(line.line.topLeft()), line.line.size());
+        const QRect hint = tf.tools->Hint()->geometry();
+        EXPECT_FALSE(hint.intersects(onScreen));
+        EXPECT_EQ(hint.top(), onScreen.bottom() + 1);
+    }
     tf.type(QStringLiteral(" "));
     EXPECT_FALSE(tf.tools->InputHintShown());
     EXPECT_FALSE(tf.tools->Hint()->isVisible());

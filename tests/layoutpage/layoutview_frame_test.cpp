@@ -2,6 +2,7 @@
 // contents, giving the layout back, saving, and what a visit leaves.
 #include "LayoutFrameFixture.h"
 
+#include "docframe/CaretLinePlace.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "engine/editing/Selection.h"
 #include "engine/layout/RenderedDocument.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -497,6 +499,7 @@ TEST(LayoutViewFrame, RulerLensAndDeskClick)
 TEST(LayoutViewFrame, TheFirstVisitShowsTheTipOnce)
 {
     LayoutFrame lf(numberedParagraphs(3));
+    TQWDocFrm &f = *lf.frame;
     const QString marker = UserDataFolder + QStringLiteral("layout.mrk");
     QFile::remove(marker);
     AlertTarget.clear();
@@ -508,6 +511,13 @@ TEST(LayoutViewFrame, TheFirstVisitShowsTheTipOnce)
         if (auto *alert = qobject_cast<DesktopAlert *>(w); alert && alert->target() == LayoutView::LayoutTipTarget) {
             EXPECT_EQ(alert->header(), QStringLiteral("This is the first time you have visited the Layout View"));
             EXPECT_EQ(alert->size(), QSize(330, 75));
+            // Over neither the page tabs nor the line of the caret.
+            const QRect tabs(lf.frame->QWDocUI->TabBar()->mapToGlobal(QPoint(0, 0)), lf.frame->QWDocUI->TabBar()->size());
+            EXPECT_FALSE(alert->geometry().intersects(tabs));
+            const CaretLine line = CaretLineOf(f.lay_le);
+            ASSERT_TRUE(line.valid);
+            const QRect lineOnScreen(f.lay_le->viewport()->mapToGlobal(line.line.topLeft()), line.line.size());
+            EXPECT_FALSE(alert->geometry().intersects(lineOnScreen));
             alert->close();
             ++tips;
         }

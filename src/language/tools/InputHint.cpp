@@ -20,7 +20,7 @@ InputHint::InputHint(QWidget *parent) : QLabel(parent, Qt::ToolTip | Qt::Framele
     setPalette(p);
 }
 
-void InputHint::ShowAt(const QString &text, const QPoint &caretTop, bool rightToLeft)
+void InputHint::ShowAt(const QString &text, bool rightToLeft, const std::function<QPoint(QSize)> &place)
 {
     QFont f = QApplication::font();
     if (rightToLeft) {
@@ -37,7 +37,7 @@ void InputHint::ShowAt(const QString &text, const QPoint &caretTop, bool rightTo
     const int width = qMin(MaxWidth, textWidth);
     setFixedWidth(width);
     setFixedHeight(heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    move(rightToLeft ? caretTop.x() - width : caretTop.x(), caretTop.y());
+    move(place(size()));
     show();
     raise();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
 
+#include <functional>
+
 namespace mirevo {
 
 // The small window by the caret that previews what the language tools will
@@ -12,9 +14,9 @@ public:
 
     explicit InputHint(QWidget *parent = nullptr);
 
-    // Shows text with its top at caretTop (global coordinates); for a
-    // right-to-left document its right edge is at the caret, else its left.
-    void ShowAt(const QString &text, const QPoint &caretTop, bool rightToLeft);
+    // Shows text in a window of the size it needs, at the place `place`
+    // gives for that size (global coordinates).
+    void ShowAt(const QString &text, bool rightToLeft, const std::function<QPoint(QSize)> &place);
 };
 
 } // namespace mirevo

@@ -1,5 +1,6 @@
 #include "language/tools/LanguageTools.h"
 
+#include "docframe/CaretLinePlace.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
@@ -459,10 +460,14 @@ void LanguageTools::ShowInputHint(const QString &text)
         return;
     if (!m_hint)
         m_hint = new InputHint(&f);
-    QPoint at = le->viewport()->mapToGlobal(QPoint(0, 0));
-    if (engine::Selection *sel = le->selection(); sel && !sel->focus().isNull())
-        at = le->viewport()->mapToGlobal(le->caretRectAt(sel->focus()).topLeft().toPoint());
-    m_hint->ShowAt(text, at, f.File().IsRtl());
+    // Below the line being typed (above it without room), starting at the
+    // caret: right to left its right edge at the caret.
+    const bool rtl = f.File().IsRtl();
+    m_hint->ShowAt(text, rtl, [le, rtl](QSize size) {
+        const CaretLine line = CaretLineOf(le);
+        const QRect place = PlaceBesideLine(le, line, size, rtl ? line.caretX - size.width() : line.caretX);
+        return le->viewport()->mapToGlobal(place.topLeft());
+    });
     m_inputHintShown = true;
 }
 

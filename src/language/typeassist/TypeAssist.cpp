@@ -1,5 +1,6 @@
 #include "language/typeassist/TypeAssist.h"
 
+#include "docframe/CaretLinePlace.h"
 #include "docframe/TQWDocFrm.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
@@ -298,20 +299,12 @@ void TypeAssist::placeBox()
     const QWidget *room = le->viewport();
     const int width = qMin(qMax(MinBoxWidth, m_grid->PreferredWidth() + 2), qMax(MinBoxWidth, room->width()));
     const int height = m_grid->GridHeight() + BoxMargin + 1;
-    m_box->resize(width, height);
-    const QRectF caret = le->caret()->rect();
-    const engine::LineInfo line = le->editor()->lineInfo(le->caret()->displayPointer());
-    const int lineTop = qRound(line.valid ? line.lineTop : caret.top());
-    m_caretLineHeight = qRound(line.valid ? line.lineHeight : caret.height());
-    const int lineHeight = m_caretLineHeight;
-    // Below the caret's line; right to left the box ends by the caret.
-    int left = Frame().File().IsRtl() ? qRound(caret.left()) - width + 20 : qRound(caret.left()) + 50;
-    int top = lineTop + lineHeight;
-    // Kept whole on view: above the line when there is no room below.
-    left = qBound(0, left, qMax(0, room->width() - width));
-    if (top + height > room->height() && lineTop - height >= 0)
-        top = lineTop - height;
-    m_box->move(left, top);
+    const CaretLine line = CaretLineOf(le);
+    m_caretLineHeight = line.line.height();
+    // Below the caret's line (above it without room); right to left the box
+    // ends by the caret.
+    const int left = Frame().File().IsRtl() ? line.caretX - width + 20 : line.caretX + 50;
+    m_box->setGeometry(PlaceBesideLine(le, line, QSize(width, height), left));
 }
 
 void TypeAssist::SelectSuggestionByKey(QChar digit)

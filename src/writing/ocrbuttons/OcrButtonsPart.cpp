@@ -196,10 +196,13 @@ void OcrButtonsPart::OcrbtnClick(bool down)
     else
         f.ShowDocMessage(language + tr(" OCR data files missing"));
 
-    if (!UserDataFolder.isEmpty() && !QFileInfo::exists(UserDataFolder + QStringLiteral("ocr.mrk")))
-        ShowDesktopAlert(0, 0, 300, 75, tr("This is the first time you have visited the OCR Tool"),
+    if (!UserDataFolder.isEmpty() && !QFileInfo::exists(UserDataFolder + QStringLiteral("ocr.mrk"))) {
+        const QRect tip = f.TipPlace(QSize(300, 75));
+        ShowDesktopAlert(tip.left(), tip.top(), tip.width(), tip.height(),
+                         tr("This is the first time you have visited the OCR Tool"),
                          tr("Click this message to view a short tutorial video about the OCR Tool"), TipTarget,
                          QStringLiteral("ocr.mrk"));
+    }
 }
 
 void OcrButtonsPart::release()
