@@ -233,17 +233,19 @@ DocumentLifecycle::PageShown LayoutView::pageAsShown() const
     return {cover, {{layoutSheet, InnerMarkup(marginSheet), false, {}}}, MarginEditor(m_openMargin)->size()};
 }
 
-// The page content in a margin document looks as on its page: the
-// layout's default rules go in before the StyleRules it brought along.
+// A margin document shows its text, and the page content while its editor
+// is open, in the layout's default rules, as the layout editor and the
+// printed page do: a sheet of them before its StyleRules, kept there (the
+// same node, so that a kept layout still matches) and never stored.
 void LayoutView::showContentSheet(int k)
 {
     engine::Document *md = docOf(MarginEditor(k));
-    if (!md)
+    if (!md || !md->documentElement())
         return;
     engine::Element *master = masterSheetElement(md);
     std::shared_ptr<engine::NodeAnchor> &anchor = m_contentSheets[size_t(k - 1)];
     engine::Node *kept = anchor ? anchor->node : nullptr;
-    engine::Element *sheet = kept && kept->ownerDocument() == md && !kept->parentNode() ? kept->asElement() : nullptr;
+    engine::Element *sheet = kept && kept->ownerDocument() == md ? kept->asElement() : nullptr;
     if (!sheet) {
         sheet = md->createElement(QStringLiteral("style"));
         anchor = engine::AnchorOf(sheet);
@@ -251,14 +253,34 @@ void LayoutView::showContentSheet(int k)
     const QString rules = defaultRulesOf(docOf(Frame().lay_le));
     if (sheet->textContent() != rules)
         sheet->setInnerText(rules);
-    master->parentNode()->insertBefore(sheet, master);
+    if (sheet->parentNode() != master->parentNode() || sheet->nextSibling() != master)
+        master->parentNode()->insertBefore(sheet, master);
 }
 
-void LayoutView::hideContentSheet(int k)
+void LayoutView::showDefaultsInMargins()
 {
-    const std::shared_ptr<engine::NodeAnchor> &anchor = m_contentSheets[size_t(k - 1)];
-    if (engine::Node *sheet = anchor ? anchor->node : nullptr; sheet && sheet->parentNode())
-        sheet->parentNode()->removeChild(sheet);
+    for (int k = 1; k <= 4; ++k)
+        if (engine::Document *md = docOf(MarginEditor(k)); md && md->documentElement()) {
+            ProgramWrite pw({md});
+            showContentSheet(k);
+        }
+}
+
+void LayoutView::writeStreamsAsStored(std::array<QString, 6> &streams) const
+{
+    if (m_openMargin != 0)
+        writeStreamsAsClosed(streams);
+    for (int k = 1; k <= 4; ++k) {
+        const engine::Document *md = docOf(MarginEditor(k));
+        const std::shared_ptr<engine::NodeAnchor> &anchor = m_contentSheets[size_t(k - 1)];
+        const engine::Node *sheet = anchor ? anchor->node : nullptr;
+        if (k == m_openMargin || !md || !sheet || sheet->ownerDocument() != md || !sheet->parentNode()
+            || !sheet->isElement())
+            continue;
+        // Named so that the walk goes into the head, where it is left out.
+        streams[size_t(k) + 1] = EditorStreamHtmlWith(md, {{sheet->asElement(), std::nullopt, false, {}}},
+                                                      {sheet->asElement()});
+    }
 }
 
 // The program's own change of the selections: the page on view stays.
@@ -316,10 +338,8 @@ void LayoutView::openMargin(int k)
         m->setLayoutDonor(f.lay_le);
     // An autosave meanwhile stores each text where it belongs, its
     // thumbnail the page.
-    if (DocumentLifecycle *life = Lifecycle(f)) {
-        life->SetStreamsAsStored([this](std::array<QString, 6> &streams) { writeStreamsAsClosed(streams); });
+    if (DocumentLifecycle *life = Lifecycle(f))
         life->SetPageAsShown([this] { return pageAsShown(); });
-    }
 
     // The two editors change places; neither reloads.
     const QRect content = f.lay_le->geometry();
@@ -366,10 +386,8 @@ void LayoutView::closeMargin(int k)
     engine::Document *md = docOf(m);
     m_openMargin = 0;
     emptySelections({f.lay_le, m});
-    if (DocumentLifecycle *life = Lifecycle(f)) {
-        life->SetStreamsAsStored(nullptr);
+    if (DocumentLifecycle *life = Lifecycle(f))
         life->SetPageAsShown(nullptr);
-    }
     hideHighlightPanel();
     if (QWidget *bar = MarginDragBar(k))
         bar->hide();
@@ -386,7 +404,6 @@ void LayoutView::closeMargin(int k)
         if (!f.lay_le->restoreLayout())
             f.lay_le->adoptLayout(m, md->getElementById(u"margincover"), layoutBody());
         ProgramWrite pw({md});
-        hideContentSheet(k);
         auto restore = [](engine::Element *e, const std::optional<QString> &style) {
             if (!e)
                 return;

@@ -155,6 +155,9 @@ LayoutView::LayoutView(TQWDocFrm &frame) : QObject(&frame), FramePart(frame)
                                                  },
                                              .enabled = [this] { return CanRedoLayout(); }});
     updateUndoButtons();
+    // What the margin documents hold only for showing is never stored.
+    if (DocumentLifecycle *life = Lifecycle(f))
+        life->SetStreamsAsStored([this](std::array<QString, 6> &streams) { writeStreamsAsStored(streams); });
 
     connect(f.lay_le, &engine::HtmlView::scrolled, this, &LayoutView::laylescrolleventsHandlersOnScrollHandle);
     connect(f.lay_le, &engine::HtmlView::documentComplete, this, [this] { layoutLoaded(); });
@@ -366,6 +369,7 @@ void LayoutView::EnterLayoutView(int mode)
             m_placingCaret = placing;
         }
         fillMarginDocuments();
+        showDefaultsInMargins();
         if (!f.lay_le->isEditable())
             f.lay_le->setEditable(true);
         // New content: its pages are measured afresh.
@@ -373,6 +377,9 @@ void LayoutView::EnterLayoutView(int mode)
         if (f.PageOnView() == TQWDocFrm::PageLayout)
             f.lay_le->setFocus();
     }
+    // New defaults (from the style page) reach the margins too.
+    if (mode == 3)
+        showDefaultsInMargins();
     placeEditors(BuildTemplate());
     st.SetLayoutCurrent(true);
     st.SetLayoutBuilt(true);

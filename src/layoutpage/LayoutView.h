@@ -201,7 +201,11 @@ private:
     void writeStreamsAsClosed(std::array<QString, 6> &streams) const;
     DocumentLifecycle::PageShown pageAsShown() const;
     void showContentSheet(int k);
-    void hideContentSheet(int k);
+    // The layout's default rules into every margin document.
+    void showDefaultsInMargins();
+    // The streams as stored: without the margins' sheets of defaults, and
+    // each text in its own document while a margin editor is open.
+    void writeStreamsAsStored(std::array<QString, 6> &streams) const;
     void hideHighlightPanel();
     void emptySelections(std::initializer_list<engine::HtmlView *> views);
     void updateUndoButtons();
@@ -226,9 +230,10 @@ private:
     // The cover's style when the margin editor last closed, with the page
     // content's layout in that margin document kept aside (by margin).
     std::array<std::optional<QString>, 4> m_keptAlphaStyles;
-    // Per margin document: the sheet that gives the page content there the
-    // layout's own default rules while the editor is open (the same node
-    // each time, so that a kept layout of the content still matches).
+    // Per margin document: the sheet that gives its text, and the page
+    // content while its editor is open, the layout's own default rules (the
+    // same node each time, so that a kept layout of the content still
+    // matches); never stored.
     std::array<std::shared_ptr<engine::NodeAnchor>, 4> m_contentSheets;
     std::array<QWidget *, 4> m_dragBars{};
     LayoutUndo *m_undo = nullptr;

@@ -527,3 +527,41 @@ TEST(LayoutViewFrame, TheFirstVisitShowsTheTipOnce)
     lf.showLayout();
     EXPECT_TRUE(AlertTarget.isEmpty());
 }
+
+// A margin shows its text in the faces it is edited and printed in: the
+// layout's default rules reach the margin documents, which store them not.
+TEST(MarginFaces, AHeaderReadsAlikeInItsPanelAndItsEditor)
+{
+    LayoutFrame lf(numberedParagraphs(3), QStringLiteral("<P>Header words</P>"));
+    lf.showLayout();
+    TQWDocFrm &f = *lf.frame;
+    auto headerP = [](engine::Document *d) {
+        for (engine::Element *p : d->body()->getElementsByTagName(u"p"))
+            if (p->innerText() == u"Header words")
+                return p;
+        return static_cast<engine::Element *>(nullptr);
+    };
+    engine::Element *shown = headerP(lf.marginDoc(f.topmarginle));
+    ASSERT_NE(shown, nullptr);
+    const engine::ComputedStyle panel = shown->computedStyle();
+    lf.view->ToggleMarginEditor(1);
+    settle();
+    engine::Element *edited = headerP(lf.layoutDoc());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->computedStyle().fontFamilies, panel.fontFamilies);
+    EXPECT_EQ(edited->computedStyle().fontSize, panel.fontSize);
+    EXPECT_EQ(panel.fontFamilies.value(0), QStringLiteral("DejaVu Sans"));
+    // Saved while the editor is open and after it closed: the margin's
+    // stream holds its own sheet alone.
+    ASSERT_EQ(lf.life->Save(), SaveOutcome::Saved);
+    EXPECT_EQ(lf.saved().editorHtml[2].count(QStringLiteral("<STYLE"), Qt::CaseInsensitive), 1);
+    if (lf.view->OpenMarginEditor() != 0)
+        lf.view->ToggleMarginEditor(1);
+    settle();
+    EXPECT_EQ(headerP(lf.marginDoc(f.topmarginle)), shown);
+    EXPECT_EQ(shown->computedStyle().fontFamilies, panel.fontFamilies);
+    ASSERT_EQ(lf.life->Save(), SaveOutcome::Saved);
+    const DocumentContent saved = lf.saved();
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(saved.editorHtml[size_t(i)].count(QStringLiteral("<STYLE"), Qt::CaseInsensitive), 1) << i;
+}

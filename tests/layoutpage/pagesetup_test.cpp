@@ -451,8 +451,10 @@ TEST(MarginEditor, TheDimmedPageLooksAsThePage)
             ASSERT_TRUE(page.at(3).text.contains(QStringLiteral("many more"))) << page.at(3).text.toStdString();
         }
     }
-    // the margin texts keep their own look and their documents their streams
-    EXPECT_EQ(f.topmarginle->document()->head()->getElementsByTagName(u"style").size(), 1);
+    // the margin documents show the layout's defaults (one sheet of them,
+    // before their own) and store their own sheet alone
+    EXPECT_EQ(f.topmarginle->document()->head()->getElementsByTagName(u"style").size(), 2);
+    EXPECT_EQ(layoutStreams(lf)[1].count(QStringLiteral("<style"), Qt::CaseInsensitive), 1);
 }
 
 TEST(MarginEditor, OpeningAndClosingByDoubleClickKeepTheWritersPlace)
