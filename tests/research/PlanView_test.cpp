@@ -11,7 +11,9 @@
 #include "PlanFixture.h"
 
 #include "engine/dom/Document.h"
+#include "engine/editing/Editor.h"
 #include "engine/editing/Selection.h"
+#include "engine/view/HtmlView.h"
 #include "services/DesktopAlert.h"
 #include "services/SqliteDb.h"
 
@@ -133,6 +135,38 @@ TEST(PlanViewPartNotes, UndoTakesThemAwayAndUnchangedEditorsMarkNothing)
     EXPECT_FALSE(t.f->Modified());
 }
 
+
+// Typed into the notes editor of one part: another part's notes start with
+// the caret at their start, nothing selected, and the editor's Undo can't
+// bring the first part's typing into them.
+TEST(PlanViewPartNotes, EachPartsNotesStartAfreshInTheEditor)
+{
+    ObjectsFixture t(QStringLiteral("<H1>Title</H1><P>Body text</P>"));
+    PartNotesPanel notes;
+    notes.SetFrame(t.f);
+    notes.InitEditors(false);
+    engine::Element *title = partAt(t, QStringLiteral("Title"));
+    engine::Element *body = partAt(t, QStringLiteral("Body"));
+    body->setAttribute(QStringLiteral("qwNotes"), QStringLiteral("Body notes"));
+
+    notes.LoadPartNotes(title);
+    engine::HtmlView *ed = notes.noteswb;
+    ed->selection()->setCaret(engine::DomPosition{ed->document()->body(), 0});
+    ASSERT_TRUE(ed->editor()->insertText(QStringLiteral("Typed for the title")));
+    notes.LoadPartNotes(body);
+    EXPECT_EQ(notes.NotesText(), QStringLiteral("Body notes"));
+    EXPECT_TRUE(ed->selection()->isCollapsed());
+    EXPECT_FALSE(ed->editor()->canUndo());
+    ed->editor()->undo();
+    EXPECT_EQ(notes.NotesText(), QStringLiteral("Body notes"));
+
+    // Back at the title: its notes, the caret at their start.
+    notes.LoadPartNotes(title);
+    EXPECT_EQ(title->getAttribute(u"qwNotes"), QStringLiteral("Typed for the title"));
+    EXPECT_EQ(notes.NotesText(), QStringLiteral("Typed for the title"));
+    EXPECT_TRUE(ed->selection()->isCollapsed());
+    EXPECT_EQ(ed->selection()->focus().offset, 0);
+}
 TEST(PlanViewPage, OneViewHoldsTheComposeViewAndFollowsTheCaret)
 {
     PlanFixture t(QStringLiteral("<H1>Title</H1><H2>Chapter</H2><P>Body text</P>"));

@@ -88,8 +88,11 @@ void PartNotesPanel::SetFrame(TQWDocFrm *frame)
         frame->AddPart<PartNotesOutput>(this);
 }
 
-QString PartNotesPanel::EditorPage(bool rtl)
+QString PartNotesPanel::EditorPage(bool rtl, const QString &text)
 {
+    QString body = text.toHtmlEscaped();
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    body.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     return QStringLiteral("<html><head><meta http-equiv=\"X-UA-Compatible\" content=\"IE=8\" />"
                           "<meta http-equiv=\"Content-Language\" content=\"en-us\">"
                           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">"
@@ -98,11 +101,12 @@ QString PartNotesPanel::EditorPage(bool rtl)
                          "height:94%;}html { height:100%;width:100%;}")
         + QStringLiteral("</style></head><body style=\"width:98%;background-color:#FEFFF2;\" id=\"qwd_comtmplt\" dir=\"")
         + (rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"))
-        + QStringLiteral("\" contenteditable=\"true\"></body></html>");
+        + QStringLiteral("\" contenteditable=\"true\">") + body + QStringLiteral("</body></html>");
 }
 
 void PartNotesPanel::InitEditors(bool rtl)
 {
+    m_rtl = rtl;
     const QString page = EditorPage(rtl);
     for (engine::HtmlView *v : {sourceswb, noteswb}) {
         v->setHtml(page);
@@ -113,10 +117,10 @@ void PartNotesPanel::InitEditors(bool rtl)
 
 void PartNotesPanel::setBodyText(engine::HtmlView *view, const QString &text)
 {
-    engine::Document *doc = view->document();
-    engine::Element *body = doc ? doc->body() : nullptr;
-    if (body)
-        body->setInnerText(text);
+    // A page of its own: the editor's Undo and selection start afresh, the
+    // caret at the start (nothing of the part shown before to undo).
+    view->setHtml(EditorPage(m_rtl, text));
+    view->setEditable(true);
 }
 
 QString PartNotesPanel::bodyText(const engine::HtmlView *view)

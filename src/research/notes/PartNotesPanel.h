@@ -32,8 +32,9 @@ public:
     // The frame whose compose document the notes are written to.
     void SetFrame(TQWDocFrm *frame);
 
-    // The page both editors start with, in the document's direction.
-    static QString EditorPage(bool rtl);
+    // The page of an editor, in the document's direction, holding text
+    // (plain text, lines kept).
+    static QString EditorPage(bool rtl, const QString &text = QString());
     // Loads EditorPage into sourceswb and noteswb.
     void InitEditors(bool rtl);
 
@@ -65,7 +66,7 @@ protected:
 private:
     void show(const QString &notes, const QString &sources, const QString &about);
     void store(const QString &attribute, const QString &value, const QString &shown, const QString &caption);
-    static void setBodyText(engine::HtmlView *view, const QString &text);
+    void setBodyText(engine::HtmlView *view, const QString &text);
     static QString bodyText(const engine::HtmlView *view);
 
     QPointer<TQWDocFrm> m_frame;
@@ -74,6 +75,7 @@ private:
     QString m_notesAttr, m_sourcesAttr, m_aboutAttr;
     QString m_notesShown, m_sourcesShown, m_aboutShown;
     bool m_storing = false;
+    bool m_rtl = false;
 };
 
 } // namespace mirevo
