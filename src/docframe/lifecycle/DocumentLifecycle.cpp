@@ -1071,6 +1071,11 @@ void DocumentLifecycle::StoreMarginNotes(const QString &top, const QString &bott
     df.SetRightMarginNote(right);
 }
 
+void DocumentLifecycle::SetResearchBrowsers(const std::array<BrowserRec, 11> &browsers)
+{
+    Frame().File().SetResearchBrowsers(browsers);
+}
+
 void DocumentLifecycle::SetPageTemplate(const LayoutPage &page)
 {
     if (page == Frame().LayoutState().PageTemplate())

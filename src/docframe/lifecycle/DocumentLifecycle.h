@@ -112,6 +112,10 @@ public:
     // of the map is reported, as it is no step of the compose history.
     void SetPlanData(const QString &mapXml);
     void StoreMarginNotes(const QString &top, const QString &bottom, const QString &left, const QString &right);
+    // The Research view's addresses and history flags (docstream 16 keeps
+    // the addresses). Browsing is no change of the document: nothing is
+    // reported, and the next save writes them.
+    void SetResearchBrowsers(const std::array<BrowserRec, 11> &browsers);
     // Elements of the compose document that are shown but never stored
     // (the margin-notes block): a save writes docstream 1 without them.
     using ShownOnly = std::function<QList<const engine::Element *>()>;

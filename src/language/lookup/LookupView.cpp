@@ -1,6 +1,6 @@
 #include "language/lookup/LookupView.h"
 
-#include "services/InternalHost.h"
+#include "services/WebPageRules.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -12,11 +12,7 @@ namespace mirevo {
 
 bool LookupAllows(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("data")
-        && scheme != QLatin1String("blob"))
-        return false;
-    return url.host().compare(QLatin1String(InternalHost), Qt::CaseInsensitive) != 0;
+    return WebPageMayLoad(url);
 }
 
 namespace {
