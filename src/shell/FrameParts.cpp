@@ -73,15 +73,19 @@ ComposePane *MakeInfoPane(TQWDocFrm &frame, QWidget *parent)
     return MakeInformationPane(frame, parent, InformationPaneHooks(frame));
 }
 
-// The Plan view lives in the web views module, loaded on its first visit.
-DocPageView *MakePlanViewFromModule(TQWDocFrm &frame, QWidget *parent)
+// The Plan and Research views live in the web views module, loaded on the
+// first visit of either page.
+TQWDocFrm::ViewFactory ViewFromModule(DocPageView *(*WebViewsModule::*maker)(TQWDocFrm &, QWidget *),
+                                      const QString &cantShow)
 {
-    QString error;
-    const WebViewsModule *views = LoadWebViewsModule(&error);
-    if (views && views->makePlanView)
-        return views->makePlanView(frame, parent);
-    frame.ShowDocMessage(error.isEmpty() ? QObject::tr("The Plan page can't be shown") : error);
-    return nullptr;
+    return [maker, cantShow](TQWDocFrm &frame, QWidget *parent) -> DocPageView * {
+        QString error;
+        const WebViewsModule *views = LoadWebViewsModule(&error);
+        if (views && views->*maker)
+            return (views->*maker)(frame, parent);
+        frame.ShowDocMessage(error.isEmpty() ? cantShow : error);
+        return nullptr;
+    };
 }
 
 } // namespace
@@ -182,7 +186,10 @@ void InstallFrameParts(TQWDocFrm &frame)
     });
     frame.AddPart<OcrButtonsPart>();
     frame.SetOcrPageFactory(MakeOcrPage);
-    frame.SetViewFactory(TQWDocFrm::PagePlan, MakePlanViewFromModule);
+    frame.SetViewFactory(TQWDocFrm::PagePlan,
+                         ViewFromModule(&WebViewsModule::makePlanView, QObject::tr("The Plan page can't be shown")));
+    frame.SetViewFactory(TQWDocFrm::PageResearch, ViewFromModule(&WebViewsModule::makeResearchView,
+                                                                 QObject::tr("The Research page can't be shown")));
 }
 
 TQWDocFrm *BuildDocFrame(QWidget *parent)

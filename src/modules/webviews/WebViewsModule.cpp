@@ -3,6 +3,7 @@
 #include "docframe/ViewModules.h"
 #include "language/lookup/LookupView.h"
 #include "research/plan/Tqw_planfrm.h"
+#include "research/view/Tqw_researchfrm.h"
 
 extern "C" Q_DECL_EXPORT const mirevo::WebViewsModule *mirevo_webviews_module()
 {
@@ -10,6 +11,7 @@ extern "C" Q_DECL_EXPORT const mirevo::WebViewsModule *mirevo_webviews_module()
         mirevo::WebViewsModule t;
         t.makeLookupView = mirevo::MakeLookupView;
         t.makePlanView = mirevo::MakePlanView;
+        t.makeResearchView = mirevo::MakeResearchView;
         return t;
     }();
     return &table;
