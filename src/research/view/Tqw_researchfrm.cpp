@@ -1,6 +1,7 @@
 #include "research/view/Tqw_researchfrm.h"
 
 #include "docframe/TQWDocFrm.h"
+#include "docframe/ViewModules.h"
 #include "docframe/compose/ComposeEditor.h"
 #include "docframe/lifecycle/DocumentLifecycle.h"
 #include "engine/dom/Document.h"
@@ -183,9 +184,11 @@ QWidget *Tqw_researchfrm::buildGathering()
     playertab = new QWidget;
     playertab->setObjectName(QStringLiteral("playersheet"));
     auto *playerCol = column(playertab);
-    auto *soon = new QLabel(tr("The transcription player is not part of this version."), playertab);
-    soon->setAlignment(Qt::AlignCenter);
-    playerCol->addWidget(soon);
+    // The player comes from its own module when its tab is first shown.
+    m_playerNote = new QLabel(playertab);
+    m_playerNote->setAlignment(Qt::AlignCenter);
+    m_playerNote->hide();
+    playerCol->addWidget(m_playerNote);
     infowb->addTab(playertab, tr("Transcription Player"));
     connect(infowb, &QTabWidget::currentChanged, this, &Tqw_researchfrm::infowbChange);
     gathersplit->addWidget(infowb);
@@ -378,6 +381,8 @@ void Tqw_researchfrm::infowbChange()
     if (tab < 0 || tab >= SearchTabCount) {
         backbtn->setEnabled(false);
         Forwardbtn->setEnabled(false);
+        if (tab == PlayerTabIndex && isVisible())
+            showPlayer();
         return;
     }
     if (isVisible())
@@ -683,9 +688,44 @@ void Tqw_researchfrm::outlineEntryChosen(engine::Element *element)
     LoadPartNotes(element);
 }
 
-void Tqw_researchfrm::PageLeft() { StorePartNotes(); }
+void Tqw_researchfrm::PageLeft()
+{
+    StorePartNotes();
+    if (m_player && m_playerModule->playerPageLeft)
+        m_playerModule->playerPageLeft(m_player);
+}
 
-void Tqw_researchfrm::FreeAudioPlayer() {}
+// ---- the transcription player ----
+
+void Tqw_researchfrm::showPlayer()
+{
+    if (!m_player) {
+        if (!DocFrame)
+            return;
+        QString error;
+        m_playerModule = LoadPlayerModule(&error);
+        if (!m_playerModule || !m_playerModule->makePlayerTab) {
+            m_playerModule = nullptr;
+            m_playerNote->setText(error.isEmpty() ? tr("The transcription player can't be shown") : error);
+            m_playerNote->show();
+            return;
+        }
+        m_player = m_playerModule->makePlayerTab(*DocFrame, playertab);
+        if (!m_player)
+            return;
+        m_playerNote->hide();
+        playertab->layout()->addWidget(m_player);
+        m_player->show();
+    }
+    if (m_playerModule->playerPageShown)
+        m_playerModule->playerPageShown(m_player);
+}
+
+void Tqw_researchfrm::FreeAudioPlayer()
+{
+    if (m_player && m_playerModule->freeAudioPlayer)
+        m_playerModule->freeAudioPlayer(m_player);
+}
 
 void Tqw_researchfrm::helpboxEntered()
 {

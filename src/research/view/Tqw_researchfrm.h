@@ -28,6 +28,7 @@ class HtmlView;
 class CollectionTree;
 class DocOutlineTree;
 class MendeleyBar;
+struct PlayerModule;
 class PartNotesPanel;
 class ResearchBrowser;
 class ViewMessageList;
@@ -82,6 +83,10 @@ public:
     std::function<QString(const FileQuestion &)> AskForFile;
     // The desktop's browser; tests look at what it would open.
     std::function<void(const QUrl &)> OpenOutside;
+
+    // The player's tab (from the player module); null until the player tab
+    // was first shown, or when the module can't be loaded.
+    QWidget *PlayerTab() const { return m_player; }
 
     // The browser of a search tab; null until the tab was first shown.
     ResearchBrowser *Browser(int tab) const;
@@ -147,6 +152,7 @@ private:
     void outlineEntryChosen(engine::Element *element);
     void helpboxEntered();
     engine::Element *caretPart() const;
+    void showPlayer();
 
     SearchServices m_services;
     std::array<ResearchBrowser *, SearchTabCount> m_browsers{};
@@ -155,6 +161,9 @@ private:
     // A failed search is told once, not once per service.
     bool m_failureTold = false;
     engine::ElementHandle m_lastCaretPart;
+    const PlayerModule *m_playerModule = nullptr;
+    QPointer<QWidget> m_player;
+    QLabel *m_playerNote = nullptr;
 };
 
 // The Research view's maker (the web views module gives it to the frame).
