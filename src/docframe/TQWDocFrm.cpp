@@ -248,22 +248,34 @@ void TQWDocFrm::buildFilePage()
     sPageControl1 = new QTabWidget(activities);
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
     sPageControl1->tabBar()->hide();
+    // One toggle group: the button of the sheet on view is down.
     int tab = 0;
-    for (auto [button, name, caption] : {std::tuple{&exportbtn, "exportbtn", tr("Export")},
-                                         std::tuple{&sendtobtn, "sendtobtn", tr("Send To")},
-                                         std::tuple{&passwordbtn, "passwordbtn", tr("Password")},
-                                         std::tuple{&publishbtn, "publishbtn", tr("Publish")}}) {
+    for (auto [button, name, caption] : {std::tuple{&sSpeedButton18, "sSpeedButton18", tr("Export")},
+                                         std::tuple{&sSpeedButton19, "sSpeedButton19", tr("Send To")},
+                                         std::tuple{&sSpeedButton20, "sSpeedButton20", tr("Password")},
+                                         std::tuple{&sSpeedButton21, "sSpeedButton21", tr("Publish")}}) {
         *button = new QToolButton(activities);
         (*button)->setObjectName(QString::fromLatin1(name));
         (*button)->setText(caption);
+        (*button)->setProperty("Tag", tab + 1);
+        (*button)->setCheckable(true);
+        (*button)->setAutoExclusive(true);
         (*button)->hide();
         actRow->addWidget(*button);
         auto *sheet = new QWidget;
+        if (tab == int(FileActivity::SendTo))
+            sheet->setObjectName(QStringLiteral("sendtab"));
         columnOf(sheet);
         sPageControl1->addTab(sheet, caption);
         connect(*button, &QToolButton::clicked, sPageControl1, [this, tab] { sPageControl1->setCurrentIndex(tab); });
         ++tab;
     }
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        QToolButton *buttons[] = {sSpeedButton18, sSpeedButton19, sSpeedButton20, sSpeedButton21};
+        if (i >= 0 && i < 4)
+            buttons[i]->setChecked(true);
+    });
+    sSpeedButton18->setChecked(true);
     actRow->addStretch(1);
     actCol->addWidget(sPageControl1, 1);
     right->addWidget(activities, 1);
@@ -430,13 +442,17 @@ void TQWDocFrm::buildLayoutPage()
 
 QWidget *TQWDocFrm::FileActivitySheet(FileActivity activity)
 {
-    QToolButton *buttons[] = {exportbtn, sendtobtn, passwordbtn, publishbtn};
+    QToolButton *buttons[] = {sSpeedButton18, sSpeedButton19, sSpeedButton20, sSpeedButton21};
     const int i = int(activity);
     if (i < 0 || i > 3)
         return nullptr;
     buttons[i]->show();
     if (QWidget *group = sPageControl1->parentWidget())
         group->show();
+    // The group opens on its first filled sheet.
+    const int current = sPageControl1->currentIndex();
+    if (current < 0 || i < current || buttons[current]->isHidden())
+        sPageControl1->setCurrentIndex(i);
     return sPageControl1->widget(i);
 }
 

@@ -270,12 +270,14 @@ public:
     QLineEdit *titletxt = nullptr, *authortxt = nullptr, *versiontxt = nullptr, *summarytxt = nullptr,
               *keywordstxt = nullptr, *Companytxt = nullptr;
     QLabel *createddatetxt = nullptr, *sizetxt = nullptr, *saveddatetxt = nullptr;
-    // "Export", "Send To", "Password", "Publish" switch the hidden tabs of
-    // sPageControl1. A button and its group show once its sheet is asked
-    // for with FileActivitySheet.
+    // The toggle buttons "Export", "Send To", "Password", "Publish" (Tags 1
+    // to 4) switch the hidden tabs of sPageControl1 (the second is
+    // "sendtab"). A button and its group show once its sheet is asked for
+    // with FileActivitySheet; the group opens on its first filled sheet.
     enum class FileActivity { Export = 0, SendTo = 1, Password = 2, Publish = 3 };
     QWidget *FileActivitySheet(FileActivity activity);
-    QToolButton *exportbtn = nullptr, *sendtobtn = nullptr, *passwordbtn = nullptr, *publishbtn = nullptr;
+    QToolButton *sSpeedButton18 = nullptr, *sSpeedButton19 = nullptr, *sSpeedButton20 = nullptr,
+                *sSpeedButton21 = nullptr;
     QTabWidget *sPageControl1 = nullptr;
     QWidget *sPanel3 = nullptr; // the File page's content, under the OCR page while OCR is down
     QGroupBox *bindergroup = nullptr;

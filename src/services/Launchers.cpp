@@ -254,14 +254,17 @@ QString FindOutsideProgram(const QString &name, const QStringList &folders)
     return QStandardPaths::findExecutable(name);
 }
 
+QString OutsideProgramOrStandIn(const char *variable, const QString &name)
+{
+    const QString named = qEnvironmentVariable(variable);
+    if (!named.isEmpty())
+        return QFileInfo(named).isAbsolute() ? named : FindOutsideProgram(named);
+    return FindOutsideProgram(name);
+}
+
 QString DocumentConverterProgram()
 {
-    static const QString found = [] {
-        const QString named = qEnvironmentVariable(ConverterVariable);
-        if (!named.isEmpty())
-            return QFileInfo(named).isAbsolute() ? named : FindOutsideProgram(named);
-        return FindOutsideProgram(QStringLiteral("abiword"));
-    }();
+    static const QString found = OutsideProgramOrStandIn(ConverterVariable, QStringLiteral("abiword"));
     return found;
 }
 

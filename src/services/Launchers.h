@@ -131,6 +131,9 @@ private:
 // Absolute path of an outside program: the first executable file named
 // name in the given folders, then on PATH. Empty when not found.
 QString FindOutsideProgram(const QString &name, const QStringList &folders = {});
+// The program the environment variable names (an absolute path, or a name
+// looked up on PATH), else the program called name found on PATH.
+QString OutsideProgramOrStandIn(const char *variable, const QString &name);
 
 // The document converter that the exports and the import run: abiword, or
 // the program the environment variable MIREVO_CONVERTER names (a name is

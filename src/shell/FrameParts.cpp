@@ -8,6 +8,7 @@
 #include "exchange/clipboard/ClipboardPart.h"
 #include "exchange/export/Export.h"
 #include "exchange/import/Import.h"
+#include "exchange/send/SendTo.h"
 #include "exchange/printing/Printing.h"
 #include "format/FormatCommands.h"
 #include "format/LayoutEditDesigner.h"
@@ -160,6 +161,7 @@ void InstallFrameParts(TQWDocFrm &frame)
     frame.AddPart<Printing>();
     frame.AddPart<Exporter>();
     frame.AddPart<Importer>();
+    frame.AddPart<SendToPart>();
     frame.AddPart<TypeAssist>(ProgramWorkers::Current() ? &ProgramWorkers::Current()->Learner() : nullptr);
     // After type assist: autocorrect runs from its key hook.
     frame.AddPart<LiveSpelling>();

@@ -442,8 +442,8 @@ TEST(FrameShell, FileActivitiesShowOnlyWhenTheirSheetIsFilled)
     QWidget *sheet = frame.FileActivitySheet(TQWDocFrm::FileActivity::Password);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(group->isVisible());
-    EXPECT_TRUE(frame.passwordbtn->isVisible());
-    EXPECT_FALSE(frame.exportbtn->isVisible());
-    frame.passwordbtn->click();
+    EXPECT_TRUE(frame.sSpeedButton20->isVisible());
+    EXPECT_FALSE(frame.sSpeedButton18->isVisible());
+    frame.sSpeedButton20->click();
     EXPECT_EQ(frame.sPageControl1->currentWidget(), sheet);
 }

@@ -256,12 +256,13 @@ void DocumentLifecycle::buildFilePageControls()
     connect(publishgobtn, &QToolButton::clicked, this, &DocumentLifecycle::Publish);
 
     // The activities group shows once it has a filled sheet, on the first one.
-    for (QToolButton *b : {f.passwordbtn, f.publishbtn})
+    for (QToolButton *b : {f.sSpeedButton20, f.sSpeedButton21})
         if (b)
             b->show();
     if (auto *group = f.findChild<QGroupBox *>(QStringLiteral("fileactivities")))
         group->show();
-    const bool earlierFilled = (f.exportbtn && !f.exportbtn->isHidden()) || (f.sendtobtn && !f.sendtobtn->isHidden());
+    const bool earlierFilled = (f.sSpeedButton18 && !f.sSpeedButton18->isHidden())
+        || (f.sSpeedButton19 && !f.sSpeedButton19->isHidden());
     if (!earlierFilled)
         f.sPageControl1->setCurrentIndex(2);
 }
