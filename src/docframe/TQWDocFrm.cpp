@@ -486,6 +486,9 @@ void TQWDocFrm::QWDocUIChanging(int leaving)
 {
     QWDocUI->Tag = leaving;
     m_fileFocus = FileP->focusWidget();
+    // The text keeps the keyboard when it goes along into Plan or Research.
+    const QWidget *focused = QApplication::focusWidget();
+    m_composeFocused = focused && (focused == com_le || com_le->isAncestorOf(focused));
     // The layout desk paints nothing until the Layout page was built once.
     if (pageviewTag == 0)
         pageview->setUpdatesEnabled(false);
@@ -631,6 +634,8 @@ void TQWDocFrm::enterViewPage(PageIndex page)
     if (m_fullScreen)
         return;
     MoveComposerInto(view->ContentPanel());
+    if (m_composeFocused)
+        com_le->setFocus(Qt::OtherFocusReason);
     m_composeInPlan = plan;
     m_composeInResearch = !plan;
     view->RefreshView();

@@ -367,6 +367,7 @@ private:
     QPointer<DocPageView> m_planView;
     QPointer<QWidget> m_binderFrame;
     QPointer<QWidget> m_fileFocus; // the File page's focused control when it was left
+    bool m_composeFocused = false; // the text had the keyboard when the last page was left
     std::vector<std::unique_ptr<FramePart>> m_parts;
     ViewFactory m_planFactory, m_researchFactory;
     BinderFactory m_binderFactory;

@@ -56,6 +56,13 @@ TEST(TranscriptionPlayerInTheRealProgram, PlayAndTypeTheTranscriptThenCloseWhile
     ASSERT_FALSE(playerTab.isNull()) << run.failure(shot, "research");
     ASSERT_TRUE(run.click(playerTab.center()));
     shot = run.x.settledScreenshot();
+    // The writer clicks into the transcript and goes to its end: the
+    // compose view lies under the part's "Content" tab, low on the page.
+    const QRect content = findWord(shot, QRect(240, 640, 700, 80), QStringLiteral("Content"), ui);
+    ASSERT_FALSE(content.isNull()) << run.failure(shot, "player-tab");
+    ASSERT_TRUE(run.click(content.center()));
+    ASSERT_TRUE(run.click(QPoint(content.center().x() + 300, content.bottom() + 120)));
+    ASSERT_TRUE(run.keys({QStringLiteral("ctrl+End")}));
 
     // Add File: the dialog takes the recording's path.
     const QString recording = recordings().file("sixty.wav");
@@ -80,8 +87,9 @@ TEST(TranscriptionPlayerInTheRealProgram, PlayAndTypeTheTranscriptThenCloseWhile
         << audioServer().streams().join(u'\n').toStdString() << run.output().toStdString();
 
     // The position label, left of "of", moves while the writer types.
+    // (While it moves the screen never settles: plain screenshots from here.)
     const QRect position(of.left() - 200, of.top() - 4, 196, of.height() + 8);
-    const QImage before = run.x.settledScreenshot();
+    const QImage before = run.x.screenshot();
     ASSERT_TRUE(run.type(QStringLiteral(" the first words heard")));
     QImage after;
     ASSERT_TRUE(pollUntil(10000, [&] {
@@ -90,10 +98,15 @@ TEST(TranscriptionPlayerInTheRealProgram, PlayAndTypeTheTranscriptThenCloseWhile
     })) << run.failure(after, "position");
 
     // Compose and back: the position goes on moving once Research is back.
-    shot = run.openTab(QStringLiteral("Compose"), "compose", &why);
-    ASSERT_FALSE(shot.isNull()) << why;
-    shot = run.openTab(QStringLiteral("Research"), "research-again", &why);
-    ASSERT_FALSE(shot.isNull()) << why;
+    const QRect compose = run.tab(after, QStringLiteral("Compose"));
+    ASSERT_FALSE(compose.isNull()) << run.failure(after, "compose-tab");
+    ASSERT_TRUE(run.click(compose.center()));
+    run.shot("compose");
+    ASSERT_TRUE(run.click(research.center()));
+    ASSERT_TRUE(pollUntil(10000, [&] {
+        shot = run.x.screenshot();
+        return findWord(shot, screen, QStringLiteral("of"), ui) == of;
+    })) << run.failure(shot, "research-again");
     ASSERT_TRUE(pollUntil(10000, [&] {
         after = run.x.screenshot();
         return !changedArea(shot.copy(position), after.copy(position)).isNull();
@@ -105,10 +118,19 @@ TEST(TranscriptionPlayerInTheRealProgram, PlayAndTypeTheTranscriptThenCloseWhile
         << composeParagraph(doc).toStdString();
 
     // Closed while it plays: the program lives on, the sound is gone.
-    const QRect title = findWord(shot, QRect(0, 0, 1600, 60), QStringLiteral("Interview"), ui);
+    // The document's tab is at the foot of the window; its red close
+    // button stands right of its caption.
+    shot = run.x.screenshot();
+    const QRect title = findWord(shot, QRect(0, 940, 800, 60), QStringLiteral("Interview.QWDoc"), ui);
     ASSERT_FALSE(title.isNull()) << run.failure(shot, "document-tab");
-    // The tab's close button stands right of its caption.
-    ASSERT_TRUE(run.click(QPoint(title.right() + 16, title.center().y())));
+    QPoint closeBox;
+    for (int x = title.right(); x < title.right() + 120 && closeBox.isNull(); ++x) {
+        const QRgb c = shot.pixel(x, title.center().y());
+        if (qRed(c) > 160 && qGreen(c) < 110 && qBlue(c) < 110)
+            closeBox = QPoint(x + 3, title.center().y());
+    }
+    ASSERT_FALSE(closeBox.isNull()) << run.failure(shot, "close-box");
+    ASSERT_TRUE(run.click(closeBox));
     EXPECT_TRUE(pollUntil(20000, [] { return audioServer().streams().isEmpty(); }))
         << audioServer().streams().join(u'\n').toStdString() << run.failure(run.x.screenshot(), "closed");
     EXPECT_EQ(run.x.mirevo.state(), QProcess::Running) << run.output().toStdString();
