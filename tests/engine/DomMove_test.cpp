@@ -193,8 +193,9 @@ TEST(DomMove, NodesMoveBetweenDocumentsWithEverythingTheyHold)
         toSink.undoAll(to->markupServices());
         fromSink.undoAll(from->markupServices());
         EXPECT_EQ(to->toHtml(), toBefore);
-        if (wasInTree)
+        if (wasInTree) {
             EXPECT_EQ(from->toHtml(), fromBefore);
+        }
         from->removeObserver(&fromObs);
         to->removeObserver(&toObs);
     }
@@ -409,8 +410,9 @@ TEST(DomMove, ARunMovesAsItsNodesDoOneByOne)
                 replay(to, toSink.records);
             replay(from.get(), fromSink.records);
             EXPECT_EQ(from->toHtml(), Document::fromHtml(source)->toHtml());
-            if (other)
+            if (other) {
                 EXPECT_EQ(to->toHtml(), Document::fromHtml(QString::fromLatin1(c.target))->toHtml());
+            }
             return out;
         };
         const Outcome atOnce = run(true), oneByOne = run(false);

@@ -349,8 +349,9 @@ TEST(ViewHtmlView, AKeptLayoutComesBackOnlyForTheSameTree)
         fresh.resize(300, 200);
         fresh.setHtml(doc->toHtml());
         EXPECT_EQ(boxes(view), boxes(fresh));
-        if (c.restored)
+        if (c.restored) {
             EXPECT_EQ(boxes(view), before);
+        }
         // and it follows changes again
         doc->getElementById(u"a")->setAttribute(QStringLiteral("style"), QStringLiteral("height: 50px"));
         EXPECT_EQ(view.rendered()->layout().borderBox(doc->getElementById(u"a")).height(), 50);
@@ -625,8 +626,9 @@ TEST(ViewHtmlView, AKeptLayoutFollowsItsNodesIntoOtherDocuments)
         fresh.resize(300, 200);
         fresh.setHtml(doc->toHtml());
         EXPECT_EQ(boxes(view), boxes(fresh));
-        if (c.restored)
+        if (c.restored) {
             EXPECT_EQ(boxes(view), before);
+        }
     }
 }
 
