@@ -272,7 +272,7 @@ void DocumentLifecycle::buildFilePageControls()
 bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recovered)
 {
     TQWDocFrm &f = Frame();
-    m_busy = true;
+    BusyFlag loading(m_busy);
     m_loaded = false;
     m_autosaveTimer->stop();
     dropRecoveryClaim();
@@ -333,12 +333,7 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
             f.ShowDocMessage(tr("New blank document loaded"));
         }
     } else {
-        try {
-            content = ReadDocumentFile(file).content;
-        } catch (...) {
-            m_busy = false;
-            throw;
-        }
+        content = ReadDocumentFile(file).content;
         setSourceFile(file);
         df.SetDocumentPath(QString());
         // A new document is not the template: it is created when first saved.
@@ -383,6 +378,8 @@ bool DocumentLifecycle::OpenDocument(const QString &path, char kind, bool recove
     f.docldr->setInterval(250);
     connect(f.docldr, &QTimer::timeout, this, &DocumentLifecycle::DeferredLoad);
     f.docldr->start();
+    // Busy until the views have loaded.
+    m_loading = std::move(loading);
     return true;
 }
 
@@ -459,7 +456,7 @@ void DocumentLifecycle::DeferredLoad()
     if (f.docldr)
         f.docldr->stop();
     f.ForgetComposerPlacement();
-    m_busy = false;
+    m_loading.release();
     engine::Element *root = f.ComposeRoot();
     if (!root) {
         f.ShowDocMessage(tr("Error loading file"));
@@ -662,10 +659,10 @@ SaveOutcome DocumentLifecycle::SaveAs()
     if (m_busy)
         return SaveOutcome::Failed;
     // No autosave while the dialog is open: it belongs to this save.
-    m_busy = true;
+    BusyFlag busy(m_busy);
     const QString &path = Frame().File().DocumentPath();
     const QString chosen = askSaveFile(tr("Save As"), path.isEmpty() ? proposedFileName() : QFileInfo(path).fileName());
-    m_busy = false;
+    busy.release();
     if (chosen.isEmpty())
         return SaveOutcome::Cancelled;
     return saveTo(chosen);
@@ -679,27 +676,26 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
     CheckMemoryLoad();
     DocumentFile &df = f.File();
     QString target = chosenPath.isEmpty() ? df.DocumentPath() : chosenPath;
-    m_busy = true;
+    BusyFlag busy(m_busy);
     if (target.isEmpty()) {
         target = askSaveFile(tr("Save"), proposedFileName());
-        if (target.isEmpty()) {
-            m_busy = false;
+        if (target.isEmpty())
             return SaveOutcome::Cancelled;
-        }
     } else if (chosenPath.isEmpty() && target == m_diskPath && m_diskStamp.exists) {
         // Another program may have put a different file in its place, or
         // written it, since this frame read or wrote it.
         const FileStamp now = FileStamp::of(target);
         if (now.exists && now != m_diskStamp) {
             const ChangedOnDisk answer = askChangedOnDisk(target);
-            m_busy = false;
             if (answer == ChangedOnDisk::Cancel) {
+                busy.release();
                 f.ShowDocMessage(tr("Not saved: %1 was changed by another program").arg(target));
                 return SaveOutcome::Cancelled;
             }
-            if (answer == ChangedOnDisk::SaveAs)
+            if (answer == ChangedOnDisk::SaveAs) {
+                busy.release();
                 return SaveAs();
-            m_busy = true;
+            }
         }
     }
     // What the parts show goes into the documents first (the layout's
@@ -757,7 +753,7 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
             RecoveryFileClaims::release(recovery);
         }
         f.ShowDocMessage(report.message);
-        m_busy = false;
+        busy.release();
         // The work is still only in this window (and the recovery file):
         // the user may put it elsewhere.
         if (askSaveFailed(report.failedPath, report.reason))
@@ -800,7 +796,7 @@ SaveOutcome DocumentLifecycle::saveTo(const QString &chosenPath)
         }
     }
     f.ShowDocMessage(tr("Saved"));
-    m_busy = false;
+    busy.release();
     emit saved(target);
     return SaveOutcome::Saved;
 }
@@ -902,7 +898,7 @@ bool DocumentLifecycle::Autosave(bool force)
     if (!force && !AutosaveDue(AutosaveState{f.Changes().ChangedSinceAutosave(), f.File().OpenTime(), IdleTenths(), false},
                                QDateTime::currentDateTime()))
         return false;
-    m_busy = true;
+    BusyFlag busy(m_busy);
     f.PrepareOutput(FramePart::Output::Autosave);
     QString recovery = f.File().RecoveryPath();
     const bool fresh = recovery.isEmpty() || !m_ownsRecovery;
@@ -914,7 +910,7 @@ bool DocumentLifecycle::Autosave(bool force)
         report = SaveThroughRecovery(saveRequest(recovery, QString(), f.File().DocumentPath()));
     }
     f.File().SetOpenTime(QDateTime::currentDateTime());
-    m_busy = false;
+    busy.release();
     if (report.outcome != SaveOutcome::Saved) {
         if (fresh)
             RecoveryFileClaims::release(recovery);

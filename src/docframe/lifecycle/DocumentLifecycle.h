@@ -10,6 +10,7 @@
 #include "docframe/lifecycle/FileStamp.h"
 #include "docframe/lifecycle/SaveProtocol.h"
 #include "docframe/state/DocumentFile.h"
+#include "services/BusyFlag.h"
 
 #include <QObject>
 #include <QPointer>
@@ -232,6 +233,7 @@ private:
     bool m_recoveryOffSaid = false;
     bool m_loaded = false;
     bool m_busy = false;       // inside a load or a save
+    BusyFlag m_loading;        // from OpenDocument to DeferredLoad
     bool m_ownsRecovery = false;
     bool m_recoveredOpen = false;
 };

@@ -11,6 +11,7 @@
 #include "exchange/printing/PrintPlan.h"
 #include "layoutpage/LayoutView.h"
 #include "services/AppFolders.h"
+#include "services/BusyFlag.h"
 #include "services/FileReplacement.h"
 #include "services/FileTextHelpers.h"
 #include "services/Launchers.h"
@@ -38,17 +39,6 @@ const char *const Exporter::ConverterVariable = mirevo::ConverterVariable;
 namespace {
 
 const char *const TagProperty = "Tag";
-
-class BusyFlag {
-public:
-    explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag &) = delete;
-    BusyFlag &operator=(const BusyFlag &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 struct ButtonDef {
     const char *name;

@@ -7,6 +7,7 @@
 #include "exchange/printing/PrintPlan.h"
 #include "layoutpage/LayoutView.h"
 #include "services/AppFolders.h"
+#include "services/BusyFlag.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -25,18 +26,6 @@ const char *const Printing::PdfOutputVariable = "MIREVO_PRINT_TO_PDF";
 namespace {
 
 QString pdfOutput() { return qEnvironmentVariable(Printing::PdfOutputVariable); }
-
-// RAII: one print at a time per frame.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag &) = delete;
-    BusyFlag &operator=(const BusyFlag &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 } // namespace
 
