@@ -111,8 +111,9 @@ struct ExportFrame : LayoutFrame {
         messages.clear();
         QSignalSpy ended(exporter, &Exporter::exportEnded);
         exporter->Button(kind)->click();
-        if (exporter->Converting())
+        if (exporter->Converting()) {
             EXPECT_TRUE(ended.wait(120000)) << "the converter export never ended";
+        }
     }
     bool saidDone() const { return messages.contains(TQWDocFrm::MessageLine(QStringLiteral("Done"))); }
     bool saidError() const

@@ -374,8 +374,9 @@ TEST(PrintingFrame, WithoutAPrinterAnUnsavedDocumentsPdfIsNamedAsItsExports)
         });
         exporter->Button(Exporter::Pdf)->click();
         ASSERT_TRUE(exported.endsWith(u".pdf")) << exported.toStdString();
-        if (!c.name.isEmpty())
+        if (!c.name.isEmpty()) {
             EXPECT_EQ(exported, c.name + QStringLiteral(".pdf"));
+        }
         EXPECT_NE(exported, QStringLiteral("New Document.pdf"));
         QString printed;
         pf.printing->SetDialogRunner([&](QPrintDialog &d) {

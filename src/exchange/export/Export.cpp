@@ -213,7 +213,7 @@ void Exporter::unicodetextexpobtnClick(int tag)
 {
     if (m_busy)
         return;
-    const QString target = ask({QStringLiteral("Exportdialog"), tr("Text Files (*.txt)"), QStringLiteral("txt")});
+    const QString target = ask({QStringLiteral("Exportdialog"), tr("Text Files (*.txt)"), QStringLiteral("txt"), {}});
     if (target.isEmpty())
         return;
     Frame().ShowDocMessage(tr("Exporting to Text..."));
@@ -263,7 +263,7 @@ void Exporter::pdfexpobtnClick()
 {
     if (m_busy)
         return;
-    const QString target = ask({QStringLiteral("Exportdialog"), tr("PDF Files (*.pdf)"), QStringLiteral("pdf")});
+    const QString target = ask({QStringLiteral("Exportdialog"), tr("PDF Files (*.pdf)"), QStringLiteral("pdf"), {}});
     if (target.isEmpty())
         return;
     Frame().ShowDocMessage(tr("Working"));
